@@ -915,6 +915,10 @@ public:
     void perguntarQualItemExcluir();
     // Cancels the sale-tab line numbered n (grid marks, totals, mirror, log).
     bool cancelarItem(int numeroItem);
+    // Takes the live line numbered n out of the sale-tab sale: the list, the
+    // grid marks and the totals (no question, no mirror, no log: also the
+    // restore's, for a line cancelled before the stop).
+    void retirarLinhaDaVenda(int numeroItem);
     void perguntarUsoPrecoCusto();
     void perguntarAtualizarCustoProduto();
     bool isFornecedor(const QString& codigoPessoa);

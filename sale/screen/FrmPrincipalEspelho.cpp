@@ -86,6 +86,10 @@ public:
             prevenda->_isComanda = true;
     }
 
+    void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
+        for (int numero : itensDePrevendaForaDoEspelho(p_.listaDeItensNF.get(), linhas)) p_.retirarLinhaDaVenda(numero);
+    }
+
     void reentrarItem(const TLinhaEspelhoItem& l) override {
         TContextoItem& ctx = p_.contextoItem();
         TRegrasItem regras(ctx);
@@ -231,6 +235,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (vendaComCamanda) linhas << linhaEspelhoComanda(listaDeMesas ? *listaDeMesas : QList<int>());
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
+    if (!listaDePrevendaEstaVazia()) linhas << linhaEspelhoItensMarcados();
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
     if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);

@@ -974,6 +974,27 @@ void TPrincipal::perguntarQualItemExcluir() {
     focarCodigo();
 }
 
+void TPrincipal::retirarLinhaDaVenda(int n) {
+    QTableWidget* grid = sgProdutosC;
+    const TItemNF* item = TItemNF::retonrarItemNF(n, listaDeItensNF.get());
+    if (!item) return;
+    if (premioFidelidade && premioFidelidade->produto() && item->_itemFidelidade) premioFidelidade.reset();
+
+    TItemNF::excluirItemNF(n, listaDeItensNF.get(), listaDeItensCancelados);
+
+    escreverCelula(grid, n, 7, QStringLiteral("Cancelado"));
+    escreverCelula(grid, n, 2, QStringLiteral("(Canc) ") + celula(grid, n, 2));
+    edtCaixaLivreC->setText(QStringLiteral("Cancelado o item: ") + celula(grid, n, 2));
+
+    // The payment screen was built for the old total: it goes, and the next
+    // F2 builds one for the new total.
+    delete frmPagamento;
+
+    calcularTotaisNF(totaisNF ? totaisNF->_pDesconto : 0);
+    if (listaDeItensEstaVazia()) edtSubTotalC->setText(QStringLiteral("R$ 0,00"));
+    edtSubTotalC->repaint();
+}
+
 bool TPrincipal::cancelarItem(int numeroItem) {
     if (recusarComLancamentoEmDuvida()) return false;
     if (!isNFC) return false;
@@ -996,21 +1017,7 @@ bool TPrincipal::cancelarItem(int numeroItem) {
     // operator back, so the user is taken now.
     const int usuario = cdOperadorCancelamento;
 
-    if (premioFidelidade && premioFidelidade->produto() && item->_itemFidelidade) premioFidelidade.reset();
-
-    TItemNF::excluirItemNF(n, listaDeItensNF.get(), listaDeItensCancelados);
-
-    escreverCelula(grid, n, 7, QStringLiteral("Cancelado"));
-    escreverCelula(grid, n, 2, QStringLiteral("(Canc) ") + celula(grid, n, 2));
-    edtCaixaLivreC->setText(QStringLiteral("Cancelado o item: ") + celula(grid, n, 2));
-
-    // The payment screen was built for the old total: it goes, and the next
-    // F2 builds one for the new total.
-    delete frmPagamento;
-
-    calcularTotaisNF(totaisNF ? totaisNF->_pDesconto : 0);
-    if (listaDeItensEstaVazia()) edtSubTotalC->setText(QStringLiteral("R$ 0,00"));
-    edtSubTotalC->repaint();
+    retirarLinhaDaVenda(n);
     try {
         gravarEspelhoVenda();
     } catch (const std::exception& e) {

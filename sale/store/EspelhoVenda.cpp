@@ -73,7 +73,10 @@ QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
     };
     for (const TLoteValidade* lote : item._listaDeLoteValidade)
         campos << lote->_nLote << floatParaTexto(lote->_qLote) << data(lote->_dFab) << data(lote->_dVal);
-    if (item._itemFidelidade) campos << marcaPremioEspelho();
+    if (item._itemFidelidade)
+        campos << marcaPremioEspelho();
+    else if (item._itemDePrevenda)
+        campos << marcaPrevendaEspelho();
     return montarLinhaEspelho(campos);
 }
 
@@ -110,10 +113,12 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
     ler(r.preco, true, QStringLiteral("valor de preço"));
     int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
-    // The prize's mark is the one field after the batches' groups of four.
-    if (campos > 4 && (campos - 4) % 4 == 1 && campoEspelho(linha, campos) == marcaPremioEspelho()) {
-        r.premio = true;
-        --campos;
+    // The prize's or the pre-sale's mark is the one field after the
+    // batches' groups of four.
+    if (campos > 4 && (campos - 4) % 4 == 1) {
+        r.premio = campoEspelho(linha, campos) == marcaPremioEspelho();
+        r.prevenda = campoEspelho(linha, campos) == marcaPrevendaEspelho();
+        if (r.premio || r.prevenda) --campos;
     }
     for (int n = 5; n <= campos; n += 4) {
         TLoteEspelho lote;
@@ -187,6 +192,44 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.valor = campoEspelho(linha, 4);
     r.comanda = campoEspelho(linha, 5) == QLatin1String("C");
     return r;
+}
+
+QString linhaEspelhoItensMarcados() {
+    return montarLinhaEspelho({QStringLiteral("ITENS"), marcaPrevendaEspelho()});
+}
+
+bool eLinhaEspelhoItensMarcados(const QString& linha) {
+    return campoEspelho(linha, 1) == QLatin1String("ITENS") && campoEspelho(linha, 2) == marcaPrevendaEspelho();
+}
+
+QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
+    if (!itens) return {};
+    QList<const TItemNF*> sobras;
+    for (const TItemNF* i : *itens)
+        if (i->_itemDePrevenda) sobras << i;
+    QList<TLinhaEspelhoItem> semPar = linhas;
+    // The same code, quantity and price as the mirror writes them; then the
+    // same code.
+    const auto parear = [&](bool exato) {
+        for (qsizetype k = 0; k < semPar.size();) {
+            const TLinhaEspelhoItem& l = semPar.at(k);
+            const auto achado = std::find_if(sobras.begin(), sobras.end(), [&](const TItemNF* i) {
+                return i->_codigo == l.codigo && (!exato || (floatParaTexto(i->_quantidade) == l.quantidade &&
+                                                             decimal::textoSemZeros(i->_PrecoReal) == l.preco));
+            });
+            if (achado == sobras.end()) {
+                ++k;
+                continue;
+            }
+            sobras.erase(achado);
+            semPar.removeAt(k);
+        }
+    };
+    parear(true);
+    parear(false);
+    QList<int> numeros;
+    for (const TItemNF* i : sobras) numeros << i->_numeroItem;
+    return numeros;
 }
 
 QString linhaEspelhoPremio(int idPremio) { return montarLinhaEspelho({marcaPremioEspelho(), QString::number(idPremio)}); }
@@ -453,16 +496,25 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     };
     r.restaurada = true;
     // With pre-sale lines the item mirror holds their items too, which come
-    // back with them, and the loyalty prize's line, which no pre-sale holds:
-    // only that one is replayed from the mirror, and in its place (a prize
-    // line written before the pre-sales' items goes back before they are
-    // loaded again), so the lines keep the order they had on screen.
+    // back with them, and the lines no pre-sale holds (items read beside
+    // them, the loyalty prize's): only those are replayed from the mirror,
+    // and in their place (a line written before the pre-sales' items goes
+    // back before they are loaded again), so the lines keep the order they
+    // had on screen. A mirror written before the pre-sales' items were
+    // marked tells only the prize's line apart.
     bool comPrevendas = false;
-    for (int i = 1; i < linhasDestinatario.size(); ++i)
-        comPrevendas = comPrevendas || (campoEspelho(linhasDestinatario.at(i), 1) != marcaPremioEspelho() &&
-                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaComandaEspelho() &&
-                                        campoEspelho(linhasDestinatario.at(i), 1) != marcaDescontoEspelho());
-    const auto doPremio = [](const QString& linha) { return linha.trimmed().endsWith(marcaPremioEspelho()); };
+    bool marcados = false;
+    for (int i = 1; i < linhasDestinatario.size(); ++i) {
+        const QString& l = linhasDestinatario.at(i);
+        marcados = marcados || eLinhaEspelhoItensMarcados(l);
+        comPrevendas = comPrevendas || (campoEspelho(l, 1) != marcaPremioEspelho() &&
+                                        campoEspelho(l, 1) != marcaComandaEspelho() &&
+                                        campoEspelho(l, 1) != marcaDescontoEspelho() && !eLinhaEspelhoItensMarcados(l));
+    }
+    const auto doPremio = [marcados](const QString& linha) {
+        return marcados ? !linha.trimmed().endsWith(marcaPrevendaEspelho())
+                        : linha.trimmed().endsWith(marcaPremioEspelho());
+    };
     QStringList linhas;
     if (comPrevendas) {
         try {
@@ -491,7 +543,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
                 continue;
             }
-            if (comPrevendas && !item.premio) continue;
+            if (comPrevendas && (marcados ? item.prevenda : !item.premio)) continue;
             try {
                 passos.reentrarItem(item);
             } catch (const std::exception& e) {
@@ -526,6 +578,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 naoTentadasDesde(0);
                 return r;
             }
+        } else if (eLinhaEspelhoItensMarcados(linhasDestinatario.at(i))) {
+            // Read above.
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
             r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaDescontoEspelho()) {
@@ -550,6 +604,10 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                     passos.recarregarPrevenda(p.numero);
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
+                // The lines the mirror would still have given back (not the
+                // pre-sales' own, which come only with them).
+                for (int j = proxima; j < linhas.size(); ++j)
+                    if (doPremio(linhas.at(j))) r.linhasNaoTentadas << j + 1;
                 return r;
             }
             ++r.prevendas;
@@ -566,6 +624,29 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     };
     if (!comPrevendas) linhas = lerLinhasAteVazia(caminhoItens);
     if (!reentrarAte(linhas.size())) return r;
+    // The pre-sales' items cancelled before the stop, cancelled again. A
+    // pre-sale line that cannot be read cannot be paired: nothing is
+    // cancelled then (an item too many is seen; one too few is not).
+    if (comPrevendas && marcados) {
+        QList<TLinhaEspelhoItem> dasPrevendas;
+        bool todasLidas = true;
+        for (int i = 0; i < linhas.size(); ++i) {
+            if (doPremio(linhas.at(i))) continue;
+            try {
+                dasPrevendas << lerLinhaEspelhoItem(linhas.at(i));
+            } catch (const Excecao& e) {
+                r.linhasDeixadasDeFora << QStringLiteral("linha %1: %2").arg(i + 1).arg(e.mensagem());
+                todasLidas = false;
+            }
+        }
+        if (todasLidas) {
+            try {
+                passos.cancelarItensDePrevendaForaDoEspelho(dasPrevendas);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("itens cancelados das pré-vendas: ") + mensagemDe(e);
+            }
+        }
+    }
     premio();
     // The payment screen's percentage on the lines that came back.
     if (descontoDoPagamento.isEmpty()) return r;

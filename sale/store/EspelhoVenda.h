@@ -9,14 +9,18 @@
 //                    quantity | manufacturing date | expiry date (dates
 //                    yyyy-MM-dd, empty when none); a line without them is
 //                    an item without batches; "PREMIO" last on the line of
-//                    the loyalty prize's product
+//                    the loyalty prize's product, "PREVENDA" last on the
+//                    line of an item a loaded pre-sale brought
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then, for a comanda sale, "COMANDA" | the tables of
 //                    its comandas (one field each, as the selection gave
 //                    them); then one line per loaded pre-sale:
 //                    number | seller | customer | value, and "C" when it is
-//                    a comanda's taken by the selection;
+//                    a comanda's taken by the selection; after them,
+//                    "ITENS" | "PREVENDA" (the pre-sales' items are marked
+//                    in the item file: the other lines and the cancelled
+//                    items of a pre-sale come back with them);
 //                    then, when a loyalty prize was chosen, "PREMIO" | its id;
 //                    then, when the payment screen left a discount on the
 //                    items, "DESCONTO" | its percentage (a surcharge is in
@@ -86,13 +90,16 @@ struct TLinhaEspelhoItem {
     QString preco;        // the effective unit price (_PrecoReal), as written
     QList<TLoteEspelho> lotes;   // the item's batches as chosen; empty: none
     bool premio = false;         // the line of the loyalty prize's product
+    bool prevenda = false;       // a line a loaded pre-sale brought
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
 // _nLote | _qLote | _dFab | _dVal, then marcaPremioEspelho() when the line
-// is the loyalty prize's product (_itemFidelidade)
+// is the loyalty prize's product (_itemFidelidade), or marcaPrevendaEspelho()
+// when a loaded pre-sale brought it (_itemDePrevenda)
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
 inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
+inline QString marcaPrevendaEspelho() { return QStringLiteral("PREVENDA"); }
 // Attaches the batches of a mirror line to the item re-entered from it, as
 // the batch form attached them (the item's unit price as the batch's).
 void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes);
@@ -145,6 +152,20 @@ inline QString marcaComandaEspelho() { return QStringLiteral("COMANDA"); }
 QString linhaEspelhoComanda(const QList<int>& mesas);
 // The tables of a comanda line (a field that is not a number is left out).
 QList<int> lerLinhaEspelhoComanda(const QString& linha);
+
+// Written after the pre-sale lines: the item file marks the lines the
+// pre-sales brought (a file without it comes from before the mark, and its
+// pre-sales come back whole, without the other lines).
+QString linhaEspelhoItensMarcados();
+bool eLinhaEspelhoItensMarcados(const QString& linha);
+
+// The pre-sale lines of the sale that came back (code, quantity and price as
+// linhaEspelhoItem writes them) against the lines the pre-sales brought back
+// when loaded again: the item numbers of those with no line in the mirror
+// (the items cancelled before the stop). A line is paired with an item of
+// the same code, quantity and price first, then with one of the same code
+// (a pre-sale changed meanwhile keeps its items).
+QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas);
 
 // The loyalty prize chosen for the sale, after the pre-sale lines:
 // marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
@@ -313,6 +334,10 @@ public:
     virtual void restaurarDescontoDoPagamento(Currency /*percentual*/) {}
     // A comanda's pre-sale the selection had taken, loaded again as it.
     virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
+    // Once the pre-sales are back: the lines they brought of which the mirror
+    // has no line (`linhas`: its pre-sale lines) are cancelled again, as
+    // the operator cancelled them.
+    virtual void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
 };
 
 // What the replay did.
@@ -341,8 +366,10 @@ struct TResultadoReplay {
 
 // Replays the two mirror files through the steps: the recipient line, then
 // each pre-sale line, then, when the file has no pre-sale line, each item
-// line; with pre-sale lines, of the item lines only the loyalty prize's
-// (which no pre-sale holds: its items come with it). `aoLerDestinatario` sees the recipient line as soon as it is read,
+// line; with pre-sale lines, of the item lines those no pre-sale brought
+// (the loyalty prize's only, in a file without the marks: the pre-sales'
+// items come with them), then the pre-sales' items the mirror no longer
+// holds are cancelled. `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
 // false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
 // and noted; the others are replayed. A failing step stops the replay after

@@ -450,13 +450,21 @@ public:
     void restaurarDestinatario(const TLinhaEspelhoDestinatario& l) override {
         passos << QStringLiteral("dest ") + l.codigo + QLatin1Char('/') + l.nome;
     }
-    void recarregarPrevenda(int numero) override { passos << QStringLiteral("prevenda %1").arg(numero); }
+    void recarregarPrevenda(int numero) override {
+        if (numero == 404) throw Excecao(QStringLiteral("já vendida"));
+        passos << QStringLiteral("prevenda %1").arg(numero);
+    }
     void reentrarItem(const TLinhaEspelhoItem& l) override {
         if (l.codigo == QLatin1String("404")) throw Excecao(QStringLiteral("Produto não encontrado"));
         passos << QStringLiteral("item ") + l.codigo + QLatin1Char(' ') + l.quantidade + QLatin1Char(' ') + l.preco +
                       (l.premio ? QStringLiteral(" premio") : QString());
     }
     void restaurarPremio(int idPremio) override { passos << QStringLiteral("premio %1").arg(idPremio); }
+    void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
+        QStringList t;
+        for (const TLinhaEspelhoItem& l : linhas) t << l.codigo;
+        passos << QStringLiteral("pareadas ") + t.join(QLatin1Char(','));
+    }
     void restaurarDescontoDoPagamento(Currency percentual) override {
         passos << QStringLiteral("desconto ") + percentual.formatar(4);
     }
@@ -539,6 +547,112 @@ TEST_F(EspelhoVendaArquivos, ReplayDaLinhaDoPremioAoLadoDaPrevenda) {
         EXPECT_TRUE(r.parada.isEmpty()) << r.parada.toStdString();
         EXPECT_EQ(r.prevendas, 1);
     }
+}
+
+// Beside pre-sales whose items the mirror marks, every other line comes back
+// in its place (before the pre-sale's items or after them), and the marked
+// lines go to the pairing that cancels the pre-sale items the mirror no
+// longer holds. A file without the mark line is read as before: only the
+// prize's line comes back and nothing is paired. A marked line that cannot
+// be read is told and nothing is cancelled.
+TEST_F(EspelhoVendaArquivos, ReplayDasLinhasAoLadoDasPrevendasMarcadas) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    const QByteArray marcado = "8|4|NFC-e|71460238001|PAULA|1\r\n001001|4|8|29,9\r\nITENS|PREVENDA\r\n";
+    struct Caso {
+        const char* nome;
+        QByteArray destinatario;
+        QByteArray itens;
+        QStringList passos;
+        QStringList deFora;
+    } casos[] = {
+        {"item lido depois", marcado, "1|2|2|2,5|PREVENDA\r\n2|3|1|24,9|PREVENDA\r\n3|5|1|4,99\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001"), QStringLiteral("item 5 1 4,99"),
+          QStringLiteral("pareadas 2,3")},
+         {}},
+        {"item lido antes, um da pré-venda cancelado", marcado, "1|5|1|4,99\r\n2|3|1|24,9|PREVENDA\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("item 5 1 4,99"), QStringLiteral("prevenda 1001"),
+          QStringLiteral("pareadas 3")},
+         {}},
+        {"todos os da pré-venda cancelados", marcado, "1|5|1|4,99\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("item 5 1 4,99"), QStringLiteral("prevenda 1001"),
+          QStringLiteral("pareadas ")},
+         {}},
+        {"linha da pré-venda ilegível", marcado, "1|2|x|2,5|PREVENDA\r\n2|5|1|4,99\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001"), QStringLiteral("item 5 1 4,99")},
+         {QStringLiteral("linha 1: valor de quantidade 'x' inválido")}},
+        {"espelho sem a marca", "8|4|NFC-e|71460238001|PAULA|1\r\n001001|4|8|29,9\r\n",
+         "1|2|2|2,5\r\n2|3|1|24,9\r\n3|5|1|4,99\r\n",
+         {QStringLiteral("dest 8/PAULA"), QStringLiteral("prevenda 1001")},
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverBytes(dest, c.destinatario);
+        escreverBytes(itens, c.itens);
+        PassosGravados passos;
+        const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+        EXPECT_EQ(passos.passos, c.passos);
+        EXPECT_EQ(r.linhasDeixadasDeFora, c.deFora);
+        EXPECT_TRUE(r.parada.isEmpty()) << r.parada.toStdString();
+        EXPECT_EQ(r.prevendas, 1);
+    }
+}
+
+// A pre-sale that cannot be loaded again stops the replay there: the lines
+// read beside it that were not replayed yet are named as not tried (the
+// operator reads what stayed out), the pre-sale's own lines are not (they
+// come with it), and nothing is paired.
+TEST_F(EspelhoVendaArquivos, PrevendaQueNaoVoltaNomeiaAsLinhasLidasAoLadoQueFicaram) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(dest, "8|4|NFC-e|71460238001|PAULA|1\r\n000404|4|8|29,9\r\nITENS|PREVENDA\r\n");
+    escreverBytes(itens, "1|6|1|3\r\n2|2|2|2,5|PREVENDA\r\n3|5|1|4,99\r\n4|3|1|24,9|PREVENDA\r\n5|7|2|1\r\n");
+    PassosGravados passos;
+    const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+    EXPECT_EQ(passos.passos, (QStringList{QStringLiteral("dest 8/PAULA"), QStringLiteral("item 6 1 3")}));
+    EXPECT_EQ(r.parada, QStringLiteral("pré-venda 404: já vendida"));
+    EXPECT_EQ(r.linhasRestauradas, QList<int>{1});
+    EXPECT_EQ(r.linhasNaoTentadas, (QList<int>{3, 5}));
+}
+
+// The pairing of the mirror's pre-sale lines with the pre-sale items loaded
+// again: the same code, quantity and price first, then the same code (a
+// pre-sale changed while the till was stopped keeps its items); an item left
+// without a line is one the operator cancelled. Lines not from a pre-sale
+// are never paired.
+TEST(EspelhoVendaPareamento, ItensDePrevendaSemLinhaNoEspelho) {
+    const auto linha = [](const char* texto) { return lerLinhaEspelhoItem(QString::fromLatin1(texto)); };
+    struct Caso {
+        const char* nome;
+        QList<TLinhaEspelhoItem> linhas;
+        QList<int> cancelados;
+    } casos[] = {
+        {"todas no espelho", {linha("1|2|2|2,5|PREVENDA"), linha("2|3|1|24,9|PREVENDA"), linha("3|2|1|2,5|PREVENDA")}, {}},
+        {"a segunda do mesmo código cancelada", {linha("1|2|2|2,5|PREVENDA"), linha("2|3|1|24,9|PREVENDA")}, {3}},
+        {"a primeira do mesmo código cancelada", {linha("1|3|1|24,9|PREVENDA"), linha("2|2|1|2,5|PREVENDA")}, {1}},
+        {"preço mudado enquanto parado", {linha("1|2|2|2,4|PREVENDA"), linha("2|3|1|24,9|PREVENDA"), linha("3|2|1|2,5|PREVENDA")}, {}},
+        {"nenhuma linha", {}, {1, 2, 3}},
+    };
+    TLista<TItemNF> itens;
+    const auto item = [&itens](int numero, const char* codigo, double quantidade, const char* preco, bool prevenda) {
+        std::unique_ptr<TItemNF> i = TItemNF::Novo();
+        i->_numeroItem = numero;
+        i->_codigo = QString::fromLatin1(codigo);
+        i->_quantidade = quantidade;
+        i->_PrecoReal = *Currency::deTexto(QString::fromLatin1(preco));
+        i->_itemDePrevenda = prevenda;
+        itens.Add(std::move(i));
+    };
+    item(1, "2", 2, "2.5", true);
+    item(2, "3", 1, "24.9", true);
+    item(3, "2", 1, "2.5", true);
+    item(4, "5", 1, "4.99", false);   // read beside the pre-sale
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(itensDePrevendaForaDoEspelho(&itens, c.linhas), c.cancelados);
+    }
+    EXPECT_TRUE(itensDePrevendaForaDoEspelho(nullptr, {}).isEmpty());
 }
 
 // The payment screen's percentage: written with its four decimals and read
@@ -813,7 +927,9 @@ TEST_F(EspelhoVendaTela, CancelamentoEAlteracaoReescrevemOEspelho) {
 }
 
 TEST_F(EspelhoVendaTela, PrevendasCarregadasVaoNoEspelhoDoDestinatarioESaoRecarregadas) {
-    adicionarItem(QStringLiteral("101"), 1, 2);   // an item of the pre-sale
+    adicionarItem(QStringLiteral("101"), 1, 2)->_itemDePrevenda = true;   // an item of the pre-sale
+    tela->gravarEspelhoVenda();
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|2|PREVENDA\r\n"));
     definirDestinatario();
     auto p = TPrevenda::Novo();
     p->_numero = QStringLiteral("000042");
@@ -822,7 +938,7 @@ TEST_F(EspelhoVendaTela, PrevendasCarregadasVaoNoEspelhoDoDestinatarioESaoRecarr
     p->_valor = Currency::deDouble(2);
     garantirLista(tela->listaDePrevendas).Add(std::move(p));
     tela->preencherEspelhoNFDestinatario();
-    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("000042|8|57|2\r\n"));
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("000042|8|57|2\r\nITENS|PREVENDA\r\n"));
 
     novoLogin();
     tela->restaurarVendaPendente();

@@ -1105,3 +1105,92 @@ TEST_P(ImportacaoPrevenda, DoisCaixasNaMesmaPrevendaEmCadaAjuste) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);
+
+// A pre-sale sale the operator changed before the till stopped: an item read
+// beside the pre-sale (before or after loading it), a pre-sale item
+// cancelled. The restore gives back the sale that was on screen: the same
+// live lines with their prices, the same grid (the cancelled row marked as
+// cancelled) and the same total, not the pre-sale as stored.
+TEST_P(ImportacaoPrevenda, RetomadaDevolveOsItensAMaisEOsCancelados) {
+    struct Caso {
+        const char* nome;
+        QStringList passos;   // "F5" loads 123; "-n" cancels line n; else a code read
+        QStringList itens;    // code|quantity|price|P (from the pre-sale) after the restore
+        QString total;
+    } casos[] = {
+        {"item lido depois da pré-venda",
+         {QStringLiteral("F5"), QStringLiteral("5")},
+         {QStringLiteral("2|2|2,5000|P"), QStringLiteral("3|1|24,9000|P"), QStringLiteral("5|1|4,9900|-")},
+         QStringLiteral("34,89")},
+        {"item da pré-venda cancelado",
+         {QStringLiteral("F5"), QStringLiteral("-1")},
+         {QStringLiteral("3|1|24,9000|P")},
+         QStringLiteral("24,90")},
+        {"item a mais e item da pré-venda cancelado",
+         {QStringLiteral("F5"), QStringLiteral("5"), QStringLiteral("-1")},
+         {QStringLiteral("3|1|24,9000|P"), QStringLiteral("5|1|4,9900|-")},
+         QStringLiteral("29,89")},
+        {"item lido antes da pré-venda",
+         {QStringLiteral("5"), QStringLiteral("F5")},
+         {QStringLiteral("5|1|4,9900|-"), QStringLiteral("2|2|2,5000|P"), QStringLiteral("3|1|24,9000|P")},
+         QStringLiteral("34,89")},
+        {"item a mais cancelado",
+         {QStringLiteral("F5"), QStringLiteral("5"), QStringLiteral("-3")},
+         {QStringLiteral("2|2|2,5000|P"), QStringLiteral("3|1|24,9000|P")},
+         QStringLiteral("29,90")},
+    };
+    const auto itens = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << i->_codigo + QLatin1Char('|') + floatParaTexto(i->_quantidade) + QLatin1Char('|') +
+                         i->_PrecoReal.formatar(4) + (i->_itemDePrevenda ? QStringLiteral("|P") : QStringLiteral("|-"));
+        return r;
+    };
+    const auto total = [this] { return tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString(); };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravar(Prevenda{});
+        destinatario(2);
+        permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+        for (const QString& passo : c.passos) {
+            if (passo == QLatin1String("F5")) {
+                digitarPrevenda(QStringLiteral("123"));
+            } else if (passo.startsWith(QLatin1Char('-'))) {
+                respostas << passo.mid(1);
+                tecla(Qt::Key_F3);
+            } else {
+                ler(passo);
+            }
+        }
+        ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")})
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), c.itens) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(total(), c.total);
+        // A line read beside the pre-sale and cancelled does not come back as
+        // a row (as in a sale without pre-sale); a pre-sale's does.
+        const auto linhasDaGrade = [this] {
+            QStringList r = grade();
+            r.removeIf([](const QString& l) {
+                return l.endsWith(QLatin1String("|Cancelado")) && l.section(QLatin1Char('|'), 1, 1) == QLatin1String("5");
+            });
+            return r;
+        };
+        const QStringList gradeAntes = linhasDaGrade();
+
+        fechar();   // the till stops
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        roteiro.roteiro().mostradas.clear();
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!")});
+        EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+        EXPECT_EQ(itens(), c.itens);
+        EXPECT_EQ(total(), c.total);
+        EXPECT_EQ(linhasDaGrade(), gradeAntes);
+
+        tela->cancelarTela(1, false, false);
+        executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = 123"));
+        executar(QStringLiteral("delete from Orcamento where nrOrcamento = 123"));
+    }
+}

@@ -1006,12 +1006,14 @@ namespace {
 // The steps of a sale rung up by keys: a code read ("2"), a quantity typed
 // for the next code ("qtd:3"), a price lowered with Ctrl+F10 ("preco:2:1,50":
 // line 2 to 1,50), batches asked and the next product's batch form answered
-// with its first batch (the earliest expiry) and a quantity ("lote:2").
-// Separated by ";" in the child's environment.
+// with its first batch (the earliest expiry) and a quantity ("lote:2"), a
+// pre-sale loaded with F5 for its customer ("prevenda:1001", freed first: the
+// sale straight on a screen held it), a line cancelled with F3
+// ("cancelar:1"). Separated by ";" in the child's environment.
 const char* const AMBIENTE_ROTEIRO = "KELV_TESTE_QUEDA_ROTEIRO";
 
 void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
-    c.permitir({permissao::ALTERAR_PRECO_ITEM});
+    c.permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
     std::optional<Vigia> escolhaDoLote;
     for (const QString& passo : roteiro.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         if (passo.startsWith(QStringLiteral("lote:"))) {
@@ -1026,6 +1028,27 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
                 QTest::keyClick(f.EdtQtdLote, Qt::Key_F5);
                 QTest::keyClick(f.cbxLote, Qt::Key_F2);
             }));
+        } else if (passo.startsWith(QStringLiteral("prevenda:"))) {
+            db::Query livre(DModulo->Conexao);
+            livre.setSQL(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = :n"));
+            livre.param(QStringLiteral("n"), passo.mid(9).toInt());
+            livre.execSQL();
+            // The customer's identification opens filled: the seller and F2.
+            Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+                f.cbbVendedor->setFocus();
+                if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+                QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+            });
+            // The till of the folder (its Quorvel.ini), as the login reads it.
+            c->numeroDoCaixaECF = QStringLiteral("07");
+            c.tecla(Qt::Key_F5);
+            QTest::keyClicks(c->edtPrevendaC, passo.mid(9));
+            QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_TRUE(v.rodou());
+        } else if (passo.startsWith(QStringLiteral("cancelar:"))) {
+            c.respostas << passo.mid(9);
+            c.tecla(Qt::Key_F3);
         } else if (passo.startsWith(QStringLiteral("qtd:"))) {
             c->edtQtdC->setText(passo.mid(4));
         } else if (passo.startsWith(QStringLiteral("preco:"))) {
@@ -1111,6 +1134,9 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     // The milk's batch chosen in the form; the installation asks batches,
     // so the restored screen has them on too.
     {"lote escolhido", "2;qtd:2;lote:2;8", "update Configuracao set habilitaLoteValidade = 1"},
+    // Pre-sale 1001 (two waters, a rice), a sugar read beside it, the
+    // waters cancelled.
+    {"pré-venda com item a mais e um cancelado", "prevenda:1001;5;cancelar:1", nullptr},
 };
 
 } // namespace
