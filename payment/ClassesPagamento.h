@@ -273,8 +273,9 @@ public:
     // Waits for the response to `identificador`; false when the wait ran out
     // or the operator gave up.
     bool aguardarResposta(const QString& identificador);
-    // Moves the response (origin 0) or writes the converted Banese answer
-    // (origin 1) to the next free "Resposta.N" of the response folder.
+    // Copies the response (origin 0) or writes the converted Banese answer
+    // (origin 1) to the next free "Resposta.N" of the response folder; the
+    // response itself is set aside until the CNF goes (confirmarPagamento).
     void guardarArquivoResposta(int origem, QString& nomeArquivo);
     bool requisitarCancelamento(TCartao& cartao, QString& mensagem);
     bool lerRespostaCancelamento(TCartao& cartao, QString& msgAoOperador, QString& msgAoCliente);

@@ -31,10 +31,11 @@ public:
     static std::optional<Currency> lerValor(const QString& texto);
     // An amount of money as typed ("1.234,565", "10,005", "12.5"): at the
     // cent, rounded on the typed digits with halves away from zero, the
-    // amount the field shows once left. Every tender's amount (cash, cheque,
-    // store credit, customer credit, transfer, the card keyed on the terminal
-    // apart) and the drawer's withdrawal are read by it, also when F2 is
-    // pressed without leaving the field: the amount due is at the cent, and
+    // amount the field shows once left. Every tender's amount (cash and the
+    // cash received, cheque, store credit, customer credit, transfer, the
+    // card keyed on the terminal apart or asked of the TEF client) and the
+    // drawer's withdrawal are read by it, also when F2 is pressed without
+    // leaving the field: the amount due is at the cent, and
     // a tender with a fraction of a centavo is money nobody hands over.
     // Empty when the text is not a number.
     static std::optional<Currency> lerValorNoCentavo(const QString& texto);

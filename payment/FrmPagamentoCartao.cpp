@@ -303,7 +303,8 @@ void TfrmPagamentoCartao::keyReleaseEvent(QKeyEvent* evento) {
 }
 
 void TfrmPagamentoCartao::edtValorExit() {
-    const Currency valor = TfrmPagamentoDinheiro::lerValor(edtValor->text()).value_or(Currency());
+    // At the cent on the typed digits, once: what F2 POS, F3 and F7 then take.
+    const Currency valor = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text()).value_or(Currency());
     if (!abertoPeloMenu_ && valor > restante()) {
         caixa(QStringLiteral("O valor do pagamento em cartão está maior que o montante a receber do cliente."),
               QStringLiteral("Atenção"), ui::Icone::Informacao);
@@ -413,7 +414,10 @@ std::optional<Currency> TfrmPagamentoCartao::validarTef(bool exigirAdministrador
         edtValor->selectAll();
         return std::nullopt;
     }
-    const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValor(edtValor->text());
+    // The terminal charges centavos: the card is asked, and booked, at the
+    // cent on the typed digits, as leaving the field shows it (F3 and F7 do
+    // not leave it).
+    const std::optional<Currency> valor = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text());
     if (!valor) {
         recusar(QStringLiteral("Valor inválido!"), edtValor);
         return std::nullopt;

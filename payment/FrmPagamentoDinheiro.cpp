@@ -108,9 +108,10 @@ void TfrmPagamentoDinheiro::confirmar() {
     }
     const std::optional<Currency> digitado = lerValorNoCentavo(edtValor->text());
     if (!digitado) return recusar(QStringLiteral("Valor inválido!"), edtValor);
+    // The money handed over is counted in centavos, as the change given back.
     Currency recebido;
     if (!edtRecebido->text().trimmed().isEmpty()) {
-        const std::optional<Currency> lido = lerValor(edtRecebido->text());
+        const std::optional<Currency> lido = lerValorNoCentavo(edtRecebido->text());
         if (!lido) return recusar(QStringLiteral("Valor inválido!"), edtRecebido);
         recebido = *lido;
     }

@@ -403,6 +403,19 @@ QStringList respostasSeparadas(const QString& pastaResposta) {
     return porNumero.values();
 }
 
+void retirarAprovacaoSeparada(const QString& pastaResposta, const QString& operacao, const QString& identificacao) {
+    for (const QString& caminho : respostasSeparadas(pastaResposta)) {
+        std::optional<QStringList> linhas;
+        try {
+            linhas = lerLinhas(caminho);
+        } catch (const Excecao&) {
+        }
+        if (!linhas) continue;
+        const std::optional<AprovacaoNaoLida> a = aprovacaoNaoLida(*linhas);
+        if (a && a->operacao == operacao && a->identificacao == identificacao) QFile::remove(caminho);
+    }
+}
+
 bool separarResposta(const QString& pastaResposta, const QString& caminho) {
     if (!QFileInfo::exists(caminho)) return true;
     std::optional<QStringList> linhas;

@@ -153,6 +153,10 @@ bool separarResposta(const QString& pastaResposta, const QString& caminho);
 QStringList respostasSeparadas(const QString& pastaResposta);
 // Whether the name is one of the set-aside replies.
 bool nomeDeRespostaSeparada(const QString& nome);
+// Removes the set-aside approvals of `operacao` ("CRT", "CNC") for the
+// request `identificacao`: the ones a CNF or an NCN just handed to the client
+// settles.
+void retirarAprovacaoSeparada(const QString& pastaResposta, const QString& operacao, const QString& identificacao);
 // The values an NCN of an approved reply carries, read from its lines
 // (status 0 or P1 of a CRT or a CNC; nothing for any other reply).
 struct AprovacaoNaoLida {

@@ -208,7 +208,12 @@ void TPagamentoEmCartao::guardarArquivoResposta(int origem, QString& nomeArquivo
     if (origem == 1) {
         tef::gravar(destino, respostaBaneseConvertida_);
     } else {
-        moverSemSubstituir(tef::arquivo(pastaResposta, INTPOS_001), destino);
+        // The voucher is a copy; the reply itself is set aside as an
+        // approval nobody confirmed until its CNF is handed to the client:
+        // a till stopped before that undoes it (NCN) before its next request.
+        const QString resposta = tef::arquivo(pastaResposta, INTPOS_001);
+        QFile::copy(resposta, destino);
+        tef::separarResposta(pastaResposta, resposta);
     }
     nomeArquivo = destino;
 }
@@ -333,9 +338,12 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : cartao->numeroParcelas, base);
     } catch (const std::exception& e) {
         // The client approved a transaction the tender does not hold: it is
-        // not confirmed, so the client undoes it.
+        // not confirmed, so the client undoes it. The reply set aside for the
+        // voucher goes once the NCN is handed over; otherwise it stays to be
+        // undone before the next request.
         QString mensagemNcn;
         const bool desfeita = naoConfirmarPagamento(*cartao, mensagemNcn);
+        if (desfeita) tef::retirarAprovacaoSeparada(pastaResposta, QStringLiteral("CRT"), identificador);
         descartar();
         msgAoOperador = QStringLiteral("O pagamento aprovado pelo TEF não pôde ser registrado e ") +
                         (desfeita ? QStringLiteral("foi desfeito.") : QStringLiteral("não foi desfeito: ") + mensagemNcn) +
@@ -359,6 +367,9 @@ bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
         if (mensagem) *mensagem = motivo;
         return false;
     }
+    // Handed over: the CNF settles the approval (a CNF not taken is never
+    // cleared), so it is no longer one to undo.
+    tef::retirarAprovacaoSeparada(pastaResposta, QStringLiteral("CRT"), c.identificacao);
     esperaTef().esperar(500);
     if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 35, 1000)) {
         if (mensagem) *mensagem = QStringLiteral("A confirmação da transação TEF não foi recebida.");
@@ -505,6 +516,7 @@ bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& m
         }
         if (!c.confirmado) {
             resposta = naoConfirmarPagamento(c, mensagemAoOperador);
+            if (resposta) tef::retirarAprovacaoSeparada(pastaResposta, QStringLiteral("CRT"), identificador);
             // The card left the list: the next one is now at i.
             if (!resposta) ++i;
             continue;

@@ -23,12 +23,12 @@
 : <<'REMOCOES'
 payment/TefArquivos.cpp  separarResposta           2  the one place a reply nobody took leaves: an approval the client holds pending is moved aside, any other is deleted
 payment/TefArquivos.cpp  apagar                    1  the helper that deletes one named file of a folder (each caller is counted here)
+payment/TefArquivos.cpp  retirarAprovacaoSeparada  1  a set-aside approval of a booked card, once its CNF (or NCN) was handed to the client, which settles it
 payment/TefArquivos.cpp  aguardarStatus            1  the status file found is the acknowledgement looked for, taken once
 payment/TefArquivos.cpp  enviarRequisicao          3  the request folder's IntPos.TMP written and moved to IntPos.001 (never a response)
 payment/TefDial.cpp      limparPastasTEF           1  the first card of a tender clears the folders, passing the response folder's IntPos.001 to separarResposta and keeping the set-aside replies
 payment/TefDial.cpp      desfazerRespostaNaoLida   3  a reply that changed nothing goes; an approval goes with its status only once the client took its NCN
 payment/TefDial.cpp      aguardarResposta          1  the status of a foreign reply the wait passed to separarResposta
-payment/TefDial.cpp      guardarArquivoResposta    1  the awaited approval, read and booked, kept as Resposta.N for its voucher
 payment/TefDial.cpp      pagamentoAutorizado       2  the awaited reply, read, after a refusal or after its NCN was sent
 payment/TefDial.cpp      lerRespostaCancelamento   2  the awaited cancellation reply, read (not confirmed when it cannot be accepted, so it does not take)
 payment/TefDial.cpp      confirmarCancelamento     1  the cancellation's CNF the client never took, withdrawn from the request folder (the client undoes the cancellation; the card stays)

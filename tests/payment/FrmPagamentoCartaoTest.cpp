@@ -313,6 +313,42 @@ TEST_P(CartaoNaTela, NomeDoCartaoComAcentoEmMaiusculas) {
     });
 }
 
+// The card amount left by Tab: the field shows the typed amount at the cent,
+// rounded once on the typed digits with halves away from zero, the amount
+// F2 POS then takes; only an amount above what is left at the cent is
+// refused. It was read with four places and rounded again (0,28495 became
+// 0,2850 and showed 0,29 where F2 in the field took 0,28; 100,004 on 100,00
+// was refused as above the amount to receive).
+TEST_P(CartaoNaTela, SaidaDoCampoArredondaUmaVezNoCentavo) {
+    const struct {
+        const char* digitado;
+        const char* naSaida;
+        bool recusado;
+    } casos[] = {{"0,28495", "0,28", false}, {"1,00495", "1,00", false},  {"2,675", "2,68", false},
+                 {"100,004", "100,00", false}, {"99,99495", "99,99", false}, {"100,005", "100,00", true},
+                 {"0,145", "0,15", false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento("100");
+        roteiro.roteiro().mostradas.clear();
+        QString naSaida;
+        cartao([&](TfrmPagamentoCartao& d) {
+            d.edtValor->setFocus();
+            d.edtValor->selectAll();
+            QTest::keyClicks(d.edtValor, u(c.digitado));
+            tecla(&d, Qt::Key_Tab);
+            naSaida = d.edtValor->text();
+        });
+        EXPECT_EQ(naSaida, u(c.naSaida));
+        if (c.recusado)
+            EXPECT_EQ(ultimaMensagem(), u("O valor do pagamento em cartão está maior que o montante a receber do cliente."));
+        else
+            EXPECT_TRUE(roteiro.mostradas().empty()) << ultimaMensagem().toStdString();
+    }
+}
+
 TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
     abrirPagamento("100");
     cartao([&](TfrmPagamentoCartao& d) {
@@ -483,9 +519,9 @@ protected:
         TesteEmBanco::TearDown();
     }
 
-    // The menu's TEF module with F3 for 25,90 once the dialog is up; what
+    // The menu's TEF module with F3 for `valor` once the dialog is up; what
     // the dialog showed is checked on the way.
-    void moduloTef(const TContextoComprovanteTef& comprovante, bool esperaAprovar) {
+    void moduloTef(const TContextoComprovanteTef& comprovante, bool esperaAprovar, const char* valor = "25,90") {
         bool abriu = false;
         QTimer::singleShot(0, [&] {
             QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
@@ -503,7 +539,7 @@ protected:
             EXPECT_EQ(cartoes, (QStringList{u("BANESECARD | 22 | ADM REDE"), u("HIPERCARD | 21 | ADM REDE"),
                                             u("REDECARD | 20 | ADM REDE")}))
                 << "only cards with a TEF network";
-            d->edtValor->setText(u("25,90"));
+            d->edtValor->setText(u(valor));
             tecla(d, Qt::Key_F3);
             EXPECT_EQ(d.isNull() || !d->isVisible(), esperaAprovar);
             if (d && d->isVisible()) d->reject();
@@ -632,6 +668,63 @@ TEST_P(ModuloTef, F3AprovadoConfirmadoEComprovanteEmCadaModelo) {
     EXPECT_EQ(req[8], QByteArray("000-000 = ADM\r\n001-000 = 9\r\n999-999 = 0\r\n"));
     EXPECT_TRUE(req[9].startsWith("000-000 = CNF\r\n001-000 = 9\r\n"));
     EXPECT_FALSE(QFileInfo::exists(raiz.req(u("IntPos.TMP"))));
+}
+
+// The amount asked of the card terminal with F3 (TEF Dial) or F7 (Banese)
+// pressed in the field: the typed amount at the cent, rounded once on the
+// typed digits, halves away from zero, and the card booked at that amount.
+// It was read with four places and rounded again: 25,90495 became 25,9050,
+// asked as 2591 centavos, and the Banese card was booked at 25,9050.
+TEST_P(ModuloTef, ValorPedidoAoTerminalArredondadoUmaVezNoCentavo) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    QStringList fatias{u("BANESECARD").leftJustified(40)};
+    for (int k = 1; k < 20; ++k) fatias << u("LINHA %1").arg(k).leftJustified(40);
+    const QString baneseAprovada = u("RRRRRRRRRRRRRRRRRR000800") + fatias.join(QString());
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
+                               u("[tef]\nsts = 1\n[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = ") +
+                               baneseAprovada + u("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    RegistroVendor r;
+    EpsonFalsa epson(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = u("EPSON");
+    ctx.cancelarCartoes = [] {};
+    cartaoCtx.modeloImpressora = ctx.modelo;
+
+    moduloTef(ctx, true, "25,90495");
+    QList<QByteArray> req = sim.requisicoes();
+    ASSERT_GE(req.size(), 1);
+    EXPECT_EQ(req[0], QByteArray("000-000 = CRT\r\n001-000 = 5\r\n002-000 =  \r\n003-000 = 2590\r\n999-999 = 0\r\n"));
+
+    // Banese, after a TEF Dial request nobody takes.
+    std::optional<Currency> booked;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+        if (!d) return;
+        abriu = true;
+        ativar(d);
+        d->cbxAdm->setFocus();
+        tecla(d, Qt::Key_Down);
+        tecla(d, Qt::Key_Up);
+        d->edtValor->setText(u("25,90495"));
+        tecla(d, Qt::Key_F3);
+        ativar(d);
+        tecla(d, Qt::Key_F7);
+        if (pagamentoComposto && pagamentoComposto->cartao->cartoes.Count() == 1)
+            booked = pagamentoComposto->cartao->cartoes[0]->valor;
+        if (d && d->isVisible()) d->reject();
+    });
+    executarModuloTef(nullptr, &conexao(), ctx);
+    EXPECT_TRUE(abriu);
+    ASSERT_TRUE(booked.has_value()) << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas().back().texto.toStdString());
+    EXPECT_EQ(booked->formatar(4).toStdString(), R("25,90").formatar(4).toStdString());
+    req = sim.requisicoesTomadas(raiz);
+    ASSERT_GE(req.size(), 4) << QByteArray(req.join("\n---\n")).toStdString();
+    EXPECT_EQ(req[3], QByteArray("SP0001TTTTC000000002590\r\n"));
 }
 
 // F7 comes on only after a TEF attempt that did not succeed: with the TEF

@@ -414,9 +414,9 @@ TEST_F(TelaPagamento, DinheiroComF2NoCampoLevaOValorNoCentavo) {
 }
 
 // The received amount typed with thousands and a tie at the fifth place,
-// confirmed by F2 without leaving the field: read on the typed digits
-// (1234,0150), so the change is 234,02; through the double (1234,01494999…)
-// it was 1234,0149 and the change showed 234,01.
+// confirmed by F2 without leaving the field: read on the typed digits, at
+// the cent (1234,01, as the field shows it once left), so the change is
+// 234,01.
 TEST_F(TelaPagamento, RecebidoAgrupadoComEmpateNaQuintaCasaNoTextoDigitado) {
     abrir("1000");
     dinheiro([&](TfrmPagamentoDinheiro& d) {
@@ -425,9 +425,56 @@ TEST_F(TelaPagamento, RecebidoAgrupadoComEmpateNaQuintaCasaNoTextoDigitado) {
     });
     ASSERT_NE(pagamentoComposto->dinheiro, nullptr);
     EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("1000"));
-    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("1234.015"));
-    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("234,02"));
+    EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("1234.01"));
+    EXPECT_EQ(tela->lblTrocoDinheiro->text(), u("234,01"));
     EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// The received amount confirmed by F2 without leaving the field: money handed
+// over is counted in centavos, so it is read at the cent on the typed digits,
+// halves away from zero, once, as leaving the field shows it; the change on
+// the screen and on the receipt is that amount less the cash part. It was
+// read with four places: 1.234,00495 on 1.000,00 was 1234,0050 and the change
+// showed 234,01 while the field, once left, showed 1.234,00; 100,004 on 100,00
+// left a change of 0,004 (the receipt's "Troco R$ 0,00" line); 99,995 on 100,00
+// was refused though it is 100,00 at the cent.
+TEST_F(TelaPagamento, RecebidoComF2NoCampoLidoNoCentavo) {
+    const struct {
+        const char* total;
+        const char* recebido;
+        const char* guardado;   // "" when refused
+        const char* troco;
+    } casos[] = {
+        {"1000", "1.234,00495", "1234", "234,00"}, {"1000", "1.234,005", "1234.01", "234,01"},
+        {"1000", "1234,0049", "1234", "234,00"},   {"100", "100,004", "100", "0,00"},
+        {"100", "99,995", "100", "0,00"},          {"100", "99,994", "", ""},
+        {"100", "150,125", "150.13", "50,13"},     {"100", "150,1249", "150.12", "50,12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.recebido);
+        recriar(c.total);
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Ok; };
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            digitar(d.edtRecebido, c.recebido);
+            QTest::keyClick(d.edtRecebido, Qt::Key_F2);
+        });
+        if (*c.guardado) {
+            EXPECT_TRUE(roteiro.mostradas().empty()) << textosMostrados().join(u(" | ")).toStdString();
+            EXPECT_EQ(pagamentoComposto->dinheiro->valor, R(c.total));
+            EXPECT_EQ(pagamentoComposto->dinheiro->recebido.formatar(4).toStdString(),
+                      R(c.guardado).formatar(4).toStdString());
+            EXPECT_EQ(pagamentoComposto->getTrocoEmDinheiro().formatar(4).toStdString(),
+                      (R(c.guardado) - R(c.total)).formatar(4).toStdString());
+            EXPECT_EQ(tela->lblTrocoDinheiro->text(), u(c.troco));
+        } else {
+            EXPECT_EQ(textosMostrados(),
+                      QStringList{u("O valor recebido deve ser maior ou igual ao pagamento em dinheiro para que o "
+                                    "troco seja calculado corretamente")});
+            EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
+        }
+        pagamentoComposto.reset();
+    }
 }
 
 TEST_F(TelaPagamento, FinalizacaoRapidaPagaOTotalSemTroco) {

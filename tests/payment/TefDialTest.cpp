@@ -354,6 +354,44 @@ TEST_P(TefDialNoSimulador, ClienteMortoDuranteATrocaNaoDeixaCartaoEOProximoPedid
     EXPECT_TRUE(r[1].startsWith(QByteArray(QByteArray("000-000 = CNF\r\n001-000 = ") + id2.toLatin1() + "\r\n")));
 }
 
+// The program stops (killed, the power cut) after it read an approval and
+// before the CNF went: nothing in memory survives, the client holds an
+// approved transaction nobody confirmed, and the till that starts again must
+// undo it (NCN with its values) before its next request, as it undoes an
+// approval that arrived while it was stopped. The reply read was already
+// moved aside for the voucher and the next first card cleared it: no CNF, no
+// NCN, the card charged for a payment that no longer exists.
+TEST_P(TefDialNoSimulador, AprovacaoLidaSemCnfPorParadaDesfeitaAntesDaProximaRequisicao) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\natraso = 20\nresposta:\n"
+                                          "000-000 = CRT\n001-000 = {id}\n003-000 = 2590\n009-000 = 0\n"
+                                          "010-000 = REDECARD\n011-000 = 10\n012-000 = 998877\n027-000 = FIN{id}\n"
+                                          "028-000 = 1\n029-001 = \"X\"\n999-999 = 0\nfim\n"
+                                          "[tef]\nsts = 1\n"      // the NCN
+                                          "[tef]\nsts = 1\n"));   // the next payment's CRT
+    ASSERT_TRUE(sim.pronto);
+    definirNrTef(conexao(), 4);
+    QString id, op, cli;
+    int linhas = 0;
+    {
+        TPagamentoEmCartao parado(&conexao());
+        ASSERT_TRUE(parado.requisitarTEF(QStringLiteral("9"), QStringLiteral("25,90"), id));
+        ASSERT_TRUE(parado.pagamentoAutorizado(id, op, cli, linhas, 1)) << op.toStdString();
+        // Stopped here: the files are what is left.
+    }
+    TPagamentoEmCartao cartao(&conexao());
+    QString id2;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("9"), QStringLiteral("10,00"), id2)) << cartao.mensagemTef.toStdString();
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 3) << QByteArray(r.join("\n---\n")).toStdString();
+    EXPECT_EQ(r[1], QByteArray("000-000 = NCN\r\n001-000 = 5\r\n010-000 = REDECARD\r\n012-000 = 998877\r\n"
+                               "027-000 = FIN5\r\n011-000 = 10\r\n999-999 = 0\r\n"))
+        << r[1].toStdString();
+    EXPECT_TRUE(r[2].startsWith("000-000 = CRT\r\n001-000 = 6\r\n")) << r[2].toStdString();
+}
+
 // The same for a cancellation's reply (CNC): refused, the operator reads
 // why, the card stays in the tender and no confirmation goes; the
 // well-formed reply takes the card out and is confirmed. Another request's
@@ -1139,6 +1177,8 @@ TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
             EXPECT_EQ(cartao->cartoes[0]->valor, Currency::deTexto(QString::fromLatin1(caso.booked)));
             EXPECT_EQ(cartao->valor, cartao->cartoes[0]->valor);
             EXPECT_EQ(enviadas.size(), 1) << "only the CRT";
+            // Confirmed, or the next case's request would begin by undoing it.
+            EXPECT_TRUE(cartao->confirmarPagamento());
             continue;
         }
         EXPECT_FALSE(aprovado);
