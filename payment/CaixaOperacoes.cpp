@@ -115,12 +115,17 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     if (tipo != CAIXA_ABERTURA && valor.eZero()) return {};
 
     // An operation left in doubt is settled first; a retry of it (the same
-    // kind and amount) is only that look-up, and nothing else goes on while
-    // it cannot be settled.
+    // kind, amount and, for a withdrawal, what it takes out: cash or
+    // cheques) is only that look-up, and nothing else goes on while it
+    // cannot be settled.
     // (One whose COMMIT was answered is finished first; this one is another.)
     if (const std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida())) {
-        const bool mesma = !p->confirmada && p->escrita.dados.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
-                           Currency::deTexto(p->escrita.dados.value(QStringLiteral("valor")).toString()) == valor;
+        const QJsonObject& d = p->escrita.dados;
+        const QString especieDesta = tipo == CAIXA_SANGRIA ? especieDaSangria(tipoSangria) : QString();
+        const bool mesma = !p->confirmada && d.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
+                           Currency::deTexto(d.value(QStringLiteral("valor")).toString()) == valor &&
+                           (!d.contains(QStringLiteral("especie")) ||
+                            d.value(QStringLiteral("especie")).toString() == especieDesta);
         bool resolvida = true;
         const QString numero = resolverEscritaPendente(&resolvida);
         if (mesma || !resolvida) return numero;

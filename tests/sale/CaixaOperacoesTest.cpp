@@ -7,6 +7,7 @@
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 
 #include <QDir>
@@ -684,6 +685,82 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         EXPECT_EQ(impressoraDoInicio.impressos(), caso.impressos);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
         definirImpressaoCaixa(&impressora);
+    }
+}
+
+// A withdrawal of 30,00 in cash whose COMMIT answer is lost with the server
+// out of reach stays in doubt in the till's folder; with the server back the
+// operator confirms a withdrawal of 30,00 again, in cash (the retry the
+// message asks for: only the look-up) or in cheques (another withdrawal: the
+// drawer loses cheques, not cash). The one in cheques is stored whatever
+// became of the first, and the first is told as it is.
+// PostgreSQL only (through the suite's proxy: SQLite loses no answer).
+TEST_P(CaixaOperacoesEmBanco, SangriaEmDuvidaNaoTomaAOutraEspecieComoRepeticao) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o SQLite não perde a resposta do COMMIT";
+    const CorteDoCommit naoChegouForaDoAr{"não chegou, servidor fora do ar", ProxyPostgres::Corte::AntesDeChegar, true};
+    const struct {
+        const CorteDoCommit& corte;
+        int tipoSangria;       // of the second confirmation
+        const char* gravadas;  // the withdrawals stored afterwards (dsExtenso, order of the launch)
+        const char* ultima;    // the last message (after "A sangria de R$ 30,00 (lançamento N)" when it starts with ",")
+    } casos[] = {
+        {COMMIT_CHEGOU_FORA_DO_AR, SANGRIA_DINHEIRO, "Dinheiro",
+         ", que estava sem confirmação, foi gravada; feito agora: o comprovante e o registro no log de eventos."},
+        {COMMIT_CHEGOU_FORA_DO_AR, SANGRIA_CHEQUE, "Dinheiro Cheque", "Lançamento confirmado com sucesso!"},
+        {naoChegouForaDoAr, SANGRIA_DINHEIRO, "", "não foi gravada. Faça o lançamento de novo."},
+        {naoChegouForaDoAr, SANGRIA_CHEQUE, "Cheque", "Lançamento confirmado com sucesso!"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.corte.nome) + (caso.tipoSangria == SANGRIA_CHEQUE ? " / cheque" : " / dinheiro"));
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        QTemporaryDir pasta;
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TRegistroDeEventos registroDoCaixa(*caixa.conexao);
+        TCaixaOperacoes op(*caixa.conexao, registroDoCaixa);
+        op.codigoOperador = QStringLiteral("17");
+        op.dataServidor = QStringLiteral("10/05/2024");
+        op.numeroDoCaixaECF = QStringLiteral("03");
+        op.vTurno = QStringLiteral("2");
+        op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+        op.pastaDoCaixa = pasta.path();
+        const Currency trinta = Currency::deBruto(300000);
+        caixa.cortando(caso.corte, [&] {
+            EXPECT_TRUE(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, trinta, QString(), QStringLiteral("BANCO"),
+                                                      SANGRIA_DINHEIRO)
+                            .isEmpty());
+        });
+        ASSERT_TRUE(QFile::exists(QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida())));
+        const QString primeiro = QString::number(contador());
+
+        roteiro.roteiro().mostradas.clear();
+        const QString segundo =
+            op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, trinta, QString(), QStringLiteral("BANCO"), caso.tipoSangria);
+        const QStringList textos = textosMostrados();
+        QStringList extensos;
+        for (const QString& linha :
+             linhas(conexao(), QStringLiteral("select dsExtenso from Caixa where dsCaixa = 'Sangria' order by dsLancamento"), "t"))
+            extensos << linha;
+        EXPECT_EQ(extensos.join(QLatin1Char(' ')), QString::fromUtf8(caso.gravadas)) << textos.join(QStringLiteral(" / ")).toStdString();
+        ASSERT_FALSE(textos.isEmpty());
+        const QString ultima = QString::fromUtf8(caso.ultima);
+        if (ultima.startsWith(QLatin1Char(','))) {
+            EXPECT_EQ(textos.last(), QStringLiteral("A sangria de R$ 30,00 (lançamento ") + primeiro + QLatin1Char(')') + ultima);
+        } else {
+            EXPECT_TRUE(textos.last().endsWith(ultima)) << textos.join(QStringLiteral(" / ")).toStdString();
+        }
+        // The number handed back is the one the form's withdrawal stored, if any.
+        if (caso.tipoSangria == SANGRIA_CHEQUE) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("select dsExtenso from Caixa where dsLancamento = :N"));
+            q.param(QStringLiteral("N"), segundo);
+            q.open();
+            EXPECT_FALSE(q.eof()) << segundo.toStdString();
+            if (!q.eof()) {
+                EXPECT_EQ(q.campo(0).asString().trimmed(), QStringLiteral("Cheque"));
+            }
+        }
+        EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida())));
     }
 }
 
