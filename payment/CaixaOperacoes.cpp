@@ -158,8 +158,12 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
     plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
     plano.escrita.dados.insert(QStringLiteral("especie"), especie);
+    // The receipt's title names the shift the rows are stored in: a receipt
+    // finished at a later start (another shift by then) still names it.
     if (tipo == CAIXA_ABERTURA && imprimeAbertura)
         plano.escrita.dados.insert(QStringLiteral("titulo"), QString(QStringLiteral("ABERTURA DE CAIXA Turno: ") + vTurno).left(26));
+    else if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA)
+        plano.escrita.dados.insert(QStringLiteral("titulo"), tituloDoComprovante(tipo, especie, vTurno));
     plano.passos = passosDaOperacao(tipo, imprimeAbertura);
     try {
         numero = gravar(tipo, valor, justificativa, especie, op, plano);
@@ -257,7 +261,8 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
         // Marked before it prints: a stop while printing never prints it twice.
         marcarPasso(plano, PASSO_COMPROVANTE);
         try {
-            // The title the opening kept (its shift), else the one of its kind.
+            // The title the operation kept (its shift); a file without one
+            // (an older version's) takes the one of its kind.
             const QString titulo = d.contains(QStringLiteral("titulo")) ? d.value(QStringLiteral("titulo")).toString()
                                                                          : tituloDoComprovante(tipo, especie, vTurno);
             impressaoSuprimSangriaAbertura(titulo, QStringLiteral("Valor"),

@@ -688,6 +688,33 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
     }
 }
 
+// A withdrawal of shift 2 killed before its receipt, finished at the start
+// of shift 3 (the partial closing came between): the receipt still names the
+// withdrawal's own shift, as its row does.
+TEST_P(CaixaOperacoesEmBanco, ComprovanteRetomadoNoutroTurnoLevaOTurnoDaSangria) {
+    QTemporaryDir pasta;
+    FilhoParaMatar filho;
+    ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                                               {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                                {FILHO_CAIXA_PASTA, pasta.path()},
+                                                {FILHO_CAIXA_PONTO, QStringLiteral("antes:comprovante")}},
+                                               SINAL_CAIXA_PAROU, QStringLiteral("antes:comprovante")));
+    const QString numero = QString::number(contador());
+    ImpressaoEmArquivo impressoraDoInicio;
+    impressoraDoInicio.arquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+    definirImpressaoCaixa(&impressoraDoInicio);
+    auto inicio = operacao();
+    inicio.pastaDoCaixa = pasta.path();
+    inicio.vTurno = QStringLiteral("3");
+    EXPECT_EQ(inicio.resolverEscritaPendente(), numero);
+    definirImpressaoCaixa(&impressora);
+    QFile f(impressoraDoInicio.arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString(QStringLiteral("SANGRIA DE CAIXA EM DINHEIRO Turno: 2 ") + numero + u'\n'));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdTurno from Caixa where dsCaixa = 'Sangria'"), "i"),
+              QStringList{QStringLiteral("2")});
+}
+
 // A withdrawal of 30,00 in cash whose COMMIT answer is lost with the server
 // out of reach stays in doubt in the till's folder; with the server back the
 // operator confirms a withdrawal of 30,00 again, in cash (the retry the
