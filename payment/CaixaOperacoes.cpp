@@ -195,6 +195,14 @@ QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
     return resolverEscritaPendente(db::prazoDaConsulta(conexao_), resolvida);
 }
 
+bool TCaixaOperacoes::resolverAntesDoFechamento() {
+    if (!TArquivoEmDuvida(arquivoEmDuvida()).existe()) return true;
+    bool resolvida = true;
+    // Empty: not stored (told), or a file that could not be read (told and
+    // put aside: what it kept is to be checked before the shift is closed).
+    return !resolverEscritaPendente(&resolvida).isEmpty() && resolvida;
+}
+
 QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {
     if (resolvida) *resolvida = true;
     std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida());

@@ -106,6 +106,11 @@ public:
     // (what it had not done is done then, once, and told), empty otherwise.
     // False in `resolvida` while still in doubt.
     QString resolverEscritaPendente(bool* resolvida = nullptr);
+    // Before the shift is closed: settles the operation left in doubt or
+    // unfinished (as above, told as above). False when the closing must wait:
+    // still in doubt, found not stored (to be typed again into this shift),
+    // or its file could not be read.
+    bool resolverAntesDoFechamento();
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CaixaEmDuvida.txt"); }
 
     // The kind of a withdrawal: "Dinheiro", "Cheque", or empty for any other value.
