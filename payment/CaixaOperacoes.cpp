@@ -158,6 +158,11 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
     plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
     plano.escrita.dados.insert(QStringLiteral("especie"), especie);
+    // The log entry's day and operator are the operation's: an entry
+    // finished at a later start (another day, the status bar not yet set)
+    // still carries them.
+    plano.escrita.dados.insert(QStringLiteral("data"), dataServidor);
+    plano.escrita.dados.insert(QStringLiteral("usuario"), usuarioDaBarra(textoBarraDeStatus));
     // The receipt's title names the shift the rows are stored in: a receipt
     // finished at a later start (another shift by then) still names it.
     if (tipo == CAIXA_ABERTURA && imprimeAbertura)
@@ -289,7 +294,12 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
     try {
         concluirPlano(conexao_, plano, [&] {
             try {
-                registrarEvento(tipo, valor, autorizou, especie);
+                // A file without them (an older version's) takes the shift's.
+                registrarEvento(tipo, valor, autorizou, especie,
+                                d.contains(QStringLiteral("usuario")) ? d.value(QStringLiteral("usuario")).toString()
+                                                                      : usuarioDaBarra(textoBarraDeStatus),
+                                d.contains(QStringLiteral("data")) ? d.value(QStringLiteral("data")).toString()
+                                                                   : dataServidor);
             } catch (const db::ErroBanco&) {
                 throw;   // the transaction is spoilt: nothing is concluded
             } catch (const Excecao& e) {
@@ -406,8 +416,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
 }
 
 void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou,
-                                      const QString& especie) {
-    const QString usuario = usuarioDaBarra(textoBarraDeStatus);
+                                      const QString& especie, const QString& usuario, const QString& data) {
     QString texto;
     int cdUsuario = 0;
     switch (tipo) {
@@ -427,6 +436,6 @@ void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& c
     default: cdUsuario = inteiroDe(codigoOperador); break;
     }
     // Inside the conclusion's transaction (under a savepoint of its own).
-    registro_.SalvarLogEventos(texto, converterDataServidor(dataServidor), lerHoraServidor(conexao_), QString(),
+    registro_.SalvarLogEventos(texto, converterDataServidor(data), lerHoraServidor(conexao_), QString(),
                                QString(), valor, cdUsuario, QStringLiteral("8"), true, false);
 }

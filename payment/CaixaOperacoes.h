@@ -135,7 +135,9 @@ private:
     QString arquivoEmDuvida() const;
     QString resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida);
     bool retomando_ = false;
-    void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie);
+    // `usuario` (the name the entry ends with) and `data` (dd/mm/yyyy) are the operation's.
+    void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie,
+                         const QString& usuario, const QString& data);
 
     db::Conexao& conexao_;
     TRegistroDeEventos& registro_;

@@ -715,6 +715,31 @@ TEST_P(CaixaOperacoesEmBanco, ComprovanteRetomadoNoutroTurnoLevaOTurnoDaSangria)
               QStringList{QStringLiteral("2")});
 }
 
+// A withdrawal of 10/05 killed before its log entry, finished at the next
+// day's login (before the login has put the operator on the status bar):
+// the entry carries the withdrawal's day and the name of the operator who
+// made it, as an entry written at once does.
+TEST_P(CaixaOperacoesEmBanco, RegistroRetomadoNoutroDiaLevaODiaEOOperadorDaSangria) {
+    QTemporaryDir pasta;
+    FilhoParaMatar filho;
+    ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                                               {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                                {FILHO_CAIXA_PASTA, pasta.path()},
+                                                {FILHO_CAIXA_PONTO, QStringLiteral("antes:registro")}},
+                                               SINAL_CAIXA_PAROU, QStringLiteral("antes:registro")));
+    ImpressaoEmArquivo impressoraDoInicio;
+    impressoraDoInicio.arquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+    definirImpressaoCaixa(&impressoraDoInicio);
+    auto inicio = operacao();
+    inicio.pastaDoCaixa = pasta.path();
+    inicio.dataServidor = QStringLiteral("11/05/2024");
+    inicio.textoBarraDeStatus.clear();
+    EXPECT_EQ(inicio.resolverEscritaPendente(), QString::number(contador()));
+    definirImpressaoCaixa(&impressora);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtEvento, dsEvento, cdOpcao from LogEventos"), "dtt"),
+              QStringList{QStringLiteral("10/05/2024|Sangria KELV100 em DINHEIRO MARIA |8")});
+}
+
 // A withdrawal of 30,00 in cash whose COMMIT answer is lost with the server
 // out of reach stays in doubt in the till's folder; with the server back the
 // operator confirms a withdrawal of 30,00 again, in cash (the retry the
