@@ -49,13 +49,16 @@ QStringList passosDaOperacao(int tipo, bool imprimeAbertura = false) {
     return passos << PASSO_REGISTRO;
 }
 
-// "o suprimento de R$ 50,00 (lançamento 12)"
-QString aOperacao(int tipo, Currency valor, const QString& numero) {
+// "o suprimento de R$ 50,00"
+QString aOperacao(int tipo, Currency valor) {
     const QString nome = tipo == CAIXA_ABERTURA    ? QStringLiteral("a abertura do caixa")
                          : tipo == CAIXA_SANGRIA ? QStringLiteral("a sangria")
                                                  : QStringLiteral("o suprimento");
-    return nome + QStringLiteral(" de R$ ") + valor.formatar(2) + QStringLiteral(" (lançamento ") + numero +
-           QLatin1Char(')');
+    return nome + QStringLiteral(" de R$ ") + valor.formatar(2);
+}
+// "o suprimento de R$ 50,00 (lançamento 12)"
+QString aOperacao(int tipo, Currency valor, const QString& numero) {
+    return aOperacao(tipo, valor) + QStringLiteral(" (lançamento ") + numero + QLatin1Char(')');
 }
 QString foiGravada(int tipo) {
     return tipo == CAIXA_SUPRIMENTO ? QStringLiteral("foi gravado") : QStringLiteral("foi gravada");
@@ -128,7 +131,20 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
                             d.value(QStringLiteral("especie")).toString() == especieDesta);
         bool resolvida = true;
         const QString numero = resolverEscritaPendente(&resolvida);
-        if (mesma || !resolvida) return numero;
+        if (mesma) return numero;
+        if (!resolvida) {
+            // Told about the one before; this one is not stored, and said so.
+            QString texto = aOperacao(tipo, valor);
+            texto[0] = texto[0].toUpper();
+            avisar(texto + QStringLiteral(" não ") + foiGravada(tipo) + QStringLiteral(": ") +
+                   aOperacao(d.value(QStringLiteral("tipoCaixa")).toInt(),
+                             Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency()),
+                             d.value(QStringLiteral("numero")).toString()) +
+                   QStringLiteral(", feita antes, ainda está sem confirmação. ") +
+                   (tipo == CAIXA_ABERTURA ? QStringLiteral("Quando ela for confirmada, lance um suprimento no mesmo valor.")
+                                           : QStringLiteral("Faça o lançamento de novo quando ela for confirmada.")));
+            return {};
+        }
     }
 
     QString justificativa;
@@ -203,9 +219,12 @@ QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
 bool TCaixaOperacoes::resolverAntesDoFechamento() {
     if (!TArquivoEmDuvida(arquivoEmDuvida()).existe()) return true;
     bool resolvida = true;
-    // Empty: not stored (told), or a file that could not be read (told and
-    // put aside: what it kept is to be checked before the shift is closed).
-    return !resolverEscritaPendente(&resolvida).isEmpty() && resolvida;
+    const QString numero = resolverEscritaPendente(&resolvida);
+    // Still in doubt (told): the closing goes on, for its look-up may never
+    // settle it on this till (a session it cannot end). Empty: not stored
+    // (told), or a file that could not be read (told and put aside: what it
+    // kept is to be checked before the shift is closed).
+    return !resolvida || !numero.isEmpty();
 }
 
 QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {

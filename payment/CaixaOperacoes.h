@@ -108,8 +108,8 @@ public:
     QString resolverEscritaPendente(bool* resolvida = nullptr);
     // Before the shift is closed: settles the operation left in doubt or
     // unfinished (as above, told as above). False when the closing must wait:
-    // still in doubt, found not stored (to be typed again into this shift),
-    // or its file could not be read.
+    // found not stored (to be typed again into this shift), or its file could
+    // not be read. One still in doubt is told and does not keep it waiting.
     bool resolverAntesDoFechamento();
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CaixaEmDuvida.txt"); }
 

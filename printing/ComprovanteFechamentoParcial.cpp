@@ -141,8 +141,8 @@ QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno) {
 
 void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& imp, const TTurnoFechamento& turno,
                                const TPassosFechamento& passos) {
-    // The summary counts the shift's cash operations: none of them may be
-    // unknown, nor one the operator is about to type again.
+    // The summary counts the shift's cash operations: none the operator is
+    // about to type again may be left out of it.
     if (passos.terminarOperacaoDeCaixa && !passos.terminarOperacaoDeCaixa()) {
         ui::mostrar({QStringLiteral("O caixa não foi fechado parcialmente: faça antes o lançamento de caixa que ficou "
                                     "pendente e feche de novo."),

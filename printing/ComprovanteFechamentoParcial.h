@@ -46,8 +46,8 @@ private:
 struct TPassosFechamento {
     // Settles the till's cash operation (opening, supply, withdrawal) left
     // in doubt or unfinished, before anything else: false when the closing
-    // must not go on — still in doubt, or found not stored (the operator,
-    // told so, types it again into this shift first). Unset: nothing to settle.
+    // must not go on — found not stored (the operator, told so, types it
+    // again into this shift first). Unset: nothing to settle.
     std::function<bool()> terminarOperacaoDeCaixa;
     // The silent resend of pending NFC-e (run only when a CSC is set).
     std::function<void()> reenviarNFCe;

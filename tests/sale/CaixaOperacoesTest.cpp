@@ -5,7 +5,9 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "payment/CaixaOperacoes.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
@@ -813,6 +815,61 @@ TEST_P(CaixaOperacoesEmBanco, SangriaEmDuvidaNaoTomaAOutraEspecieComoRepeticao) 
             }
         }
         EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida())));
+    }
+}
+
+// A withdrawal of 30,00 (launch 7) left in doubt whose look-up cannot
+// settle it while the server answers (its session could not be ended by
+// this till: behind a connection pooler), and then another cash operation:
+// nothing else is stored while it is unsettled, and the operator is told
+// that the one typed was not stored (the opening at the login is asked only
+// once). The partial closing is not kept waiting by it for ever.
+TEST_P(CaixaOperacoesEmBanco, OutraOperacaoComAAnteriorSemConfirmacaoDitaComoNaoGravada) {
+    const struct {
+        int tipo;
+        int valor;   // in cents
+        const char* mensagem;
+    } casos[] = {
+        {CAIXA_ABERTURA, 10000,
+         "A abertura do caixa de R$ 100,00 não foi gravada: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda "
+         "está sem confirmação. Quando ela for confirmada, lance um suprimento no mesmo valor."},
+        {CAIXA_SUPRIMENTO, 5000,
+         "O suprimento de R$ 50,00 não foi gravado: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda está "
+         "sem confirmação. Faça o lançamento de novo quando ela for confirmada."},
+        {CAIXA_SANGRIA, 3000,   // in cheques: another withdrawal
+         "A sangria de R$ 30,00 não foi gravada: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda está sem "
+         "confirmação. Faça o lançamento de novo quando ela for confirmada."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        QTemporaryDir pasta;
+        TPlanoDepoisDoCommit plano;
+        plano.arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        plano.escrita.operacao = db::novaOperacao(QStringLiteral("SANGRIA"), 3);
+        plano.escrita.operacao.processo = db::SESSAO_SEM_CONFIRMACAO;
+        plano.escrita.dados.insert(QStringLiteral("tipoCaixa"), CAIXA_SANGRIA);
+        plano.escrita.dados.insert(QStringLiteral("valor"), QStringLiteral("30.0000"));
+        plano.escrita.dados.insert(QStringLiteral("especie"), QStringLiteral("Dinheiro"));
+        plano.escrita.dados.insert(QStringLiteral("numero"), QStringLiteral("7"));
+        plano.passos = QStringList{QStringLiteral("comprovante"), QStringLiteral("registro")};
+        guardarPlano(plano);
+
+        roteiro.roteiro().mostradas.clear();
+        auto op = operacao();
+        op.pastaDoCaixa = pasta.path();
+        op.imprimeAbertura = true;
+        EXPECT_TRUE(op.salvarSupSangAberturaCaixa(caso.tipo, Currency::deBruto(qint64(caso.valor) * 100), QString(),
+                                                  QStringLiteral("BANCO"), SANGRIA_CHEQUE)
+                        .isEmpty());
+        const QStringList textos = textosMostrados();
+        ASSERT_FALSE(textos.isEmpty());
+        EXPECT_EQ(textos.last(), QString::fromUtf8(caso.mensagem)) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(caixas().isEmpty());
+        EXPECT_TRUE(impressora.impressos.empty());
+        EXPECT_TRUE(QFile::exists(plano.arquivo));
+        // The closing goes on with it told (it may never be settled here).
+        EXPECT_TRUE(op.resolverAntesDoFechamento());
+        EXPECT_TRUE(QFile::exists(plano.arquivo));
     }
 }
 
