@@ -49,13 +49,16 @@ QStringList passosDaOperacao(int tipo, bool imprimeAbertura = false) {
     return passos << PASSO_REGISTRO;
 }
 
-// "o suprimento de R$ 50,00 (lançamento 12)"
-QString aOperacao(int tipo, Currency valor, const QString& numero) {
+// "o suprimento de R$ 50,00"
+QString aOperacao(int tipo, Currency valor) {
     const QString nome = tipo == CAIXA_ABERTURA    ? QStringLiteral("a abertura do caixa")
                          : tipo == CAIXA_SANGRIA ? QStringLiteral("a sangria")
                                                  : QStringLiteral("o suprimento");
-    return nome + QStringLiteral(" de R$ ") + valor.formatar(2) + QStringLiteral(" (lançamento ") + numero +
-           QLatin1Char(')');
+    return nome + QStringLiteral(" de R$ ") + valor.formatar(2);
+}
+// "o suprimento de R$ 50,00 (lançamento 12)"
+QString aOperacao(int tipo, Currency valor, const QString& numero) {
+    return aOperacao(tipo, valor) + QStringLiteral(" (lançamento ") + numero + QLatin1Char(')');
 }
 QString foiGravada(int tipo) {
     return tipo == CAIXA_SUPRIMENTO ? QStringLiteral("foi gravado") : QStringLiteral("foi gravada");
@@ -115,15 +118,33 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     if (tipo != CAIXA_ABERTURA && valor.eZero()) return {};
 
     // An operation left in doubt is settled first; a retry of it (the same
-    // kind and amount) is only that look-up, and nothing else goes on while
-    // it cannot be settled.
+    // kind, amount and, for a withdrawal, what it takes out: cash or
+    // cheques) is only that look-up, and nothing else goes on while it
+    // cannot be settled.
     // (One whose COMMIT was answered is finished first; this one is another.)
     if (const std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida())) {
-        const bool mesma = !p->confirmada && p->escrita.dados.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
-                           Currency::deTexto(p->escrita.dados.value(QStringLiteral("valor")).toString()) == valor;
+        const QJsonObject& d = p->escrita.dados;
+        const QString especieDesta = tipo == CAIXA_SANGRIA ? especieDaSangria(tipoSangria) : QString();
+        const bool mesma = !p->confirmada && d.value(QStringLiteral("tipoCaixa")).toInt() == tipo &&
+                           Currency::deTexto(d.value(QStringLiteral("valor")).toString()) == valor &&
+                           (!d.contains(QStringLiteral("especie")) ||
+                            d.value(QStringLiteral("especie")).toString() == especieDesta);
         bool resolvida = true;
         const QString numero = resolverEscritaPendente(&resolvida);
-        if (mesma || !resolvida) return numero;
+        if (mesma) return numero;
+        if (!resolvida) {
+            // Told about the one before; this one is not stored, and said so.
+            QString texto = aOperacao(tipo, valor);
+            texto[0] = texto[0].toUpper();
+            avisar(texto + QStringLiteral(" não ") + foiGravada(tipo) + QStringLiteral(": ") +
+                   aOperacao(d.value(QStringLiteral("tipoCaixa")).toInt(),
+                             Currency::deTexto(d.value(QStringLiteral("valor")).toString()).value_or(Currency()),
+                             d.value(QStringLiteral("numero")).toString()) +
+                   QStringLiteral(", feita antes, ainda está sem confirmação. ") +
+                   (tipo == CAIXA_ABERTURA ? QStringLiteral("Quando ela for confirmada, lance um suprimento no mesmo valor.")
+                                           : QStringLiteral("Faça o lançamento de novo quando ela for confirmada.")));
+            return {};
+        }
     }
 
     QString justificativa;
@@ -153,8 +174,17 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     plano.escrita.dados.insert(QStringLiteral("autorizou"), codigoQuemAutorizou);
     plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
     plano.escrita.dados.insert(QStringLiteral("especie"), especie);
+    // The log entry's day and operator are the operation's: an entry
+    // finished at a later start (another day, the status bar not yet set)
+    // still carries them.
+    plano.escrita.dados.insert(QStringLiteral("data"), dataServidor);
+    plano.escrita.dados.insert(QStringLiteral("usuario"), usuarioDaBarra(textoBarraDeStatus));
+    // The receipt's title names the shift the rows are stored in: a receipt
+    // finished at a later start (another shift by then) still names it.
     if (tipo == CAIXA_ABERTURA && imprimeAbertura)
         plano.escrita.dados.insert(QStringLiteral("titulo"), QString(QStringLiteral("ABERTURA DE CAIXA Turno: ") + vTurno).left(26));
+    else if (tipo == CAIXA_SUPRIMENTO || tipo == CAIXA_SANGRIA)
+        plano.escrita.dados.insert(QStringLiteral("titulo"), tituloDoComprovante(tipo, especie, vTurno));
     plano.passos = passosDaOperacao(tipo, imprimeAbertura);
     try {
         numero = gravar(tipo, valor, justificativa, especie, op, plano);
@@ -184,6 +214,17 @@ QString TCaixaOperacoes::resolverEscritaPendente(bool* resolvida) {
     retomando_ = true;
     const auto fim = qScopeGuard([this] { retomando_ = false; });
     return resolverEscritaPendente(db::prazoDaConsulta(conexao_), resolvida);
+}
+
+bool TCaixaOperacoes::resolverAntesDoFechamento() {
+    if (!TArquivoEmDuvida(arquivoEmDuvida()).existe()) return true;
+    bool resolvida = true;
+    const QString numero = resolverEscritaPendente(&resolvida);
+    // Still in doubt (told): the closing goes on, for its look-up may never
+    // settle it on this till (a session it cannot end). Empty: not stored
+    // (told), or a file that could not be read (told and put aside: what it
+    // kept is to be checked before the shift is closed).
+    return !resolvida || !numero.isEmpty();
 }
 
 QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida) {
@@ -252,7 +293,8 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
         // Marked before it prints: a stop while printing never prints it twice.
         marcarPasso(plano, PASSO_COMPROVANTE);
         try {
-            // The title the opening kept (its shift), else the one of its kind.
+            // The title the operation kept (its shift); a file without one
+            // (an older version's) takes the one of its kind.
             const QString titulo = d.contains(QStringLiteral("titulo")) ? d.value(QStringLiteral("titulo")).toString()
                                                                          : tituloDoComprovante(tipo, especie, vTurno);
             impressaoSuprimSangriaAbertura(titulo, QStringLiteral("Valor"),
@@ -271,7 +313,12 @@ void TCaixaOperacoes::terminar(TPlanoDepoisDoCommit& plano) {
     try {
         concluirPlano(conexao_, plano, [&] {
             try {
-                registrarEvento(tipo, valor, autorizou, especie);
+                // A file without them (an older version's) takes the shift's.
+                registrarEvento(tipo, valor, autorizou, especie,
+                                d.contains(QStringLiteral("usuario")) ? d.value(QStringLiteral("usuario")).toString()
+                                                                      : usuarioDaBarra(textoBarraDeStatus),
+                                d.contains(QStringLiteral("data")) ? d.value(QStringLiteral("data")).toString()
+                                                                   : dataServidor);
             } catch (const db::ErroBanco&) {
                 throw;   // the transaction is spoilt: nothing is concluded
             } catch (const Excecao& e) {
@@ -388,8 +435,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
 }
 
 void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou,
-                                      const QString& especie) {
-    const QString usuario = usuarioDaBarra(textoBarraDeStatus);
+                                      const QString& especie, const QString& usuario, const QString& data) {
     QString texto;
     int cdUsuario = 0;
     switch (tipo) {
@@ -409,6 +455,6 @@ void TCaixaOperacoes::registrarEvento(int tipo, Currency valor, const QString& c
     default: cdUsuario = inteiroDe(codigoOperador); break;
     }
     // Inside the conclusion's transaction (under a savepoint of its own).
-    registro_.SalvarLogEventos(texto, converterDataServidor(dataServidor), lerHoraServidor(conexao_), QString(),
+    registro_.SalvarLogEventos(texto, converterDataServidor(data), lerHoraServidor(conexao_), QString(),
                                QString(), valor, cdUsuario, QStringLiteral("8"), true, false);
 }

@@ -106,6 +106,11 @@ public:
     // (what it had not done is done then, once, and told), empty otherwise.
     // False in `resolvida` while still in doubt.
     QString resolverEscritaPendente(bool* resolvida = nullptr);
+    // Before the shift is closed: settles the operation left in doubt or
+    // unfinished (as above, told as above). False when the closing must wait:
+    // found not stored (to be typed again into this shift), or its file could
+    // not be read. One still in doubt is told and does not keep it waiting.
+    bool resolverAntesDoFechamento();
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CaixaEmDuvida.txt"); }
 
     // The kind of a withdrawal: "Dinheiro", "Cheque", or empty for any other value.
@@ -130,7 +135,9 @@ private:
     QString arquivoEmDuvida() const;
     QString resolverEscritaPendente(QDeadlineTimer prazo, bool* resolvida);
     bool retomando_ = false;
-    void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie);
+    // `usuario` (the name the entry ends with) and `data` (dd/mm/yyyy) are the operation's.
+    void registrarEvento(int tipo, Currency valor, const QString& codigoQuemAutorizou, const QString& especie,
+                         const QString& usuario, const QString& data);
 
     db::Conexao& conexao_;
     TRegistroDeEventos& registro_;

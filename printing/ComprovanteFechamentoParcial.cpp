@@ -141,6 +141,14 @@ QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno) {
 
 void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& imp, const TTurnoFechamento& turno,
                                const TPassosFechamento& passos) {
+    // The summary counts the shift's cash operations: none the operator is
+    // about to type again may be left out of it.
+    if (passos.terminarOperacaoDeCaixa && !passos.terminarOperacaoDeCaixa()) {
+        ui::mostrar({QStringLiteral("O caixa não foi fechado parcialmente: faça antes o lançamento de caixa que ficou "
+                                    "pendente e feche de novo."),
+                     QStringLiteral("Aviso"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+        return;
+    }
     if (!imp.turno.tokenCSC.isEmpty() && passos.reenviarNFCe) passos.reenviarNFCe();
     const TSomasFechamento somas = lerSomasFechamento(conexao, turno);
     bool fechado = false;

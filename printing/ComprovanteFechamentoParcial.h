@@ -44,13 +44,20 @@ private:
 
 // What the closing needs besides the connection and the printing.
 struct TPassosFechamento {
+    // Settles the till's cash operation (opening, supply, withdrawal) left
+    // in doubt or unfinished, before anything else: false when the closing
+    // must not go on — found not stored (the operator, told so, types it
+    // again into this shift first). Unset: nothing to settle.
+    std::function<bool()> terminarOperacaoDeCaixa;
     // The silent resend of pending NFC-e (run only when a CSC is set).
     std::function<void()> reenviarNFCe;
-    // The end of the program (always called at the end).
+    // The end of the program (called at the end of every closing that began).
     std::function<void()> encerrar;
 };
 
 // Steps 4 to 10 of the closing: resend, sums, AbreCupom "F", summary, end.
+// First the till's pending cash operation is settled: one that keeps the
+// closing waiting is told, nothing is closed and the program goes on.
 // A failure of the sums (before anything is written) goes on to the caller
 // and the program goes on. Inside the closing: a failure of the AbreCupom
 // update (no row, database error) leaves the shift open and shows

@@ -436,6 +436,7 @@ void TFrmOutrasOpcoes::BitBtn1Click() {
     turno.caixa = p.numeroDoCaixaECF.toInt();
     turno.operador = p.turno.codigoOperador.toInt();
     TPassosFechamento passos;
+    passos.terminarOperacaoDeCaixa = [&p] { return operacoesDoCaixa(p)->resolverAntesDoFechamento(); };
     passos.reenviarNFCe = [this] {
         const MenuOcupado ocupado(ocupado_);
         reenviarNFCe(false);

@@ -2,6 +2,8 @@
 
 #include "core/Funcoes.h"
 #include "core/InicioTurno.h"
+#include "core/LogEventos.h"
+#include "payment/CaixaOperacoes.h"
 #include "payment/FechamentoParcialCaixa.h"
 #include "platform/db/Query.h"
 #include "printing/ComprovanteFechamentoParcial.h"
@@ -356,6 +358,91 @@ TEST_P(FechamentoParcial, CommitSemRespostaDitoComoFoi) {
         }
         EXPECT_FALSE(impressora.Ativo());
         EXPECT_EQ(encerramentos, 1);
+    }
+}
+
+// A withdrawal of 30,00 of the shift whose COMMIT answer was lost with the
+// server out of reach stays in doubt in the till's folder; with the server
+// back the operator closes the shift before trying it again. The closing
+// settles it first: stored, its receipt is printed and the summary counts
+// it; not stored, the operator is told and the shift stays open for it to be
+// typed again (the summary would leave out money that left the drawer).
+// PostgreSQL only (through the suite's proxy: SQLite loses no answer).
+TEST_P(FechamentoParcial, SangriaSemConfirmacaoResolvidaAntesDoFechamento) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    struct ComprovantesDeCaixa : IImpressaoCaixa {
+        QStringList impressos;
+        void impressaoSuprimSangriaAbertura(const QString& titulo, const QString&, const QString&,
+                                            const QString& lancamento, Currency valor) override {
+            impressos << titulo + QLatin1Char(' ') + lancamento + QLatin1Char(' ') + valor.formatar(2);
+        }
+    };
+    const CorteDoCommit naoChegouForaDoAr{"não chegou, servidor fora do ar", ProxyPostgres::Corte::AntesDeChegar, true};
+    const struct {
+        const CorteDoCommit& corte;
+        const char* status;      // of the shift afterwards
+        const char* sangria;     // on the summary; empty: no summary
+        const char* ultima;      // the end of the last message; empty: none
+    } casos[] = {
+        {COMMIT_CHEGOU_FORA_DO_AR, "F", "30,00", ""},
+        {naoChegouForaDoAr, "A", "",
+         "O caixa não foi fechado parcialmente: faça antes o lançamento de caixa que ficou pendente e feche de novo."},
+    };
+    principal.modeloImpressora = QStringLiteral("EPSON");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.corte.nome);
+        conexao().executar(QStringLiteral("delete from AbreCupom"));
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        abrirTurno();
+        QTemporaryDir pastaDoCaixa;
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TRegistroDeEventos registro(*caixa.conexao);
+        ComprovantesDeCaixa comprovantes;
+        IImpressaoCaixa* anterior = definirImpressaoCaixa(&comprovantes);
+        const auto operacoes = [&] {
+            auto op = std::make_unique<TCaixaOperacoes>(*caixa.conexao, registro);
+            op->codigoOperador = QStringLiteral("7");
+            op->dataServidor = QStringLiteral("09/03/2024");
+            op->numeroDoCaixaECF = QStringLiteral("01");
+            op->vTurno = QStringLiteral("1");
+            op->textoBarraDeStatus = QStringLiteral("JOANA | Cx. 01 | Turno 1 | N");
+            op->pastaDoCaixa = pastaDoCaixa.path();
+            return op;
+        };
+        ui::RoteiroAtivo roteiro;
+        caixa.cortando(caso.corte, [&] {
+            EXPECT_TRUE(operacoes()
+                            ->salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), QString(),
+                                                         QStringLiteral("BANCO"), SANGRIA_DINHEIRO)
+                            .isEmpty());
+        });
+        roteiro.roteiro().mostradas.clear();
+        passos.terminarOperacaoDeCaixa = [&] { return operacoes()->resolverAntesDoFechamento(); };
+        VendorComprovante vendor;
+        encerramentos = 0;
+        executarFechamentoParcial(*caixa.conexao, imp, turnoFechado, passos);
+        definirImpressaoCaixa(anterior);
+
+        QStringList textos;
+        for (const auto& m : roteiro.mostradas()) textos << m.texto;
+        EXPECT_EQ(statusDoTurno(), QString::fromLatin1(caso.status)) << S(textos.join(QStringLiteral(" / ")));
+        const QStringList resumo = vendor.de(QStringLiteral("ImprimeTextoTag"));
+        if (*caso.sangria) {
+            ASSERT_EQ(resumo.size(), 1);
+            EXPECT_TRUE(resumo[0].contains(v("Sangria:", caso.sangria))) << S(resumo[0]);
+            EXPECT_EQ(comprovantes.impressos.size(), 1) << S(comprovantes.impressos.join(QStringLiteral(" / ")));
+            EXPECT_EQ(encerramentos, 1);
+        } else {
+            EXPECT_TRUE(resumo.isEmpty());
+            EXPECT_TRUE(comprovantes.impressos.isEmpty());
+            EXPECT_EQ(encerramentos, 0);
+        }
+        if (*caso.ultima) {
+            ASSERT_FALSE(textos.isEmpty());
+            EXPECT_EQ(textos.last(), QString::fromUtf8(caso.ultima)) << S(textos.join(QStringLiteral(" / ")));
+        }
+        passos.terminarOperacaoDeCaixa = {};
     }
 }
 

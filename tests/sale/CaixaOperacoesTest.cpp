@@ -5,8 +5,11 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "payment/CaixaOperacoes.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 
 #include <QDir>
@@ -684,6 +687,189 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         EXPECT_EQ(impressoraDoInicio.impressos(), caso.impressos);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
         definirImpressaoCaixa(&impressora);
+    }
+}
+
+// A withdrawal of shift 2 killed before its receipt, finished at the start
+// of shift 3 (the partial closing came between): the receipt still names the
+// withdrawal's own shift, as its row does.
+TEST_P(CaixaOperacoesEmBanco, ComprovanteRetomadoNoutroTurnoLevaOTurnoDaSangria) {
+    QTemporaryDir pasta;
+    FilhoParaMatar filho;
+    ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                                               {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                                {FILHO_CAIXA_PASTA, pasta.path()},
+                                                {FILHO_CAIXA_PONTO, QStringLiteral("antes:comprovante")}},
+                                               SINAL_CAIXA_PAROU, QStringLiteral("antes:comprovante")));
+    const QString numero = QString::number(contador());
+    ImpressaoEmArquivo impressoraDoInicio;
+    impressoraDoInicio.arquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+    definirImpressaoCaixa(&impressoraDoInicio);
+    auto inicio = operacao();
+    inicio.pastaDoCaixa = pasta.path();
+    inicio.vTurno = QStringLiteral("3");
+    EXPECT_EQ(inicio.resolverEscritaPendente(), numero);
+    definirImpressaoCaixa(&impressora);
+    QFile f(impressoraDoInicio.arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), QString(QStringLiteral("SANGRIA DE CAIXA EM DINHEIRO Turno: 2 ") + numero + u'\n'));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdTurno from Caixa where dsCaixa = 'Sangria'"), "i"),
+              QStringList{QStringLiteral("2")});
+}
+
+// A withdrawal of 10/05 killed before its log entry, finished at the next
+// day's login (before the login has put the operator on the status bar):
+// the entry carries the withdrawal's day and the name of the operator who
+// made it, as an entry written at once does.
+TEST_P(CaixaOperacoesEmBanco, RegistroRetomadoNoutroDiaLevaODiaEOOperadorDaSangria) {
+    QTemporaryDir pasta;
+    FilhoParaMatar filho;
+    ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                                               {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                                {FILHO_CAIXA_PASTA, pasta.path()},
+                                                {FILHO_CAIXA_PONTO, QStringLiteral("antes:registro")}},
+                                               SINAL_CAIXA_PAROU, QStringLiteral("antes:registro")));
+    ImpressaoEmArquivo impressoraDoInicio;
+    impressoraDoInicio.arquivo = QDir(pasta.path()).filePath(QStringLiteral("impressos.txt"));
+    definirImpressaoCaixa(&impressoraDoInicio);
+    auto inicio = operacao();
+    inicio.pastaDoCaixa = pasta.path();
+    inicio.dataServidor = QStringLiteral("11/05/2024");
+    inicio.textoBarraDeStatus.clear();
+    EXPECT_EQ(inicio.resolverEscritaPendente(), QString::number(contador()));
+    definirImpressaoCaixa(&impressora);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dtEvento, dsEvento, cdOpcao from LogEventos"), "dtt"),
+              QStringList{QStringLiteral("10/05/2024|Sangria KELV100 em DINHEIRO MARIA |8")});
+}
+
+// A withdrawal of 30,00 in cash whose COMMIT answer is lost with the server
+// out of reach stays in doubt in the till's folder; with the server back the
+// operator confirms a withdrawal of 30,00 again, in cash (the retry the
+// message asks for: only the look-up) or in cheques (another withdrawal: the
+// drawer loses cheques, not cash). The one in cheques is stored whatever
+// became of the first, and the first is told as it is.
+// PostgreSQL only (through the suite's proxy: SQLite loses no answer).
+TEST_P(CaixaOperacoesEmBanco, SangriaEmDuvidaNaoTomaAOutraEspecieComoRepeticao) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o SQLite não perde a resposta do COMMIT";
+    const CorteDoCommit naoChegouForaDoAr{"não chegou, servidor fora do ar", ProxyPostgres::Corte::AntesDeChegar, true};
+    const struct {
+        const CorteDoCommit& corte;
+        int tipoSangria;       // of the second confirmation
+        const char* gravadas;  // the withdrawals stored afterwards (dsExtenso, order of the launch)
+        const char* ultima;    // the last message (after "A sangria de R$ 30,00 (lançamento N)" when it starts with ",")
+    } casos[] = {
+        {COMMIT_CHEGOU_FORA_DO_AR, SANGRIA_DINHEIRO, "Dinheiro",
+         ", que estava sem confirmação, foi gravada; feito agora: o comprovante e o registro no log de eventos."},
+        {COMMIT_CHEGOU_FORA_DO_AR, SANGRIA_CHEQUE, "Dinheiro Cheque", "Lançamento confirmado com sucesso!"},
+        {naoChegouForaDoAr, SANGRIA_DINHEIRO, "", "não foi gravada. Faça o lançamento de novo."},
+        {naoChegouForaDoAr, SANGRIA_CHEQUE, "Cheque", "Lançamento confirmado com sucesso!"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.corte.nome) + (caso.tipoSangria == SANGRIA_CHEQUE ? " / cheque" : " / dinheiro"));
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        QTemporaryDir pasta;
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TRegistroDeEventos registroDoCaixa(*caixa.conexao);
+        TCaixaOperacoes op(*caixa.conexao, registroDoCaixa);
+        op.codigoOperador = QStringLiteral("17");
+        op.dataServidor = QStringLiteral("10/05/2024");
+        op.numeroDoCaixaECF = QStringLiteral("03");
+        op.vTurno = QStringLiteral("2");
+        op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+        op.pastaDoCaixa = pasta.path();
+        const Currency trinta = Currency::deBruto(300000);
+        caixa.cortando(caso.corte, [&] {
+            EXPECT_TRUE(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, trinta, QString(), QStringLiteral("BANCO"),
+                                                      SANGRIA_DINHEIRO)
+                            .isEmpty());
+        });
+        ASSERT_TRUE(QFile::exists(QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida())));
+        const QString primeiro = QString::number(contador());
+
+        roteiro.roteiro().mostradas.clear();
+        const QString segundo =
+            op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, trinta, QString(), QStringLiteral("BANCO"), caso.tipoSangria);
+        const QStringList textos = textosMostrados();
+        QStringList extensos;
+        for (const QString& linha :
+             linhas(conexao(), QStringLiteral("select dsExtenso from Caixa where dsCaixa = 'Sangria' order by dsLancamento"), "t"))
+            extensos << linha;
+        EXPECT_EQ(extensos.join(QLatin1Char(' ')), QString::fromUtf8(caso.gravadas)) << textos.join(QStringLiteral(" / ")).toStdString();
+        ASSERT_FALSE(textos.isEmpty());
+        const QString ultima = QString::fromUtf8(caso.ultima);
+        if (ultima.startsWith(QLatin1Char(','))) {
+            EXPECT_EQ(textos.last(), QStringLiteral("A sangria de R$ 30,00 (lançamento ") + primeiro + QLatin1Char(')') + ultima);
+        } else {
+            EXPECT_TRUE(textos.last().endsWith(ultima)) << textos.join(QStringLiteral(" / ")).toStdString();
+        }
+        // The number handed back is the one the form's withdrawal stored, if any.
+        if (caso.tipoSangria == SANGRIA_CHEQUE) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("select dsExtenso from Caixa where dsLancamento = :N"));
+            q.param(QStringLiteral("N"), segundo);
+            q.open();
+            EXPECT_FALSE(q.eof()) << segundo.toStdString();
+            if (!q.eof()) {
+                EXPECT_EQ(q.campo(0).asString().trimmed(), QStringLiteral("Cheque"));
+            }
+        }
+        EXPECT_FALSE(QFile::exists(QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida())));
+    }
+}
+
+// A withdrawal of 30,00 (launch 7) left in doubt whose look-up cannot
+// settle it while the server answers (its session could not be ended by
+// this till: behind a connection pooler), and then another cash operation:
+// nothing else is stored while it is unsettled, and the operator is told
+// that the one typed was not stored (the opening at the login is asked only
+// once). The partial closing is not kept waiting by it for ever.
+TEST_P(CaixaOperacoesEmBanco, OutraOperacaoComAAnteriorSemConfirmacaoDitaComoNaoGravada) {
+    const struct {
+        int tipo;
+        int valor;   // in cents
+        const char* mensagem;
+    } casos[] = {
+        {CAIXA_ABERTURA, 10000,
+         "A abertura do caixa de R$ 100,00 não foi gravada: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda "
+         "está sem confirmação. Quando ela for confirmada, lance um suprimento no mesmo valor."},
+        {CAIXA_SUPRIMENTO, 5000,
+         "O suprimento de R$ 50,00 não foi gravado: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda está "
+         "sem confirmação. Faça o lançamento de novo quando ela for confirmada."},
+        {CAIXA_SANGRIA, 3000,   // in cheques: another withdrawal
+         "A sangria de R$ 30,00 não foi gravada: a sangria de R$ 30,00 (lançamento 7), feita antes, ainda está sem "
+         "confirmação. Faça o lançamento de novo quando ela for confirmada."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        QTemporaryDir pasta;
+        TPlanoDepoisDoCommit plano;
+        plano.arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        plano.escrita.operacao = db::novaOperacao(QStringLiteral("SANGRIA"), 3);
+        plano.escrita.operacao.processo = db::SESSAO_SEM_CONFIRMACAO;
+        plano.escrita.dados.insert(QStringLiteral("tipoCaixa"), CAIXA_SANGRIA);
+        plano.escrita.dados.insert(QStringLiteral("valor"), QStringLiteral("30.0000"));
+        plano.escrita.dados.insert(QStringLiteral("especie"), QStringLiteral("Dinheiro"));
+        plano.escrita.dados.insert(QStringLiteral("numero"), QStringLiteral("7"));
+        plano.passos = QStringList{QStringLiteral("comprovante"), QStringLiteral("registro")};
+        guardarPlano(plano);
+
+        roteiro.roteiro().mostradas.clear();
+        auto op = operacao();
+        op.pastaDoCaixa = pasta.path();
+        op.imprimeAbertura = true;
+        EXPECT_TRUE(op.salvarSupSangAberturaCaixa(caso.tipo, Currency::deBruto(qint64(caso.valor) * 100), QString(),
+                                                  QStringLiteral("BANCO"), SANGRIA_CHEQUE)
+                        .isEmpty());
+        const QStringList textos = textosMostrados();
+        ASSERT_FALSE(textos.isEmpty());
+        EXPECT_EQ(textos.last(), QString::fromUtf8(caso.mensagem)) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(caixas().isEmpty());
+        EXPECT_TRUE(impressora.impressos.empty());
+        EXPECT_TRUE(QFile::exists(plano.arquivo));
+        // The closing goes on with it told (it may never be settled here).
+        EXPECT_TRUE(op.resolverAntesDoFechamento());
+        EXPECT_TRUE(QFile::exists(plano.arquivo));
     }
 }
 
