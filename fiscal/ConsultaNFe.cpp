@@ -30,9 +30,10 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
     sql += QStringLiteral("Order by L.dtEmissao, L.dsLancamento");
     db::Query q(conexao);
     q.setSQL(sql);
-    q.param(QStringLiteral("dtInicial"), QDateTime(inicio, QTime(0, 0)));
-    // The whole last day: up to the next midnight.
-    q.param(QStringLiteral("dtFinal"), QDateTime(fim.addDays(1), QTime(0, 0)));
+    // The whole last day: up to the next day. Days, not midnights: a day's
+    // midnight may not exist on the computer's clock.
+    q.param(QStringLiteral("dtInicial"), inicio);
+    q.param(QStringLiteral("dtFinal"), fim.addDays(1));
     if (!numero.trimmed().isEmpty()) q.param(QStringLiteral("NUMERO"), numero.trimmed());
     q.open();
     QList<TPedidoEmitido> r;

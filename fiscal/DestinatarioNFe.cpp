@@ -170,9 +170,10 @@ QList<PedidoCliente> listarPedidosCliente(db::Conexao& conexao, const FiltroPedi
     db::Query q(conexao);
     q.setSQL(sqlPedidosCliente(f));
     q.param(QStringLiteral("CLIENTE"), f.cliente);
-    // The end day counts whole: up to the start of the next one.
-    q.param(QStringLiteral("DTINICIAL"), QDateTime(f.inicio, QTime(0, 0)));
-    q.param(QStringLiteral("DTFINAL"), QDateTime(f.fim.addDays(1), QTime(0, 0)));
+    // The end day counts whole: up to the start of the next one. Days, not
+    // midnights: a day's midnight may not exist on the computer's clock.
+    q.param(QStringLiteral("DTINICIAL"), f.inicio);
+    q.param(QStringLiteral("DTFINAL"), f.fim.addDays(1));
     if (!f.prefixo.isEmpty()) q.param(QStringLiteral("LANCAMENTO"), db::likeComecaCom(f.prefixo));
     for (int i = 0; i < f.excluidos.size(); ++i) q.param(QStringLiteral("EXCLUIDO%1").arg(i), f.excluidos.at(i));
     q.open();

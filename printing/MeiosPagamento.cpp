@@ -45,8 +45,9 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
 TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeiosPagamento& f) {
     db::Query q(conexao);
     q.setSQL(sqlMeiosPagamento(f));
-    q.param(QStringLiteral("DATA3"), QDateTime(f.inicio, QTime(0, 0)));
-    q.param(QStringLiteral("DATA4"), QDateTime(f.fim, QTime(0, 0)));
+    // Days, as the till rows keep them (a day's midnight may not exist on the computer's clock).
+    q.param(QStringLiteral("DATA3"), f.inicio);
+    q.param(QStringLiteral("DATA4"), f.fim);
     if (f.somenteEsteCaixa) {
         bool ok = false;
         const int caixa = f.numeroDoCaixa.trimmed().toInt(&ok);

@@ -380,7 +380,11 @@ public:
             // "+03" is read as "+03:00".
             const QChar sinal = t.size() >= 3 ? t[t.size() - 3] : QChar();
             if (sinal == u'-' || sinal == u'+') t += QStringLiteral(":00");
-            return QVariant(QDateTime::fromString(t, Qt::ISODate).toLocalTime());
+            const QChar fuso = t.size() > 19 ? t[t.size() - 6] : QChar();
+            if (fuso == u'-' || fuso == u'+' || t.endsWith(u'Z'))
+                return QVariant(QDateTime::fromString(t, Qt::ISODate).toLocalTime());
+            // Without a zone: the computer's wall time.
+            return QVariant(db::dataHoraSemFuso(t));
         }
         case QMetaType::QByteArray: {
             size_t n = 0;

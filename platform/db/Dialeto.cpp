@@ -68,7 +68,7 @@ public:
     QVariant valorMoeda(const Currency& c) const override { return c.paraDouble(); }
     // Dates are stored as ISO text with the time, so that dates and
     // date-times compare alike.
-    QVariant valorData(const QDate& d) const override { return textoDataHora(d.startOfDay()); }
+    QVariant valorData(const QDate& d) const override { return QString(textoData(d) + QStringLiteral(" 00:00:00.000")); }
     QVariant valorDataHora(const QDateTime& dt) const override { return textoDataHora(dt); }
 
 protected:

@@ -391,16 +391,7 @@ Campo Query::campo(int indice) const {
 namespace {
 
 // SQLite keeps dates as ISO text; recognise it when a date is asked for.
-QDateTime lerDataHoraIso(const QString& t) {
-    static const QString formatos[] = {QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"), QStringLiteral("yyyy-MM-dd HH:mm:ss"),
-                                       QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"), QStringLiteral("yyyy-MM-ddTHH:mm:ss"),
-                                       QStringLiteral("yyyy-MM-dd")};
-    for (const auto& f : formatos) {
-        QDateTime dt = QDateTime::fromString(t, f);
-        if (dt.isValid()) return dt;
-    }
-    return {};
-}
+QDateTime lerDataHoraIso(const QString& t) { return db::dataHoraSemFuso(t); }
 
 bool pareceDataIso(const QString& t) {
     static const QRegularExpression re(QStringLiteral(R"(^\d{4}-\d\d-\d\d([ T]\d\d:\d\d:\d\d(\.\d+)?)?$)"));
@@ -408,7 +399,9 @@ bool pareceDataIso(const QString& t) {
 }
 
 QString textoDeData(const QDateTime& dt) {
-    if (dt.time() == QTime(0, 0)) return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
+    // A day whose midnight the zone skipped starts later: still a bare day.
+    if (dt.time() == QTime(0, 0) || dt == dt.date().startOfDay())
+        return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
     return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
@@ -516,5 +509,22 @@ QDateTime Campo::asDateTime() const {
 }
 
 QByteArray Campo::asBytes() const { return isNull() ? QByteArray() : v_.toByteArray(); }
+
+QDateTime dataHoraLocal(const QDate& dia, const QTime& hora) {
+    if (!dia.isValid() || !hora.isValid()) return {};
+    const QDateTime r(dia, hora);
+    if (r.isValid()) return r;
+    return dia.startOfDay().addMSecs(QTime(0, 0).msecsTo(hora));
+}
+
+QDateTime dataHoraSemFuso(const QString& texto) {
+    const QDate dia = QDate::fromString(texto.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!dia.isValid()) return {};
+    if (texto.size() == 10) return dataHoraLocal(dia, QTime(0, 0));
+    if (texto.size() < 19 || (texto[10] != u' ' && texto[10] != u'T')) return {};
+    const QString resto = texto.mid(11);
+    if (resto.size() > 8 && resto[8] != u'.') return {};
+    return dataHoraLocal(dia, QTime::fromString(resto, Qt::ISODate));
+}
 
 } // namespace db

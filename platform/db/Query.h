@@ -13,6 +13,15 @@
 
 namespace db {
 
+// A stored wall time on the computer's clock. One its time zone skipped (a
+// summer time that began at midnight, as Brazil's did until 2018) is moved
+// forward by the gap and keeps its day: a day kept at midnight is never lost.
+QDateTime dataHoraLocal(const QDate& dia, const QTime& hora);
+// A stored date or date and time without a zone ("yyyy-MM-dd", then " " or
+// "T" and "HH:mm:ss" with an optional fraction), as dataHoraLocal; invalid
+// when the text is not one.
+QDateTime dataHoraSemFuso(const QString& texto);
+
 // One field of the current row, read with the conversions the system expects.
 class Campo {
 public:

@@ -4,6 +4,7 @@
 #include "core/NEGCliente.h"
 #include "platform/db/Dialeto.h"
 #include "tests/core/PessoasEmBanco.h"
+#include "tests/fixtures/FusoDoComputador.h"
 
 // --- the customer by code ---------------------------------------------------------
 
@@ -61,6 +62,26 @@ TEST_P(ClienteEmBanco, PessoaFisicaComFatorDeFidelidade) {
     EXPECT_EQ(c->endereco(), nullptr);
     EXPECT_EQ(c->vlDescVista(), 0.0);
     EXPECT_EQ(c->tioPremioFidelizacao(), 0);
+}
+
+// Enrolled on a day whose midnight the computer's zone skipped (summer time
+// began at 00:00 in São Paulo): still a loyalty member, enrolled that day.
+TEST_P(ClienteEmBanco, FidelizadoNumDiaSemMeiaNoiteContinuaFidelizado) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    auto conferir = [](const QDate& dia, const char* como) {
+        const auto c = TDAOCliente::getCliente(50, true);
+        ASSERT_NE(c, nullptr);
+        EXPECT_TRUE(TNEGCliente::isClienteFidelizado(c.get())) << dia.toString(Qt::ISODate).toStdString() << como;
+        EXPECT_EQ(c->dtFidelizacao().date(), dia) << como;
+    };
+    for (const QDate& dia : {QDate(2018, 11, 4), QDate(1999, 10, 3)}) {
+        executar(QStringLiteral("update Cliente set dtFidelizacao = :dt where cdPessoa = 50"), {{"dt", dia}});
+        conferir(dia, " (gravada pelo programa)");
+        // As the back office keeps a day: at its midnight.
+        executar(QStringLiteral("update Cliente set dtFidelizacao = '%1 00:00:00' where cdPessoa = 50")
+                     .arg(dia.toString(Qt::ISODate)));
+        conferir(dia, " (gravada à meia-noite)");
+    }
 }
 
 TEST_P(ClienteEmBanco, PessoaJuridicaSemFidelidadeNemTabela) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/CampoData.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FusoDoComputador.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -76,6 +77,33 @@ TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     EXPECT_EQ(l[0].valor.formatar(2), QStringLiteral("11,50"));
     EXPECT_TRUE(l[0].cancelado);
     EXPECT_EQ(l[0].destinatario, QStringLiteral("JOSE"));
+}
+
+// Days whose midnight the computer's zone skipped (summer time began at 00:00
+// in São Paulo until 2018): the period still has its sales, the emission kept
+// as the store keeps it (the day) or with a time.
+TEST_P(ConsultaNFe, PeriodoNumDiaSemMeiaNoite) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    const QDate vespera(2018, 11, 3), transicao(2018, 11, 4), depois(2018, 11, 5);
+    const struct {
+        const char* n;
+        QVariant emissao;
+    } linhas[] = {{"000011", vespera}, {"000012", transicao}, {"000013", QDateTime(transicao, QTime(10, 0))},
+                  {"000014", depois}};
+    for (const auto& l : linhas) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                "vlAcrescimo, vlDesconto) values (:N, 10, 'F', :E, 10, 0, 0)"));
+        q.param(QStringLiteral("N"), QString::fromLatin1(l.n));
+        if (l.emissao.typeId() == QMetaType::QDate)
+            q.param(QStringLiteral("E"), l.emissao.toDate());
+        else
+            q.param(QStringLiteral("E"), l.emissao.toDateTime());
+        q.execSQL();
+    }
+    EXPECT_EQ(numeros(vespera, vespera, false), QStringList{"000011"});
+    EXPECT_EQ(numeros(transicao, transicao, false), (QStringList{"000012", "000013"}));
+    EXPECT_EQ(numeros(vespera, depois, false), (QStringList{"000011", "000012", "000013", "000014"}));
 }
 
 TEST_P(ConsultaNFe, Formulario) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/TeclaEnter.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/nfe/FrmDestinatario.h"
@@ -188,6 +189,29 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     EXPECT_EQ(itens.first().codigo, QStringLiteral("2"));
     EXPECT_EQ(itens.first().total, Currency::deDouble(15));
     EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
+}
+
+// Days whose midnight the computer's zone skipped (summer time began at 00:00
+// in São Paulo until 2018): the customer's orders of those days are listed.
+TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    const QDate vespera(2018, 11, 3), transicao(2018, 11, 4);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) values "
+                            "('401', 'F', 3, :d1, 10), ('402', 'F', 3, :d2, 10)"),
+             {{"d1", vespera}, {"d2", transicao}});
+    FiltroPedidosCliente f;
+    f.cliente = 3;
+    f.porData = true;
+    const auto numeros = [&](const QDate& inicio, const QDate& fim) {
+        f.inicio = inicio;
+        f.fim = fim;
+        QStringList l;
+        for (const PedidoCliente& p : listarPedidosCliente(modulo().conexao(), f)) l << p.numero;
+        return l;
+    };
+    EXPECT_EQ(numeros(vespera, vespera), QStringList{"401"});
+    EXPECT_EQ(numeros(transicao, transicao), QStringList{"402"});
+    EXPECT_EQ(numeros(vespera, transicao), (QStringList{"401", "402"}));
 }
 
 // The order list's Total of an item is the line's value as the sale keeps

@@ -7,6 +7,7 @@
 #include "printing/FrmMeiosPagamento.h"
 #include "printing/MeiosPagamento.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 #include <QApplication>
@@ -112,6 +113,37 @@ TEST_P(MeiosPagamento, FaixasEFiltros) {
         EXPECT_EQ(figuras(lerMeiosPagamento(conexao(), f)), QString::fromUtf8(c.figuras))
             << c.inicio.toString().toStdString() << " " << c.fim.toString().toStdString() << " " << c.filtro;
     }
+}
+
+// A period of days whose midnight the computer's zone skipped (summer time
+// began at 00:00 in São Paulo until 2018): the till rows of those days, kept
+// as the store keeps the shift's day, are in it.
+TEST_P(MeiosPagamento, PeriodoNumDiaSemMeiaNoite) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    const QDate transicao(2018, 11, 4), vespera(2018, 11, 3);
+    for (const auto& [dia, meio, valor] :
+         {std::tuple{vespera, "Cartão", 40}, std::tuple{transicao, "Dinheiro", 25}}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral(
+            "insert into Caixa (dsLancamento, cdPessoa, cdPessoa_1, dsStatus, dtData, vlValor, dsDeb_Cred, dsExtenso, "
+            "dsCaixa, dsFlag, cdTurno, cd_Caixa) values ('000001', 1, 12, 'F', :d, :v, 'C', :m, "
+            "'Venda de Produtos', 'F', 1, 1)"));
+        q.param(QStringLiteral("d"), dia);
+        q.param(QStringLiteral("v"), Currency::deDouble(valor));
+        q.param(QStringLiteral("m"), QString::fromUtf8(meio));
+        q.execSQL();
+    }
+    struct Caso {
+        QDate inicio, fim;
+        const char* figuras;   // cash|at sight|post-dated|card|store|credit|transfer|TOTAL
+    } casos[] = {
+        {transicao, transicao, "25,00|0,00|0,00|0,00|0,00|0,00|0,00|25,00"},
+        {vespera, transicao, "25,00|0,00|0,00|40,00|0,00|0,00|0,00|65,00"},
+        {vespera, vespera, "0,00|0,00|0,00|40,00|0,00|0,00|0,00|40,00"},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(figuras(lerMeiosPagamento(conexao(), filtro(c.inicio, c.fim))).toStdString(), c.figuras)
+            << c.inicio.toString(Qt::ISODate).toStdString() << " " << c.fim.toString(Qt::ISODate).toStdString();
 }
 
 TEST_P(MeiosPagamento, SemDadosAvisaENaoAbreAPorta) {
