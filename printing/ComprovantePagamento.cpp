@@ -9,6 +9,8 @@
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString LF = QStringLiteral("\n");
@@ -39,26 +41,19 @@ QString TComprovantePagamento::nomeDoCliente(const QString& codigoCliente) const
 }
 
 QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo& d) const {
-    db::Query q(conexao_);
-    q.setSQL(sqlDocumentosRecibo());
     bool ok = false;
     const int numero = d.numeroRecibo.trimmed().toInt(&ok);
-    q.param(QStringLiteral("N_RECIBO"), ok ? numero : 0);
-    q.param(QStringLiteral("lancamento"), d.numeroLancamento);
-    q.param(QStringLiteral("cdPessoa"), d.codigoCliente.trimmed().toInt());
-    q.param(QStringLiteral("status"), d.statusLancamento);
-    q.open();
     QList<TDocumentoRecibo> r;
-    for (; !q.eof(); q.next()) {
+    for (const TLinhaDocumentoRecibo& l : lerDocumentosRecibo(conexao_, ok ? numero : 0, d.numeroLancamento,
+                                                              d.codigoCliente.trimmed().toInt(), d.statusLancamento)) {
         TDocumentoRecibo doc;
-        doc.lancamento = q.campo(QStringLiteral("dsLancamento")).asString();
-        const QDate emissao = q.campo(QStringLiteral("dtEmissao_Doc")).asDate();
+        doc.lancamento = l.lancamento;
+        const QDate emissao = l.emissao.toDate();
         doc.dataEmissao = emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        doc.documento = q.campo(QStringLiteral("dsDocumento")).asString();
-        doc.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
+        doc.documento = l.documento;
+        doc.valor = l.pagamento;
         r << doc;
     }
-    q.close();
     return r;
 }
 
@@ -144,15 +139,55 @@ QString sqlDocumentosRecibo() {
     // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
     return QStringLiteral(
         "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
-        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
+        "I.vlDesconto, 1 doRecibo FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
         "Where R.idRecibo = :N_RECIBO "
         "union "
         "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
-        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
+        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto, 0 doRecibo "
         "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
         "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
         "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
         "and L.cdConvenio is not null");
+}
+
+QList<TLinhaDocumentoRecibo> lerDocumentosRecibo(db::Conexao& conexao, int numeroRecibo, const QString& lancamento,
+                                                 int cdPessoa, const QString& status) {
+    db::Query q(conexao);
+    q.setSQL(sqlDocumentosRecibo());
+    q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
+    q.param(QStringLiteral("lancamento"), lancamento);
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("status"), status);
+    q.open();
+    const auto data = [&](const char* coluna) {
+        const db::Campo c = q.campo(QLatin1String(coluna));
+        return c.isNull() ? QVariant() : QVariant(c.asDate());
+    };
+    const auto valor = [&](const char* coluna) {
+        const db::Campo c = q.campo(QLatin1String(coluna));
+        return c.isNull() ? QVariant() : QVariant::fromValue(c.asCurrency());
+    };
+    QList<TLinhaDocumentoRecibo> doRecibo, daParcela;
+    for (; !q.eof(); q.next()) {
+        TLinhaDocumentoRecibo l;
+        l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+        l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        l.pagamento = q.campo(QStringLiteral("vlPagamento")).asCurrency();
+        l.emissao = data("dtEmissao_Doc");
+        l.vencimento = data("dtVencimento_Doc");
+        l.acrescimo = valor("vlAcrescimo");
+        l.desconto = valor("vlDesconto");
+        (q.campo(QStringLiteral("doRecibo")).asInteger() == 1 ? doRecibo : daParcela) << l;
+    }
+    q.close();
+    QList<TLinhaDocumentoRecibo> r = doRecibo;
+    for (const TLinhaDocumentoRecibo& l : std::as_const(daParcela)) {
+        const bool listado = std::any_of(doRecibo.cbegin(), doRecibo.cend(), [&](const TLinhaDocumentoRecibo& o) {
+            return o.lancamento == l.lancamento && o.documento == l.documento;
+        });
+        if (!listado) r << l;
+    }
+    return r;
 }
 
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados) {

@@ -7,8 +7,10 @@
 #include "platform/money/Currency.h"
 #include "devices/ImpressaoComprovantes.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 
@@ -60,7 +62,23 @@ private:
 
 // The documents a receipt settles (its items, and the instalments of a sale
 // under an agreement); parameters N_RECIBO, lancamento, cdPessoa, status.
+// `doRecibo` is 1 on the receipt's own lines.
 QString sqlDocumentosRecibo();
+
+// One document line of a receipt, as stored (a NULL stays an invalid value).
+struct TLinhaDocumentoRecibo {
+    QString lancamento, documento;
+    Currency pagamento;
+    QVariant emissao, vencimento;    // QDate
+    QVariant acrescimo, desconto;    // Currency
+};
+// The lines the receipt `numeroRecibo` lists for the launch (`lancamento`,
+// `cdPessoa`, `status`): the receipt's own lines, then the instalments of
+// the launch when it went with a card, each document once (the part paid at
+// sight is a line of the receipt and an instalment of the launch: it is
+// listed as the receipt's line).
+QList<TLinhaDocumentoRecibo> lerDocumentosRecibo(db::Conexao& conexao, int numeroRecibo, const QString& lancamento,
+                                                 int cdPessoa, const QString& status);
 
 // Entry of the sale screen's receipt interface.
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

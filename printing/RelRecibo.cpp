@@ -140,28 +140,12 @@ void TFrmRel_Recibo::montar() {
 }
 
 void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status) {
-    db::Query q(conexao_);
-    q.setSQL(sqlDocumentosRecibo());
-    q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
-    q.param(QStringLiteral("lancamento"), lancamento);
-    q.param(QStringLiteral("cdPessoa"), cdPessoa);
-    q.param(QStringLiteral("status"), status);
-    q.open();
     rel::Dados d;
     d.campos = {QStringLiteral("dsLancamento"), QStringLiteral("dsDocumento"),   QStringLiteral("vlPagamento"),
                 QStringLiteral("dtEmissao_Doc"), QStringLiteral("dtVencimento_Doc"), QStringLiteral("vlAcrescimo"),
                 QStringLiteral("vlDesconto")};
-    for (; !q.eof(); q.next()) {
-        QVariantList linha;
-        for (const QString& coluna : d.campos) {
-            const db::Campo c = q.campo(coluna);
-            if (c.isNull()) linha << QVariant();
-            else if (coluna.startsWith(QLatin1String("vl"))) linha << QVariant::fromValue(c.asCurrency());
-            else if (coluna.startsWith(QLatin1String("dt"))) linha << QVariant(c.asDate());
-            else linha << QVariant(c.asString().trimmed());
-        }
-        d.linhas << linha;
-    }
-    q.close();
+    for (const TLinhaDocumentoRecibo& l : lerDocumentosRecibo(conexao_, numeroRecibo, lancamento, cdPessoa, status))
+        d.linhas << QVariantList{l.lancamento, l.documento, QVariant::fromValue(l.pagamento), l.emissao, l.vencimento,
+                                 l.acrescimo, l.desconto};
     QrMdRel.dados = d;
 }
