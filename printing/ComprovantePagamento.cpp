@@ -4,6 +4,7 @@
 #include "core/DOMCliente.h"
 #include "core/Funcoes.h"
 #include "core/NEGCliente.h"
+#include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
@@ -186,6 +187,38 @@ QList<TLinhaDocumentoRecibo> lerDocumentosRecibo(db::Conexao& conexao, int numer
             return o.lancamento == l.lancamento && o.documento == l.documento;
         });
         if (!listado) r << l;
+    }
+    if (status == QLatin1String("B")) return r;
+
+    // The sale's cards stored as receivables, issued the sale's day.
+    q.setSQL(QStringLiteral("Select dtEmissao From Lancto {NOLOCK} Where dsLancamento = :lancamento "
+                            "and cdPessoa = :cdPessoa and dsStatus = :status"));
+    q.param(QStringLiteral("lancamento"), lancamento);
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("status"), status);
+    q.open();
+    const QDate emissao = q.eof() ? QDate() : q.campo(QStringLiteral("dtEmissao")).asDate();
+    q.close();
+    if (!emissao.isValid()) return r;
+    for (const TChaveRecebivel& chave : recebiveisCartaoDaVenda(conexao, lancamento, cdPessoa, emissao).daVenda) {
+        q.setSQL(QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao From Parcela P {NOLOCK} "
+                                "Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa and "
+                                "P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
+                                "Where P.dsLancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsStatus = 'B' "
+                                "Order by P.nrParcelas, P.dsDocumento"));
+        q.param(QStringLiteral("lancamento"), chave.dsLancamento);
+        q.param(QStringLiteral("cdPessoa"), chave.cdPessoa);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            TLinhaDocumentoRecibo l;
+            l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+            l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+            l.pagamento = q.campo(QStringLiteral("vlValor")).asCurrency();
+            l.emissao = l.vencimento = data("dtEmissao");
+            l.acrescimo = l.desconto = QVariant::fromValue(Currency());
+            r << l;
+        }
+        q.close();
     }
     return r;
 }

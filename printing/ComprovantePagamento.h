@@ -76,7 +76,9 @@ struct TLinhaDocumentoRecibo {
 // `cdPessoa`, `status`): the receipt's own lines, then the instalments of
 // the launch when it went with a card, each document once (the part paid at
 // sight is a line of the receipt and an instalment of the launch: it is
-// listed as the receipt's line).
+// listed as the receipt's line), then, for a sale, the instalments of its
+// cards stored as card receivables (core/RecebivelCartao,
+// recebiveisCartaoDaVenda: only those known to be this sale's).
 QList<TLinhaDocumentoRecibo> lerDocumentosRecibo(db::Conexao& conexao, int numeroRecibo, const QString& lancamento,
                                                  int cdPessoa, const QString& status);
 

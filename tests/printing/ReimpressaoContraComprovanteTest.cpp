@@ -289,7 +289,10 @@ TEST_P(ReimpressaoContraComprovante, CadaMisturaDePagamentoDaACopiaOQueOComprova
 // The payment receipt printed after a sale paid with cards: the documents it
 // lists (40 columns and A4 read the same rows) are the sale's own, each once,
 // and they add up to what the receipt says was paid (cash, cheque, deposit,
-// credit and the card).
+// credit and every card). The cards past the first are stored as receivables
+// (under the customer, then under each card company, numbered in the series
+// of the sale's number); two sales holding one number on one day each list
+// their own.
 TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDelaUmaVez) {
     struct Venda {
         int cliente;
@@ -305,6 +308,36 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
                                        v.dinheiro(40, 50);
                                        v.cartao(40, "10", {60});
                                    }, {40, 60}}}},
+        {"dinheiro e dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                                          v.dinheiro(40, 40);
+                                          v.cartao(40, "10", {35});
+                                          v.cartao(41, "20", {25});
+                                      }, {40, 35, 25}}}},
+        {"dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                               v.cartao(40, "10", {70});
+                               v.cartao(41, "20", {30});
+                           }, {70, 30}}}},
+        {"três cartões, o primeiro em duas parcelas", {{5, "3", [](VendaDoCaso& v) {
+                                                            v.cartao(40, "10", {30, 20});
+                                                            v.cartao(41, "20", {30});
+                                                            v.cartao(42, "20", {20});
+                                                        }, {30, 20, 30, 20}}}},
+        {"crediário e dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                                           v.crediario({25, 25});
+                                           v.cartao(40, "10", {25});
+                                           v.cartao(41, "20", {25});
+                                       }, {25, 25}}}},
+        {"duas vendas do número no dia, em caixas diferentes",
+         {{5, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {50});
+               v.cartao(41, "20", {30});
+               v.cartao(42, "20", {20});
+           }, {50, 30, 20}},
+          {6, "4", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {45});
+               v.cartao(41, "20", {35});
+               v.cartao(42, "20", {20});
+           }, {45, 35, 20}}}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
