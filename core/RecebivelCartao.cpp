@@ -101,20 +101,14 @@ QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QS
 TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
                                            const QDate& emissao) {
     const QDateTime dia(emissao, QTime(0, 0));
-    // The customers of the number's sales, and whether another one is of that day.
+    // The customers of the number's sales.
     QSet<int> clientes;
-    bool outraVendaNoDia = false;
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral("Select cdPessoa, dtEmissao From Lancto {NOLOCK} Where dsLancamento = :N "
-                                "and dsStatus <> 'B'"));
+        q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} Where dsLancamento = :N and dsStatus <> 'B'"));
         q.param(QStringLiteral("N"), numero);
         q.open();
-        for (; !q.eof(); q.next()) {
-            const int pessoa = q.campo(0).asInteger();
-            clientes.insert(pessoa);
-            if (pessoa != cliente && q.campo(1).asDate() == emissao) outraVendaNoDia = true;
-        }
+        for (; !q.eof(); q.next()) clientes.insert(q.campo(0).asInteger());
     }
     const QList<TLinhaCaixaDeVenda> daVendas = linhasDasVendasDoNumero(conexao, numero);
     const QStringList serie = numerosDeRecebivelCartao(numero, 4, 10, true);
@@ -172,7 +166,7 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
         else if (clientes.contains(chave.cdPessoa))
             continue;   // under another sale's customer: that sale's
         else if (!v.comLinha)
-            (outraVendaNoDia ? r.incertos : r.daVenda) << chave;
+            continue;   // no sale's: the store writes each with its till row, a settlement's card has none
         else if (v.desta && !v.deOutra && !v.deNenhuma)
             r.daVenda << chave;
         else if (!v.deOutra || v.desta)

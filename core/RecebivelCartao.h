@@ -72,8 +72,9 @@ struct TRecebiveisDaVenda {
 // series the store uses (numerosDeRecebivelCartao(numero, 4, 10, true)),
 // issued that day. The one under `cliente` is the sale's; one under another
 // sale's customer is that sale's; one whose till row is a settlement's is no
-// sale's; one under a card company goes by its till rows
-// (recebivelCartaoDaVenda), or, written without till rows, is the sale's
-// only when no other sale holds the number that day.
+// sale's, and neither is one without till rows (the store writes each
+// receivable with its row; a card taken by the settlement at the till is
+// written without one, numbered in the same series); one under a card
+// company goes by its till rows (recebivelCartaoDaVenda).
 TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
                                            const QDate& emissao);

@@ -2,14 +2,18 @@
 // stored by the real store (TGravacaoVenda) with each mix of tenders, the
 // first 40-column receipt is composed from the payment the operator gave, and
 // the copy is read back from the rows. Each tender's amount, the instalments
-// and the TOTAL of the two must agree, on SQLite and on PostgreSQL.
+// and the TOTAL of the two must agree, on SQLite and on PostgreSQL. So must
+// the payment receipt printed after the sale: its document lines against the
+// amounts it says were paid.
 
 #include <gtest/gtest.h>
 
 #include "core/NotaEletronica.h"
 #include "payment/ClassesPagamento.h"
+#include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
 #include "printing/ReimpressaoPedido.h"
+#include "printing/RelRecibo.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -279,6 +283,132 @@ TEST_P(ReimpressaoContraComprovante, CadaMisturaDePagamentoDaACopiaOQueOComprova
         const Pago noComprovante = doComprovante(comprovante);
         EXPECT_EQ(noComprovante.total, Currency::deDouble(100)) << comprovante.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(texto(daCopia(copia)), texto(noComprovante)) << copia.join(QLatin1Char('\n')).toStdString();
+    }
+}
+
+// The payment receipt printed after a sale paid with cards: the documents it
+// lists (40 columns and A4 read the same rows) are the sale's own, each once,
+// and they add up to what the receipt says was paid (cash, cheque, deposit,
+// credit and every card). The cards past the first are stored as receivables
+// (under the customer, then under each card company, numbered in the series
+// of the sale's number); two sales holding one number on one day each list
+// their own.
+TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDelaUmaVez) {
+    struct Venda {
+        int cliente;
+        const char* caixa;
+        std::function<void(VendaDoCaso&)> pagar;
+        QList<double> documentos;   // the values of the lines it must list
+    };
+    const struct {
+        const char* nome;
+        QList<Venda> vendas;
+    } casos[] = {
+        {"dinheiro e um cartão", {{5, "3", [](VendaDoCaso& v) {
+                                       v.dinheiro(40, 50);
+                                       v.cartao(40, "10", {60});
+                                   }, {40, 60}}}},
+        {"dinheiro e dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                                          v.dinheiro(40, 40);
+                                          v.cartao(40, "10", {35});
+                                          v.cartao(41, "20", {25});
+                                      }, {40, 35, 25}}}},
+        {"dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                               v.cartao(40, "10", {70});
+                               v.cartao(41, "20", {30});
+                           }, {70, 30}}}},
+        {"três cartões, o primeiro em duas parcelas", {{5, "3", [](VendaDoCaso& v) {
+                                                            v.cartao(40, "10", {30, 20});
+                                                            v.cartao(41, "20", {30});
+                                                            v.cartao(42, "20", {20});
+                                                        }, {30, 20, 30, 20}}}},
+        {"crediário e dois cartões", {{5, "3", [](VendaDoCaso& v) {
+                                           v.crediario({25, 25});
+                                           v.cartao(40, "10", {25});
+                                           v.cartao(41, "20", {25});
+                                       }, {25, 25}}}},
+        {"duas vendas do número no dia, em caixas diferentes",
+         {{5, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {50});
+               v.cartao(41, "20", {30});
+               v.cartao(42, "20", {20});
+           }, {50, 30, 20}},
+          {6, "4", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {45});
+               v.cartao(41, "20", {35});
+               v.cartao(42, "20", {20});
+           }, {45, 35, 20}}}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        conexao().executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (6, 'OUTRO', 'S')"));
+        QList<TDadosRecibo> recibos;
+        for (const Venda& venda : caso.vendas) {
+            // Every sale of the case takes the same number.
+            conexao().executar(QStringLiteral("update Sequencial set nrPedidos = 123"));
+            VendaDoCaso v(conexao());
+            v.dest._CODIGO = QString::number(venda.cliente);
+            v.v.numeroDoCaixaECF = QLatin1String(venda.caixa);
+            venda.pagar(v);
+            TGravacaoVenda g(conexao(), nullptr);
+            ASSERT_TRUE(g.salvarNotaFiscal_Fase2(v.v))
+                << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
+            ASSERT_EQ(g.numeroDaNota, QStringLiteral("000124"));
+            // As the sale screen fills it after the store.
+            TDadosRecibo d;
+            d.codigoCliente = v.dest._CODIGO;
+            d.numeroRecibo = v.pagamento.dinheiro ? v.pagamento.dinheiro->numeroRecibo : QString();
+            d.dataEmissao = v.v.dataServidor;
+            d.dinheiro = v.pagamento.dinheiro ? v.pagamento.dinheiro->valor : Currency();
+            d.cheque = v.pagamento.cheque ? v.pagamento.cheque->valor : Currency();
+            d.transferencia = v.pagamento.transferencia ? v.pagamento.transferencia->valor : Currency();
+            d.credito = v.pagamento.credito ? v.pagamento.credito->valor : Currency();
+            d.cartao = v.pagamento.cartao ? v.pagamento.cartao->valor : Currency();
+            d.numeroLancamento = g.numeroDaNota;
+            d.statusLancamento = QStringLiteral("F");
+            recibos << d;
+        }
+        for (qsizetype k = 0; k < caso.vendas.size(); ++k) {
+            const TDadosRecibo& d = recibos.at(k);
+            SCOPED_TRACE("cliente " + d.codigoCliente.toStdString());
+            TComprovantePagamento recibo(imp, conexao());
+            const QList<TDocumentoRecibo> documentos = recibo.lerDocumentos(d);
+            QStringList linhas, valores;
+            Currency soma;
+            for (const TDocumentoRecibo& doc : documentos) {
+                linhas << doc.lancamento.trimmed() + QLatin1Char(' ') + doc.documento.trimmed() + QLatin1Char(' ') +
+                              doc.valor.formatar(2);
+                valores << doc.valor.formatar(2);
+                soma += doc.valor;
+            }
+            QStringList esperados;
+            for (double valor : caso.vendas.at(k).documentos) esperados << Currency::deDouble(valor).formatar(2);
+            valores.sort();
+            esperados.sort();
+            const std::string impressas = linhas.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_EQ(valores, esperados) << impressas;
+            EXPECT_EQ(soma.formatar(2),
+                      (d.dinheiro + d.cheque + d.transferencia + d.credito + d.cartao).formatar(2))
+                << impressas;
+            for (const TDocumentoRecibo& doc : documentos)
+                EXPECT_TRUE(doc.lancamento.trimmed().endsWith(QLatin1String("000124"))) << impressas;
+            EXPECT_EQ(QSet<QString>(linhas.begin(), linhas.end()).size(), linhas.size()) << impressas;
+
+            // The A4 lists the same rows.
+            TFrmRel_Recibo a4(conexao(), true);
+            bool ok = false;
+            const int numero = d.numeroRecibo.toInt(&ok);
+            a4.abrirDados(ok ? numero : 0, d.codigoCliente.toInt(), d.numeroLancamento, d.statusLancamento);
+            QStringList linhasA4;
+            for (const QVariantList& l : a4.QrMdRel.dados.linhas)
+                linhasA4 << l.at(0).toString() + QLatin1Char(' ') + l.at(1).toString() + QLatin1Char(' ') +
+                                l.at(2).value<Currency>().formatar(2);
+            QStringList ordenadas = linhas;
+            ordenadas.sort();
+            linhasA4.sort();
+            EXPECT_EQ(linhasA4, ordenadas);
+        }
     }
 }
 
