@@ -626,6 +626,8 @@ namespace {
 // A pre-sale a till has loaded (its in-use mark set): the deletion never
 // takes it with the customer.
 const char* const CONDICAO_PREVENDA_EM_USO = "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) = 'S'";
+// An open pre-sale of the customer, as the operator is asked about them.
+const char* const CONDICAO_PREVENDA_ABERTA = "COALESCE(nrObjeto, 0) = 0 and COALESCE(dsImpresso, 'N') In ('N', 'A')";
 
 // A pre-sale of the customer (without equipment) loaded on a till: what the
 // operator is told, naming the first and the till that holds it; empty when
@@ -661,8 +663,8 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
     };
     r.lancamentos = existe(QStringLiteral("Select dsLancamento From Lancto {NOLOCK} Where cdPessoa = :CDPESSOA"));
     r.equipamentos = existe(QStringLiteral("Select cdPessoa From Objeto {NOLOCK} Where cdPessoa = :CDPESSOA"));
-    q.setSQL(QStringLiteral("Select Count(*) From Orcamento {NOLOCK} Where cdCliente = :CDPESSOA and "
-                            "COALESCE(nrObjeto, 0) = 0 and COALESCE(dsImpresso, 'N') In ('N', 'A')"));
+    q.setSQL(QStringLiteral("Select Count(*) From Orcamento {NOLOCK} Where cdCliente = :CDPESSOA and ") +
+             QLatin1String(CONDICAO_PREVENDA_ABERTA));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.open();
     r.prevendasAbertas = q.campo(0).asInteger();
@@ -674,12 +676,12 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa) {
 namespace {
 
 bool exclusaoImpedida(const TImpedimentosExclusao& i) {
-    return i.lancamentos || i.equipamentos || !i.mensagemPrevendaEmUso.isEmpty();
+    return i.lancamentos || i.equipamentos || !i.mensagemPrevendaEmUso.isEmpty() || i.prevendasNovas > 0;
 }
 
 // The deletion's reads and writes in the open transaction; what it answers
 // with an impediment set must be rolled back.
-TImpedimentosExclusao apagarCliente(db::Conexao& conexao, int cdPessoa) {
+TImpedimentosExclusao apagarCliente(db::Conexao& conexao, int cdPessoa, std::optional<int> prevendasAceitas) {
     db::Query q(conexao);
     // The customer's row first: a store of another till that has looked at
     // the customer inside its transaction (exigirClienteNaGravacao) ends
@@ -709,6 +711,18 @@ TImpedimentosExclusao apagarCliente(db::Conexao& conexao, int cdPessoa) {
     if (exclusaoImpedida(agora)) return agora;   // rolled back
     // A pre-sale a till loads meanwhile is left out (the delete waits for
     // the load's mark and reads the row again), and then stops the deletion.
+    // The open ones first: only as many as the operator agreed to lose.
+    if (prevendasAceitas) {
+        q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and ") +
+                 QLatin1String(CONDICAO_PREVENDA_ABERTA) + QStringLiteral(" and not ") +
+                 QLatin1String(CONDICAO_PREVENDA_EM_USO));
+        q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+        const int apagadas = q.execSQL();
+        if (apagadas > *prevendasAceitas) {
+            agora.prevendasNovas = apagadas;
+            return agora;   // rolled back
+        }
+    }
     q.setSQL(QStringLiteral("Delete From Orcamento Where cdCliente = :CDPESSOA and COALESCE(nrObjeto, 0) = 0 and "
                             "not ") +
              QLatin1String(CONDICAO_PREVENDA_EM_USO));
@@ -731,22 +745,22 @@ struct ExclusaoImpedida : std::exception {
 
 } // namespace
 
-TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa) {
+TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa, std::optional<int> prevendasAceitas) {
     db::Transacao t(conexao);
-    const TImpedimentosExclusao agora = apagarCliente(conexao, cdPessoa);
+    const TImpedimentosExclusao agora = apagarCliente(conexao, cdPessoa, prevendasAceitas);
     if (!exclusaoImpedida(agora)) t.confirmar();
     return agora;
 }
 
 TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao& operacao,
-                                TImpedimentosExclusao& impedimentos) {
+                                TImpedimentosExclusao& impedimentos, std::optional<int> prevendasAceitas) {
     impedimentos = {};
     try {
         return incluirUmaVez(conexao, operacao, QStringLiteral("EXCLUSAO_CLIENTE"),
                              [&](const RegistrarInclusao& registrar) {
                                  registrar(cdPessoa);
                                  ExclusaoImpedida impedida;
-                                 impedida.impedimentos = apagarCliente(conexao, cdPessoa);
+                                 impedida.impedimentos = apagarCliente(conexao, cdPessoa, prevendasAceitas);
                                  if (exclusaoImpedida(impedida.impedimentos)) throw impedida;
                                  impedimentos = impedida.impedimentos;
                                  return cdPessoa;
@@ -755,6 +769,12 @@ TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao
         impedimentos = e.impedimentos;
         return {TInclusaoCliente::Situacao::NaoGravada, 0, false};
     }
+}
+
+QString mensagemPrevendasNovas(int prevendas) {
+    return QStringLiteral("Este cliente tem agora %1 pré-venda(s) em aberto (outro caixa fez pré-venda para ele depois "
+                          "da pergunta). Nada foi excluído; exclua o cliente de novo para confirmar.")
+        .arg(prevendas);
 }
 
 // --- single-field rules -----------------------------------------------------------------------

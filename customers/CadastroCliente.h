@@ -234,7 +234,13 @@ struct TImpedimentosExclusao {
     // A pre-sale of the customer loaded on a till (its in-use mark set):
     // what the operator is told; empty when none is.
     QString mensagemPrevendaEmUso;
+    // The deletion found more open pre-sales than the operator accepted
+    // (another till made one since the question): how many there are now;
+    // 0 when not.
+    int prevendasNovas = 0;
 };
+// What the operator is told when `prevendasNovas` stops a deletion.
+QString mensagemPrevendasNovas(int prevendas);
 TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // Deletes the customer with its pre-sales without equipment, documents,
 // address, telephones, change log and Cliente row, in one transaction, unless
@@ -247,15 +253,19 @@ TImpedimentosExclusao impedimentosExclusao(db::Conexao& conexao, int cdPessoa);
 // and a later one finds the customer gone. A pre-sale a till has loaded (its
 // in-use mark set, before or during the deletion) is never deleted: it stops
 // the deletion. Answers what it found; nothing is deleted when `lancamentos`
-// or `equipamentos` is set or `mensagemPrevendaEmUso` is not empty.
-TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa);
+// or `equipamentos` is set, `mensagemPrevendaEmUso` is not empty or
+// `prevendasNovas` is set. `prevendasAceitas`: how many open pre-sales
+// (prevendasAbertas) the operator agreed to delete with the customer; more
+// found by the deletion stop it (none given: they all go, nothing was asked).
+TImpedimentosExclusao excluirCliente(db::Conexao& conexao, int cdPessoa,
+                                     std::optional<int> prevendasAceitas = std::nullopt);
 // The same as one keyed write (incluirUmaVez, the reference being the
 // customer's code): a COMMIT whose answer is lost is settled by the key, and
 // a retry with the same `operacao` of a deletion that took deletes nothing
 // and is told as stored. `impedimentos` gets what stopped it (then nothing
 // is stored, the key neither). Throws as above.
 TInclusaoCliente excluirCliente(db::Conexao& conexao, int cdPessoa, db::Operacao& operacao,
-                                TImpedimentosExclusao& impedimentos);
+                                TImpedimentosExclusao& impedimentos, std::optional<int> prevendasAceitas);
 
 // --- single-field rules of the form --------------------------------------------------------
 

@@ -1460,11 +1460,17 @@ void TFrmCdCliente::BtnMdExcluirClick() {
             ui::mostrar({imp.mensagemPrevendaEmUso, TITULO_ATENCAO, ui::Icone::Informacao});
             return true;
         }
+        if (imp.prevendasNovas > 0) {
+            ui::mostrar({mensagemPrevendasNovas(imp.prevendasNovas), TITULO_ATENCAO, ui::Icone::Informacao});
+            return true;
+        }
         return false;
     };
+    int prevendasAceitas = 0;
     try {
         const TImpedimentosExclusao imp = impedimentosExclusao(conexao(), codigo);
         if (impedida(imp)) return;
+        prevendasAceitas = imp.prevendasAbertas;
         if (imp.prevendasAbertas > 0 &&
             !ui::pergunta(QStringLiteral("Este cliente tem %1 pré-venda(s) em aberto, que serão excluídas com ele. "
                                          "Deseja continuar?")
@@ -1481,7 +1487,7 @@ void TFrmCdCliente::BtnMdExcluirClick() {
     using S = TInclusaoCliente::Situacao;
     try {
         TImpedimentosExclusao imp;
-        const TInclusaoCliente r = excluirCliente(conexao(), codigo, exclusao_, imp);
+        const TInclusaoCliente r = excluirCliente(conexao(), codigo, exclusao_, imp, prevendasAceitas);
         if (r.situacao != S::EmDuvida) exclusao_ = db::Operacao();
         if (impedida(imp)) return;
         if (r.situacao == S::EmDuvida) {

@@ -380,6 +380,22 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
             : TRecebiveisDaVenda{};
     recebiveisMantidos_ = recebiveis.incertos;
 
+    // The receipts of the sale's own till rows, which its bank rows name
+    // too (read before those rows go): another sale of the same number and
+    // day has receipts of its own.
+    QList<int> recibos;
+    {
+        db::Query c(conexao_);
+        c.setSQL(QStringLiteral("Select distinct nrRecibo From Caixa Where cdPessoa = :PESSOA and dsStatus = :STATUS "
+                                "and dsLancamento = :LANCTO and dsCaixa = :DA_VENDA and nrRecibo is not null"));
+        c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+        c.param(QStringLiteral("STATUS"), pedido.dsStatus);
+        c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+        c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+        c.open();
+        for (; !c.eof(); c.next()) recibos << c.campo(0).asInteger();
+    }
+
     // b, c. Cash and instalments of the order. Only the sale's own till
     //    rows: a settlement of its instalments at the till keeps its row
     //    (the money was taken and is in the drawer).
@@ -411,11 +427,21 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     passo('c');
 
     // d. The sale's own bank row (transfer/PIX at the sale), never a
-    //    settlement's row of the same number and day.
+    //    settlement's row of the same number and day, nor another sale's of
+    //    that number: a row naming a receipt goes only with the sale's own
+    //    receipt (one naming none, as older versions stored it, by the
+    //    number and day alone).
     const QDateTime dia(pedido.dtEmissao.date(), QTime(0, 0));
     const QDateTime diaSeguinte = dia.addDays(1);
+    QStringList marcasRecibo;
+    for (qsizetype i = 0; i < recibos.size(); ++i) marcasRecibo << QStringLiteral(":RECIBO%1").arg(i);
     q.setSQL(QStringLiteral("Delete From MovConta Where dsCheque = :numeroLancamento and dtdata >= :DIA "
-                            "and dtdata < :DIA_SEGUINTE and dsHistorico = 'Transferencia/PIX no ato da venda'"));
+                            "and dtdata < :DIA_SEGUINTE and dsHistorico = 'Transferencia/PIX no ato da venda' "
+                            "and (nrRecibo is null") +
+             (recibos.isEmpty() ? QString()
+                                : QStringLiteral(" or nrRecibo in (%1)").arg(marcasRecibo.join(QStringLiteral(", ")))) +
+             QLatin1Char(')'));
+    for (qsizetype i = 0; i < recibos.size(); ++i) q.param(QStringLiteral("RECIBO%1").arg(i), recibos.at(i));
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
     q.param(QStringLiteral("DIA"), dia);
     q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);

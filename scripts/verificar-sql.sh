@@ -8,6 +8,11 @@
 #    such texts the file holds for that table, and why none of them needs the
 #    guard. A new one fails until it goes through the helper or its line
 #    here says why it is safe; a line that no longer matches fails too.
+#    A "DELETE FROM <tabela>" text is named likewise in APAGAMENTOS (the
+#    table as written: "%1" for one the code fills in), with why the rows it
+#    takes are still the ones this till decided on: a delete keyed too
+#    loosely takes another till's rows of the same number, and one resting
+#    on a count read before takes rows nobody was asked about.
 # 2. Typed text in LIKE stands for itself: every text holding LIKE followed
 #    by a parameter (":nome", or "%1" filled with one) carries {ESCAPE}, and
 #    the parameter is bound through platform/db/TextoLike.h. LIKEs over a
@@ -50,7 +55,7 @@ sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's 
 sale/imports/FinalizacaoComanda.cpp       mesa        1  state: the table freed only while no comanda of it is open, checked in the same statement (the store and the finish of a comanda)
 sale/imports/ImportacaoPrevenda.cpp       orcamento   4  state: the in-use claim only where the mark is free, and its release only where the row holds this till's claim (with and without the owner's columns)
 sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
-sale/store/RotinasVenda.cpp         Sequencial        5  increment: the sale's counters
+sale/store/RotinasVenda.cpp         Sequencial        6  increment: the sale's counters; a number the sale's customer holds already passed over under the counter's lock
 sale/store/ComandaJuncao.cpp        orcamento         3  state: the merged pre-sales claimed where still not printed and free, given back by this merge's own number
 sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas claimed where still open and unmerged, released by this merge's own number
 sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
@@ -60,6 +65,34 @@ sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's custom
 sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
 ESCRITAS
+
+# File, table, number of texts, why the rows deleted are the ones decided on.
+# Reasons as above, and "claim" the rows of what the same transaction won
+# first (a guarded update or delete whose row count decided), keyed by its
+# own person, status and number; "as read" every column read is in the WHERE
+# (or was checked by a guarded write just before).
+: <<'APAGAMENTOS'
+core/Atualizacao.cpp                kelv_assinatura_programa  1  state: after the publication won its version guard in the same transaction; the signature goes with the binary
+customers/CadastroCliente.cpp       %1         2  as read: the document of the kind the customer no longer is, written back as read first; the customer's own rows after the deletion's lock and its look again inside the transaction
+customers/CadastroCliente.cpp       Orcamento  2  lock: the customer's pre-sales not in use, after the deletion's lock; the open ones only as many as the operator accepted (more: rolled back)
+customers/CadastroTelefone.cpp      Telefone   1  as read: every column listed is in the WHERE, and a row count of none refuses
+fiscal/CancelamentoPedido.cpp       Caixa      1  claim: the order's own till rows (person, status, number, the sale's till), after the cancellation's claim
+fiscal/CancelamentoPedido.cpp       Parcela    1  claim: the order's instalments; without the operator's Yes only the open ones, one left refuses all
+fiscal/CancelamentoPedido.cpp       MovConta   1  claim: the sale's bank rows by its number, day and its own till rows' receipts (another sale of the same number has its own)
+fiscal/CancelamentoPedido.cpp       %1         2  claim: the card receivables the order's own rows tell apart (core/RecebivelCartao), and those under the order's person and number
+fiscal/CancelamentoPedido.cpp       IteLctoLote  1  claim: the order's rows, by its person, status and number
+fiscal/CancelamentoPedido.cpp       IteLcto    1  claim: as IteLctoLote
+fiscal/CancelamentoPedido.cpp       Lancto     1  claim: the order itself, reused
+fiscal/CancelamentoPedido.cpp       Orcamento  1  claim: the pre-sale of the order's person and number
+fiscal/CancelamentoPedido.cpp       PedidoVendido  1  claim: the orders this sale (its person and number) sold
+sale/store/ComandaJuncao.cpp        Orcamento  1  state: the merged pre-sale only while not printed nor in use; its row count decides
+sale/store/ComandaJuncao.cpp        %1         1  claim: the merged pre-sale's items, memo and progress, after it went
+sale/store/LiberacaoComanda.cpp     IteOrcamento  1  lock: the joined pre-sale held free for the store's claim (reterPrevendaLivre) in the same transaction
+sale/store/LiberacaoComanda.cpp     memoOrcamento  1  lock: as IteOrcamento
+sale/store/LiberacaoComanda.cpp     orcamento  1  lock: as IteOrcamento
+sale/store/LiberacaoComanda.cpp     iteAcompanhamento  1  lock: as IteOrcamento
+sale/store/LiberacaoComanda.cpp     andamentoPedido  1  lock: as IteOrcamento
+APAGAMENTOS
 
 # File, number of texts, why the LIKE's parameter is not typed text.
 : <<'LIKES'
@@ -113,6 +146,32 @@ while IFS=$'\t' read -r f t n; do
         falhas=1
     fi
 done <<<"$esperadas"
+
+# --- 1b. deletes of shared rows ----------------------------------------------
+apagadas=$(awk -F'\t' '{ t = tolower($3); if (match(t, /delete[ \t]+from[ \t]+[a-z_0-9%]+/)) {
+    s = substr($3, RSTART, RLENGTH); n = split(s, p, /[ \t]+/); print $1 "\t" p[n] "\t" $2 } }' <<<"$todos")
+contagemApagadas=$(awk -F'\t' 'NF { c[$1 "\t" $2]++; l[$1 "\t" $2] = l[$1 "\t" $2] " " $3 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$apagadas" | sort)
+esperadasApagadas=$(tabela APAGAMENTOS | awk 'NF >= 3 { print $1 "\t" $2 "\t" $3 }' | sort)
+while IFS=$'\t' read -r f t n linhas; do
+    [ -z "$f" ] && continue
+    e=$(awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { print $3 }' <<<"$esperadasApagadas")
+    if [ -z "$e" ]; then
+        for l in $linhas; do
+            echo "$f:$l: DELETE FROM $t sem motivo em APAGAMENTOS (diga por que as linhas apagadas são as decididas)"
+        done
+        falhas=1
+    elif [ "$e" != "$n" ]; then
+        echo "$f: $n textos DELETE FROM $t, APAGAMENTOS diz $e (linhas:$linhas)"
+        falhas=1
+    fi
+done <<<"$contagemApagadas"
+while IFS=$'\t' read -r f t n; do
+    [ -z "$f" ] && continue
+    if ! awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { achou = 1 } END { exit !achou }' <<<"$contagemApagadas"; then
+        echo "scripts/verificar-sql.sh: APAGAMENTOS nomeia $f $t, que não tem mais DELETE: tire a linha"
+        falhas=1
+    fi
+done <<<"$esperadasApagadas"
 
 # --- 2. typed text in LIKE ----------------------------------------------------
 semEscape=$(awk -F'\t' '{ t = tolower($3); if (match(t, /(^|[^a-z_])like[^a-z_]/)) { resto = substr($3, RSTART);

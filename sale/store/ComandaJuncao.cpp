@@ -48,6 +48,9 @@ int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
 
 namespace {
 
+// How many numbers in a row held by pre-sales the merge passes over.
+constexpr int NUMEROS_DE_PREVENDA_PASSADOS = 1000;
+
 // The table's mark is recorded with its owner: the database keeps owners and
 // the till has an id.
 bool mesaComDono(const db::Conexao& conexao, const TDonoDaMarca& dono) {
@@ -113,10 +116,25 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
 
     // The number first, under the counter's write lock held to the commit;
     // the key's row names it, so that a stop before the till records the
-    // number is settled by the key.
-    bool ok = false;
-    const int n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
-    if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
+    // number is settled by the key. A number a pre-sale holds already (those
+    // made elsewhere are numbered apart from the counter) is passed over: the
+    // counter moves on under the same lock.
+    int n = 0;
+    for (int passados = 0;; ++passados) {
+        bool ok = false;
+        n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
+        if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
+        q.setSQL(QStringLiteral("Select count(*) From Orcamento Where nrOrcamento = :N"));
+        q.param(QStringLiteral("N"), n);
+        q.open();
+        const bool livre = q.campo(0).asInteger() == 0;
+        q.close();
+        if (livre) break;
+        if (passados >= NUMEROS_DE_PREVENDA_PASSADOS)
+            throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda: os próximos %1 números do "
+                                         "contador já são de outras pré-vendas.")
+                              .arg(NUMEROS_DE_PREVENDA_PASSADOS + 1));
+    }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
 

@@ -512,7 +512,8 @@ TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, 
 
 void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
     if (numeroNoServidor_) {
-        contadorAdiado_ = enfileirarNumeroNotaFiscal(conexao_, v.painel);
+        const TDonoDoNumero dono{cdPessoa_, statusLancto};
+        contadorAdiado_ = enfileirarNumeroNotaFiscal(conexao_, v.painel, &dono);
         painelAdiado_ = v.painel;
         return;
     }
@@ -520,7 +521,8 @@ void TGravacaoVenda::salvarTabSequecial(const TVendaParaGravar& v) {
     // the next sale 2. A note restored from an XML takes its number like any
     // sale, so the counter moves on for it too (else the next sale would
     // repeat it).
-    const TNumeroNotaFiscal numero = reservarNumeroNotaFiscal(conexao_, v.listaDePrevendas, v.painel);
+    const TDonoDoNumero dono{cdPessoa_, statusLancto};
+    const TNumeroNotaFiscal numero = reservarNumeroNotaFiscal(conexao_, v.listaDePrevendas, v.painel, &dono);
     if (numero.numero.trimmed().isEmpty())
         throw Excecao(QStringLiteral("Não foi possível obter o número do lançamento."));
     numeroDaNota = numero.numero;

@@ -59,14 +59,52 @@ QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial nã
 // (six digits at least, zeros on the left), is also kept by the server to
 // the transaction's end for the statements that follow, and given back too.
 // Constant texts only: the statement takes no input.
-QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false) {
-    return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
-                                    "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning nrPedidos, nrNotaD1")
-                   : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
-                                    "Where cdCodigo = 1 Returning nrPedidos, 0")) +
+// How many numbers in a row a launch of the sale's person may hold before
+// the counter gives up passing them over (then the store fails on the key).
+constexpr int NUMEROS_PULADOS = 1000;
+
+// With `comDono` the next number is the first after the counter that no
+// launch of :DONO_PESSOA and :DONO_STATUS holds (the number's text as the
+// till writes it).
+QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false, bool comDono = false) {
+    const QString proximo =
+        comDono ? QStringLiteral("COALESCE((Select min(g.n) From generate_series(COALESCE(nrPedidos, 0) + 1, "
+                                 "COALESCE(nrPedidos, 0) + %1) g(n) Where not exists (Select 1 From Lancto L Where "
+                                 "L.dsLancamento = lpad(g.n::text, greatest(6, length(g.n::text)), '0') and "
+                                 "L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS)), COALESCE(nrPedidos, 0) + 1)")
+                      .arg(NUMEROS_PULADOS)
+                : QStringLiteral("COALESCE(nrPedidos, 0) + 1");
+    return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = ") + proximo +
+                         QStringLiteral(", nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning "
+                                        "nrPedidos, nrNotaD1")
+                   : QStringLiteral("Update Sequencial Set nrPedidos = ") + proximo +
+                         QStringLiteral(" Where cdCodigo = 1 Returning nrPedidos, 0")) +
            (guardarNumero ? QStringLiteral(", set_config('kelv.lancamento', lpad(nrPedidos::text, "
                                            "greatest(6, length(nrPedidos::text)), '0'), true)")
                           : QString());
+}
+
+void vincularDono(db::Query& q, const TDonoDoNumero* dono) {
+    if (!dono) return;
+    q.param(QStringLiteral("DONO_PESSOA"), dono->cdPessoa);
+    q.param(QStringLiteral("DONO_STATUS"), dono->status);
+}
+
+// SQL Server and SQLite, under the counter's lock: the first number from
+// `numero` on that no launch of the owner holds.
+qint64 primeiroNumeroLivre(db::Conexao& conexao, qint64 numero, const TDonoDoNumero& dono) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and dsStatus = :S"));
+    for (int k = 0; k < NUMEROS_PULADOS; ++k, ++numero) {
+        q.param(QStringLiteral("N"), comoNumero(numero, 0, false).numero);
+        q.param(QStringLiteral("P"), dono.cdPessoa);
+        q.param(QStringLiteral("S"), dono.status);
+        q.open();
+        const bool ocupado = q.campo(0).asInteger() > 0;
+        q.close();
+        if (!ocupado) return numero;
+    }
+    return numero - NUMEROS_PULADOS;
 }
 
 TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {
@@ -102,7 +140,8 @@ TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPreven
     }
 }
 
-TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel) {
+TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel,
+                                           const TDonoDoNumero* dono) {
     if (!conexao.emTransacao())
         throw Excecao(QStringLiteral("A numeração do lançamento exige uma transação aberta."));
     db::Query q(conexao);
@@ -121,17 +160,29 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
         // clause on tables with triggers, which the shared database may have;
         // SQLite runs in the process (no round trip to save) and would build
         // a temporary table for the RETURNING rows.
-        const TNumeroNotaFiscal r = lerContadores(conexao, painel, true);
+        TNumeroNotaFiscal r = lerContadores(conexao, painel, true);
         q.setSQL(painel ? QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1, "
                                          "nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1")
                         : QStringLiteral("Update Sequencial Set nrPedidos = COALESCE(nrPedidos, 0) + 1 "
                                          "Where cdCodigo = 1"));
         q.execSQL();
+        if (dono) {
+            const qint64 lido = r.numero.toLongLong();
+            const qint64 livre = primeiroNumeroLivre(conexao, lido, *dono);
+            if (livre != lido) {
+                // Still under the lock: the counter goes on from the number taken.
+                q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = :N Where cdCodigo = 1"));
+                q.param(QStringLiteral("N"), livre);
+                q.execSQL();
+                r.numero = comoNumero(livre, 0, false).numero;
+            }
+        }
         return r;
     }
     // PostgreSQL: the update takes the row's write lock and gives the new
     // values back, one round trip under the lock instead of two.
-    q.setSQL(sqlAvancarContadoresPg(painel));
+    q.setSQL(sqlAvancarContadoresPg(painel, false, dono != nullptr));
+    vincularDono(q, dono);
     q.open();
     if (q.eof()) throw Excecao(semRegistroDoContador());
     const TNumeroNotaFiscal r = comoNumero(q.campo(0).asLargeInt(), q.campo(1).asLargeInt(), painel);
@@ -140,11 +191,13 @@ TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TP
     return r;
 }
 
-std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel) {
+std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel,
+                                                                     const TDonoDoNumero* dono) {
     if (!conexao.emTransacao() || conexao.motor() != db::Motor::PostgreSQL)
         throw Excecao(QStringLiteral("A numeração do lançamento no servidor exige o PostgreSQL e uma transação aberta."));
     db::Query q(conexao);
-    q.setSQL(sqlAvancarContadoresPg(painel, true));
+    q.setSQL(sqlAvancarContadoresPg(painel, true, dono != nullptr));
+    vincularDono(q, dono);
     return q.enfileirarComResposta();
 }
 

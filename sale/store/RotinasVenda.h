@@ -70,13 +70,23 @@ TNumeroNotaFiscal getNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPreven
 // SQLite (in the process: no round trip to save) read under the lock and then
 // advance. A missing counter row stops
 // the store (Excecao); database failures go on as db::ErroBanco.
-TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel);
+// `dono`, when given (the sale's person and status): a number a launch of
+// that person and status holds already (a sale from a pre-sale keeps the
+// pre-sale's number, which the counter reaches later) is passed over, and the
+// counter is left on the number taken; the panel still counts one note.
+struct TDonoDoNumero {
+    int cdPessoa = 0;
+    QString status;
+};
+TNumeroNotaFiscal reservarNumeroNotaFiscal(db::Conexao& conexao, const TLista<TPrevenda>* prevendas, bool painel,
+                                           const TDonoDoNumero* dono = nullptr);
 
 // PostgreSQL, inside the transaction, without pre-sales: the same step sent
 // without waiting, so the statements sent after it in the same flight take
 // the number from the server (numeroDoContadorNoServidor) rather than from
 // the till. Its answer gives the number with numeroDaResposta.
-std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel);
+std::shared_ptr<const db::RespostaAdiada> enfileirarNumeroNotaFiscal(db::Conexao& conexao, bool painel,
+                                                                     const TDonoDoNumero* dono = nullptr);
 // The launch number as SQL, for the statements that follow
 // enfileirarNumeroNotaFiscal in the same transaction (the same text as
 // TNumeroNotaFiscal::numero).

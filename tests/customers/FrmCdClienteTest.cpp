@@ -735,6 +735,48 @@ TEST_P(FormularioDeClientes, LancamentoDeOutroCaixaDuranteAPerguntaImpedeAExclus
     }
 }
 
+// Another till makes a pre-sale for the customer while the operator answers
+// «Este cliente tem 1 pré-venda(s) em aberto…»: the deletion took both, the
+// new one never named to the operator. It deletes nothing now, tells how many
+// there are, and a second deletion asks about them all.
+TEST_P(FormularioDeClientes, PrevendaDeOutroCaixaDuranteAPerguntaNaoEApagadaSemSerDita) {
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (5, 102, 'N', 0)"));
+    db::Conexao outroCaixa(QStringLiteral("OutroCaixa"));
+    outroCaixa.definirStringConexao(banco().stringConexao());
+    outroCaixa.abrir();
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("102"));
+    QStringList perguntas;
+    roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.botoes != ui::Botoes::SimNao) return ui::Resposta::Ok;
+        perguntas << m.texto;
+        if (m.texto.contains(QStringLiteral("1 pré-venda(s) em aberto")))
+            outroCaixa.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) "
+                                               "values (6, 102, 'A', null)"));
+        return ui::Resposta::Sim;
+    };
+    clicar(f.BtnMdExcluir);
+    EXPECT_EQ(avisos().last(),
+              QStringLiteral("Este cliente tem agora 2 pré-venda(s) em aberto (outro caixa fez pré-venda para ele "
+                             "depois da pergunta). Nada foi excluído; exclua o cliente de novo para confirmar."));
+    EXPECT_FALSE(textos().contains(QStringLiteral("Cliente excluído com sucesso!")));
+    for (const char* t : {"Pessoa", "Cliente", "P_Fisica", "Endereco"})
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From %1 Where cdPessoa = 102").arg(QLatin1String(t))),
+                  QStringLiteral("1"))
+            << t;
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = 102")), QStringLiteral("2"));
+
+    // Deleted again: the question names both, and both go with the customer.
+    mostrarCliente(QStringLiteral("102"));
+    perguntas.clear();
+    clicar(f.BtnMdExcluir);
+    EXPECT_TRUE(perguntas.last().contains(QStringLiteral("2 pré-venda(s) em aberto"))) << perguntas.join(u'\n').toStdString();
+    EXPECT_EQ(avisos().last(), QStringLiteral("Cliente excluído com sucesso!"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa Where cdPessoa = 102")), QStringLiteral("0"));
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = 102")), QStringLiteral("0"));
+}
+
 // A customer deleted whose COMMIT answer is lost (PostgreSQL through the
 // suite's proxy), deleted again as told: deleted once, its event logged
 // once, every message true (the old form told «Você não pode excluir este

@@ -26,6 +26,13 @@ caso "escrita nova de uma linha compartilhada" customers/JurosParcelas.cpp \
 caso "mais uma escrita numa tabela já dita" sale/store/GravacaoVenda.cpp \
     'const char* x = "update Pessoa set dsAtivo = :A where cdPessoa = :P";' \
     "sale/store/GravacaoVenda.cpp: 2 textos UPDATE Pessoa, ESCRITAS diz 1"
+n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
+caso "exclusão nova de linhas compartilhadas" customers/JurosParcelas.cpp \
+    'const char* x = "Delete From Parcela Where dsLancamento = :N";' \
+    "customers/JurosParcelas.cpp:$n: DELETE FROM Parcela sem motivo em APAGAMENTOS"
+caso "mais uma exclusão numa tabela já dita" fiscal/CancelamentoPedido.cpp \
+    'const char* x = "Delete From MovConta Where dsCheque = :N";' \
+    "fiscal/CancelamentoPedido.cpp: 2 textos DELETE FROM MovConta, APAGAMENTOS diz 1"
 n=$(($(wc -l <"$raiz/customers/ConsultaClientes.cpp") + 1))
 caso "LIKE sem escape" customers/ConsultaClientes.cpp \
     'const char* x = "and P.nmPessoa Like :NOME ";' \

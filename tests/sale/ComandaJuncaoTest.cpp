@@ -178,6 +178,27 @@ TEST_P(JuncaoComandas, DuasComandasViramUmaPrevenda) {
                            QStringLiteral("501|P|null|set"), QStringLiteral("502|P|null|null")}));
 }
 
+// The counter's next numbers held already by pre-sales made elsewhere (125
+// and 126, numbered apart from the counter): the merge failed on the
+// pre-sale's key with the engine's text and the counter stayed, so every
+// merge failed the same way. It passes them over and takes 127; the two
+// pre-sales stay as they were.
+TEST_P(JuncaoComandas, NumeroDoContadorJaDeUmaPrevendaEPulado) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, dsImpresso) values "
+                              "(125, 7, 9, 1, 'N'), (126, 7, 9, 2, 'N')"));
+    TJuncaoComandas juncao(c, true, [] { return QDateTime(QDate(2026, 3, 14), QTime(20, 15)); });
+    const TResultadoJuncao r = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+    EXPECT_EQ(r.nrOrcamento, 127);
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrPedidos from Sequencial"), "i"), QStringList{QStringLiteral("127")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, cdCliente, vlValor from Orcamento where nrOrcamento "
+                                       "between 125 and 127 order by nrOrcamento"),
+                     "iim"),
+              (QStringList{QStringLiteral("125|9|1,00"), QStringLiteral("126|9|2,00"), QStringLiteral("127|6|50,00")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, OrcamentoPrincipal from comanda order by nrComanda"), "ii"),
+              (QStringList{QStringLiteral("57|127"), QStringLiteral("58|127"), QStringLiteral("59|null")}));
+}
+
 // Comandas of two tables: both tables in use, the header takes the first
 // comanda's table and seller.
 TEST_P(JuncaoComandas, ComandasDeDuasMesasOcupamAsDuas) {
