@@ -61,7 +61,8 @@ QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo&
     }
     q.close();
     for (const TParcelaRecebivelRecibo& p :
-         parcelasDosRecebiveisDoRecibo(conexao_, d.numeroLancamento, d.codigoCliente.trimmed().toInt(), d.dataEmissao)) {
+         parcelasDosRecebiveisDoRecibo(conexao_, d.numeroLancamento, d.codigoCliente.trimmed().toInt(),
+                                       d.statusLancamento)) {
         TDocumentoRecibo doc;
         doc.lancamento = p.lancamento;
         doc.dataEmissao = p.emissao.isValid() ? p.emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
@@ -73,11 +74,21 @@ QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo&
 }
 
 QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
-                                                            int cdPessoa, const QString& emissao) {
+                                                            int cdPessoa, const QString& status) {
     QList<TParcelaRecebivelRecibo> r;
-    const QDate dia = QDate::fromString(emissao.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    if (!dia.isValid() || numeroLancamento.trimmed().isEmpty()) return r;
+    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return r;
     db::Query q(conexao);
+    // The day the sale was stored, from its own row (the receipt's printed
+    // date is the day it is printed, which a reprint makes another).
+    q.setSQL(QStringLiteral("SELECT dtEmissao FROM Lancto {NOLOCK} WHERE dsLancamento = :N and cdPessoa = :PESSOA "
+                            "and dsStatus = :STATUS"));
+    q.param(QStringLiteral("N"), numeroLancamento.trimmed());
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), status.trimmed());
+    q.open();
+    const QDate dia = q.eof() ? QDate() : q.campo(QStringLiteral("dtEmissao")).asDate();
+    q.close();
+    if (!dia.isValid()) return r;
     for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
         q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
                                 "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "

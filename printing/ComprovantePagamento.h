@@ -66,8 +66,10 @@ QString sqlDocumentosRecibo();
 // The instalments of the sale's cards that the store wrote as receivables
 // (launches "B" numbered from the sale's number, under the customer or the
 // card company; core/RecebivelCartao tells which are this sale's), for the
-// receipt's documents after those of the query above. `emissao` is the day
-// the sale was stored (dd/mm/yyyy); none when it is not a date.
+// receipt's documents after those of the query above. The sale is the
+// launch (numeroLancamento, cdPessoa, status), whose stored day the
+// receivables were issued on; none for a settlement's receipt (status "B")
+// or a launch not found.
 struct TParcelaRecebivelRecibo {
     QString lancamento;
     QString documento;
@@ -76,7 +78,7 @@ struct TParcelaRecebivelRecibo {
     QDate vencimento;
 };
 QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
-                                                            int cdPessoa, const QString& emissao);
+                                                            int cdPessoa, const QString& status);
 
 // Entry of the sale screen's receipt interface.
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

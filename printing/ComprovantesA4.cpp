@@ -169,7 +169,7 @@ rel::Documento TComprovantesA4::montarReciboA4(const TDadosReciboA4& d) const {
     r.legenda(QStringLiteral("QRLblNr"), numero.isEmpty() ? QString() : QStringLiteral("Nº ") + numero);
     bool ok = false;
     const int n = numero.toInt(&ok);
-    r.abrirDados(ok ? n : 0, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento, d.statusLancamento, d.dataEmissao);
+    r.abrirDados(ok ? n : 0, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento, d.statusLancamento);
     return r.gerar();
 }
 

@@ -139,8 +139,7 @@ void TFrmRel_Recibo::montar() {
            Alinhamento::Centro);
 }
 
-void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status,
-                                const QString& emissao) {
+void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status) {
     db::Query q(conexao_);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
@@ -164,7 +163,7 @@ void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& l
         d.linhas << linha;
     }
     q.close();
-    for (const TParcelaRecebivelRecibo& p : parcelasDosRecebiveisDoRecibo(conexao_, lancamento, cdPessoa, emissao))
+    for (const TParcelaRecebivelRecibo& p : parcelasDosRecebiveisDoRecibo(conexao_, lancamento, cdPessoa, status))
         d.linhas << QVariantList{p.lancamento, p.documento, QVariant::fromValue(p.valor),
                                  p.emissao.isValid() ? QVariant(p.emissao) : QVariant(),
                                  p.vencimento.isValid() ? QVariant(p.vencimento) : QVariant(),

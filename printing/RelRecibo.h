@@ -30,9 +30,8 @@ public:
 
     // ADOQryRelDados: the documents of the receipt (parameters N_RECIBO,
     // cdPessoa, lancamento, status), then the instalments of the sale's card
-    // receivables (`emissao`: the day the sale was stored, dd/mm/yyyy).
-    void abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status,
-                    const QString& emissao = {});
+    // receivables (parcelasDosRecebiveisDoRecibo).
+    void abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status);
 
     rel::Documento gerar() { return QrMdRel.gerar(); }
 

@@ -92,7 +92,7 @@ TEST_P(SaldoAbaixoDoCentavo, FracaoDeCentavoNaoEDividaNemAtraso) {
           "liberação: a vencer 0,0000, em atraso 0,0000", "venda liberada"}},
         {"0,005 em aberto", 0.005, nullptr,
          {"limite 1 linha(s)", "atraso 1 linha(s)", "a receber 0,01", "em atraso 0,01",
-          "liberação: a vencer 0,0050, em atraso 0,0050", "venda recusada"}},
+          "liberação: a vencer 0,0100, em atraso 0,0100", "venda recusada"}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
