@@ -15,6 +15,10 @@ namespace {
 
 Q_LOGGING_CATEGORY(logEscrita, "kelv.escrita")
 
+const QString MOMENTO = QStringLiteral("momentoDoCommit");
+const QString ANTES_DO_COMMIT = QStringLiteral("antesDoCommit");
+const QString SEM_RESPOSTA = QStringLiteral("commitSemResposta");
+
 } // namespace
 
 void confirmarEscrita(db::Conexao& conexao) {
@@ -79,6 +83,9 @@ std::optional<QString> gravarPendencia(const QString& arquivo, const TEscritaPen
     o.insert(QStringLiteral("tipo"), p.operacao.tipo);
     o.insert(QStringLiteral("referencia"), p.operacao.referencia);
     o.insert(QStringLiteral("caixa"), p.operacao.caixa);
+    if (p.momento == MomentoDaEscrita::AntesDoCommit) o.insert(MOMENTO, ANTES_DO_COMMIT);
+    else if (p.momento == MomentoDaEscrita::CommitSemResposta) o.insert(MOMENTO, SEM_RESPOSTA);
+    else o.remove(MOMENTO);
     try {
         TArquivoEmDuvida(arquivo).gravar(QJsonDocument(o).toJson());
     } catch (const Excecao& e) {
@@ -93,7 +100,9 @@ std::optional<QString> gravarPendencia(const QString& arquivo, const TEscritaPen
 bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p) { return !gravarPendencia(arquivo, p); }
 
 bool guardarEmDuvida(const QString& arquivo, const TEscritaPendente& p) {
-    const std::optional<QString> erro = gravarPendencia(arquivo, p);
+    TEscritaPendente semResposta = p;
+    semResposta.momento = MomentoDaEscrita::CommitSemResposta;
+    const std::optional<QString> erro = gravarPendencia(arquivo, semResposta);
     if (!erro) return true;
     ui::aviso(QStringLiteral("%1. Esta gravação sem confirmação fica lembrada só enquanto o programa estiver aberto: "
                              "se ele for fechado antes de ela ser confirmada, confira no banco de dados se ela foi "
@@ -153,6 +162,11 @@ std::optional<TEscritaPendente> lerPendencia(const QString& arquivo) {
     p.operacao.tipo = p.dados.value(QStringLiteral("tipo")).toString();
     p.operacao.referencia = p.dados.value(QStringLiteral("referencia")).toString();
     p.operacao.caixa = p.dados.value(QStringLiteral("caixa")).toInt();
+    const QString momento = p.dados.value(MOMENTO).toString();
+    p.momento = momento == ANTES_DO_COMMIT ? MomentoDaEscrita::AntesDoCommit
+                : momento == SEM_RESPOSTA  ? MomentoDaEscrita::CommitSemResposta
+                                           : MomentoDaEscrita::Desconhecido;
+    p.dados.remove(MOMENTO);
     return p;
 }
 
@@ -163,9 +177,18 @@ QString mensagemEscritaEmDuvida(const QString& oQue, const QString& foiGravado) 
            QStringLiteral(". Verifique a conexão e tente novamente.");
 }
 
-QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado, const QString& comoRepetir) {
-    QString texto = QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e ") +
-                    oQue + QStringLiteral(" não ") + foiGravado + QLatin1Char('.');
+QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado, const QString& comoRepetir,
+                                  MomentoDaEscrita momento) {
+    QString porque;
+    switch (momento) {
+    case MomentoDaEscrita::CommitSemResposta: porque = QStringLiteral("A conexão com o banco de dados caiu"); break;
+    case MomentoDaEscrita::AntesDoCommit: porque = QStringLiteral("O programa parou"); break;
+    case MomentoDaEscrita::Desconhecido:
+        porque = QStringLiteral("O programa parou ou a conexão com o banco de dados caiu");
+        break;
+    }
+    QString texto = porque + QStringLiteral(" antes de a gravação ser confirmada, e ") + oQue + QStringLiteral(" não ") +
+                    foiGravado + QLatin1Char('.');
     if (!comoRepetir.isEmpty()) texto += QLatin1Char(' ') + comoRepetir;
     return texto;
 }

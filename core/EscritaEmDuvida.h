@@ -51,18 +51,27 @@ private:
     QString caminho_;
 };
 
+// What a write's file knows of its COMMIT, and so what a write found not
+// stored went through: kept before the COMMIT and never marked after it (the
+// program stopped, or the machine lost power, in between), or marked when the
+// COMMIT's answer was lost (the connection fell). A file from before this
+// mark knows neither.
+enum class MomentoDaEscrita { Desconhecido, AntesDoCommit, CommitSemResposta };
+
 // A write in doubt kept in `arquivo` (a name in the till's folder): its
-// operation and the values its form needs to finish it.
+// operation, the values its form needs to finish it, and what it knows of
+// its COMMIT.
 struct TEscritaPendente {
     db::Operacao operacao;
     QJsonObject dados;
+    MomentoDaEscrita momento = MomentoDaEscrita::Desconhecido;
 };
 // The file's path in `pasta` (empty: the till's folder, the installation
 // folder that holds its Quorvel.ini, whatever the program's current folder).
 QString arquivoDePendencia(const QString& pasta, const QString& nome);
 // Writes it; false (and the program's log) when the file cannot be written.
 [[nodiscard]] bool guardarPendencia(const QString& arquivo, const TEscritaPendente& p);
-// Keeps a write whose COMMIT answer was lost. The till remembers it only by
+// Keeps a write whose COMMIT answer was lost (so marked, whatever `p` says). The till remembers it only by
 // this file once closed: one that cannot be written is told to the operator
 // (which file, why, and to check the database before repeating the write
 // should the program be closed before it is settled). True when kept.
@@ -78,5 +87,10 @@ void apagarPendencia(const QString& arquivo);
 // baixa de R$ 60,00 do cliente 5"), `foiGravado` agrees with it ("foi
 // gravada", "foram gravados").
 QString mensagemEscritaEmDuvida(const QString& oQue, const QString& foiGravado);
-QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado, const QString& comoRepetir);
+// A write found not stored, told by what its file records (`momento`): "A
+// conexão com o banco de dados caiu antes ..." only when its COMMIT's answer
+// was lost; "O programa parou antes ..." when the file was kept before the
+// COMMIT and never marked; both named for a file that cannot tell.
+QString mensagemEscritaNaoGravada(const QString& oQue, const QString& foiGravado, const QString& comoRepetir,
+                                  MomentoDaEscrita momento);
 QString mensagemPendenteGravada(const QString& oQue, const QString& foiGravado);

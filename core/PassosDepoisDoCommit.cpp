@@ -43,7 +43,8 @@ QStringList TPlanoDepoisDoCommit::faltam() const {
     return r;
 }
 
-void guardarPlano(const TPlanoDepoisDoCommit& p) {
+void guardarPlano(TPlanoDepoisDoCommit& p) {
+    p.escrita.momento = MomentoDaEscrita::AntesDoCommit;
     if (!gravar(p))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1 na pasta do caixa; nada foi gravado.")
                           .arg(QFileInfo(p.arquivo).fileName()));
@@ -72,6 +73,11 @@ void marcarPasso(TPlanoDepoisDoCommit& p, const QString& passo) {
 void marcarConfirmada(TPlanoDepoisDoCommit& p) {
     p.confirmada = true;
     if (!gravar(p)) qCWarning(logPassos).noquote() << "COMMIT confirmado, mas não marcado em" << p.arquivo;
+}
+
+void marcarSemResposta(TPlanoDepoisDoCommit& p) {
+    p.escrita.momento = MomentoDaEscrita::CommitSemResposta;
+    if (!gravar(p)) qCWarning(logPassos).noquote() << "COMMIT sem resposta, mas não marcado em" << p.arquivo;
 }
 
 bool chaveGravada(db::Conexao& conexao, const QString& chave) {

@@ -35,9 +35,10 @@ struct TPlanoDepoisDoCommit {
     QStringList faltam() const;
 };
 
-// Writes the plan; throws Excecao (with the file's name) when it cannot be
+// Writes the plan, kept before the COMMIT (so the file says, until marked
+// otherwise); throws Excecao (with the file's name) when it cannot be
 // written: the write must then not go on.
-void guardarPlano(const TPlanoDepoisDoCommit& p);
+void guardarPlano(TPlanoDepoisDoCommit& p);
 // None when there is no file or it cannot be read.
 std::optional<TPlanoDepoisDoCommit> lerPlano(const QString& arquivo);
 // The step done (the file written again; a failure goes to the log: the
@@ -45,6 +46,9 @@ std::optional<TPlanoDepoisDoCommit> lerPlano(const QString& arquivo);
 void marcarPasso(TPlanoDepoisDoCommit& p, const QString& passo);
 // The COMMIT answered: the write is stored.
 void marcarConfirmada(TPlanoDepoisDoCommit& p);
+// The COMMIT's answer lost (the connection fell): a write found not stored
+// later is told so, not as a stop of the program.
+void marcarSemResposta(TPlanoDepoisDoCommit& p);
 
 // Whether the operation of `chave` is stored (a step's own key). Throws
 // db::ErroBanco.

@@ -1498,7 +1498,7 @@ void TFrmCdCliente::BtnMdExcluirClick() {
         }
         if (r.situacao == S::NaoGravada) {
             ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
-                                               QStringLiteral("Exclua o cliente de novo.")));
+                                               QStringLiteral("Exclua o cliente de novo."), MomentoDaEscrita::CommitSemResposta));
         } else {
             ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                               : QStringLiteral("Cliente excluído com sucesso!"));
@@ -1754,7 +1754,7 @@ void TFrmCdCliente::Button1Click() {
         const QString oQue = aberturaDosChamados(pedidos);
         if (r.situacao == S::NaoGravada) {
             ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
-                                               QStringLiteral("Abra os chamados de novo.")));
+                                               QStringLiteral("Abra os chamados de novo."), MomentoDaEscrita::CommitSemResposta));
             return;
         }
         if (r.situacao == S::EmDuvida) {

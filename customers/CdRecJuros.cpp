@@ -158,6 +158,7 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
     if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
         operacao_ = p->operacao;
         emDuvida_ = true;
+        momentoEmDuvida_ = p->momento;
         clienteEmDuvida_ = p->dados.value(QStringLiteral("cdPessoa")).toInt();
         pendenteDeOutraAbertura_ = true;
         resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
@@ -190,7 +191,8 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         if (deOutraAbertura) operacao_ = {};
         ui::aviso(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
                                             aoAbrir ? QStringLiteral("Calcule as taxas e salve de novo.")
-                                                    : QStringLiteral("Pressione \"Salvar\" para gravar novamente.")),
+                                                    : QStringLiteral("Pressione \"Salvar\" para gravar novamente."),
+                                            momentoEmDuvida_),
                   QStringLiteral("Aviso"));
         return true;
     }
@@ -337,6 +339,7 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
             &operacao_);
     } catch (const ErroCommitEmDuvida&) {
         emDuvida_ = true;
+        momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
         clienteEmDuvida_ = cdPessoa_;
         QJsonObject dados;
         dados.insert(QStringLiteral("cdPessoa"), cdPessoa_);

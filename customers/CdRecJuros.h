@@ -5,6 +5,7 @@
 // writing of the surcharges. Opened from the settlement screen, which hands
 // in the customer and reloads its list when this form closes.
 
+#include "core/EscritaEmDuvida.h"
 #include "customers/JurosParcelas.h"
 #include "platform/db/OperacaoUnica.h"
 
@@ -82,6 +83,8 @@ private:
     QString arquivoEmDuvida_;
     db::Operacao operacao_;     // the same for the retries of one save
     bool emDuvida_ = false;
+    // What its file says of its COMMIT (a write found not stored is told by it).
+    MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
     int clienteEmDuvida_ = 0;
     // The save in doubt was left by an earlier run (read from its file at
     // the opening), not by what this screen shows.

@@ -294,7 +294,7 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
                 ui::erro(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada")));
             else if (r.situacao == S::NaoGravada)
                 ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
-                                                   QStringLiteral("Exclua o telefone de novo.")));
+                                                   QStringLiteral("Exclua o telefone de novo."), MomentoDaEscrita::CommitSemResposta));
             else
                 ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                                   : QStringLiteral("Telefone excluído com sucesso!"));

@@ -1191,7 +1191,8 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         operacao_ = b.plano.escrita.operacao;
         ui::mostrar({mensagemEscritaNaoGravada(aBaixa(b.dados), QStringLiteral("foi gravada"),
                                                aoAbrir ? QStringLiteral("Faça a baixa de novo.")
-                                                       : QStringLiteral("Pressione F2 para gravar a baixa novamente.")),
+                                                       : QStringLiteral("Pressione F2 para gravar a baixa novamente."),
+                                               b.plano.escrita.momento),
                      QStringLiteral("Aviso"), ui::Icone::Aviso});
         return true;
     }
@@ -1313,7 +1314,9 @@ void TFrmReceberParcial::BtnConfirmarClick() {
         ultimaBaixa_ = store.gravar(d);
     } catch (const ErroBaixaEmDuvida& e) {
         // Its file (written before the COMMIT) keeps it until the look-up
-        // settles it, here or at the next start of the form.
+        // settles it, here or at the next start of the form; it now says the
+        // answer was lost.
+        if (planoGuardado) marcarSemResposta(b.plano);
         BtnConfirmar->setEnabled(true);
         b.resultado = e.resultado;
         emDuvida_ = std::move(b);

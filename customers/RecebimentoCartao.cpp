@@ -108,6 +108,7 @@ TFrmRecebimentoCartao::TFrmRecebimentoCartao(db::Conexao& conexao, Currency valo
     if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
         operacao_ = p->operacao;
         emDuvida_ = true;
+        momentoEmDuvida_ = p->momento;
         valorEmDuvida_ = Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
         lancamentoEmDuvida_ = p->dados.value(QStringLiteral("lancamento")).toString();
         resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
@@ -135,7 +136,8 @@ bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir)
         if (!esteMesmo) operacao_ = {};
         ui::mostrar({mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
                                                esteMesmo ? QStringLiteral("Pressione F2 para gravar novamente.")
-                                                         : QString()),
+                                                         : QString(),
+                                               momentoEmDuvida_),
                      QStringLiteral("Aviso"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
         return true;
     }
@@ -309,6 +311,7 @@ void TFrmRecebimentoCartao::BtnConfirmarClick() {
         gravarRecebimentoCartao(conexao_, r, &operacao_);
     } catch (const ErroCommitEmDuvida&) {
         emDuvida_ = true;
+        momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
         valorEmDuvida_ = valor_;
         lancamentoEmDuvida_ = vLancamento;
         QJsonObject dados;

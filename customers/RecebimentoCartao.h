@@ -6,6 +6,7 @@
 // leave without storing (Esc, "Cancelar"): the card part then stays pending
 // and the form says so.
 
+#include "core/EscritaEmDuvida.h"
 #include "customers/ReceberCartao.h"
 #include "platform/db/OperacaoUnica.h"
 
@@ -76,6 +77,8 @@ private:
     QString arquivoEmDuvida_;
     db::Operacao operacao_;     // the same for the retries of one receivable
     bool emDuvida_ = false;
+    // What its file says of its COMMIT (a write found not stored is told by it).
+    MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
     Currency valorEmDuvida_;
     QString lancamentoEmDuvida_;
 };

@@ -214,6 +214,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         gravado_ = true;
     } catch (const ErroCommitEmDuvida&) {
         emDuvida_ = true;
+        momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
         pedidoEmDuvida_ = pedido;
         justificativaEmDuvida_ = justificativa;
         QJsonObject dados;
@@ -252,6 +253,7 @@ bool TCancelamentoPedido::resolverEscritaPendente() {
     if (!p) return false;
     operacao_ = p->operacao;
     emDuvida_ = true;
+    momentoEmDuvida_ = p->momento;
     pedidoEmDuvida_ = {};
     pedidoEmDuvida_.dsLancamento = p->dados.value(QStringLiteral("lancamento")).toString();
     pedidoEmDuvida_.cdPessoa = p->dados.value(QStringLiteral("cdPessoa")).toInt();
@@ -272,7 +274,7 @@ bool TCancelamentoPedido::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     apagarPendencia(arquivoEmDuvida());
     if (s == db::SituacaoOperacao::NaoGravada) {
         informar(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
-                                           QStringLiteral("Confirme o cancelamento novamente.")),
+                                           QStringLiteral("Confirme o cancelamento novamente."), momentoEmDuvida_),
                  ui::Icone::Aviso);
         return false;
     }

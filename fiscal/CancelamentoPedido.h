@@ -7,6 +7,7 @@
 //
 // Boxes and questions go through platform/ui (tests script the answers).
 
+#include "core/EscritaEmDuvida.h"
 #include "core/LogEventos.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/OperacaoUnica.h"
@@ -155,6 +156,8 @@ private:
     bool buscaFalhou_ = false;
     db::Operacao operacao_;     // the same for the retries of one cancellation
     bool emDuvida_ = false;
+    // What its file says of its COMMIT (a write found not stored is told by it).
+    MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
     TPedidoEncontrado pedidoEmDuvida_;
     QString justificativaEmDuvida_;
 };

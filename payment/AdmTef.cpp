@@ -161,7 +161,7 @@ bool registrarRecarga(Currency valor, const TContextoAdmTef& ctx, const TTransac
         apagarPendencia(pendente.arquivo);
         if (s == db::SituacaoOperacao::NaoGravada) {
             ui::erro(mensagemEscritaNaoGravada(aRecarga(valor, numero), QStringLiteral("foi gravada"),
-                                               QStringLiteral("A recarga foi desfeita no TEF.")),
+                                               QStringLiteral("A recarga foi desfeita no TEF."), MomentoDaEscrita::CommitSemResposta),
                      titulo);
             return false;
         }

@@ -190,7 +190,8 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         numero = gravar(tipo, valor, justificativa, especie, op, plano);
     } catch (const ErroCommitEmDuvida&) {
         // Its file (written before the COMMIT) keeps it until the look-up
-        // settles it, here or at a later call.
+        // settles it, here or at a later call; it now says the answer was lost.
+        marcarSemResposta(plano);
         return resolverEscritaPendente(prazo, nullptr);
     } catch (...) {
         // Rolled back: nothing of it is stored, nothing follows.
@@ -248,7 +249,8 @@ QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* res
         }
         if (s == db::SituacaoOperacao::NaoGravada) {
             apagarPendencia(p->arquivo);
-            avisar(mensagemEscritaNaoGravada(oQue, foiGravada(tipo), QStringLiteral("Faça o lançamento de novo.")));
+            avisar(mensagemEscritaNaoGravada(oQue, foiGravada(tipo), QStringLiteral("Faça o lançamento de novo."),
+                                             p->escrita.momento));
             return {};
         }
     }
@@ -428,6 +430,7 @@ QString TCaixaOperacoes::gravar(int tipo, Currency valor, const QString& justifi
     plano.escrita.operacao = op;
     plano.escrita.dados.insert(QStringLiteral("numero"), numero);
     guardarPlano(plano);
+    if (antesDoPasso) antesDoPasso(QStringLiteral("commit"));
     confirmarEscrita(transacao);
     if (antesDoPasso) antesDoPasso(QStringLiteral("confirmacao"));
     marcarConfirmada(plano);

@@ -118,8 +118,9 @@ public:
     // The receipt's title of a supply or withdrawal (shift "0" prints as "1").
     static QString tituloDoComprovante(int tipo, const QString& especie, const QString& vTurno);
 
-    // For tests: runs once the COMMIT is answered, before the file says so
-    // ("confirmacao"), and before each step that follows it ("comprovante",
+    // For tests: runs once the file is written, before the COMMIT ("commit"),
+    // once the COMMIT is answered, before the file says so ("confirmacao"),
+    // and before each step that follows it ("comprovante",
     // "registro"); what it throws stops the steps there, as a stop of the
     // program would.
     std::function<void(const QString& passo)> antesDoPasso;

@@ -338,7 +338,7 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         case db::SituacaoOperacao::Gravada: break;
         case db::SituacaoOperacao::NaoGravada:
             throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
-                                                    QStringLiteral("Confirme as comandas de novo.")));
+                                                    QStringLiteral("Confirme as comandas de novo."), MomentoDaEscrita::CommitSemResposta));
         case db::SituacaoOperacao::EmDuvida:
             throw ErroJuncaoEmDuvida(
                 mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravada"))
@@ -515,7 +515,7 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         switch (consultarEscrita(conexao, op, prazo)) {
         case db::SituacaoOperacao::Gravada: break;
         case db::SituacaoOperacao::NaoGravada:
-            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi desfeita"), QString()));
+            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi desfeita"), QString(), MomentoDaEscrita::CommitSemResposta));
         case db::SituacaoOperacao::EmDuvida:
             // The till keeps the merge on its list: the next login looks at
             // the pre-sale again and undoes it only if it is still there.

@@ -1109,7 +1109,9 @@ TEST_P(TelaDeBaixa, ProcessoMortoAntesDoCommitNadaGravadoEDito) {
     abrir(passos.contexto(contexto()));
     const QStringList ditas = mostradas();
     ASSERT_EQ(ditas.size(), 1) << ditas.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_TRUE(ditas[0].contains(QStringLiteral("a baixa de R$ 60,00 do cliente 5 não foi gravada")))
+    // The connection never fell: the program stopped.
+    EXPECT_TRUE(ditas[0].startsWith(QStringLiteral("O programa parou antes de a gravação ser confirmada, e a baixa de "
+                                                   "R$ 60,00 do cliente 5 não foi gravada")))
         << ditas[0].toStdString();
     EXPECT_TRUE(ditas[0].endsWith(QStringLiteral("Faça a baixa de novo."))) << ditas[0].toStdString();
     EXPECT_EQ(passos.impressos(), 0);

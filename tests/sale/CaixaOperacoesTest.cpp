@@ -14,6 +14,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTime>
@@ -687,6 +689,84 @@ TEST_P(CaixaOperacoesEmBanco, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUm
         EXPECT_EQ(impressoraDoInicio.impressos(), caso.impressos);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from LogEventos where cdOpcao = '8'")), eventosAntes + 1);
         definirImpressaoCaixa(&impressora);
+    }
+}
+
+// A withdrawal found not stored at the next start is told by what stopped
+// it: the program killed (SIGKILL) after its file was written and before its
+// COMMIT; the same file as a till from before the mark left it (it cannot
+// tell which); its COMMIT lost on the way with the server out of reach
+// afterwards (PostgreSQL only: SQLite loses no answer), settled at the start.
+TEST_P(CaixaOperacoesEmBanco, SangriaNaoGravadaDitaPeloQueAInterrompeu) {
+    enum class Como { Morto, MortoArquivoAntigo, RespostaPerdida };
+    const struct {
+        const char* nome;
+        Como como;
+        const char* inicio;   // of the message, before "a sangria de R$ 30,00 (lançamento N)"
+    } casos[] = {
+        {"morto antes do COMMIT", Como::Morto, "O programa parou antes de a gravação ser confirmada, e "},
+        {"arquivo sem a marca", Como::MortoArquivoAntigo,
+         "O programa parou ou a conexão com o banco de dados caiu antes de a gravação ser confirmada, e "},
+        {"resposta do COMMIT perdida", Como::RespostaPerdida,
+         "A conexão com o banco de dados caiu antes de a gravação ser confirmada, e "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.como == Como::RespostaPerdida && GetParam() != db::Motor::PostgreSQL) continue;
+        conexao().executar(QStringLiteral("delete from Caixa"));
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        if (caso.como == Como::RespostaPerdida) {
+            CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+            ASSERT_TRUE(caixa.conexao);
+            TRegistroDeEventos registroDoCaixa(*caixa.conexao);
+            TCaixaOperacoes op(*caixa.conexao, registroDoCaixa);
+            op.codigoOperador = QStringLiteral("17");
+            op.dataServidor = QStringLiteral("10/05/2024");
+            op.numeroDoCaixaECF = QStringLiteral("03");
+            op.vTurno = QStringLiteral("2");
+            op.textoBarraDeStatus = QStringLiteral("MARIA | Cx. 03 | Turno 2 | N");
+            op.pastaDoCaixa = pasta.path();
+            const CorteDoCommit naoChegouForaDoAr{"não chegou, servidor fora do ar",
+                                                  ProxyPostgres::Corte::AntesDeChegar, true};
+            caixa.cortando(naoChegouForaDoAr, [&] {
+                EXPECT_TRUE(op.salvarSupSangAberturaCaixa(CAIXA_SANGRIA, Currency::deBruto(300000), QString(),
+                                                          QStringLiteral("TROCO"), SANGRIA_DINHEIRO)
+                                .isEmpty());
+            });
+        } else {
+            FilhoParaMatar filho;
+            ASSERT_NO_FATAL_FAILURE(
+                filho.matarNoPonto(QStringLiteral("CaixaOperacoesFilho.SangriaAteOPontoEEsperaSerMorta"),
+                                   {{FILHO_CAIXA_BANCO, banco().stringConexao()},
+                                    {FILHO_CAIXA_PASTA, pasta.path()},
+                                    {FILHO_CAIXA_PONTO, QStringLiteral("antes:commit")}},
+                                   SINAL_CAIXA_PAROU, QStringLiteral("antes:commit")));
+        }
+        ASSERT_TRUE(QFile::exists(arquivo));
+        if (caso.como == Como::MortoArquivoAntigo) {
+            QFile f(arquivo);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            QJsonObject o = QJsonDocument::fromJson(f.readAll()).object();
+            f.close();
+            o.remove(QStringLiteral("momentoDoCommit"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QJsonDocument(o).toJson());
+        }
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from Caixa"), "t"), QStringList());
+
+        // The shift starts again on the same folder.
+        roteiro.roteiro().mostradas.clear();
+        auto inicio = operacao();
+        inicio.pastaDoCaixa = pasta.path();
+        EXPECT_TRUE(inicio.resolverEscritaPendente().isEmpty());
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+        const QString esperado = QString::fromUtf8(caso.inicio) + QStringLiteral("a sangria de R$ 30,00 (lançamento ");
+        EXPECT_TRUE(textos[0].startsWith(esperado)) << textos[0].toStdString();
+        EXPECT_TRUE(textos[0].endsWith(QStringLiteral(") não foi gravada. Faça o lançamento de novo.")))
+            << textos[0].toStdString();
+        EXPECT_FALSE(QFile::exists(arquivo));
     }
 }
 
