@@ -120,58 +120,46 @@ literais() {
 falhas=0
 todos=$(literais)
 
+# Each (file, table) the sources name in a statement, against the count its
+# table of reasons gives: a site not listed, a count apart, a listed site
+# gone. $1 the table of reasons, $2 the sites found (file TAB table TAB line),
+# $3 the statement as told, $4 what an unlisted site is told, $5 the verb a
+# listed site no longer has.
+conferir() {
+    local nome=$1 achados=$2 comando=$3 foraDaTabela=$4 verbo=$5 contagem esperadas f t n e l linhas
+    contagem=$(awk -F'\t' 'NF { c[$1 "\t" $2]++; l[$1 "\t" $2] = l[$1 "\t" $2] " " $3 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$achados" | sort)
+    esperadas=$(tabela "$nome" | awk 'NF >= 3 { print $1 "\t" $2 "\t" $3 }' | sort)
+    while IFS=$'\t' read -r f t n linhas; do
+        [ -z "$f" ] && continue
+        e=$(awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { print $3 }' <<<"$esperadas")
+        if [ -z "$e" ]; then
+            for l in $linhas; do echo "$f:$l: $comando $t $foraDaTabela"; done
+            falhas=1
+        elif [ "$e" != "$n" ]; then
+            echo "$f: $n textos $comando $t, $nome diz $e (linhas:$linhas)"
+            falhas=1
+        fi
+    done <<<"$contagem"
+    while IFS=$'\t' read -r f t n; do
+        [ -z "$f" ] && continue
+        if ! awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { achou = 1 } END { exit !achou }' <<<"$contagem"; then
+            echo "scripts/verificar-sql.sh: $nome nomeia $f $t, que não tem mais $verbo: tire a linha"
+            falhas=1
+        fi
+    done <<<"$esperadas"
+}
+
 # --- 1. writes of shared rows -------------------------------------------------
 achadas=$(awk -F'\t' '{ t = tolower($3); if (match(t, /update[ \t]+[a-z_0-9]+[ \t]+set([^a-z_0-9]|$)/)) {
     s = substr($3, RSTART, RLENGTH); split(s, p, /[ \t]+/); print $1 "\t" p[2] "\t" $2 } }' <<<"$todos")
-contagem=$(awk -F'\t' '{ c[$1 "\t" $2]++; l[$1 "\t" $2] = l[$1 "\t" $2] " " $3 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$achadas" | sort)
-esperadas=$(tabela ESCRITAS | awk 'NF >= 3 { print $1 "\t" $2 "\t" $3 }' | sort)
-
-while IFS=$'\t' read -r f t n linhas; do
-    [ -z "$f" ] && continue
-    e=$(awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { print $3 }' <<<"$esperadas")
-    if [ -z "$e" ]; then
-        for l in $linhas; do
-            echo "$f:$l: UPDATE $t escrito fora de db::EscritaNaLinhaLida (use-o, ou diga em ESCRITAS por que não precisa)"
-        done
-        falhas=1
-    elif [ "$e" != "$n" ]; then
-        echo "$f: $n textos UPDATE $t, ESCRITAS diz $e (linhas:$linhas)"
-        falhas=1
-    fi
-done <<<"$contagem"
-while IFS=$'\t' read -r f t n; do
-    [ -z "$f" ] && continue
-    if ! awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { achou = 1 } END { exit !achou }' <<<"$contagem"; then
-        echo "scripts/verificar-sql.sh: ESCRITAS nomeia $f $t, que não tem mais UPDATE: tire a linha"
-        falhas=1
-    fi
-done <<<"$esperadas"
+conferir ESCRITAS "$achadas" UPDATE \
+    "escrito fora de db::EscritaNaLinhaLida (use-o, ou diga em ESCRITAS por que não precisa)" UPDATE
 
 # --- 1b. deletes of shared rows ----------------------------------------------
 apagadas=$(awk -F'\t' '{ t = tolower($3); if (match(t, /delete[ \t]+from[ \t]+[a-z_0-9%]+/)) {
     s = substr($3, RSTART, RLENGTH); n = split(s, p, /[ \t]+/); print $1 "\t" p[n] "\t" $2 } }' <<<"$todos")
-contagemApagadas=$(awk -F'\t' 'NF { c[$1 "\t" $2]++; l[$1 "\t" $2] = l[$1 "\t" $2] " " $3 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$apagadas" | sort)
-esperadasApagadas=$(tabela APAGAMENTOS | awk 'NF >= 3 { print $1 "\t" $2 "\t" $3 }' | sort)
-while IFS=$'\t' read -r f t n linhas; do
-    [ -z "$f" ] && continue
-    e=$(awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { print $3 }' <<<"$esperadasApagadas")
-    if [ -z "$e" ]; then
-        for l in $linhas; do
-            echo "$f:$l: DELETE FROM $t sem motivo em APAGAMENTOS (diga por que as linhas apagadas são as decididas)"
-        done
-        falhas=1
-    elif [ "$e" != "$n" ]; then
-        echo "$f: $n textos DELETE FROM $t, APAGAMENTOS diz $e (linhas:$linhas)"
-        falhas=1
-    fi
-done <<<"$contagemApagadas"
-while IFS=$'\t' read -r f t n; do
-    [ -z "$f" ] && continue
-    if ! awk -F'\t' -v f="$f" -v t="$t" '$1 == f && $2 == t { achou = 1 } END { exit !achou }' <<<"$contagemApagadas"; then
-        echo "scripts/verificar-sql.sh: APAGAMENTOS nomeia $f $t, que não tem mais DELETE: tire a linha"
-        falhas=1
-    fi
-done <<<"$esperadasApagadas"
+conferir APAGAMENTOS "$apagadas" "DELETE FROM" \
+    "sem motivo em APAGAMENTOS (diga por que as linhas apagadas são as decididas)" DELETE
 
 # --- 2. typed text in LIKE ----------------------------------------------------
 semEscape=$(awk -F'\t' '{ t = tolower($3); if (match(t, /(^|[^a-z_])like[^a-z_]/)) { resto = substr($3, RSTART);
