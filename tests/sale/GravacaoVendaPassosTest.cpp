@@ -21,6 +21,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
+#include "tests/sale/VendaDeCem.h"
 
 #include <QDate>
 #include <QFile>
@@ -94,92 +95,13 @@ public:
 };
 
 // A sale of 100,00 (one good); each test pays it its own way.
-struct Venda {
-    explicit Venda(db::Conexao& c) : pagamento(&c) {
-        dest._CODIGO = QStringLiteral("5");
-        dest._UF = QStringLiteral("SE");
-        dest._codigoVendedor = QStringLiteral("7");
-        auto i = TItemNF::Novo();
-        i->_numeroItem = 1;
-        i->_codigo = QStringLiteral("101");
-        i->_descricao = QStringLiteral("Item 101");
-        i->_quantidade = 1;
-        i->_precoUnitario = Currency::deDouble(100);
-        i->_precoOriginal = Currency::deDouble(100);
-        i->_PrecoReal = Currency::deDouble(100);
-        i->_CFOP = QStringLiteral("5102");
-        i->_CST_ICMS = QStringLiteral("0102");
-        i->_isProduto = true;
-        i->_alterarEstoque = true;
-        itens.Add(std::move(i));
-        totais._vTotalProdutos = Currency::deDouble(100);
-        totais._vTotalNF = Currency::deDouble(100);
-        pagamento.valor = totais._vTotalNF;
-        v.listaDeItensNF = &itens;
-        v.dest = &dest;
-        v.totaisNF = &totais;
-        v.pagamento = &pagamento;
+struct Venda : VendaDeCem {
+    explicit Venda(db::Conexao& c) : VendaDeCem(c) {
         v.dataServidor = QStringLiteral("01/01/2000");
-        v.codigoOperador = QStringLiteral("17");
-        v.vTurno = QStringLiteral("2");
-        v.numeroDoCaixaECF = QStringLiteral("3");
-        v.textoBarraDeStatus = QStringLiteral("OPERADOR|CAIXA 3");
         v.liquidacaoCredito = &liquidacao;
         v.vBaixaAutomatica_Credito = QStringLiteral("S");
     }
-
-    void cheque(const char* numero, double valor, int dias) {
-        auto ch = std::make_unique<TCheque>();
-        ch->numeroBanco = QStringLiteral("001");
-        ch->agencia = QStringLiteral("1234");
-        ch->numeroConta = QStringLiteral("55");
-        ch->numeroCheque = QLatin1String(numero);
-        ch->nomeTitular = QStringLiteral("TITULAR");
-        ch->CnpjTitular = QStringLiteral("11122233344");
-        ch->valor = Currency::deDouble(valor);
-        ch->data = QDate::currentDate().addDays(dias);
-        pagamento.cheque->valor += ch->valor;
-        pagamento.cheque->cheques.Add(std::move(ch));
-    }
-
-    // A card of the company `codigo` ("10" credit, "20" debit ...), one
-    // receivable per value, the fee `desconto` each.
-    void cartao(int codigo, const char* tipo, std::initializer_list<double> parcelas, double desconto) {
-        auto c = std::make_unique<TCartao>();
-        c->codigo = codigo;
-        c->tipoTransacao = QLatin1String(tipo);
-        c->numeroParcelas = static_cast<int>(parcelas.size());
-        int k = 0;
-        for (double valor : parcelas) {
-            auto p = std::make_unique<TParcela>();
-            p->valor = Currency::deDouble(valor);
-            p->desconto = Currency::deDouble(desconto);
-            p->dataVencimento = QDate::currentDate().addDays(30 * ++k);
-            c->valor += p->valor;
-            c->parcelas.Add(std::move(p));
-        }
-        pagamento.cartao->valor += c->valor;
-        pagamento.cartao->cartoes.Add(std::move(c));
-    }
-
-    void crediario(std::initializer_list<double> parcelas) {
-        int k = 0;
-        for (double valor : parcelas) {
-            auto p = std::make_unique<TParcela>();
-            p->valor = Currency::deDouble(valor);
-            p->dataVencimento = QDate::currentDate().addDays(30 * ++k);
-            pagamento.crediario->valor += p->valor;
-            pagamento.crediario->parcelas.Add(std::move(p));
-        }
-        pagamento.crediario->codigoTipoCobranca = 4;
-    }
-
-    TLista<TItemNF> itens;
-    TDestinatario2G dest;
-    TImpostosNF totais;
-    TPagamentoComposto pagamento;
     LiquidacaoDeTeste liquidacao;
-    TVendaParaGravar v;
 };
 
 class GravacaoPassos : public TesteEmBanco {
