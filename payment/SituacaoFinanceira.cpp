@@ -47,9 +47,11 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
                               "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ") +
                parcela::devidoAcimaDeZero(QStringLiteral("P"));
     case 3:
+        // Post-dated: good from the next day on (a «Bom Para» today with a
+        // time of day is today's), the day the instalments are counted by.
         return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
-                              ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara > "
-                              "{HOJE}");
+                              ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara >= "
+                              ":DIA_SEGUINTE");
     default:
         return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = "
                               ":CODIGO and dsstatus = 'A' and dsSitCheque = 'D'");
@@ -80,7 +82,8 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
         q.param(QStringLiteral("CODIGO"), cdPessoa);
     // Due by the day: a due date with a time of day is that day.
     if (n == 2 && conexao_.motor() == db::Motor::SQLServer) q.param(QStringLiteral("DATA"), data);
-    if (n == 2 && conexao_.motor() != db::Motor::SQLServer) q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
+    if ((n == 2 || n == 3) && conexao_.motor() != db::Motor::SQLServer)
+        q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     q.open();
     if (n != 2) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
     // The instalments' balances, each what the settlement charges (at the
@@ -97,7 +100,7 @@ TFigurasFinanceiras TSituacaoFinanceira::lerFiguras(int cdPessoa, const QDate& d
     f.emAtraso = f.aVencer > Currency()
                      ? figura(2, cdPessoa, dataServidor.addDays(-diasBloqueio), QStringLiteral("Saldo"))
                      : Currency();
-    f.chequesPre = figura(3, cdPessoa, {}, QStringLiteral("Saldo2"));
+    f.chequesPre = figura(3, cdPessoa, dataServidor, QStringLiteral("Saldo2"));
     f.chequesDevolvidos = figura(4, cdPessoa, {}, QStringLiteral("Saldo"));
     return f;
 }
@@ -135,7 +138,7 @@ void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& da
     TFigurasFinanceiras f;
     f.limite = figura(1, cdPessoa, {}, QStringLiteral("dsLimCredito"));
     f.aVencer = figura(2, cdPessoa, dataServidor.addDays(5000), QStringLiteral("Saldo"));
-    f.chequesPre = figura(3, cdPessoa, {}, QStringLiteral("Saldo2"));
+    f.chequesPre = figura(3, cdPessoa, dataServidor, QStringLiteral("Saldo2"));
     if (f.limite >= valorAFaturar + f.saldoDevedor()) return;
     throw ErroLimiteDeCredito(
         QStringLiteral("O limite de crédito do cliente %1 (%2) não cobre mais esta venda: outra venda a prazo dele foi "

@@ -274,6 +274,33 @@ TEST_P(SituacaoFinanceira, VencimentoComHoraContaPeloDia) {
     }
 }
 
+// A cheque «Bom Para» today with a time of day (as another program may store
+// it) is good today, not post-dated: a cheque counts by the day, as a due
+// instalment does. Today at 15:00 counted among the post-dated cheques.
+TEST_P(SituacaoFinanceira, BomParaComHoraContaPeloDia) {
+    configurar("S", "S", "S");
+    const struct {
+        int dias;
+        QTime hora;
+        bool preDatado;
+    } casos[] = {
+        {0, QTime(15, 0), false}, {0, QTime(0, 0), false}, {1, QTime(0, 0), true}, {1, QTime(9, 30), true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 dia(s), %2").arg(caso.dias).arg(caso.hora.toString()).toStdString());
+        executar(QStringLiteral("delete from Cheque"));
+        db::Query q(c());
+        q.setSQL(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, vlCheque, dtBompara, dsstatus) "
+                                "values (1, 5, :V, :B, 'A')"));
+        q.param(QStringLiteral("V"), *Currency::deTexto(u"100"));
+        q.param(QStringLiteral("B"), QDateTime(QDate::currentDate().addDays(caso.dias), caso.hora));
+        q.execSQL();
+        TSituacaoFinanceira s(c());
+        s.semRestricoes(verificacao("1"));
+        EXPECT_EQ(s.figuras().chequesPre, caso.preDatado ? *Currency::deTexto(u"100") : Currency());
+    }
+}
+
 // The release form, driven by keys.
 class LiberaVendas : public SituacaoFinanceira {
 protected:

@@ -69,9 +69,10 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorPulaONumeroJaDoCliente) {
                                                                      "and dsStatus = 'F' order by dsLancamento")),
                   (QStringList{QStringLiteral("001001"), QStringLiteral("001002"), QStringLiteral("001003"),
                                QStringLiteral("001004")}));
-        if (painel)
+        if (painel) {
             EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select nrNotaD1 from Sequencial")), 2)
                 << "the panel counts the notes, not the numbers passed over";
+        }
     }
 }
 
