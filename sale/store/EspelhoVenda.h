@@ -41,6 +41,7 @@
 
 #include "core/Objetos.h"
 #include "core/RestauracaoVenda.h"
+#include "platform/Excecao.h"
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/MarcaDaVenda.h"
 #include "sale/store/RotinasVenda.h"
@@ -365,8 +366,11 @@ public:
     virtual void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
     // Imports the order again, as the operator imported it, its items
     // marked as the order's. Throws (with the reason) when it cannot be
-    // imported: sold by another till meanwhile, gone, refused.
-    virtual void reimportarPedido(const TLinhaEspelhoPedido& /*pedido*/) {}
+    // imported: sold by another till meanwhile, gone, refused. Steps that
+    // cannot import orders say so (never an order dropped in silence).
+    virtual void reimportarPedido(const TLinhaEspelhoPedido& /*pedido*/) {
+        throw Excecao(QStringLiteral("a importação de pedidos não está disponível aqui"));
+    }
 };
 
 // What the replay did.
