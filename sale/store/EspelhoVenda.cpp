@@ -529,7 +529,10 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         const QString& l = linhasDestinatario.at(i);
         marcados = marcados || eLinhaEspelhoItensMarcados(l);
         if (campoEspelho(l, 1) == marcaPedidoEspelho()) {
-            if (const std::optional<TLinhaEspelhoPedido> p = lerLinhaEspelhoPedido(l)) pedidos << *p;
+            if (const std::optional<TLinhaEspelhoPedido> p = lerLinhaEspelhoPedido(l))
+                pedidos << *p;
+            else   // its lines come only with it: told, never dropped in silence
+                r.linhasDeixadasDeFora << QStringLiteral("pedido sem número no espelho do destinatário");
             continue;
         }
         comPrevendas = comPrevendas || (campoEspelho(l, 1) != marcaPremioEspelho() &&
