@@ -384,6 +384,7 @@ public:
     QString _CEST_Opc;
     bool _itemDePrevenda = false;
     bool _itemFidelidade = false;
+    bool _itemDePedido = false;   // a line an imported order brought
     bool _isComprasNET = false;
     bool _temDesconto = false;
     Currency _precoAtacado;

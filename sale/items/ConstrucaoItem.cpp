@@ -209,6 +209,7 @@ void copiarCamposItem(const TItemNF& de, TItemNF& para) {
     para._CEST_Opc = de._CEST_Opc;
     para._itemDePrevenda = de._itemDePrevenda;
     para._itemFidelidade = de._itemFidelidade;
+    para._itemDePedido = de._itemDePedido;
     para._isComprasNET = de._isComprasNET;
     para._temDesconto = de._temDesconto;
     para._precoAtacado = de._precoAtacado;

@@ -570,6 +570,10 @@ public:
     // re-enters are already in the file. (existeVendaPendente stays True until
     // the reset, but items added after the restore are mirrored.)
     bool replayDoEspelhoEmCurso = false;
+    // True while an order being imported brings its lines: the mirror takes
+    // the order and its lines, marked, only once the import is done (a stop
+    // in the middle leaves the sale as before the import).
+    bool pedidoEmImportacao = false;
     // While the replay re-enters an item: the batches its mirror line held,
     // attached by setDadosItem in place of the batch form (null, or empty
     // for a line written without batches: the form as at entry).
@@ -945,6 +949,10 @@ public:
     void CancelaVendaCartaoComanda(int nrOrcamento);
     // The launch creates no receivables.
     bool lancamentoSemFinanceiro() const;
+    // The sale is left out of the mirror files (vendaForaDoEspelho).
+    bool vendaForaDoEspelho() const;
+    // What decides both.
+    struct TSituacaoFinanceiro situacaoFinanceiro() const;
     // Frees a pre-sale for the other stations (n > 0; not when it was
     // printed; only where the row holds this till's mark); own transaction. A failure is rolled back and thrown
     // (Excecao naming the pre-sale) for the caller to tell.

@@ -30,6 +30,7 @@
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "sale/store/LiberacaoComanda.h"
+#include "sale/store/EspelhoVenda.h"
 #include "sale/store/RotinasVenda.h"
 
 #include <QCheckBox>
@@ -255,7 +256,7 @@ void TPrincipal::DesbloqueiaAlteracaoPreVenda(int nrOrcamento) {
 
 // --- F4 ----------------------------------------------------------------------------------------
 
-bool TPrincipal::lancamentoSemFinanceiro() const {
+TSituacaoFinanceiro TPrincipal::situacaoFinanceiro() const {
     TSituacaoFinanceiro s;
     s.abaNFe = pgcNFC->currentWidget() == tsNFE;
     s.temPedidos = !listaDePedidosEstaVazia();
@@ -264,8 +265,12 @@ bool TPrincipal::lancamentoSemFinanceiro() const {
     // routines is refreshed only when an item is entered.
     s.tipoLancamento = FrmDestinatario ? FrmDestinatario->tipoLancamento() : opcoesDocumento_.tipoLancamento;
     s.gerarFinanceiro = CkbDuplicata->isChecked();
-    return ::lancamentoSemFinanceiro(s);
+    return s;
 }
+
+bool TPrincipal::lancamentoSemFinanceiro() const { return ::lancamentoSemFinanceiro(situacaoFinanceiro()); }
+
+bool TPrincipal::vendaForaDoEspelho() const { return ::vendaForaDoEspelho(situacaoFinanceiro()); }
 
 void TPrincipal::cancelarVenda() {
     if (recusarComLancamentoEmDuvida()) return;

@@ -86,6 +86,13 @@ public:
             prevenda->_isComanda = true;
     }
 
+    // The order imported again as the operator imported it (the person of
+    // the mirror: the recipient that came back is the order's).
+    void reimportarPedido(const TLinhaEspelhoPedido& pedido) override {
+        if (!p_.carregarPedidoCupomFiscalSelecionado(pedido.numero, 1, QString(), pedido.codigoPessoa))
+            throw Excecao(QStringLiteral("não pôde ser importado novamente"));
+    }
+
     void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
         for (int numero : itensDePrevendaForaDoEspelho(p_.listaDeItensNF.get(), linhas)) p_.retirarLinhaDaVenda(numero);
     }
@@ -210,7 +217,7 @@ QString TPrincipal::caminhoEspelhoGravado() { return acharArquivo(pastaAtual(), 
 QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal()); }
 
 void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
-    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro()) return;
+    if (replayDoEspelhoEmCurso || pedidoEmImportacao || vendaForaDoEspelho()) return;
     if (!espelhoDosItens_) espelhoDosItens_ = std::make_shared<TArquivoDeLinhas>();
     if (item) {
         espelhoDosItens_->acrescentar(pastaAtual(), nomeEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
@@ -228,7 +235,7 @@ void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
 void TPrincipal::preencherEspelhoNFDestinatario() {
     TTelaEspelhoPrincipal propria(*this);
     ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
-    if (replayDoEspelhoEmCurso || lancamentoSemFinanceiro() || notaDeServico(*this, tela)) return;
+    if (replayDoEspelhoEmCurso || pedidoEmImportacao || vendaForaDoEspelho() || notaDeServico(*this, tela)) return;
     // Without a recipient there is no line to write; the file is left alone.
     if (!dest) return;
     QStringList linhas{linhaEspelhoDestinatario(*dest, isNFC, indPres)};
@@ -236,6 +243,8 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (listaDePrevendas)
         for (const TPrevenda* p : *listaDePrevendas) linhas << linhaEspelhoPrevenda(*p);
     if (!listaDePrevendaEstaVazia()) linhas << linhaEspelhoItensMarcados();
+    if (listaDePedidos)
+        for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
     if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);

@@ -674,6 +674,13 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
         return false;
     };
 
+    // An order on the sale tab reaches the mirror only once imported whole.
+    struct ImportacaoDoPedido {
+        bool& emCurso;
+        ~ImportacaoDoPedido() { emCurso = false; }
+    } importacao{pedidoEmImportacao};
+    const bool pedidoNoEspelho = abaVenda && (tipo == 1 || tipo == 3);
+
     // What one import added goes again when it is refused.
     MarcaDaCarga marca;
     marca.itens = listaDeItensNF ? listaDeItensNF->Count() : 0;
@@ -785,6 +792,7 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
                 avisar(QStringLiteral("O lançamento %1 não tem valor: não pode ser importado.").arg(numero));
                 return recusar();
             }
+            pedidoEmImportacao = pedidoNoEspelho;
             auto pedido = TPedido::Novo();
             pedido->_numero = numero;
             pedido->_codigoPessoa = pessoa;
@@ -851,6 +859,21 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
             calcularTotaisNF(0);
         else
             calcularDescontoPrevendaPedido();
+        // 11. The order in the mirror: its line first, then its lines marked
+        //     as the order's (the restore imports it again).
+        if (pedidoNoEspelho) {
+            if (listaDeItensNF)
+                for (int k = marca.itens; k < listaDeItensNF->Count(); ++k) listaDeItensNF->Items(k)->_itemDePedido = true;
+            pedidoEmImportacao = false;
+            try {
+                preencherEspelhoNFDestinatario();
+                gravarEspelhoVenda();
+            } catch (const std::exception&) {
+                // The sale goes on; only its copy on disk is behind.
+                avisarFalhaNaTela(
+                    QStringLiteral("A cópia da venda em disco não pôde ser atualizada; a venda segue na tela."));
+            }
+        }
         return true;
     } catch (const std::exception& e) {
         avisar(QStringLiteral("Não foi possível importar o lançamento %1. Motivo: %2").arg(numero, mensagemDe(e)),

@@ -77,6 +77,8 @@ QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
         campos << marcaPremioEspelho();
     else if (item._itemDePrevenda)
         campos << marcaPrevendaEspelho();
+    else if (item._itemDePedido)
+        campos << marcaPedidoEspelho();
     return montarLinhaEspelho(campos);
 }
 
@@ -113,12 +115,13 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     ler(r.quantidade, false, QStringLiteral("valor de quantidade"));
     ler(r.preco, true, QStringLiteral("valor de preço"));
     int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
-    // The prize's or the pre-sale's mark is the one field after the
-    // batches' groups of four.
+    // The prize's, the pre-sale's or the order's mark is the one field
+    // after the batches' groups of four.
     if (campos > 4 && (campos - 4) % 4 == 1) {
         r.premio = campoEspelho(linha, campos) == marcaPremioEspelho();
         r.prevenda = campoEspelho(linha, campos) == marcaPrevendaEspelho();
-        if (r.premio || r.prevenda) --campos;
+        r.pedido = campoEspelho(linha, campos) == marcaPedidoEspelho();
+        if (r.premio || r.prevenda || r.pedido) --campos;
     }
     for (int n = 5; n <= campos; n += 4) {
         TLoteEspelho lote;
@@ -193,6 +196,21 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.comanda = campoEspelho(linha, 5) == QLatin1String("C");
     return r;
 }
+
+QString linhaEspelhoPedido(const TPedido& pedido) {
+    return montarLinhaEspelho({marcaPedidoEspelho(), pedido._numero, QString::number(pedido._codigoPessoa)});
+}
+
+std::optional<TLinhaEspelhoPedido> lerLinhaEspelhoPedido(const QString& linha) {
+    if (campoEspelho(linha, 1) != marcaPedidoEspelho()) return std::nullopt;
+    TLinhaEspelhoPedido r;
+    r.numero = campoEspelho(linha, 2);
+    if (r.numero.isEmpty()) return std::nullopt;
+    r.codigoPessoa = inteiroOu(campoEspelho(linha, 3), 0);
+    return r;
+}
+
+bool vendaForaDoEspelho(const TSituacaoFinanceiro& s) { return s.abaNFe && lancamentoSemFinanceiro(s); }
 
 QString linhaEspelhoItensMarcados() {
     return montarLinhaEspelho({QStringLiteral("ITENS"), marcaPrevendaEspelho()});
@@ -504,13 +522,31 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     // marked tells only the prize's line apart.
     bool comPrevendas = false;
     bool marcados = false;
+    // The imported orders, imported again once the rest is back; the item
+    // lines they brought come with them.
+    QList<TLinhaEspelhoPedido> pedidos;
     for (int i = 1; i < linhasDestinatario.size(); ++i) {
         const QString& l = linhasDestinatario.at(i);
         marcados = marcados || eLinhaEspelhoItensMarcados(l);
+        if (campoEspelho(l, 1) == marcaPedidoEspelho()) {
+            if (const std::optional<TLinhaEspelhoPedido> p = lerLinhaEspelhoPedido(l))
+                pedidos << *p;
+            else   // its lines come only with it: told, never dropped in silence
+                r.linhasDeixadasDeFora << QStringLiteral("pedido sem número no espelho do destinatário");
+            continue;
+        }
         comPrevendas = comPrevendas || (campoEspelho(l, 1) != marcaPremioEspelho() &&
                                         campoEspelho(l, 1) != marcaComandaEspelho() &&
                                         campoEspelho(l, 1) != marcaDescontoEspelho() && !eLinhaEspelhoItensMarcados(l));
     }
+    const auto doPedido = [](const QString& linha) {
+        return linha.trimmed().endsWith(QLatin1Char('|') + marcaPedidoEspelho());
+    };
+    // A stop before the orders: each is named as not imported.
+    const auto pedidosNaoTentados = [&] {
+        for (const TLinhaEspelhoPedido& p : pedidos)
+            r.linhasDeixadasDeFora << QStringLiteral("pedido %1: não importado depois da parada").arg(p.numero);
+    };
     const auto doPremio = [marcados](const QString& linha) {
         return marcados ? !linha.trimmed().endsWith(marcaPrevendaEspelho())
                         : linha.trimmed().endsWith(marcaPremioEspelho());
@@ -534,6 +570,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     const auto reentrarAte = [&](int ate) {
         for (; proxima < ate; ++proxima) {
             const int i = proxima;
+            if (doPedido(linhas.at(i))) continue;   // comes with its order
             if (comPrevendas && !doPremio(linhas.at(i))) continue;
             TLinhaEspelhoItem item;
             try {
@@ -552,7 +589,9 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                     continue;
                 }
                 r.parada = QStringLiteral("linha %1: %2").arg(i + 1).arg(mensagemDe(e));
-                for (int j = i + 1; j < linhas.size(); ++j) r.linhasNaoTentadas << j + 1;
+                for (int j = i + 1; j < linhas.size(); ++j)
+                    if (!doPedido(linhas.at(j))) r.linhasNaoTentadas << j + 1;
+                pedidosNaoTentados();
                 return false;
             }
             ++r.itens;
@@ -576,9 +615,11 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("destinatário: ") + mensagemDe(e);
                 naoTentadasDesde(0);
+                pedidosNaoTentados();
                 return r;
             }
-        } else if (eLinhaEspelhoItensMarcados(linhasDestinatario.at(i))) {
+        } else if (eLinhaEspelhoItensMarcados(linhasDestinatario.at(i)) ||
+                   campoEspelho(linhasDestinatario.at(i), 1) == marcaPedidoEspelho()) {
             // Read above.
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaPremioEspelho()) {
             r.premio = lerLinhaEspelhoPremio(linhasDestinatario.at(i));
@@ -590,6 +631,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 passos.restaurarComanda(lerLinhaEspelhoComanda(linhasDestinatario.at(i)));
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("comanda: ") + mensagemDe(e);
+                pedidosNaoTentados();
                 return r;
             }
         } else {
@@ -607,7 +649,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 // The lines the mirror would still have given back (not the
                 // pre-sales' own, which come only with them).
                 for (int j = proxima; j < linhas.size(); ++j)
-                    if (doPremio(linhas.at(j))) r.linhasNaoTentadas << j + 1;
+                    if (doPremio(linhas.at(j)) && !doPedido(linhas.at(j))) r.linhasNaoTentadas << j + 1;
+                pedidosNaoTentados();
                 return r;
             }
             ++r.prevendas;
@@ -645,6 +688,16 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("itens cancelados das pré-vendas: ") + mensagemDe(e);
             }
+        }
+    }
+    // The orders, imported again; one that cannot be stays out, named, and
+    // the rest of the sale stays.
+    for (const TLinhaEspelhoPedido& p : pedidos) {
+        try {
+            passos.reimportarPedido(p);
+            r.pedidos << p.numero;
+        } catch (const std::exception& e) {
+            r.linhasDeixadasDeFora << QStringLiteral("pedido %1: %2").arg(p.numero, mensagemDe(e));
         }
     }
     premio();

@@ -10,7 +10,8 @@
 //                    yyyy-MM-dd, empty when none); a line without them is
 //                    an item without batches; "PREMIO" last on the line of
 //                    the loyalty prize's product, "PREVENDA" last on the
-//                    line of an item a loaded pre-sale brought
+//                    line of an item a loaded pre-sale brought, "PEDIDO"
+//                    last on the line of an item an imported order brought
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then, for a comanda sale, "COMANDA" | the tables of
@@ -21,6 +22,9 @@
 //                    "ITENS" | "PREVENDA" (the pre-sales' items are marked
 //                    in the item file: the other lines and the cancelled
 //                    items of a pre-sale come back with them);
+//                    then one line per imported order: "PEDIDO" | number |
+//                    person (its items are marked in the item file and come
+//                    back with it, imported again);
 //                    then, when a loyalty prize was chosen, "PREMIO" | its id;
 //                    then, when the payment screen left a discount on the
 //                    items, "DESCONTO" | its percentage (a surcharge is in
@@ -37,8 +41,10 @@
 
 #include "core/Objetos.h"
 #include "core/RestauracaoVenda.h"
+#include "platform/Excecao.h"
 #include "sale/store/ConfirmacaoLancamento.h"
 #include "sale/store/MarcaDaVenda.h"
+#include "sale/store/RotinasVenda.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -91,15 +97,18 @@ struct TLinhaEspelhoItem {
     QList<TLoteEspelho> lotes;   // the item's batches as chosen; empty: none
     bool premio = false;         // the line of the loyalty prize's product
     bool prevenda = false;       // a line a loaded pre-sale brought
+    bool pedido = false;         // a line an imported order brought
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
 // _nLote | _qLote | _dFab | _dVal, then marcaPremioEspelho() when the line
 // is the loyalty prize's product (_itemFidelidade), or marcaPrevendaEspelho()
-// when a loaded pre-sale brought it (_itemDePrevenda)
+// when a loaded pre-sale brought it (_itemDePrevenda), or
+// marcaPedidoEspelho() when an imported order brought it (_itemDePedido)
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
 inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
 inline QString marcaPrevendaEspelho() { return QStringLiteral("PREVENDA"); }
+inline QString marcaPedidoEspelho() { return QStringLiteral("PEDIDO"); }
 // Attaches the batches of a mirror line to the item re-entered from it, as
 // the batch form attached them (the item's unit price as the batch's).
 void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes);
@@ -152,6 +161,23 @@ inline QString marcaComandaEspelho() { return QStringLiteral("COMANDA"); }
 QString linhaEspelhoComanda(const QList<int>& mesas);
 // The tables of a comanda line (a field that is not a number is left out).
 QList<int> lerLinhaEspelhoComanda(const QString& linha);
+
+// An order of goods imported into the sale (on the sale tab): the sale has no
+// receivables, and its lines are the order's, imported again at the restore.
+// marcaPedidoEspelho() | _numero | _codigoPessoa, after the pre-sale lines.
+struct TLinhaEspelhoPedido {
+    QString numero;
+    int codigoPessoa = 0;
+};
+QString linhaEspelhoPedido(const TPedido& pedido);
+// The order of an order line; empty when the line is not one or names no
+// order.
+std::optional<TLinhaEspelhoPedido> lerLinhaEspelhoPedido(const QString& linha);
+
+// Whether the screen leaves the sale out of the mirror files: the NF-e tab's
+// launches without receivables (lancamentoSemFinanceiro). The sale tab is
+// always mirrored: its imported orders are in the mirror and imported again.
+bool vendaForaDoEspelho(const TSituacaoFinanceiro& situacao);
 
 // Written after the pre-sale lines: the item file marks the lines the
 // pre-sales brought (a file without it comes from before the mark, and its
@@ -338,6 +364,13 @@ public:
     // has no line (`linhas`: its pre-sale lines) are cancelled again, as
     // the operator cancelled them.
     virtual void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
+    // Imports the order again, as the operator imported it, its items
+    // marked as the order's. Throws (with the reason) when it cannot be
+    // imported: sold by another till meanwhile, gone, refused. Steps that
+    // cannot import orders say so (never an order dropped in silence).
+    virtual void reimportarPedido(const TLinhaEspelhoPedido& /*pedido*/) {
+        throw Excecao(QStringLiteral("a importação de pedidos não está disponível aqui"));
+    }
 };
 
 // What the replay did.
@@ -346,10 +379,12 @@ struct TResultadoReplay {
     int indPres = 1;
     int prevendas = 0;            // pre-sale lines replayed
     int itens = 0;                // item lines replayed
+    QStringList pedidos;          // the orders imported again
     int premio = 0;               // the loyalty prize's id in the recipient file (0: none)
     Currency descontoDoPagamento; // the payment screen's percentage in the file (0: none)
     // Item lines whose numbers could not be read, left out of the sale:
-    // "linha N: <reason>", in file order.
+    // "linha N: <reason>", in file order; then the orders that did not come
+    // back: "pedido N: <reason>".
     QStringList linhasDeixadasDeFora;
     // The item lines that came back (their numbers in the file, from 1).
     QList<int> linhasRestauradas;
@@ -369,7 +404,10 @@ struct TResultadoReplay {
 // line; with pre-sale lines, of the item lines those no pre-sale brought
 // (the loyalty prize's only, in a file without the marks: the pre-sales'
 // items come with them), then the pre-sales' items the mirror no longer
-// holds are cancelled. `aoLerDestinatario` sees the recipient line as soon as it is read,
+// holds are cancelled. The orders are imported again after them (the item
+// lines they brought are never replayed); an order that cannot be is left
+// out and noted as "pedido N: <reason>", and the rest of the sale comes back.
+// `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
 // false). An item line that cannot be read (lerLinhaEspelhoItem) is left out
 // and noted; the others are replayed. A failing step stops the replay after

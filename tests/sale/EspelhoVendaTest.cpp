@@ -468,6 +468,10 @@ public:
     void restaurarDescontoDoPagamento(Currency percentual) override {
         passos << QStringLiteral("desconto ") + percentual.formatar(4);
     }
+    void reimportarPedido(const TLinhaEspelhoPedido& p) override {
+        if (p.numero == QLatin1String("P404")) throw Excecao(QStringLiteral("já vendido"));
+        passos << QStringLiteral("pedido %1 %2").arg(p.numero).arg(p.codigoPessoa);
+    }
     QStringList passos;
 };
 
@@ -614,6 +618,79 @@ TEST_F(EspelhoVendaArquivos, PrevendaQueNaoVoltaNomeiaAsLinhasLidasAoLadoQueFica
     EXPECT_EQ(r.parada, QStringLiteral("pré-venda 404: já vendida"));
     EXPECT_EQ(r.linhasRestauradas, QList<int>{1});
     EXPECT_EQ(r.linhasNaoTentadas, (QList<int>{3, 5}));
+}
+
+// An imported order comes back imported again, after the lines read before
+// it (and the pre-sales): the lines it brought are never re-entered. An order
+// that cannot be imported again is left out and named, the rest of the sale
+// comes back; a stop before the orders names them as not imported. A line
+// marked as the order's is never named as a line not tried.
+TEST_F(EspelhoVendaArquivos, ReplayDosPedidosDepoisDasLinhas) {
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    const QByteArray destinatario = "2|4|NFC-e|71460238001|MARIA|1\r\n";
+    struct Caso {
+        const char* nome;
+        QByteArray destinatario;
+        QByteArray itens;
+        QStringList passos;
+        QStringList pedidos;
+        QStringList deFora;
+        QString parada;
+    } casos[] = {
+        {"só o pedido", destinatario + "PEDIDO|P77|2\r\n", "1|2|1|5|PEDIDO\r\n2|3|1|5|PEDIDO\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("pedido P77 2")}, {QStringLiteral("P77")}, {}, QString()},
+        {"linha e depois dois pedidos", destinatario + "PEDIDO|P77|2\r\nPEDIDO|P78|2\r\n",
+         "1|5|1|4,99\r\n2|2|1|5|PEDIDO\r\n3|3|1|5|PEDIDO\r\n4|4|1|5|PEDIDO\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("item 5 1 4,99"), QStringLiteral("pedido P77 2"),
+          QStringLiteral("pedido P78 2")},
+         {QStringLiteral("P77"), QStringLiteral("P78")}, {}, QString()},
+        {"pedido vendido enquanto parado", destinatario + "PEDIDO|P404|2\r\n",
+         "1|5|1|4,99\r\n2|2|1|5|PEDIDO\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("item 5 1 4,99")}, {},
+         {QStringLiteral("pedido P404: já vendido")}, QString()},
+        {"pedido ao lado da pré-venda", destinatario + "001001|4|2|29,9\r\nITENS|PREVENDA\r\nPEDIDO|P77|2\r\n",
+         "1|2|2|2,5|PREVENDA\r\n2|3|1|5|PEDIDO\r\n3|5|1|4,99\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("prevenda 1001"), QStringLiteral("item 5 1 4,99"),
+          QStringLiteral("pareadas 2"), QStringLiteral("pedido P77 2")},
+         {QStringLiteral("P77")}, {}, QString()},
+        {"linha do pedido sem número", destinatario + "PEDIDO||2\r\n", "1|5|1|4,99\r\n2|2|1|5|PEDIDO\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("item 5 1 4,99")}, {},
+         {QStringLiteral("pedido sem número no espelho do destinatário")}, QString()},
+        {"parada antes do pedido", destinatario + "PEDIDO|P77|2\r\n",
+         "1|404|1|1\r\n2|2|1|5|PEDIDO\r\n3|5|1|4,99\r\n",
+         {QStringLiteral("dest 2/MARIA")}, {},
+         {QStringLiteral("pedido P77: não importado depois da parada")},
+         QStringLiteral("linha 1: Produto não encontrado")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverBytes(dest, c.destinatario);
+        escreverBytes(itens, c.itens);
+        PassosGravados passos;
+        const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+        EXPECT_EQ(passos.passos, c.passos);
+        EXPECT_EQ(r.pedidos, c.pedidos);
+        EXPECT_EQ(r.linhasDeixadasDeFora, c.deFora);
+        EXPECT_EQ(r.parada, c.parada);
+        if (!c.parada.isEmpty()) {
+            EXPECT_EQ(r.linhasNaoTentadas, QList<int>{3});
+        }
+        EXPECT_EQ(r.inteira(), c.deFora.isEmpty() && c.parada.isEmpty());
+    }
+    // The order line and the order's item line as written and read.
+    std::unique_ptr<TPedido> pedido = TPedido::Novo();
+    pedido->_numero = QStringLiteral("P|7");
+    pedido->_codigoPessoa = 2;
+    EXPECT_EQ(linhaEspelhoPedido(*pedido), QStringLiteral("PEDIDO|P\u00A67|2"));
+    ASSERT_TRUE(lerLinhaEspelhoPedido(linhaEspelhoPedido(*pedido)));
+    EXPECT_EQ(lerLinhaEspelhoPedido(linhaEspelhoPedido(*pedido))->numero, QStringLiteral("P|7"));
+    EXPECT_FALSE(lerLinhaEspelhoPedido(QStringLiteral("PEDIDO||2")));
+    EXPECT_FALSE(lerLinhaEspelhoPedido(QStringLiteral("000042|3|57|1")));
+    const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QStringLiteral("2|2|1|5|L1|1||2027-01-31|PEDIDO"));
+    EXPECT_TRUE(lida.pedido);
+    EXPECT_FALSE(lida.prevenda);
+    EXPECT_EQ(lida.lotes.size(), 1);
 }
 
 // The pairing of the mirror's pre-sale lines with the pre-sale items loaded
@@ -1026,7 +1103,11 @@ TEST_F(EspelhoVendaTela, FalhaNaRestauracaoParaESeparaOsArquivos) {
         << roteiro.mostradas()[1].texto.toStdString();
 }
 
-TEST_F(EspelhoVendaTela, LancamentoSemFinanceiroNaoEEspelhado) {
+// The NF-e tab's launch without receivables is left out of the mirror; the
+// sale tab's sale with an order (no receivables either) is mirrored with its
+// order line and the order's lines marked, but not while the order is being
+// imported.
+TEST_F(EspelhoVendaTela, SemFinanceiroNaAbaNFeNaoEEspelhadoEPedidoNaAbaDeVendaE) {
     // The NF-e tab without its recipient form: no receivables.
     tela->isNFC = false;
     tela->pgcNFC->setCurrentWidget(tela->tsNFE);
@@ -1040,18 +1121,33 @@ TEST_F(EspelhoVendaTela, LancamentoSemFinanceiroNaoEEspelhado) {
     tela->listaDeItensNF.reset();
     tela->dest.reset();
 
-    // The sale tab with an order loaded.
+    // The sale tab with an order being imported: nothing yet.
     tela->isNFC = true;
     tela->pgcNFC->setCurrentWidget(tela->tsNFC);
     ASSERT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFC);
     definirDestinatario();
-    garantirLista(tela->listaDePedidos).Add(TPedido::Novo());
+    std::unique_ptr<TPedido> pedido = TPedido::Novo();
+    pedido->_numero = QStringLiteral("P77");
+    pedido->_codigoPessoa = 57;
+    garantirLista(tela->listaDePedidos).Add(std::move(pedido));
+    tela->pedidoEmImportacao = true;
     adicionarItem(QStringLiteral("101"), 1, 1);
     tela->preencherEspelhoNFDestinatario();
     EXPECT_FALSE(QFile::exists(itens()));
     EXPECT_FALSE(QFile::exists(destinatario()));
+    // Imported: the order and its line, marked.
+    tela->pedidoEmImportacao = false;
+    (*tela->listaDeItensNF)[0]->_itemDePedido = true;
+    EXPECT_FALSE(tela->vendaForaDoEspelho());
+    tela->preencherEspelhoNFDestinatario();
+    tela->gravarEspelhoVenda();
+    EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|1|PEDIDO\r\n"));
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("PEDIDO|P77|57\r\n"));
+    QFile::remove(itens());
+    QFile::remove(destinatario());
 
     // Without orders.
+    (*tela->listaDeItensNF)[0]->_itemDePedido = false;
     tela->listaDePedidos.reset();
     tela->gravarEspelhoVenda((*tela->listaDeItensNF)[0]);
     tela->preencherEspelhoNFDestinatario();

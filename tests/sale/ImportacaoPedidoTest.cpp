@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/imports/ImportacaoPrevenda.h"
@@ -238,6 +239,123 @@ TEST_P(ImportacaoPedido, DevolucaoDeClienteNaAbaNFe) {
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Cupom Fiscal / NFC-e não encontrado."));
     EXPECT_EQ(formulario.chamadas, QStringList{QStringLiteral("limpar")});
     tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+}
+
+// A sale with an order of goods comes back after a stop as it was on screen:
+// the lines read before the order and the order imported again (its lines
+// and the sale without receivables). An order taken back out of the sale
+// (refused after its lines came in) does not come back; one another till sold
+// while this one was stopped is named, and the rest of the sale comes back.
+TEST_P(ImportacaoPedido, RetomadaDevolveOPedido) {
+    struct Caso {
+        const char* nome;
+        QStringList passos;      // an order number imports it; a code is read
+        bool vendidoNaParada;    // P77 sold by another till while this one stopped
+        QStringList itens;       // code|quantity|price after the restore
+        QStringList pedidos;     // the orders in the sale after the restore
+        QString total;
+    } casos[] = {
+        {"só o pedido",
+         {QStringLiteral("P77")},
+         false,
+         {QStringLiteral("2|1|5,0000"), QStringLiteral("3|1|5,0000")},
+         {QStringLiteral("P77")},
+         QStringLiteral("10,00")},
+        {"linha e depois o pedido",
+         {QStringLiteral("5"), QStringLiteral("P77")},
+         false,
+         {QStringLiteral("5|1|4,9900"), QStringLiteral("2|1|5,0000"), QStringLiteral("3|1|5,0000")},
+         {QStringLiteral("P77")},
+         QStringLiteral("14,99")},
+        {"linha e dois pedidos",
+         {QStringLiteral("5"), QStringLiteral("P77"), QStringLiteral("P78")},
+         false,
+         {QStringLiteral("5|1|4,9900"), QStringLiteral("2|1|5,0000"), QStringLiteral("3|1|5,0000"),
+          QStringLiteral("4|1|5,0000")},
+         {QStringLiteral("P77"), QStringLiteral("P78")},
+         QStringLiteral("19,99")},
+        {"pedido retirado da venda antes da parada",
+         {QStringLiteral("5"), QStringLiteral("Z1")},
+         false,
+         {QStringLiteral("5|1|4,9900")},
+         {},
+         QStringLiteral("4,99")},
+        {"pedido vendido por outro caixa enquanto este estava parado",
+         {QStringLiteral("5"), QStringLiteral("P77")},
+         true,
+         {QStringLiteral("5|1|4,9900")},
+         {},
+         QStringLiteral("4,99")},
+    };
+    const auto itensNaTela = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << i->_codigo + QLatin1Char('|') + floatParaTexto(i->_quantidade) + QLatin1Char('|') +
+                         i->_PrecoReal.formatar(4);
+        return r;
+    };
+    const auto pedidosNaTela = [this] {
+        QStringList r;
+        if (tela->listaDePedidos)
+            for (const TPedido* p : *tela->listaDePedidos) r << p->_numero;
+        return r;
+    };
+    const auto total = [this] { return tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString(); };
+    const QString aviso = QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        pedido(QStringLiteral("P77"), 2, 10, 0);
+        pedido(QStringLiteral("P78"), 2, 5, 0, QStringLiteral("F"), 4, {4});
+        // Worth nothing once its lines are in: refused after them.
+        pedido(QStringLiteral("Z1"), 2, 0, 10);
+        destinatario(2);
+        tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+        for (const QString& passo : c.passos) {
+            if (passo.front().isDigit())
+                ler(passo);
+            else
+                tela->carregarPedidoCupomFiscalSelecionado(passo, 1, QString(), 0);
+        }
+        const QStringList antes = itensNaTela();
+        const QStringList pedidosAntes = pedidosNaTela();
+        const QString totalAntes = total();
+        const bool semFinanceiro = tela->lancamentoSemFinanceiro();
+
+        fechar();   // the till stops
+        if (c.vendidoNaParada)
+            executar(QStringLiteral("insert into PedidoVendido (dsLancamento, cdPessoa, dsLancamentoVenda, cdPessoaVenda, "
+                                    "dsStatusVenda) values ('P77', 2, '000901', 2, 'F')"));
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        roteiro.roteiro().mostradas.clear();
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(itensNaTela(), c.itens) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(pedidosNaTela(), c.pedidos);
+        EXPECT_EQ(total(), c.total);
+        if (c.vendidoNaParada) {
+            // The operator is told which order stayed out, and why.
+            ASSERT_GE(textosMostrados().size(), 2);
+            EXPECT_EQ(textosMostrados().first(), aviso);
+            EXPECT_TRUE(textosMostrados().join(QLatin1Char('\n')).contains(
+                QStringLiteral("O pedido P77 já foi vendido no lançamento 000901")))
+                << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_TRUE(textosMostrados().last().startsWith(QStringLiteral("A venda em aberto voltou só em parte.")));
+            EXPECT_TRUE(textosMostrados().last().contains(QStringLiteral("Ficaram de fora:\rpedido P77: ")))
+                << textosMostrados().last().toStdString();
+        } else {
+            // The restore equals the sale before the stop.
+            EXPECT_EQ(textosMostrados(), QStringList{aviso});
+            EXPECT_EQ(itensNaTela(), antes);
+            EXPECT_EQ(pedidosNaTela(), pedidosAntes);
+            EXPECT_EQ(total(), totalAntes);
+            EXPECT_EQ(tela->lancamentoSemFinanceiro(), semFinanceiro);
+        }
+
+        tela->cancelarTela(1, false, false);
+        executar(QStringLiteral("delete from PedidoVendido"));
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPedido);

@@ -1009,7 +1009,8 @@ namespace {
 // with its first batch (the earliest expiry) and a quantity ("lote:2"), a
 // pre-sale loaded with F5 for its customer ("prevenda:1001", freed first: the
 // sale straight on a screen held it), a line cancelled with F3
-// ("cancelar:1"). Separated by ";" in the child's environment.
+// ("cancelar:1"), a stored order imported as the F5 search imports it
+// ("pedido:P77"). Separated by ";" in the child's environment.
 const char* const AMBIENTE_ROTEIRO = "KELV_TESTE_QUEDA_ROTEIRO";
 
 void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
@@ -1046,6 +1047,9 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
             QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
             QApplication::processEvents();
             EXPECT_TRUE(v.rodou());
+        } else if (passo.startsWith(QStringLiteral("pedido:"))) {
+            EXPECT_TRUE(c->carregarPedidoCupomFiscalSelecionado(passo.mid(7), 1, QString(), 0))
+                << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
         } else if (passo.startsWith(QStringLiteral("cancelar:"))) {
             c.respostas << passo.mid(9);
             c.tecla(Qt::Key_F3);
@@ -1137,6 +1141,13 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     // Pre-sale 1001 (two waters, a rice), a sugar read beside it, the
     // waters cancelled.
     {"pré-venda com item a mais e um cancelado", "prevenda:1001;5;cancelar:1", nullptr},
+    // A sugar read, then Maria's order P77 (four waters at 2,50): a sale
+    // without receivables whose order comes back imported again.
+    {"pedido importado depois de uma linha", "5;pedido:P77",
+     "insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, vlDesconto, cdComissao, "
+     "dsModelo) values ('P77', 'F', 2, '2026-01-05 09:00:00', 10, 0, 0, 4, '55');"
+     "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
+     "vlUnitario_Bruto, dsCFOP) values ('P77', 2, 'F', 1, 2, 4, 2.5, 2.5, '5102')"},
 };
 
 } // namespace
