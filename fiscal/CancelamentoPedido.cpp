@@ -304,7 +304,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
             registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
                                             QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
                                             justificativa.left(100),
-                                        QDateTime(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
+                                        db::dataHoraLocal(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
                                         pedido.dsLancamento, QString(), pedido.valor,
                                         ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
         }
@@ -412,8 +412,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
 
     // d. The sale's own bank row (transfer/PIX at the sale), never a
     //    settlement's row of the same number and day.
-    const QDateTime dia(pedido.dtEmissao.date(), QTime(0, 0));
-    const QDateTime diaSeguinte = dia.addDays(1);
+    const QDate dia = pedido.dtEmissao.date();
+    const QDate diaSeguinte = dia.addDays(1);
     q.setSQL(QStringLiteral("Delete From MovConta Where dsCheque = :numeroLancamento and dtdata >= :DIA "
                             "and dtdata < :DIA_SEGUINTE and dsHistorico = 'Transferencia/PIX no ato da venda'"));
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
