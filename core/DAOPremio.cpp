@@ -32,8 +32,8 @@ namespace {
 // starts before the next day begins and ends on the day or later, bound as
 // the day's and the next day's midnight.
 void vincularDia(db::Query& q, const QDate& dia) {
-    q.param(QStringLiteral("dia"), dia.startOfDay());
-    q.param(QStringLiteral("diaSeguinte"), dia.addDays(1).startOfDay());
+    q.param(QStringLiteral("dia"), dia);
+    q.param(QStringLiteral("diaSeguinte"), dia.addDays(1));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ double tamanhoArquivoEmMB(const QString& caminho) {
 QDateTime pegaDataArquivo(const QString& caminho) {
     const QFileInfo info(caminho);
     const QDateTime data = info.exists() ? info.lastModified() : QDateTime();
-    return data.isValid() ? data : QDateTime(QDate(1999, 1, 1), QTime(0, 0));
+    return data.isValid() ? data : QDate(1999, 1, 1).startOfDay();
 }
 
 void gravarValorIni(const QString& secao, const QString& chave, const QString& valor, const QString& caminho) {

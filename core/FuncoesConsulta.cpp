@@ -130,8 +130,8 @@ bool clienteTemNFeNoMes(db::Conexao& conexao, int cdPessoa) {
     const QDate primeiroDia(hoje.year(), hoje.month(), 1);
     // The month as [first day 00:00, first day of the next month 00:00): an end
     // at 23:59:59.999 would round up to the next day in a SQL Server datetime.
-    const QDateTime inicio = primeiroDia.startOfDay();
-    const QDateTime fim = primeiroDia.addMonths(1).startOfDay();
+    const QDate inicio = primeiroDia;
+    const QDate fim = primeiroDia.addMonths(1);
 
     db::Query q(conexao);
     q.setSQL(QStringLiteral(

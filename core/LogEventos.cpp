@@ -26,8 +26,8 @@ void vincularLinhaDoLog(db::Query& q, const TLinhaDoLog& l) {
     const QDate restaurada = QDate::fromString(l.dataXmlRestaurado.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (restaurada.isValid())
         q.param(QStringLiteral("dtEvento"), restaurada);
-    else
-        q.param(QStringLiteral("dtEvento"), l.dtEvento);
+    else   // the day alone: its midnight may not exist on the computer's clock
+        q.param(QStringLiteral("dtEvento"), l.dtEvento.date());
     q.param(QStringLiteral("hrEvento"), l.hrEvento);
     q.param(QStringLiteral("dsEvento"), l.dsEvento.left(50));
     q.param(QStringLiteral("dsLancamento"), l.dsLancamento.left(12));
@@ -104,7 +104,7 @@ void registrarReaberturasNoLog(db::Conexao& conexao) {
     conexao.definirAoReabrir([&conexao](const QString&) {
         const QDateTime agora = QDateTime::currentDateTime();
         TRegistroDeEventos registro(conexao);
-        if (!registro.SalvarLogEventos(textoConexaoReaberta(), QDateTime(agora.date(), QTime(0, 0)),
+        if (!registro.SalvarLogEventos(textoConexaoReaberta(), db::dataHoraLocal(agora.date(), QTime(0, 0)),
                                        agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(), Currency(), 0,
                                        QString(), true, true))
             throw Excecao(registro.ultimaFalha());

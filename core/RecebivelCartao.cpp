@@ -100,7 +100,7 @@ QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QS
 
 TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
                                            const QDate& emissao) {
-    const QDateTime dia(emissao, QTime(0, 0));
+    const QDate dia = emissao;
     // The customers of the number's sales.
     QSet<int> clientes;
     {

@@ -1162,7 +1162,7 @@ void TFrmCdCliente::registrarEvento(const QString& evento, int codigo) {
     } catch (const std::exception&) {
         agora = QDateTime::currentDateTime();
     }
-    log.SalvarLogEventos(evento, QDateTime(ctx_.dataNegocio, QTime()), agora.time().toString(QStringLiteral("hh:mm:ss")),
+    log.SalvarLogEventos(evento, db::dataHoraLocal(ctx_.dataNegocio, QTime(0, 0)), agora.time().toString(QStringLiteral("hh:mm:ss")),
                          QString::number(codigo), QString(), Currency(), inteiroOuZero(ctx_.codigoOperador), QStringLiteral("1"),
                          true, true);
 }

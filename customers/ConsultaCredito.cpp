@@ -111,7 +111,7 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, P.dsDocumento");
     q.setSQL(sql);
     codigo(q);
-    if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias).startOfDay());
+    if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));
     if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty())
         q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
     q.open();
@@ -146,8 +146,8 @@ QDate inicioDoPeriodo(const QDate& hoje, int meses) {
 TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int meses, const QDate& hoje,
                                      int toleranciaDias) {
     TTotaisPeriodo t;
-    const QDateTime de = inicioDoPeriodo(hoje, meses).startOfDay();
-    const QDateTime ate = QDate(hoje.year(), hoje.month(), 1).addMonths(1).startOfDay();
+    const QDate de = inicioDoPeriodo(hoje, meses);
+    const QDate ate = QDate(hoje.year(), hoje.month(), 1).addMonths(1);
     auto periodo = [&](db::Query& q) {
         q.param(QStringLiteral("CODIGO"), cdPessoa);
         q.param(QStringLiteral("DE"), de);
@@ -176,7 +176,7 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     t.receber = somaDosSaldos(q, receber, codigo);
     t.atraso = somaDosSaldos(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
         codigo(x);
-        x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias).startOfDay());
+        x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));
     });
     t.recebimentos = soma(q,
                           QStringLiteral("Select sum(I.vlpagamento) From Recibo R {NOLOCK} Inner Join IteRecibo I {NOLOCK} "

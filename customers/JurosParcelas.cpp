@@ -68,8 +68,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
     db::Query q(conexao);
     q.setSQL(sql);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
-    q.param(QStringLiteral("DT1"), inicio.startOfDay());
-    q.param(QStringLiteral("DT2"), ate.addDays(1).startOfDay());
+    q.param(QStringLiteral("DT1"), inicio);
+    q.param(QStringLiteral("DT2"), ate.addDays(1));
     if (!lancamento.trimmed().isEmpty()) q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
     q.open();
     QList<TParcelaJuros> r;

@@ -144,7 +144,7 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
     q.param(QStringLiteral("CDPESSOA"), r.cdCartao);
     if (ok) q.param(QStringLiteral("CDCOMISSAO"), operador);
     else q.paramNulo(QStringLiteral("CDCOMISSAO"));
-    q.param(QStringLiteral("EMISSAO"), r.dataNegocio.startOfDay());
+    q.param(QStringLiteral("EMISSAO"), r.dataNegocio);
     q.param(QStringLiteral("PARCELAS"), static_cast<int>(r.parcelas.size()));
     q.param(QStringLiteral("VALOR"), r.valor);
     q.param(QStringLiteral("DESCONTO"), taxaSobre(r.valor, r.taxa));
@@ -173,7 +173,7 @@ QString gravarRecebimentoCartao(db::Conexao& conexao, const TRecebimentoCartao& 
         q.param(QStringLiteral("DOCUMENTO"),
                 QString(p.documento).remove(QLatin1Char(' ')).left(LARGURA_DOCUMENTO_CARTAO));
         q.param(QStringLiteral("VALOR"), p.valor);
-        q.param(QStringLiteral("DT_VENCTO"), p.vencimento.startOfDay());
+        q.param(QStringLiteral("DT_VENCTO"), p.vencimento);
         q.param(QStringLiteral("DESCONTO"), taxaDaParcela);
         q.execSQL();
     }

@@ -306,7 +306,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
             registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
                                             QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
                                             justificativa.left(100),
-                                        QDateTime(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
+                                        db::dataHoraLocal(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
                                         pedido.dsLancamento, QString(), pedido.valor,
                                         ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
         }
@@ -433,8 +433,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    that number: a row naming a receipt goes only with the sale's own
     //    receipt (one naming none, as older versions stored it, by the
     //    number and day alone).
-    const QDateTime dia(pedido.dtEmissao.date(), QTime(0, 0));
-    const QDateTime diaSeguinte = dia.addDays(1);
+    const QDate dia = pedido.dtEmissao.date();
+    const QDate diaSeguinte = dia.addDays(1);
     QStringList marcasRecibo;
     for (qsizetype i = 0; i < recibos.size(); ++i) marcasRecibo << QStringLiteral(":RECIBO%1").arg(i);
     q.setSQL(QStringLiteral("Delete From MovConta Where dsCheque = :numeroLancamento and dtdata >= :DIA "

@@ -11,7 +11,7 @@
 namespace {
 
 void parametrosDoTurno(db::Query& q, const TTurnoFechamento& t) {
-    q.param(QStringLiteral("DATA"), converterDataServidor(t.dataServidor));
+    q.param(QStringLiteral("DATA"), converterDataServidor(t.dataServidor).date());
     q.param(QStringLiteral("TURNO"), t.turno);
     q.param(QStringLiteral("CAIXA"), t.caixa);
     q.param(QStringLiteral("OPERADOR"), t.operador);

@@ -132,7 +132,7 @@ bool TFrmDadosCliente_Baixa::btnConfirmarClick() {
     const QString nome = CbxPaciente->currentText().toUpper();
     const QString primeiro = pegaCampoDelimitado(nome, QStringLiteral("|"), 1);
     h._nomePaciente = primeiro.isEmpty() ? nome : primeiro;
-    if (ckbDtUsoMaterial->isChecked()) h._dataUsoMaterial = QDateTime(dataUsoMaterial->date(), QTime(0, 0));
+    if (ckbDtUsoMaterial->isChecked()) h._dataUsoMaterial = db::dataHoraLocal(dataUsoMaterial->date(), QTime(0, 0));
     accept();
     return true;
 }

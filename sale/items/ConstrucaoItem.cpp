@@ -1,6 +1,7 @@
 #include "sale/items/ConstrucaoItem.h"
 
 #include "core/Funcoes.h"
+#include "platform/db/Query.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
@@ -450,7 +451,7 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
             item->_codigoProdutoNoDestinatario = o.EdtCodigoNoDestinatario;
             item->_codigoANVISA = o.EdtANVISA;
             item->_codigoSIMPRO = prod.cdSimpro;
-            if (o.dtUsoMaterialVisivel) item->_dataUsoMaterial = QDateTime(o.dtUsoMaterial.date(), QTime(0, 0));
+            if (o.dtUsoMaterialVisivel) item->_dataUsoMaterial = db::dataHoraLocal(o.dtUsoMaterial.date(), QTime(0, 0));
         }
 
         // 27.

@@ -35,12 +35,12 @@ bool codigoNumerico(const QString& codigo, int& numero) {
 
 QDateTime somenteData(const QDateTime& dataHora) {
     if (dataHora.isNull() || !dataHora.isValid()) return {};
-    return QDateTime(dataHora.date(), QTime(0, 0));
+    return db::dataHoraLocal(dataHora.date(), QTime(0, 0));
 }
 
 QDateTime lerData(const QString& texto) {
     const QDate d = QDate::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy"));
-    return d.isValid() ? QDateTime(d, QTime(0, 0)) : QDateTime();
+    return db::dataHoraLocal(d, QTime(0, 0));
 }
 
 QString textoDaData(const QDateTime& data) {

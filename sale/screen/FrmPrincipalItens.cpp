@@ -244,7 +244,7 @@ void TPrincipal::lerOpcoesDocumento() {
     o.EdtCodigo = EdtCodigo->text();
     o.EdtCodigoNoDestinatario = EdtCodigoNoDestinatario->text();
     o.EdtANVISA = EdtANVISA->text();
-    o.dtUsoMaterial = QDateTime(dtUsoMaterial->date(), QTime(0, 0));
+    o.dtUsoMaterial = db::dataHoraLocal(dtUsoMaterial->date(), QTime(0, 0));
     o.dtUsoMaterialVisivel = dtUsoMaterial->isVisible();
     o.chkImportacao = chkImportacao->isChecked();
     o.chkComprasNet = chkComprasNet->isChecked();

@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/NotaEletronica.h"
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/text/Windows1252.h"
 
@@ -88,8 +89,8 @@ void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes) {
         lote->_nLote = l.numero;
         lote->_qLote = l.quantidade;
         lote->_vPMC = item._precoUnitario;
-        if (l.fabricacao.isValid()) lote->_dFab = QDateTime(l.fabricacao, QTime(0, 0));
-        if (l.validade.isValid()) lote->_dVal = QDateTime(l.validade, QTime(0, 0));
+        if (l.fabricacao.isValid()) lote->_dFab = db::dataHoraLocal(l.fabricacao, QTime(0, 0));
+        if (l.validade.isValid()) lote->_dVal = db::dataHoraLocal(l.validade, QTime(0, 0));
         item.adicionarLote(std::move(lote));
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/fixtures/LogDoPrograma.h"
 
 namespace {
@@ -65,6 +66,30 @@ protected:
     std::unique_ptr<TRegistroDeEventos> registro;
     ui::RoteiroAtivo roteiro;
 };
+
+// The row's day as the callers hand it (the day at midnight, the day's first
+// moment) on a day whose midnight the computer's clock skipped (summer time
+// began at 00:00 in São Paulo until 2018): kept as that day, found by it.
+TEST_P(LogEventosEmBanco, DiaSemMeiaNoiteGravadoComoODia) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    const QDate domingo(2018, 11, 4);
+    const QDateTime formas[] = {QDateTime(domingo, QTime(0, 0)), domingo.startOfDay(),
+                                QDateTime(domingo, QTime(0, 0))};
+    for (int i = 0; i < 3; ++i) {
+        const bool adiado = i == 2;
+        registro->SalvarLogEventos(QStringLiteral("Evento %1").arg(i), formas[i], QStringLiteral("00:30:00"), QString(),
+                                   QString(), Currency(), 1, QStringLiteral("9"), !adiado, true);
+        if (adiado) ASSERT_TRUE(registro->gravarEventoAdiado(QStringLiteral("77")));
+    }
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 3u);
+    for (const Linha& l : r) EXPECT_EQ(l.dtEvento, domingo) << l.dsEvento.toStdString();
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select count(*) from LogEventos where dtEvento = :DIA"));
+    q.param(QStringLiteral("DIA"), domingo);
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 3);
+}
 
 TEST_P(LogEventosEmBanco, GravaNaHoraCortandoOsTextos) {
     const QString descricao = QStringLiteral("Cancelamento de Pedido (na tela), dest: 12345 ação") + QString(30, u'x');

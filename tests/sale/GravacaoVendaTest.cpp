@@ -7,8 +7,10 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 #include "tests/sale/CenarioGravacao.h"
 
@@ -195,6 +197,27 @@ TEST_P(GravacaoVendaEmBanco, VendaEmDinheiroGravaAsLinhasDaVenda) {
     ASSERT_EQ(eventos.size(), 1);
     EXPECT_TRUE(eventos[0].startsWith(QStringLiteral("%1|000124|Pedido KE |33,00|17|8|Pedido KE (").arg(hoje)))
         << eventos[0].toStdString();
+}
+
+// A batch restored from the sale's mirror after a crash, made or expiring on a
+// day whose midnight the computer's clock skipped (summer time began at 00:00
+// in São Paulo until 2018): the mirror written again and the stored line keep
+// the day.
+TEST_P(GravacaoVendaEmBanco, LoteDoEspelhoEmDiaSemMeiaNoiteGuardaODia) {
+    const FusoDoComputador fuso("America/Sao_Paulo");
+    TRegistroDeEventos registro(conexao());
+    Venda venda(conexao());
+    TItemNF* a = venda.item(QStringLiteral("101"), 2, 10);
+    anexarLotesEspelho(*a, {{QStringLiteral("L1"), 2, QDate(2018, 11, 4), QDate(2018, 11, 4)}});
+    ASSERT_EQ(a->_listaDeLoteValidade.Count(), 1);
+    const QStringList campos = linhaEspelhoItem(1, *a).split(QLatin1Char('|'));
+    EXPECT_EQ(campos.count(QStringLiteral("2018-11-04")), 2) << campos.join(u'|').toStdString();
+    venda.pagamento.valor = venda.totais._vTotalNF;
+    venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(20), Currency::deDouble(20));
+    TGravacaoVenda g(conexao(), &registro);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrLote, dsValidade from IteLcto"), "td"),
+              QStringList{QStringLiteral("L1|04/11/2018")});
 }
 
 TEST_P(GravacaoVendaEmBanco, VendaGravadaNaoEGravadaDeNovo) {
