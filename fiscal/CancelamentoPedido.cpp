@@ -464,6 +464,17 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DIA"), dia);
     q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
     q.execSQL();
+    //    The cheques the sale took, while they stand as it wrote them (to
+    //    clear, not returned): the customer takes them back. A cheque of a
+    //    settlement names no order.
+    q.setSQL(QStringLiteral("Delete From Cheque Where cdPessoa = :PESSOA and dsNota = :numeroLancamento "
+                            "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and dsStatus = 'A' "
+                            "and dsSitCheque is null"));
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+    q.param(QStringLiteral("DIA"), dia);
+    q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
+    q.execSQL();
     passo('d');
 
     // e. The card receivables the store wrote for this order, with their

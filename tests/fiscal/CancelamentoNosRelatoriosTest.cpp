@@ -12,6 +12,7 @@
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FechamentoParcialCaixa.h"
+#include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/MeiosPagamento.h"
@@ -268,6 +269,75 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosDaConsultaSeguemOCaixaDepoisDoCanc
         ASSERT_EQ(dinheiroDoDia(), caso.antes);
         cancelar(numero);
         EXPECT_EQ(dinheiroDoDia(), caso.depois);
+    }
+}
+
+// A sale of 90,00 paid by a cheque for 30 days, later cancelled: the
+// drawer's figures dropped the cheque, but the cheque row stayed to clear,
+// so the look-up still showed 90,00 «a compensar» and the credit check still
+// counted it against the customer's limit. The sale's own cheques go with
+// it; a cheque already cleared or returned stays.
+TEST_P(CancelamentoNosRelatorios, ChequeDaVendaCanceladaSaiDoQueOClienteDeve) {
+    struct Caso {
+        const char* nome;
+        const char* depoisDaVenda;   // what happened to the cheque before the cancellation
+        QStringList depois;
+    };
+    const QList<Caso> casos{
+        {"cheque a compensar", nullptr,
+         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+        {"cheque já compensado", "update Cheque set dsStatus = 'P' where cdPessoa = 5",
+         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+        {"cheque devolvido", "update Cheque set dsSitCheque = 'D' where cdPessoa = 5",
+         {QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+    };
+    auto figuras = [&] {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        const TTotaisPeriodo consulta = calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0);
+        const TListaCredito limite =
+            listarCredito(conexao(), 5, OpcaoCredito::LimiteCredito, QDate::currentDate(), 0);
+        const TFigurasFinanceiras conferencia =
+            TSituacaoFinanceira(conexao()).lerFiguras(5, QDate::currentDate(), 0);
+        return QStringList{QStringLiteral("consulta ") + consulta.chequesACompensar.formatar(2),
+                           QStringLiteral("limite ") + limite.chequesAClarear.formatar(2),
+                           QStringLiteral("conferência ") + conferencia.chequesPre.formatar(2),
+                           QStringLiteral("meios ") + meios.chequePrazo.formatar(2),
+                           QStringLiteral("venda ") + fechamento.vendaChequePrazo.formatar(2)};
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* tabela : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLcto", "IteLctoLote", "Lancto"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        conexao().executar(QStringLiteral("delete from Cheque where cdPessoa = 5"));
+        const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+            p.addPagamentoEmCheque(Currency::deDouble(90));
+            auto ch = std::make_unique<TCheque>();
+            ch->numeroBanco = QStringLiteral("001");
+            ch->numeroCheque = QStringLiteral("000777");
+            ch->valor = Currency::deDouble(90);
+            ch->data = QDate::currentDate().addDays(30);
+            p.cheque->cheques.Add(std::move(ch));
+        });
+        ASSERT_EQ(numero, QStringLiteral("001001"));
+        ASSERT_EQ(figuras(), (QStringList{QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"),
+                                          QStringLiteral("conferência 90,00"), QStringLiteral("meios 90,00"),
+                                          QStringLiteral("venda 90,00")}));
+        if (caso.depoisDaVenda) conexao().executar(QString::fromLatin1(caso.depoisDaVenda));
+        cancelar(numero);
+        EXPECT_EQ(figuras(), caso.depois);
+        EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Cheque where cdPessoa = 5")),
+                  caso.depoisDaVenda ? 1 : 0);
     }
 }
 
