@@ -400,7 +400,23 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
 
     // b, c. Cash and instalments of the order. Only the sale's own till
     //    rows: a settlement of its instalments at the till keeps its row
-    //    (the money was taken and is in the drawer).
+    //    (the money was taken and is in the drawer). The receipt of the
+    //    money paid at the sale goes with its rows (they name it), so that
+    //    the customer's receipts tell what the drawer tells; a settlement's
+    //    receipt stays, as its row does.
+    const QString reciboDaVenda = QStringLiteral(
+        "(Select C.nrRecibo From Caixa C Where C.cdPessoa = :codigoDestinatario and C.dsStatus = :status "
+        "and C.dsLancamento = :numeroLancamento and C.dsCaixa = :DA_VENDA and C.nrRecibo is not null)");
+    q.setSQL(QStringLiteral("Delete From IteRecibo Where dsLancamento = :numeroLancamento and nrRecibo in ") +
+             reciboDaVenda);
+    chave();
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.execSQL();
+    q.setSQL(QStringLiteral("Delete From Recibo Where cdPessoa = :codigoDestinatario and idRecibo in ") + reciboDaVenda +
+             QStringLiteral(" and not exists (Select 1 From IteRecibo I Where I.nrRecibo = Recibo.idRecibo)"));
+    chave();
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.execSQL();
     q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = :status "
                             "and dsLancamento = :numeroLancamento and dsCaixa = :DA_VENDA"));
     chave();
@@ -444,6 +460,17 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
                                 : QStringLiteral(" or nrRecibo in (%1)").arg(marcasRecibo.join(QStringLiteral(", ")))) +
              QLatin1Char(')'));
     for (qsizetype i = 0; i < recibos.size(); ++i) q.param(QStringLiteral("RECIBO%1").arg(i), recibos.at(i));
+    q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
+    q.param(QStringLiteral("DIA"), dia);
+    q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);
+    q.execSQL();
+    //    The cheques the sale took, while they stand as it wrote them (to
+    //    clear, not returned): the customer takes them back. A cheque of a
+    //    settlement names no order.
+    q.setSQL(QStringLiteral("Delete From Cheque Where cdPessoa = :PESSOA and dsNota = :numeroLancamento "
+                            "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and dsStatus = 'A' "
+                            "and dsSitCheque is null"));
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
     q.param(QStringLiteral("DIA"), dia);
     q.param(QStringLiteral("DIA_SEGUINTE"), diaSeguinte);

@@ -2,8 +2,9 @@
 // Cancellation of an order stored by this system (Lancto status "F"): the
 // search, the checks and questions before the transaction, and the
 // transaction that marks the launch cancelled and gives back what the sale
-// took (cash, instalments, bank rows, card receivables, the pre-sale, the
-// customer credit, stock and batches). The event-log row follows the commit.
+// took (cash and its receipt, instalments, bank rows, cheques, card
+// receivables, the pre-sale, the customer credit, stock and batches). The
+// event-log row follows the commit.
 //
 // Boxes and questions go through platform/ui (tests script the answers).
 

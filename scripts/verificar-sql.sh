@@ -78,6 +78,9 @@ customers/CadastroCliente.cpp       Orcamento  2  lock: the customer's pre-sales
 customers/CadastroTelefone.cpp      Telefone   1  as read: every column listed is in the WHERE, and a row count of none refuses
 fiscal/CancelamentoPedido.cpp       Caixa      1  claim: the order's own till rows (person, status, number, the sale's till), after the cancellation's claim
 fiscal/CancelamentoPedido.cpp       Parcela    1  claim: the order's instalments; without the operator's Yes only the open ones, one left refuses all
+fiscal/CancelamentoPedido.cpp       IteRecibo  1  claim: the line under the order's number of the receipt its own till rows (person, status, number, the sale's till) name, before they go, after the cancellation's claim
+fiscal/CancelamentoPedido.cpp       Recibo     1  claim: that receipt, of the order's person, once no line is left under it
+fiscal/CancelamentoPedido.cpp       Cheque     1  claim: the order's cheques by its person, number and day, only while still to clear and not returned
 fiscal/CancelamentoPedido.cpp       MovConta   1  claim: the sale's bank rows by its number, day and its own till rows' receipts (another sale of the same number has its own)
 fiscal/CancelamentoPedido.cpp       %1         2  claim: the card receivables the order's own rows tell apart (core/RecebivelCartao), and those under the order's person and number
 fiscal/CancelamentoPedido.cpp       IteLctoLote  1  claim: the order's rows, by its person, status and number

@@ -1,14 +1,18 @@
 // An order cancelled, and the till's reports of the day afterwards (the
 // payment-means summary, the partial closing's sums and the rows they
-// summarise) for another sale of the same number, on SQLite and PostgreSQL.
+// summarise) for another sale of the same number, and the customer's
+// financial look-up for the same money, on SQLite and PostgreSQL.
 
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "customers/BaixaParcelas.h"
+#include "customers/ConsultaCredito.h"
 #include "customers/ReceberCartao.h"
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FechamentoParcialCaixa.h"
+#include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/MeiosPagamento.h"
@@ -62,6 +66,36 @@ protected:
                 cenario_gravacao::linhas(conexao(), QStringLiteral("select count(*) from Caixa where dsExtenso = "
                                                                    "'Cartão' and dsStatus = 'B'"))
                     .value(0)};
+    }
+
+    // The day's cash of customer 5 as each report tells it: the look-up's
+    // «Recebimentos», the payment-means summary, and the partial closing's
+    // cash of sales and of settlements.
+    QStringList dinheiroDoDia() {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        const TTotaisPeriodo consulta = calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0);
+        return {QStringLiteral("recebimentos ") + consulta.recebimentos.formatar(2),
+                QStringLiteral("meios ") + meios.dinheiro.formatar(2),
+                QStringLiteral("venda ") + fechamento.vendaDinheiro.formatar(2),
+                QStringLiteral("baixa ") + fechamento.baixaDinheiro.formatar(2)};
+    }
+
+    void cancelar(const QString& numero) {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido cancelamento(conexao(), &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, numero, pedido));
+        ASSERT_TRUE(cancelamento.cancelarLancamento(0, numero, QStringLiteral("Cliente desistiu da compra"), pedido));
     }
 };
 
@@ -167,6 +201,144 @@ TEST_P(CancelamentoNosRelatorios, CancelarVendaNaoTiraORecebivelDoCartaoDaBaixaD
               1);
     EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Parcela where cdPessoa = 5")), 0)
         << "the sale's own instalments go";
+}
+
+// A cash sale later cancelled: the drawer's figures dropped its 90,00, the
+// look-up kept «Recebimentos» at 90,00, since the sale's own receipt stayed
+// behind when its till rows went. A settlement of the sale's instalment at
+// the till keeps its receipt, as it keeps its till row: that money was taken
+// and stays in the drawer.
+TEST_P(CancelamentoNosRelatorios, RecebimentosDaConsultaSeguemOCaixaDepoisDoCancelamento) {
+    struct Caso {
+        const char* nome;
+        std::function<void(TPagamentoComposto&)> pagar;
+        bool baixaDaPrimeiraParcela;
+        QStringList antes, depois;
+    };
+    const QList<Caso> casos{
+        {"90,00 em dinheiro",
+         [](TPagamentoComposto& p) { p.addPagamentoEmDinheiro(Currency::deDouble(90), Currency::deDouble(100)); },
+         false,
+         {QStringLiteral("recebimentos 90,00"), QStringLiteral("meios 90,00"), QStringLiteral("venda 90,00"),
+          QStringLiteral("baixa 0,00")},
+         {QStringLiteral("recebimentos 0,00"), QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00"),
+          QStringLiteral("baixa 0,00")}},
+        {"30,00 de entrada e uma parcela de 30,00 baixada no caixa",
+         [](TPagamentoComposto& p) {
+             p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+             p.crediario->valor = Currency::deDouble(60);
+             p.crediario->codigoTipoCobranca = 4;
+             for (int k = 1; k <= 2; ++k) {
+                 auto parcela = std::make_unique<TParcela>();
+                 parcela->valor = Currency::deDouble(30);
+                 parcela->dataVencimento = QDate::currentDate().addDays(30 * k);
+                 p.crediario->parcelas.Add(std::move(parcela));
+             }
+         },
+         true,
+         {QStringLiteral("recebimentos 60,00"), QStringLiteral("meios 30,00"), QStringLiteral("venda 30,00"),
+          QStringLiteral("baixa 30,00")},
+         {QStringLiteral("recebimentos 30,00"), QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00"),
+          QStringLiteral("baixa 30,00")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* tabela : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLcto", "IteLctoLote", "Lancto"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        const QString numero = vender(5, 1000, caso.pagar);
+        ASSERT_EQ(numero, QStringLiteral("001001"));
+        if (caso.baixaDaPrimeiraParcela) {
+            // The sale's kind of launch is one of sales on credit.
+            conexao().executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) select distinct "
+                                              "L.cdTipo, '', 'C' from Lancto L where not exists (select 1 from "
+                                              "TpLancto T where T.cdTipo = L.cdTipo)"));
+            TDadosBaixa d;
+            d.cdPessoa = 5;
+            d.dataBaixa = d.dataNegocio = QDate::currentDate();
+            d.parcelas = lerParcelasAbertas(conexao(), 5, numero, false);
+            ASSERT_EQ(d.parcelas.size(), 2u);
+            d.parcelas[0].marcada = true;
+            d.selecao = d.valorBaixa = d.recebido.dinheiro = d.parcelas[0].saldo;
+            d.ultimoLancamentoMarcado = numero;
+            d.operador = 17;
+            d.turno = 1;
+            d.caixa = 1;
+            TBaixaParcelas baixa(conexao());
+            ASSERT_NO_THROW(baixa.gravar(d));
+        }
+        ASSERT_EQ(dinheiroDoDia(), caso.antes);
+        cancelar(numero);
+        EXPECT_EQ(dinheiroDoDia(), caso.depois);
+    }
+}
+
+// A sale of 90,00 paid by a cheque for 30 days, later cancelled: the
+// drawer's figures dropped the cheque, but the cheque row stayed to clear,
+// so the look-up still showed 90,00 «a compensar» and the credit check still
+// counted it against the customer's limit. The sale's own cheques go with
+// it; a cheque already cleared or returned stays.
+TEST_P(CancelamentoNosRelatorios, ChequeDaVendaCanceladaSaiDoQueOClienteDeve) {
+    struct Caso {
+        const char* nome;
+        const char* depoisDaVenda;   // what happened to the cheque before the cancellation
+        QStringList depois;
+    };
+    const QList<Caso> casos{
+        {"cheque a compensar", nullptr,
+         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+        {"cheque já compensado", "update Cheque set dsStatus = 'P' where cdPessoa = 5",
+         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+        {"cheque devolvido", "update Cheque set dsSitCheque = 'D' where cdPessoa = 5",
+         {QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+    };
+    auto figuras = [&] {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        const TTotaisPeriodo consulta = calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0);
+        const TListaCredito limite =
+            listarCredito(conexao(), 5, OpcaoCredito::LimiteCredito, QDate::currentDate(), 0);
+        const TFigurasFinanceiras conferencia =
+            TSituacaoFinanceira(conexao()).lerFiguras(5, QDate::currentDate(), 0);
+        return QStringList{QStringLiteral("consulta ") + consulta.chequesACompensar.formatar(2),
+                           QStringLiteral("limite ") + limite.chequesAClarear.formatar(2),
+                           QStringLiteral("conferência ") + conferencia.chequesPre.formatar(2),
+                           QStringLiteral("meios ") + meios.chequePrazo.formatar(2),
+                           QStringLiteral("venda ") + fechamento.vendaChequePrazo.formatar(2)};
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* tabela : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLcto", "IteLctoLote", "Lancto"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        conexao().executar(QStringLiteral("delete from Cheque where cdPessoa = 5"));
+        const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+            p.addPagamentoEmCheque(Currency::deDouble(90));
+            auto ch = std::make_unique<TCheque>();
+            ch->numeroBanco = QStringLiteral("001");
+            ch->numeroCheque = QStringLiteral("000777");
+            ch->valor = Currency::deDouble(90);
+            ch->data = QDate::currentDate().addDays(30);
+            p.cheque->cheques.Add(std::move(ch));
+        });
+        ASSERT_EQ(numero, QStringLiteral("001001"));
+        ASSERT_EQ(figuras(), (QStringList{QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"),
+                                          QStringLiteral("conferência 90,00"), QStringLiteral("meios 90,00"),
+                                          QStringLiteral("venda 90,00")}));
+        if (caso.depoisDaVenda) conexao().executar(QString::fromLatin1(caso.depoisDaVenda));
+        cancelar(numero);
+        EXPECT_EQ(figuras(), caso.depois);
+        EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Cheque where cdPessoa = 5")),
+                  caso.depoisDaVenda ? 1 : 0);
+    }
 }
 
 } // namespace
