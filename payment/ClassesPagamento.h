@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -359,6 +360,8 @@ public:
     // screen shows and the items are re-priced by (Subtotal less it is the
     // Total shown).
     Currency descontoDevido() const { return valor - valorDevido(); }
+    // The surcharge that amount carries (a negative discount), else 0.
+    Currency acrescimoDevido() const { return std::max(-descontoDevido(), Currency()); }
     // What is still due: valorDevido - montante.
     Currency valorAPagar() const { return valorDevido() - montante(); }
     // What a tender's dialog may take when the tender already holds

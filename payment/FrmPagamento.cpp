@@ -91,15 +91,17 @@ void rotinaNaoDisponivel() {
     caixa(QStringLiteral("Rotina não disponível nesta versão."), QStringLiteral("Aviso"), ui::Icone::Informacao);
 }
 
+// The surcharge the items take with `percentual`: the one the amount due
+// carries (none for a discount).
+Currency acrescimoDoPercentual(Currency percentual) {
+    return pagamentoComposto && percentual < Currency() ? pagamentoComposto->acrescimoDevido() : Currency();
+}
+
 // The sale's items re-priced by a discount percentage on the sale screen. A
 // failure is told with its reason and answered false.
 bool reprecificarItens(Currency percentual) {
-    // A surcharge's amount is the one the amount due carries.
-    const Currency acrescimo = pagamentoComposto && percentual < Currency()
-                                   ? std::max(-pagamentoComposto->descontoDevido(), Currency())
-                                   : Currency();
     try {
-        contextoPagamento().aplicarPercentualDesconto(percentual, acrescimo);
+        contextoPagamento().aplicarPercentualDesconto(percentual, acrescimoDoPercentual(percentual));
         return true;
     } catch (const std::exception& e) {
         atencaoErro(QStringLiteral("Não foi possível recalcular os preços dos itens da venda. Motivo: ") +
@@ -1039,8 +1041,7 @@ void TfrmPagamento::desfazerDesconto(Currency anterior, Currency base) {
     p.valorDesconto = anterior;
     try {
         const Currency percentual = p.getDescontoPorcentagem(base);
-        contextoPagamento().aplicarPercentualDesconto(
-            percentual, percentual < Currency() ? std::max(-p.descontoDevido(), Currency()) : Currency());
+        contextoPagamento().aplicarPercentualDesconto(percentual, acrescimoDoPercentual(percentual));
         percentualNosItens_ = percentual;
     } catch (const std::exception&) {
         // Told once already.
