@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <pugixml.hpp>
 
@@ -192,6 +193,38 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
         }
     }
     return feitas;
+}
+
+bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArray& xml) {
+    QFile antigo(arquivo);
+    if (antigo.open(QIODevice::ReadOnly)) {
+        const QByteArray anterior = antigo.readAll();
+        antigo.close();
+        const std::optional<TCartaArquivada> carta = lerCartaArquivada(anterior);
+        bool guardar = false;
+        if (carta && anterior != xml) {
+            // A look-up that fails keeps the file: it may be the letter's only copy.
+            try {
+                guardar = !jaGravada(conexao, *carta);
+            } catch (const std::exception&) {
+                guardar = true;
+            }
+        }
+        if (guardar) {
+            const QFileInfo info(arquivo);
+            const QString base = info.completeBaseName() + QStringLiteral(" - ") + carta->chave +
+                                 QStringLiteral(" - %1").arg(carta->sequencia, 2, 10, QLatin1Char('0'));
+            QString destino = info.dir().filePath(base + QStringLiteral(".xml"));
+            for (int k = 2; QFile::exists(destino); ++k)
+                destino = info.dir().filePath(base + QStringLiteral(" (%1).xml").arg(k));
+            if (!QFile::rename(arquivo, destino)) return false;
+        }
+    }
+    QFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool escrito = f.write(xml) == xml.size();
+    f.close();
+    return escrito;
 }
 
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {

@@ -58,6 +58,14 @@ struct TCartaAssentada {
 QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStringList& pastas,
                                                  const QDate& emissao);
 
+// Files a registered letter's event XML `xml` at `arquivo` (the note's
+// number in the month's folder). A letter filed there before and not stored
+// yet (a file is all that brings it to the database at the next opening) is
+// first kept aside in the same folder, under its key and number, never
+// written over; a letter stored already is written over as before. False
+// when the file could not be written.
+bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArray& xml);
+
 // The stored letter of the note `chave` with the number `sequencia` (read
 // from the stored rows' event XML), or nothing.
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia);

@@ -393,9 +393,7 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     if (resp.status == 135 || resp.status == 136) {
         const QString arquivo =
             QDir(pastaEventos()).filePath(retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".xml"));
-        QFile f(arquivo);
-        const bool xmlGravado = f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(resp.xml.toUtf8()) >= 0;
-        f.close();
+        const bool xmlGravado = arquivarCarta(*c_.conexao, arquivo, resp.xml.toUtf8());
         if (!xmlGravado || !gravarCCeXMLEmitidos(lancamentoEncontrado_, resp.protocolo, resp.xml)) {
             naoGravada_ = CartaNaoGravada{lancamentoEncontrado_, chave, sequencia, texto, resp};
             ui::erro(QStringLiteral("A carta de correção foi registrada (protocolo %1), mas não foi possível "

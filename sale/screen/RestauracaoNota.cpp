@@ -7,6 +7,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
 #include "fiscal/ReenvioNFCe.h"
+#include "fiscal/RegrasDestinatarioNFe.h"
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -248,6 +249,47 @@ QString codigoDoItem(TPrincipal& p, const TItemXmlDistribuicao& i, bool nfce) {
                           i.cProd, QStringLiteral("cdProduto"));
 }
 
+// The name as a note writes it: without accents, upper case, single blanks.
+QString nomeComparavel(const QString& nome) { return RetiraAcento(nome).toUpper().simplified(); }
+
+// The person of the note's CNPJ or CPF (empty when none). Two people may be
+// kept with the same digits (one with punctuation): the note's name then
+// tells which; with no single person of that name nobody is taken, and the
+// operator is told the codes that share the document.
+QString destinatarioDoDocumento(const TXmlDistribuicao& n) {
+    const bool juridica = !n.destCNPJ.isEmpty();
+    QString documento = juridica ? n.destCNPJ : n.destCPF;
+    documento.remove(QRegularExpression(QStringLiteral("[^0-9]")));
+    if (documento.isEmpty()) return {};
+    db::Query q(DModulo->Conexao);
+    q.setSQL(juridica ? QStringLiteral("Select J.cdPessoa, P.nmPessoa, J.nmRazao as nmNota From P_Juridica J {NOLOCK} "
+                                       "Inner Join Pessoa P {NOLOCK} ON J.cdPessoa = P.cdPessoa Where ") +
+                            digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :valor Order By J.cdPessoa")
+                      : QStringLiteral("Select F.cdPessoa, P.nmPessoa, P.nmPessoa as nmNota From P_Fisica F {NOLOCK} "
+                                       "Inner Join Pessoa P {NOLOCK} ON F.cdPessoa = P.cdPessoa Where ") +
+                            digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :valor Order By F.cdPessoa"));
+    q.param(QStringLiteral("valor"), documento);
+    q.open();
+    QStringList codigos;
+    QStringList doNome;
+    const QString nomeDaNota = nomeComparavel(n.destNome);
+    for (; !q.eof(); q.next()) {
+        const QString codigo = q.campo(QStringLiteral("cdPessoa")).asString().trimmed();
+        codigos << codigo;
+        const QString nome = nomeComparavel(q.campo(QStringLiteral("nmPessoa")).asString());
+        const QString naNota = nomeComparavel(q.campo(QStringLiteral("nmNota")).asString());
+        if (!nomeDaNota.isEmpty() && (nome.left(60) == nomeDaNota || naNota.left(60) == nomeDaNota)) doNome << codigo;
+    }
+    if (codigos.size() <= 1) return codigos.value(0);
+    if (doNome.size() == 1) return doNome.first();
+    ui::aviso(QStringLiteral("Mais de uma pessoa no cadastro tem o documento %1 do destinatário da nota (códigos %2) e "
+                             "não há uma só com o nome \"%3\". O destinatário não foi preenchido: corrija o cadastro e "
+                             "restaure a nota de novo.")
+                  .arg(regras_destinatario::formatarCnpjCpf(documento), codigos.join(QStringLiteral(", ")), n.destNome),
+              QStringLiteral("Atenção"));
+    return {};
+}
+
 QDate dataXml(const QString& texto) {
     return QDate::fromString(converterDataXml(texto.left(10)), QStringLiteral("dd/MM/yyyy"));
 }
@@ -294,26 +336,10 @@ void cabecalhoNFe(TPrincipal& p, const TXmlDistribuicao& n) {
     // The recipient by its CNPJ or CPF, compared by the digits (another
     // program may keep the document with its punctuation); one with neither
     // stays as it is.
-    QString sql;
-    QString documento;
-    if (!n.destCNPJ.isEmpty()) {
-        sql = QStringLiteral("Select J.cdPessoa, P.ser From P_Juridica J {NOLOCK} Inner Join Pessoa P {NOLOCK} "
-                             "ON J.cdPessoa = P.cdPessoa Where ") +
-              digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :valor");
-        documento = n.destCNPJ;
-    } else if (!n.destCPF.isEmpty()) {
-        sql = QStringLiteral("Select F.cdPessoa, P.ser From P_Fisica F {NOLOCK} Inner Join Pessoa P {NOLOCK} "
-                             "ON F.cdPessoa = P.cdPessoa Where ") +
-              digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :valor");
-        documento = n.destCPF;
-    }
-    documento.remove(QRegularExpression(QStringLiteral("[^0-9]")));
-    if (!sql.isEmpty() && !documento.isEmpty()) {
-        const QString codigo = primeiroCodigo(DModulo->Conexao, sql, documento, QStringLiteral("cdPessoa"));
-        if (!codigo.isEmpty()) {
-            f.EdtCdDestinatario->setText(codigo);
-            p.getDadosPessoaNFE(codigo.toInt(), 0);
-        }
+    const QString codigo = destinatarioDoDocumento(n);
+    if (!codigo.isEmpty()) {
+        f.EdtCdDestinatario->setText(codigo);
+        p.getDadosPessoaNFE(codigo.toInt(), 0);
     }
     f.EdtCdDestinatario->setEnabled(false);
     f.btnSairC->setEnabled(false);

@@ -642,6 +642,48 @@ TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) 
     }
 }
 
+// A filed letter the opening could not store (the database failed then) was
+// promised to the next opening. Meanwhile the next letter of the same note
+// number is sent and filed under the same name: the letter waiting in that
+// file is kept aside, not written over, and the next opening stores it.
+TEST_P(CartaCorrecao, CartaAEsperaNoArquivoNaoESobrescritaPelaSeguinte) {
+    const QString pastaMes = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
+    QDir().mkpath(pastaMes);
+    QFile arquivo(QDir(pastaMes).filePath(QStringLiteral("000321.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(eventoArquivado({}));
+    arquivo.close();
+
+    ui::RoteiroAtivo roteiro;
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Ela será gravada na próxima abertura")))
+        << roteiro.mostradas()[0].texto.toStdString();
+
+    preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o bairro"));
+    f->cbNroCCe->setCurrentIndex(1);
+    f->btEnviaCCe->click();
+    ASSERT_EQ(envio->eventos.size(), 1);
+    EXPECT_EQ(envio->eventos[0].sequencia, 2);
+    f.reset();
+
+    const auto antes = roteiro.mostradas().size();
+    auto outra = form(135);
+    ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("A carta de correção nº 1 da nota 000321 foi registrada (protocolo 135260000099999) e "
+                             "não tinha sido gravada no sistema: foi gravada agora."));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrProtocolo from xml_emitidos where dsCartaCorrecao = 'S' "
+                                               "order by nrProtocolo")),
+              (QStringList{QStringLiteral("135260000012345"), QStringLiteral("135260000099999")}));
+    // The name the letters are filed under holds the one sent last.
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("<procEventoNFe><evento/></procEventoNFe>"));
+}
+
 // The database out of reach (the till's connection closed) when the note
 // is looked up: told, nothing thrown out of the button (it went through
 // Qt's event loop), and the note found before is no longer the letter's, so

@@ -506,6 +506,62 @@ TEST_P(RestauracaoNota, NfeDestinatarioPeloDocumentoGravadoComPontuacao) {
     }
 }
 
+// Two people kept with the same document digits (one with punctuation): the
+// note goes to the one it names; with no way to tell them apart nobody is
+// taken and the operator is told which codes share the document.
+TEST_P(RestauracaoNota, NfeDestinatarioEntreDuasPessoasDoMesmoDocumento) {
+    const QString ambiguo = QStringLiteral(
+        "Mais de uma pessoa no cadastro tem o documento 529.982.247-25 do destinatário da nota (códigos 2, 8) e "
+        "não há uma só com o nome \"%1\". O destinatário não foi preenchido: corrija o cadastro e restaure a nota "
+        "de novo.");
+    const struct {
+        const char* nome;
+        QString nomeNaNota;
+        const char* nomeDeOito;
+        QString codigo;
+        QStringList mensagens;
+    } casos[] = {
+        {"a nota nomeia a primeira", QStringLiteral("MARIA DA SILVA"), "PAULA FIEL", QStringLiteral("2"), {}},
+        {"a nota nomeia a segunda", QStringLiteral("PAULA FIEL"), "PAULA FIEL", QStringLiteral("8"), {}},
+        // The note's name is written without accents and cut at 60.
+        {"nome sem acentos na nota", QStringLiteral("JOSE  CONCEICAO"), "José Conceição", QStringLiteral("8"), {}},
+        {"nenhuma com o nome da nota", QStringLiteral("OUTRA PESSOA"), "PAULA FIEL", QString(),
+         {ambiguo.arg(QStringLiteral("OUTRA PESSOA"))}},
+        {"as duas com o nome da nota", QStringLiteral("MARIA DA SILVA"), "MARIA DA SILVA", QString(),
+         {ambiguo.arg(QStringLiteral("MARIA DA SILVA"))}},
+    };
+    executar(QStringLiteral("update P_Fisica set dsCPF = '529.982.247-25' where cdPessoa = 8"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsComplemento, dsBairro, "
+                            "cdBairro, dsCidade, cdCidade, cdMunicipio, dsUF, dsCEP) values (8, 'RUA DOS IPES', '30', "
+                            "'', 'CENTRO', 1, 'SAO PAULO', '3550308', '3550308', 'SP', '01010-000')"));
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("update Pessoa set nmPessoa = :n where cdPessoa = 8"),
+                 {{"n", QString::fromUtf8(caso.nomeDeOito)}});
+        t().cancelarTela(2, false, false);
+        c->roteiro.roteiro().mostradas.clear();
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+        x.dest = QStringLiteral("<dest><CPF>52998224725</CPF><xNome>%1</xNome></dest>").arg(caso.nomeNaNota);
+        FormularioVisto visto;
+        bool ok = false;
+        {
+            Vigia v = verFormulario(visto);
+            ok = importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get());
+        }
+        EXPECT_TRUE(ok);
+        ASSERT_TRUE(visto.mostrado);
+        EXPECT_EQ(visto.codigo, caso.codigo);
+        if (caso.codigo.isEmpty()) {
+            EXPECT_FALSE(t().dest);
+        } else {
+            ASSERT_TRUE(t().dest);
+            EXPECT_EQ(t().dest->_CODIGO, caso.codigo);
+        }
+        EXPECT_EQ(textos(), caso.mensagens + QStringList{QStringLiteral("Sucesso na importação do XML.")});
+    }
+}
+
 TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
     NotaXmlDeTeste homologacao;
     homologacao.tpAmb = QStringLiteral("2");
