@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotaEletronica.h"
+#include "platform/db/Query.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
@@ -317,6 +318,50 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             EXPECT_EQ(linhasA4, ordenadas);
         }
     }
+}
+
+// A receipt whose lines another program wrote, with spaces around the
+// launch and the document and without the amount of one line: the 40-column
+// receipt and the A4 list the same rows with the same texts (the A4 prints
+// them trimmed, and so must the 40 columns, whose columns are fixed).
+TEST_P(ReimpressaoContraComprovante, ReciboDeOutroProgramaListaOsMesmosTextosNosDoisLeiautes) {
+    db::Conexao& c = conexao();
+    const QDateTime dia(QDate(2024, 3, 8), QTime(0, 0));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Recibo (idRecibo, cdPessoa, dtEmissao, vlValor) values (77, 5, :DIA, 60)"));
+    q.param(QStringLiteral("DIA"), dia);
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                            "values (77, ' 000300', '000300-1/2 ', 60, :DIA), (77, '000301 ', ' 000301-1/1', NULL, "
+                            ":DIA)"));
+    q.param(QStringLiteral("DIA"), dia);
+    q.execSQL();
+    TDadosRecibo d;
+    d.codigoCliente = QStringLiteral("5");
+    d.numeroRecibo = QStringLiteral("77");
+    d.dataEmissao = QStringLiteral("08/03/2024");
+    d.dinheiro = Currency::deDouble(60);
+    d.numeroLancamento = QStringLiteral("000300");
+    d.statusLancamento = QStringLiteral("B");
+    TComprovantePagamento recibo(imp, c);
+    QStringList quarenta;
+    for (const TDocumentoRecibo& doc : recibo.lerDocumentos(d))
+        quarenta << doc.lancamento + QLatin1Char('|') + doc.documento + QLatin1Char('|') + doc.dataEmissao;
+    TFrmRel_Recibo a4(c, true);
+    a4.abrirDados(77, 5, d.numeroLancamento, d.statusLancamento);
+    QStringList folha;
+    for (const QVariantList& l : a4.QrMdRel.dados.linhas)
+        folha << l.at(0).toString() + QLatin1Char('|') + l.at(1).toString() + QLatin1Char('|') +
+                     l.at(3).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    quarenta.sort();
+    folha.sort();
+    EXPECT_EQ(quarenta.join(QStringLiteral(" / ")).toStdString(), folha.join(QStringLiteral(" / ")).toStdString());
+    EXPECT_EQ(folha.join(QStringLiteral(" / ")).toStdString(),
+              "000300|000300-1/2|08/03/2024 / 000301|000301-1/1|08/03/2024");
+    // The printed line keeps its columns.
+    const QStringList linhas = recibo.montarLinhas(d, QStringLiteral("CLIENTE"), recibo.lerDocumentos(d));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("000300      08/03/2024 000300-1/2   60,00")))
+        << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoContraComprovante);
