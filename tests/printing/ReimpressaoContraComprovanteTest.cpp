@@ -207,10 +207,12 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
         const char* caixa;
         std::function<void(VendaDoCaso&)> pagar;
         QList<double> documentos;   // the values of the lines it must list
+        double semVendaCerta = 0;   // its receivables' part the till rows cannot give to one sale
     };
     const struct {
         const char* nome;
         QList<Venda> vendas;
+        bool linhasSemHora = false;   // the till rows' moments wiped, as another program writes them
     } casos[] = {
         {"dinheiro e um cartão", {{5, "3", [](VendaDoCaso& v) {
                                        v.dinheiro(40, 50);
@@ -246,6 +248,21 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
                v.cartao(41, "20", {35});
                v.cartao(42, "20", {20});
            }, {45, 35, 20}}}},
+        // The company receivables (20,00 under 42 as 000124, and 25,00 as
+        // 0000124) are one sale's each, but nothing in the rows says whose:
+        // on neither receipt rather than on the other sale's.
+        {"duas vendas do número no dia, no mesmo caixa e turno, linhas sem hora",
+         {{5, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {50});
+               v.cartao(41, "20", {30});
+               v.cartao(42, "20", {20});
+           }, {50, 30}, 20},
+          {6, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {40});
+               v.cartao(41, "20", {35});
+               v.cartao(42, "20", {25});
+           }, {40, 35}, 25}},
+         true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -277,6 +294,7 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             d.statusLancamento = QStringLiteral("F");
             recibos << d;
         }
+        if (caso.linhasSemHora) conexao().executar(QStringLiteral("update Caixa set dtEfetiva = NULL"));
         for (qsizetype k = 0; k < caso.vendas.size(); ++k) {
             const TDadosRecibo& d = recibos.at(k);
             SCOPED_TRACE("cliente " + d.codigoCliente.toStdString());
@@ -296,7 +314,7 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             esperados.sort();
             const std::string impressas = linhas.join(QStringLiteral(" / ")).toStdString();
             EXPECT_EQ(valores, esperados) << impressas;
-            EXPECT_EQ(soma.formatar(2),
+            EXPECT_EQ((soma + Currency::deDouble(caso.vendas.at(k).semVendaCerta)).formatar(2),
                       (d.dinheiro + d.cheque + d.transferencia + d.credito + d.cartao).formatar(2))
                 << impressas;
             for (const TDocumentoRecibo& doc : documentos)
