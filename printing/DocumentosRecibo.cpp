@@ -1,5 +1,6 @@
 #include "printing/DocumentosRecibo.h"
 
+#include "core/HistoricosCaixa.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 
@@ -76,9 +77,26 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
 
 }  // namespace
 
+int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status) {
+    if (lancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return 0;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select distinct nrRecibo From Caixa {NOLOCK} Where cdPessoa = :PESSOA and dsStatus = "
+                            ":STATUS and dsLancamento = :LANCTO and dsCaixa = :DA_VENDA and nrRecibo is not null"));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), status.trimmed());
+    q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.open();
+    QList<int> recibos;
+    for (; !q.eof(); q.next()) recibos << q.campo(0).asInteger();
+    q.close();
+    return recibos.size() == 1 && recibos.first() >= 1 ? recibos.first() : 0;
+}
+
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
                                                    const QString& lancamento, const QString& status) {
     QList<TLinhaDocumentoRecibo> r;
+    if (numeroRecibo < 1) numeroRecibo = reciboDaVenda(conexao, cdPessoa, lancamento, status);
     db::Query q(conexao);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);

@@ -26,7 +26,14 @@ struct TLinhaDocumentoRecibo {
     QDate emissao, vencimento;                            // invalid where the row holds none
 };
 
-// The receipt `numeroRecibo` (its idRecibo; 0 for none) of the launch
+// The receipt of a stored sale (launch not "B"): the one its own till rows
+// name ("Venda de Produtos" rows of the launch carry it); 0 when they name
+// none, or more than one.
+int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status);
+
+// The receipt `numeroRecibo` (its idRecibo; 0 for none: then the sale's own,
+// reciboDaVenda, since the screen knows the number only when cash was paid)
+// of the launch
 // (`lancamento`, `cdPessoa`, `status`), whose stored day the receivables were
 // issued on. A settlement's receipt (status "B") or a launch not found has no
 // receivables.

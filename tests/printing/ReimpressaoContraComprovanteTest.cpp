@@ -214,6 +214,17 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
         QList<Venda> vendas;
         bool linhasSemHora = false;   // the till rows' moments wiped, as another program writes them
     } casos[] = {
+        // Without cash the screen has no receipt number to give: the part
+        // paid at sight is still the receipt's line, found by the sale.
+        {"PIX sem dinheiro", {{5, "3", [](VendaDoCaso& v) { v.transferencia("17", 100); }, {100}}}},
+        {"cheques sem dinheiro", {{5, "3", [](VendaDoCaso& v) {
+                                       v.cheque("000777", 60, 0);
+                                       v.cheque("000778", 40, 30);
+                                   }, {100}}}},
+        {"PIX e um cartão", {{5, "3", [](VendaDoCaso& v) {
+                                  v.transferencia("17", 40);
+                                  v.cartao(40, "10", {60});
+                              }, {40, 60}}}},
         {"dinheiro e um cartão", {{5, "3", [](VendaDoCaso& v) {
                                        v.dinheiro(40, 50);
                                        v.cartao(40, "10", {60});
