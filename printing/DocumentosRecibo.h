@@ -33,9 +33,8 @@ int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento,
 
 // The receipt `numeroRecibo` (its idRecibo; 0 for none: then the sale's own,
 // reciboDaVenda, since the screen knows the number only when cash was paid)
-// of the launch
-// (`lancamento`, `cdPessoa`, `status`), whose stored day the receivables were
-// issued on. A settlement's receipt (status "B") or a launch not found has no
-// receivables.
+// of the launch (`lancamento`, `cdPessoa`, `status`), whose stored day the
+// receivables were issued on. A settlement's receipt (status "B") or a launch
+// not found has no receivables.
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
                                                    const QString& lancamento, const QString& status);
