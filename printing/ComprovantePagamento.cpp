@@ -4,11 +4,10 @@
 #include "core/DOMCliente.h"
 #include "core/Funcoes.h"
 #include "core/NEGCliente.h"
-#include "core/RecebivelCartao.h"
-#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
+#include "printing/DocumentosRecibo.h"
 
 namespace {
 
@@ -40,71 +39,18 @@ QString TComprovantePagamento::nomeDoCliente(const QString& codigoCliente) const
 }
 
 QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo& d) const {
-    db::Query q(conexao_);
-    q.setSQL(sqlDocumentosRecibo());
     bool ok = false;
     const int numero = d.numeroRecibo.trimmed().toInt(&ok);
-    q.param(QStringLiteral("N_RECIBO"), ok ? numero : 0);
-    q.param(QStringLiteral("lancamento"), d.numeroLancamento);
-    q.param(QStringLiteral("cdPessoa"), d.codigoCliente.trimmed().toInt());
-    q.param(QStringLiteral("status"), d.statusLancamento);
-    q.open();
     QList<TDocumentoRecibo> r;
-    for (; !q.eof(); q.next()) {
+    for (const TLinhaDocumentoRecibo& l : lerDocumentosDoRecibo(conexao_, ok ? numero : 0,
+                                                                d.codigoCliente.trimmed().toInt(), d.numeroLancamento,
+                                                                d.statusLancamento)) {
         TDocumentoRecibo doc;
-        doc.lancamento = q.campo(QStringLiteral("dsLancamento")).asString();
-        const QDate emissao = q.campo(QStringLiteral("dtEmissao_Doc")).asDate();
-        doc.dataEmissao = emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        doc.documento = q.campo(QStringLiteral("dsDocumento")).asString();
-        doc.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
+        doc.lancamento = l.lancamento;
+        doc.dataEmissao = l.emissao.isValid() ? l.emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+        doc.documento = l.documento;
+        doc.valor = l.valor.value_or(Currency());
         r << doc;
-    }
-    q.close();
-    for (const TParcelaRecebivelRecibo& p :
-         parcelasDosRecebiveisDoRecibo(conexao_, d.numeroLancamento, d.codigoCliente.trimmed().toInt(),
-                                       d.statusLancamento)) {
-        TDocumentoRecibo doc;
-        doc.lancamento = p.lancamento;
-        doc.dataEmissao = p.emissao.isValid() ? p.emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-        doc.documento = p.documento;
-        doc.valor = p.valor;
-        r << doc;
-    }
-    return r;
-}
-
-QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
-                                                            int cdPessoa, const QString& status) {
-    QList<TParcelaRecebivelRecibo> r;
-    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return r;
-    db::Query q(conexao);
-    // The day the sale was stored, from its own row (the receipt's printed
-    // date is the day it is printed, which a reprint makes another).
-    q.setSQL(QStringLiteral("SELECT dtEmissao FROM Lancto {NOLOCK} WHERE dsLancamento = :N and cdPessoa = :PESSOA "
-                            "and dsStatus = :STATUS"));
-    q.param(QStringLiteral("N"), numeroLancamento.trimmed());
-    q.param(QStringLiteral("PESSOA"), cdPessoa);
-    q.param(QStringLiteral("STATUS"), status.trimmed());
-    q.open();
-    const QDate dia = q.eof() ? QDate() : q.campo(QStringLiteral("dtEmissao")).asDate();
-    q.close();
-    if (!dia.isValid()) return r;
-    for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
-        q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
-                                "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
-                                "and P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
-                                "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and P.dsStatus = 'B' "
-                                "Order By P.nrParcelas, P.dsDocumento"));
-        q.param(QStringLiteral("N"), k.dsLancamento);
-        q.param(QStringLiteral("PESSOA"), k.cdPessoa);
-        q.open();
-        for (; !q.eof(); q.next())
-            r << TParcelaRecebivelRecibo{q.campo(QStringLiteral("dsLancamento")).asString().trimmed(),
-                                         q.campo(QStringLiteral("dsDocumento")).asString().trimmed(),
-                                         q.campo(QStringLiteral("vlValor")).asCurrency(),
-                                         q.campo(QStringLiteral("dtEmissao")).asDate(),
-                                         q.campo(QStringLiteral("dtVencimento")).asDate()};
-        q.close();
     }
     return r;
 }
@@ -185,26 +131,6 @@ void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
     for (int i = 0; i < 5; ++i) linhas << QStringLiteral(" ");
     linhas << CORTE_TEXTO;
     imp_.imprimirArquivoTexto(linhas.join(QStringLiteral("\r\n")));
-}
-
-QString sqlDocumentosRecibo() {
-    // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
-    // The instalments of a sale under an agreement (the card that goes with
-    // it) follow the receipt's lines; the part paid at sight is both a line
-    // of the receipt and an instalment of the sale, and is listed once.
-    return QStringLiteral(
-        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
-        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
-        "Where R.idRecibo = :N_RECIBO "
-        "union "
-        "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
-        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
-        "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
-        "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
-        "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
-        "and L.cdConvenio is not null "
-        "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
-        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
 }
 
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados) {

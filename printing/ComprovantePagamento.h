@@ -48,8 +48,7 @@ public:
     // The lines of the 40-column receipt, before the model's ending.
     QStringList montarLinhas(const TDadosRecibo& dados, const QString& nomeCliente,
                              const QList<TDocumentoRecibo>& documentos) const;
-    // The documents query (receipt items, and the instalments of a sale under
-    // an agreement).
+    // The receipt's documents (lerDocumentosDoRecibo, the A4's reader too).
     QList<TDocumentoRecibo> lerDocumentos(const TDadosRecibo& dados) const;
     // Razão social, or the name when it is empty; empty for an unknown code.
     QString nomeDoCliente(const QString& codigoCliente) const;
@@ -58,27 +57,6 @@ private:
     TImpressaoComprovantes& imp_;
     db::Conexao& conexao_;
 };
-
-// The documents a receipt settles (its items, and the instalments of a sale
-// under an agreement); parameters N_RECIBO, lancamento, cdPessoa, status.
-QString sqlDocumentosRecibo();
-
-// The instalments of the sale's cards that the store wrote as receivables
-// (launches "B" numbered from the sale's number, under the customer or the
-// card company; core/RecebivelCartao tells which are this sale's), for the
-// receipt's documents after those of the query above. The sale is the
-// launch (numeroLancamento, cdPessoa, status), whose stored day the
-// receivables were issued on; none for a settlement's receipt (status "B")
-// or a launch not found.
-struct TParcelaRecebivelRecibo {
-    QString lancamento;
-    QString documento;
-    Currency valor;
-    QDate emissao;
-    QDate vencimento;
-};
-QList<TParcelaRecebivelRecibo> parcelasDosRecebiveisDoRecibo(db::Conexao& conexao, const QString& numeroLancamento,
-                                                            int cdPessoa, const QString& status);
 
 // Entry of the sale screen's receipt interface.
 void impressaoRecibo(TImpressaoComprovantes& impressao, db::Conexao& conexao, const TDadosRecibo& dados);

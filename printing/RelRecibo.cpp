@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/Pastas.h"
-#include "printing/ComprovantePagamento.h"
+#include "printing/DocumentosRecibo.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -140,33 +140,14 @@ void TFrmRel_Recibo::montar() {
 }
 
 void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status) {
-    db::Query q(conexao_);
-    q.setSQL(sqlDocumentosRecibo());
-    q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
-    q.param(QStringLiteral("lancamento"), lancamento);
-    q.param(QStringLiteral("cdPessoa"), cdPessoa);
-    q.param(QStringLiteral("status"), status);
-    q.open();
     rel::Dados d;
     d.campos = {QStringLiteral("dsLancamento"), QStringLiteral("dsDocumento"),   QStringLiteral("vlPagamento"),
                 QStringLiteral("dtEmissao_Doc"), QStringLiteral("dtVencimento_Doc"), QStringLiteral("vlAcrescimo"),
                 QStringLiteral("vlDesconto")};
-    for (; !q.eof(); q.next()) {
-        QVariantList linha;
-        for (const QString& coluna : d.campos) {
-            const db::Campo c = q.campo(coluna);
-            if (c.isNull()) linha << QVariant();
-            else if (coluna.startsWith(QLatin1String("vl"))) linha << QVariant::fromValue(c.asCurrency());
-            else if (coluna.startsWith(QLatin1String("dt"))) linha << QVariant(c.asDate());
-            else linha << QVariant(c.asString().trimmed());
-        }
-        d.linhas << linha;
-    }
-    q.close();
-    for (const TParcelaRecebivelRecibo& p : parcelasDosRecebiveisDoRecibo(conexao_, lancamento, cdPessoa, status))
-        d.linhas << QVariantList{p.lancamento, p.documento, QVariant::fromValue(p.valor),
-                                 p.emissao.isValid() ? QVariant(p.emissao) : QVariant(),
-                                 p.vencimento.isValid() ? QVariant(p.vencimento) : QVariant(),
-                                 QVariant::fromValue(Currency()), QVariant::fromValue(Currency())};
+    const auto moeda = [](const std::optional<Currency>& v) { return v ? QVariant::fromValue(*v) : QVariant(); };
+    const auto data = [](const QDate& v) { return v.isValid() ? QVariant(v) : QVariant(); };
+    for (const TLinhaDocumentoRecibo& l : lerDocumentosDoRecibo(conexao_, numeroRecibo, cdPessoa, lancamento, status))
+        d.linhas << QVariantList{l.lancamento, l.documento,   moeda(l.valor),   data(l.emissao),
+                                 data(l.vencimento), moeda(l.acrescimo), moeda(l.desconto)};
     QrMdRel.dados = d;
 }

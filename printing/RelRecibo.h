@@ -28,9 +28,8 @@ public:
     void definirAlturaPagina(double mm) { QrMdRel.papelMm.setHeight(mm); }
     bool temLogo() const { return temLogo_; }
 
-    // ADOQryRelDados: the documents of the receipt (parameters N_RECIBO,
-    // cdPessoa, lancamento, status), then the instalments of the sale's card
-    // receivables (parcelasDosRecebiveisDoRecibo).
+    // ADOQryRelDados: the documents of the receipt, read as the 40-column
+    // receipt reads them (lerDocumentosDoRecibo).
     void abrirDados(int numeroRecibo, int cdPessoa, const QString& lancamento, const QString& status);
 
     rel::Documento gerar() { return QrMdRel.gerar(); }

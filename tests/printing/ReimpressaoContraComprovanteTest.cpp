@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/NotaEletronica.h"
+#include "platform/db/Query.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
@@ -206,11 +207,24 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
         const char* caixa;
         std::function<void(VendaDoCaso&)> pagar;
         QList<double> documentos;   // the values of the lines it must list
+        double semVendaCerta = 0;   // its receivables' part the till rows cannot give to one sale
     };
     const struct {
         const char* nome;
         QList<Venda> vendas;
+        bool linhasSemHora = false;   // the till rows' moments wiped, as another program writes them
     } casos[] = {
+        // Without cash the screen has no receipt number to give: the part
+        // paid at sight is still the receipt's line, found by the sale.
+        {"PIX sem dinheiro", {{5, "3", [](VendaDoCaso& v) { v.transferencia("17", 100); }, {100}}}},
+        {"cheques sem dinheiro", {{5, "3", [](VendaDoCaso& v) {
+                                       v.cheque("000777", 60, 0);
+                                       v.cheque("000778", 40, 30);
+                                   }, {100}}}},
+        {"PIX e um cartão", {{5, "3", [](VendaDoCaso& v) {
+                                  v.transferencia("17", 40);
+                                  v.cartao(40, "10", {60});
+                              }, {40, 60}}}},
         {"dinheiro e um cartão", {{5, "3", [](VendaDoCaso& v) {
                                        v.dinheiro(40, 50);
                                        v.cartao(40, "10", {60});
@@ -245,6 +259,21 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
                v.cartao(41, "20", {35});
                v.cartao(42, "20", {20});
            }, {45, 35, 20}}}},
+        // The company receivables (20,00 under 42 as 000124, and 25,00 as
+        // 0000124) are one sale's each, but nothing in the rows says whose:
+        // on neither receipt rather than on the other sale's.
+        {"duas vendas do número no dia, no mesmo caixa e turno, linhas sem hora",
+         {{5, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {50});
+               v.cartao(41, "20", {30});
+               v.cartao(42, "20", {20});
+           }, {50, 30}, 20},
+          {6, "3", [](VendaDoCaso& v) {
+               v.cartao(40, "10", {40});
+               v.cartao(41, "20", {35});
+               v.cartao(42, "20", {25});
+           }, {40, 35}, 25}},
+         true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -276,6 +305,7 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             d.statusLancamento = QStringLiteral("F");
             recibos << d;
         }
+        if (caso.linhasSemHora) conexao().executar(QStringLiteral("update Caixa set dtEfetiva = NULL"));
         for (qsizetype k = 0; k < caso.vendas.size(); ++k) {
             const TDadosRecibo& d = recibos.at(k);
             SCOPED_TRACE("cliente " + d.codigoCliente.toStdString());
@@ -295,7 +325,7 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             esperados.sort();
             const std::string impressas = linhas.join(QStringLiteral(" / ")).toStdString();
             EXPECT_EQ(valores, esperados) << impressas;
-            EXPECT_EQ(soma.formatar(2),
+            EXPECT_EQ((soma + Currency::deDouble(caso.vendas.at(k).semVendaCerta)).formatar(2),
                       (d.dinheiro + d.cheque + d.transferencia + d.credito + d.cartao).formatar(2))
                 << impressas;
             for (const TDocumentoRecibo& doc : documentos)
@@ -317,6 +347,50 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaComCartoesListaCadaDocumentoDe
             EXPECT_EQ(linhasA4, ordenadas);
         }
     }
+}
+
+// A receipt whose lines another program wrote, with spaces around the
+// launch and the document and without the amount of one line: the 40-column
+// receipt and the A4 list the same rows with the same texts (the A4 prints
+// them trimmed, and so must the 40 columns, whose columns are fixed).
+TEST_P(ReimpressaoContraComprovante, ReciboDeOutroProgramaListaOsMesmosTextosNosDoisLeiautes) {
+    db::Conexao& c = conexao();
+    const QDateTime dia(QDate(2024, 3, 8), QTime(0, 0));
+    db::Query q(c);
+    q.setSQL(QStringLiteral("insert into Recibo (idRecibo, cdPessoa, dtEmissao, vlValor) values (77, 5, :DIA, 60)"));
+    q.param(QStringLiteral("DIA"), dia);
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                            "values (77, ' 000300', '000300-1/2 ', 60, :DIA), (77, '000301 ', ' 000301-1/1', NULL, "
+                            ":DIA)"));
+    q.param(QStringLiteral("DIA"), dia);
+    q.execSQL();
+    TDadosRecibo d;
+    d.codigoCliente = QStringLiteral("5");
+    d.numeroRecibo = QStringLiteral("77");
+    d.dataEmissao = QStringLiteral("08/03/2024");
+    d.dinheiro = Currency::deDouble(60);
+    d.numeroLancamento = QStringLiteral("000300");
+    d.statusLancamento = QStringLiteral("B");
+    TComprovantePagamento recibo(imp, c);
+    QStringList quarenta;
+    for (const TDocumentoRecibo& doc : recibo.lerDocumentos(d))
+        quarenta << doc.lancamento + QLatin1Char('|') + doc.documento + QLatin1Char('|') + doc.dataEmissao;
+    TFrmRel_Recibo a4(c, true);
+    a4.abrirDados(77, 5, d.numeroLancamento, d.statusLancamento);
+    QStringList folha;
+    for (const QVariantList& l : a4.QrMdRel.dados.linhas)
+        folha << l.at(0).toString() + QLatin1Char('|') + l.at(1).toString() + QLatin1Char('|') +
+                     l.at(3).toDate().toString(QStringLiteral("dd/MM/yyyy"));
+    quarenta.sort();
+    folha.sort();
+    EXPECT_EQ(quarenta.join(QStringLiteral(" / ")).toStdString(), folha.join(QStringLiteral(" / ")).toStdString());
+    EXPECT_EQ(folha.join(QStringLiteral(" / ")).toStdString(),
+              "000300|000300-1/2|08/03/2024 / 000301|000301-1/1|08/03/2024");
+    // The printed line keeps its columns.
+    const QStringList linhas = recibo.montarLinhas(d, QStringLiteral("CLIENTE"), recibo.lerDocumentos(d));
+    EXPECT_TRUE(linhas.contains(QStringLiteral("000300      08/03/2024 000300-1/2   60,00")))
+        << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoContraComprovante);

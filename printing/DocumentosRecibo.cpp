@@ -1,0 +1,121 @@
+#include "printing/DocumentosRecibo.h"
+
+#include "core/HistoricosCaixa.h"
+#include "core/RecebivelCartao.h"
+#include "platform/db/Query.h"
+
+namespace {
+
+std::optional<Currency> moedaOuNada(const db::Campo& c) {
+    if (c.isNull()) return std::nullopt;
+    return c.asCurrency();
+}
+
+QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate(); }
+
+// The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
+// instalments of a sale under an agreement (the card that goes with it)
+// follow the receipt's lines; the part paid at sight is both a line of the
+// receipt and an instalment of the sale, and is listed once.
+QString sqlDocumentosRecibo() {
+    return QStringLiteral(
+        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
+        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
+        "Where R.idRecibo = :N_RECIBO "
+        "union "
+        "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
+        "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
+        "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
+        "On P.cdPessoa = L.cdPessoa and P.dsstatus = L.dsstatus and P.dslancamento = L.dslancamento "
+        "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
+        "and L.cdConvenio is not null "
+        "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
+        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
+}
+
+// The instalments of the sale's card receivables, after the rows above.
+void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa,
+                              const QString& status, QList<TLinhaDocumentoRecibo>& r) {
+    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return;
+    db::Query q(conexao);
+    // The day the sale was stored, from its own row (the receipt's printed
+    // date is the day it is printed, which a reprint makes another).
+    q.setSQL(QStringLiteral("SELECT dtEmissao FROM Lancto {NOLOCK} WHERE dsLancamento = :N and cdPessoa = :PESSOA "
+                            "and dsStatus = :STATUS"));
+    q.param(QStringLiteral("N"), numeroLancamento.trimmed());
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), status.trimmed());
+    q.open();
+    const QDate dia = q.eof() ? QDate() : q.campo(QStringLiteral("dtEmissao")).asDate();
+    q.close();
+    if (!dia.isValid()) return;
+    for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
+        q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
+                                "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
+                                "and P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
+                                "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and P.dsStatus = 'B' "
+                                "Order By P.nrParcelas, P.dsDocumento"));
+        q.param(QStringLiteral("N"), k.dsLancamento);
+        q.param(QStringLiteral("PESSOA"), k.cdPessoa);
+        q.open();
+        for (; !q.eof(); q.next()) {
+            TLinhaDocumentoRecibo l;
+            l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+            l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+            // A receivable's instalment is listed at its value, without
+            // surcharge or discount of its own.
+            l.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
+            l.acrescimo = Currency();
+            l.desconto = Currency();
+            l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
+            l.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
+            r << l;
+        }
+        q.close();
+    }
+}
+
+}  // namespace
+
+int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status) {
+    if (lancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return 0;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select distinct nrRecibo From Caixa {NOLOCK} Where cdPessoa = :PESSOA and dsStatus = "
+                            ":STATUS and dsLancamento = :LANCTO and dsCaixa = :DA_VENDA and nrRecibo is not null"));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), status.trimmed());
+    q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.open();
+    QList<int> recibos;
+    for (; !q.eof(); q.next()) recibos << q.campo(0).asInteger();
+    q.close();
+    return recibos.size() == 1 && recibos.first() >= 1 ? recibos.first() : 0;
+}
+
+QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
+                                                   const QString& lancamento, const QString& status) {
+    QList<TLinhaDocumentoRecibo> r;
+    if (numeroRecibo < 1) numeroRecibo = reciboDaVenda(conexao, cdPessoa, lancamento, status);
+    db::Query q(conexao);
+    q.setSQL(sqlDocumentosRecibo());
+    q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
+    q.param(QStringLiteral("lancamento"), lancamento);
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("status"), status);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        TLinhaDocumentoRecibo l;
+        l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+        l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        l.valor = moedaOuNada(q.campo(QStringLiteral("vlPagamento")));
+        l.acrescimo = moedaOuNada(q.campo(QStringLiteral("vlAcrescimo")));
+        l.desconto = moedaOuNada(q.campo(QStringLiteral("vlDesconto")));
+        l.emissao = dataOuNada(q.campo(QStringLiteral("dtEmissao_Doc")));
+        l.vencimento = dataOuNada(q.campo(QStringLiteral("dtVencimento_Doc")));
+        r << l;
+    }
+    q.close();
+    lerParcelasDosRecebiveis(conexao, lancamento, cdPessoa, status, r);
+    return r;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The documents a sale's payment receipt settles, read once for the 40-column
+// receipt and for the A4 one: the receipt's own lines (IteRecibo), the
+// instalments of a sale under an agreement (the card that goes with it) that
+// are not lines of the receipt already, then the instalments of the sale's
+// card receivables (launches "B" numbered from the sale's number, under the
+// customer or the card company; core/RecebivelCartao tells which are this
+// sale's).
+
+#include "platform/money/Currency.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace db {
+class Conexao;
+}
+
+struct TLinhaDocumentoRecibo {
+    QString lancamento;   // trimmed
+    QString documento;    // trimmed
+    std::optional<Currency> valor, acrescimo, desconto;   // empty where the row holds none
+    QDate emissao, vencimento;                            // invalid where the row holds none
+};
+
+// The receipt of a stored sale (launch not "B"): the one its own till rows
+// name ("Venda de Produtos" rows of the launch carry it); 0 when they name
+// none, or more than one.
+int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status);
+
+// The receipt `numeroRecibo` (its idRecibo; 0 for none: then the sale's own,
+// reciboDaVenda, since the screen knows the number only when cash was paid)
+// of the launch (`lancamento`, `cdPessoa`, `status`), whose stored day the
+// receivables were issued on. A settlement's receipt (status "B") or a launch
+// not found has no receivables.
+QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
+                                                   const QString& lancamento, const QString& status);
