@@ -79,7 +79,9 @@ TEST_P(LogEventosEmBanco, DiaSemMeiaNoiteGravadoComoODia) {
         const bool adiado = i == 2;
         registro->SalvarLogEventos(QStringLiteral("Evento %1").arg(i), formas[i], QStringLiteral("00:30:00"), QString(),
                                    QString(), Currency(), 1, QStringLiteral("9"), !adiado, true);
-        if (adiado) ASSERT_TRUE(registro->gravarEventoAdiado(QStringLiteral("77")));
+        if (adiado) {
+            ASSERT_TRUE(registro->gravarEventoAdiado(QStringLiteral("77")));
+        }
     }
     const auto r = linhas();
     ASSERT_EQ(r.size(), 3u);
