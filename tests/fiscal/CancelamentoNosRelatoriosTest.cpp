@@ -12,6 +12,7 @@
 #include "fiscal/CancelamentoPedido.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FechamentoParcialCaixa.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -38,13 +39,18 @@ protected:
 
     // A sale of 90,00 of the customer `cliente`, stored by the store with the
     // number the counter gives after `contador`.
-    QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar) {
+    QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar,
+                   ILiquidacaoCredito* liquidacao = nullptr) {
         conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(contador));
         cenario_gravacao::VendaEmBranco venda(conexao());
         venda.dest._CODIGO = QString::number(cliente);
         venda.item(QStringLiteral("201"), 1, 90);
         venda.pagamento.valor = venda.totais._vTotalNF;
         pagar(venda.pagamento);
+        if (liquidacao) {
+            venda.v.vBaixaAutomatica_Credito = QStringLiteral("S");
+            venda.v.liquidacaoCredito = liquidacao;
+        }
         ui::RoteiroAtivo roteiro;
         TGravacaoVenda g(conexao(), nullptr);
         if (!g.salvarNotaFiscal_Fase2(venda.v)) return {};
@@ -270,6 +276,62 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosDaConsultaSeguemOCaixaDepoisDoCanc
         cancelar(numero);
         EXPECT_EQ(dinheiroDoDia(), caso.depois);
     }
+}
+
+// A sale of 90,00 paid with 50,00 of the customer's credit (a credit launch
+// of 100,00, settled by the store) and 40,00 in cash, then cancelled: every
+// figure of that credit (the payment's «crédito disponível», the look-up's
+// «Crédito» list, the credit of «Meios de pagamento» and of the partial
+// closing) tells the same amount after the sale and goes back together with
+// the cancellation.
+TEST_P(CancelamentoNosRelatorios, CreditoUsadoNaVendaCanceladaVoltaEmTodasAsFiguras) {
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, 'CR1-1/1', 100, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const auto figuras = [this] {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        const TListaCredito lista = listarCredito(conexao(), 5, OpcaoCredito::Credito, QDate::currentDate(), 0);
+        return QStringList{
+            QStringLiteral("disponível ") + TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2),
+            QStringLiteral("lista ") + (lista.total - lista.chequesAClarear).formatar(2),
+            QStringLiteral("meios ") + meios.credito.formatar(2),
+            QStringLiteral("fechamento ") + fechamento.vendaCredito.formatar(2)};
+    };
+    const QStringList antes{QStringLiteral("disponível 100,00"), QStringLiteral("lista 100,00"),
+                            QStringLiteral("meios 0,00"), QStringLiteral("fechamento 0,00")};
+    ASSERT_EQ(figuras(), antes);
+    TDadosLiquidacaoCredito dados;
+    dados.cdPessoa = 5;
+    dados.vendedor = 7;
+    dados.modo = QStringLiteral("S");
+    TLiquidacaoCreditoCliente liquidacao(dados);
+    const QString numero = vender(
+        5, 1000,
+        [](TPagamentoComposto& p) {
+            p.addPagamentoEmCredito(Currency::deDouble(50));
+            p.addPagamentoEmDinheiro(Currency::deDouble(40), Currency::deDouble(40));
+        },
+        &liquidacao);
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    EXPECT_EQ(figuras(), (QStringList{QStringLiteral("disponível 50,00"), QStringLiteral("lista 50,00"),
+                                      QStringLiteral("meios 50,00"), QStringLiteral("fechamento 50,00")}));
+    cancelar(numero);
+    EXPECT_EQ(figuras(), antes);
 }
 
 // A sale of 90,00 paid by a cheque for 30 days, later cancelled: the
