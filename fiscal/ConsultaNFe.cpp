@@ -50,12 +50,14 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
     return r;
 }
 
-TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai) : QDialog(pai), conexao_(conexao) {
+TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai, const QDate& dia)
+    : QDialog(pai), conexao_(conexao) {
     setObjectName(QStringLiteral("FrmConsultaNFe"));
     setWindowTitle(QStringLiteral("Pedidos emitidos no período selecionado"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
-    auto data = [this](const char* nome) {
-        auto* d = new TCampoData(QDate::currentDate(), this);
+    const QDate inicial = dia.isValid() ? dia : QDate::currentDate();
+    auto data = [this, inicial](const char* nome) {
+        auto* d = new TCampoData(inicial, this);
         d->setObjectName(QString::fromLatin1(nome));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);

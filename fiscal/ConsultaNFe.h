@@ -35,7 +35,9 @@ class QTableView;
 
 class TFrmConsultaNFe : public QDialog {
 public:
-    explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr);
+    // The period opens on `dia`, the till's business date (the day its sales
+    // are stored under); without one, on the computer's date.
+    explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr, const QDate& dia = QDate());
     void consultarPedidos();
 
     TCampoData* DateTimePicker1 = nullptr;

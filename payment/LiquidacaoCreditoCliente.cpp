@@ -15,16 +15,17 @@ namespace {
 const QString SALDO = parcela::saldo(QStringLiteral("P"));
 
 // The customer's credit documents: unpaid instalments of his uncancelled
-// "Y" launches without agreement whose balance is positive (a paid one keeps
-// whatever balance it had, and is neither credit nor consumed).
+// "Y" launches without agreement that still hold a cent (a paid one keeps
+// whatever balance it had, and a fraction below half a cent is worth 0,00:
+// neither is credit, listed or consumed).
 QString sqlDocumentos(const QString& tabelaParcela, const QString& tabelaLancto, const QString& colunas,
                       const QString& fim) {
     return QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabelaParcela +
            QStringLiteral(" INNER JOIN ") + tabelaLancto +
            QStringLiteral(" ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                           "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and P.dtPagamento is null "
-                          "and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
-           SALDO + QStringLiteral(", 4) > 0") + fim;
+                          "and L.cdConvenio is null and L.dsCancelado is null and ") +
+           parcela::devidoAcimaDeZero(QStringLiteral("P")) + fim;
 }
 
 QString colunasDocumento() {
@@ -70,9 +71,9 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
     return QStringLiteral("SELECT P.dsDocumento, P.dtVencimento, ") + SALDO +
            QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON (P.dsLancamento = "
                           "L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) WHERE "
-                          "P.dtPagamento is null and L.cdConvenio is null and L.dsCancelado is null and ROUND(") +
-           SALDO +
-           QStringLiteral(", 4) > 0 and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
+                          "P.dtPagamento is null and L.cdConvenio is null and L.dsCancelado is null and ") +
+           parcela::devidoAcimaDeZero(QStringLiteral("P")) +
+           QStringLiteral(" and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
                           ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");
 }
 

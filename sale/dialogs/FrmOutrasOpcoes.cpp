@@ -348,7 +348,16 @@ void TFrmOutrasOpcoes::btnConsultarNFClick() {
 }
 
 void TFrmOutrasOpcoes::btnConsultarNFSClick() {
-    abrirTela([this] { mostrarUmaVez<TFrmConsultaNFe>(DModulo->Conexao, this); });
+    abrirTela([this] {
+        // The shift's business date, the day its sales are stored under; one
+        // that cannot be read leaves the computer's.
+        QDate dia;
+        try {
+            if (Principal) dia = Principal->PegaDatabanco().date();
+        } catch (const Excecao&) {
+        }
+        mostrarUmaVez<TFrmConsultaNFe>(DModulo->Conexao, this, dia);
+    });
 }
 
 void TFrmOutrasOpcoes::btnSangriaClick() {

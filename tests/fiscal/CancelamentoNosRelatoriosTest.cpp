@@ -10,8 +10,10 @@
 #include "customers/ConsultaCredito.h"
 #include "customers/ReceberCartao.h"
 #include "fiscal/CancelamentoPedido.h"
+#include "fiscal/ConsultaNFe.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/FechamentoParcialCaixa.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -38,13 +40,18 @@ protected:
 
     // A sale of 90,00 of the customer `cliente`, stored by the store with the
     // number the counter gives after `contador`.
-    QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar) {
+    QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar,
+                   ILiquidacaoCredito* liquidacao = nullptr) {
         conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(contador));
         cenario_gravacao::VendaEmBranco venda(conexao());
         venda.dest._CODIGO = QString::number(cliente);
         venda.item(QStringLiteral("201"), 1, 90);
         venda.pagamento.valor = venda.totais._vTotalNF;
         pagar(venda.pagamento);
+        if (liquidacao) {
+            venda.v.vBaixaAutomatica_Credito = QStringLiteral("S");
+            venda.v.liquidacaoCredito = liquidacao;
+        }
         ui::RoteiroAtivo roteiro;
         TGravacaoVenda g(conexao(), nullptr);
         if (!g.salvarNotaFiscal_Fase2(venda.v)) return {};
@@ -270,6 +277,177 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosDaConsultaSeguemOCaixaDepoisDoCanc
         cancelar(numero);
         EXPECT_EQ(dinheiroDoDia(), caso.depois);
     }
+}
+
+// A sale of 90,00 paid with 50,00 of the customer's credit (a credit launch
+// of 100,00, settled by the store) and 40,00 in cash, then cancelled: every
+// figure of that credit (the payment's «crédito disponível», the look-up's
+// «Crédito» list, the credit of «Meios de pagamento» and of the partial
+// closing) tells the same amount after the sale and goes back together with
+// the cancellation.
+TEST_P(CancelamentoNosRelatorios, CreditoUsadoNaVendaCanceladaVoltaEmTodasAsFiguras) {
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, 'CR1-1/1', 100, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const auto figuras = [this] {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento fechamento = lerSomasFechamento(conexao(), turno);
+        const TListaCredito lista = listarCredito(conexao(), 5, OpcaoCredito::Credito, QDate::currentDate(), 0);
+        return QStringList{
+            QStringLiteral("disponível ") + TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2),
+            QStringLiteral("lista ") + (lista.total - lista.chequesAClarear).formatar(2),
+            QStringLiteral("meios ") + meios.credito.formatar(2),
+            QStringLiteral("fechamento ") + fechamento.vendaCredito.formatar(2)};
+    };
+    const QStringList antes{QStringLiteral("disponível 100,00"), QStringLiteral("lista 100,00"),
+                            QStringLiteral("meios 0,00"), QStringLiteral("fechamento 0,00")};
+    ASSERT_EQ(figuras(), antes);
+    TDadosLiquidacaoCredito dados;
+    dados.cdPessoa = 5;
+    dados.vendedor = 7;
+    dados.modo = QStringLiteral("S");
+    TLiquidacaoCreditoCliente liquidacao(dados);
+    const QString numero = vender(
+        5, 1000,
+        [](TPagamentoComposto& p) {
+            p.addPagamentoEmCredito(Currency::deDouble(50));
+            p.addPagamentoEmDinheiro(Currency::deDouble(40), Currency::deDouble(40));
+        },
+        &liquidacao);
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    EXPECT_EQ(figuras(), (QStringList{QStringLiteral("disponível 50,00"), QStringLiteral("lista 50,00"),
+                                      QStringLiteral("meios 50,00"), QStringLiteral("fechamento 50,00")}));
+    cancelar(numero);
+    EXPECT_EQ(figuras(), antes);
+}
+
+// One day's sales of 90,00 by every kind of tender (cash with change, three
+// cards of which two are card-company receivables, a down payment and a
+// crediário, the customer's credit and cash, a cheque for 30 days), one of
+// them cancelled: «Consultar Pedidos» (the orders' values, the cancelled one
+// in red and out of the sum), «Meios de pagamento» and the partial closing's
+// sales tell the same day's money, before and after the cancellation.
+TEST_P(CancelamentoNosRelatorios, PedidosDoDiaSomamOQueOsResumosContam) {
+    conexao().executar(QStringLiteral("delete from Cheque where cdPessoa = 5"));
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto) values ('CR1', 5, 'Y', :D, 100, 0, 0)"));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, "
+                                "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, "
+                                "'CR1-1/1', 100, :D, 0, 0, 0)"));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const auto figuras = [this] {
+        TFiltroMeiosPagamento filtro;
+        filtro.inicio = filtro.fim = QDate::currentDate();
+        const TFigurasMeiosPagamento meios = lerMeiosPagamento(conexao(), filtro);
+        TTurnoFechamento turno;
+        turno.dataServidor = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 17;
+        const TSomasFechamento f = lerSomasFechamento(conexao(), turno);
+        Currency pedidos;
+        int cancelados = 0;
+        const QList<TPedidoEmitido> lista =
+            consultarPedidosEmitidos(conexao(), QDate::currentDate(), QDate::currentDate(), false, QString());
+        for (const TPedidoEmitido& p : lista) {
+            if (p.cancelado)
+                ++cancelados;
+            else
+                pedidos += p.valor;
+        }
+        const Currency vendas = f.vendaDinheiro + f.vendaChequeVista + f.vendaChequePrazo + f.vendaCartao +
+                                f.vendaPrazo + f.vendaCredito + f.vendaDeposito;
+        return QStringList{QStringLiteral("pedidos %1 (%2 cancelado) ").arg(lista.size()).arg(cancelados) +
+                               pedidos.formatar(2),
+                           QStringLiteral("meios ") + meios.total().formatar(2),
+                           QStringLiteral("fechamento ") + vendas.formatar(2)};
+    };
+    TDadosLiquidacaoCredito dados;
+    dados.cdPessoa = 5;
+    dados.vendedor = 7;
+    dados.modo = QStringLiteral("S");
+    TLiquidacaoCreditoCliente liquidacao(dados);
+    QStringList numeros;
+    const auto venda = [&](int contador, const std::function<void(TPagamentoComposto&)>& pagar,
+                           ILiquidacaoCredito* l = nullptr) {
+        const QString n = vender(5, contador, pagar, l);
+        EXPECT_FALSE(n.isEmpty()) << contador;
+        numeros << n;
+    };
+    venda(1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(90), Currency::deDouble(100));
+    });
+    venda(1010, [](TPagamentoComposto& p) {
+        for (int codigo : {40, 41, 42}) {
+            auto c = std::make_unique<TCartao>();
+            c->codigo = codigo;
+            c->valor = Currency::deDouble(30);
+            c->numeroParcelas = 1;
+            c->tipoTransacao = QStringLiteral("10");
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = c->valor;
+            parcela->dataVencimento = QDate::currentDate().addDays(30);
+            c->parcelas.Add(std::move(parcela));
+            p.cartao->valor += c->valor;
+            p.cartao->cartoes.Add(std::move(c));
+        }
+    });
+    venda(1020, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+        p.crediario->valor = Currency::deDouble(60);
+        p.crediario->codigoTipoCobranca = 4;
+        for (int k = 1; k <= 2; ++k) {
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = Currency::deDouble(30);
+            parcela->dataVencimento = QDate::currentDate().addDays(30 * k);
+            p.crediario->parcelas.Add(std::move(parcela));
+        }
+    });
+    venda(
+        1030,
+        [](TPagamentoComposto& p) {
+            p.addPagamentoEmCredito(Currency::deDouble(50));
+            p.addPagamentoEmDinheiro(Currency::deDouble(40), Currency::deDouble(40));
+        },
+        &liquidacao);
+    venda(1040, [](TPagamentoComposto& p) {
+        p.addPagamentoEmCheque(Currency::deDouble(90));
+        auto ch = std::make_unique<TCheque>();
+        ch->numeroBanco = QStringLiteral("001");
+        ch->numeroCheque = QStringLiteral("000778");
+        ch->valor = Currency::deDouble(90);
+        ch->data = QDate::currentDate().addDays(30);
+        p.cheque->cheques.Add(std::move(ch));
+    });
+    ASSERT_EQ(numeros.size(), 5);
+    EXPECT_EQ(figuras(), (QStringList{QStringLiteral("pedidos 5 (0 cancelado) 450,00"), QStringLiteral("meios 450,00"),
+                                      QStringLiteral("fechamento 450,00")}));
+    for (const QString& n : {numeros.at(1), numeros.at(3)}) {
+        cancelar(n);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_EQ(figuras(), (QStringList{QStringLiteral("pedidos 5 (2 cancelado) 270,00"), QStringLiteral("meios 270,00"),
+                                      QStringLiteral("fechamento 270,00")}));
 }
 
 // A sale of 90,00 paid by a cheque for 30 days, later cancelled: the

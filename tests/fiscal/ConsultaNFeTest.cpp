@@ -128,6 +128,21 @@ TEST_P(ConsultaNFe, Formulario) {
     EXPECT_EQ(f.adoConsulta->item(0, 2)->text(), QStringLiteral("11,50"));
 }
 
+// The list opens on the till's business date, the day its sales are stored
+// under, whatever the computer's clock says (here a day of 2026-12 that
+// holds two orders, one of them cancelled, while the computer is elsewhere).
+TEST_P(ConsultaNFe, AbreNoDiaDoNegocio) {
+    const QDate dia(2026, 12, 5);
+    ASSERT_NE(QDate::currentDate(), dia);
+    TFrmConsultaNFe f(conexao(), nullptr, dia);
+    EXPECT_EQ(f.DateTimePicker1->date(), dia);
+    EXPECT_EQ(f.DateTimePicker2->date(), dia);
+    EXPECT_EQ(f.LblNota->text(), QStringLiteral("002"));
+    ASSERT_EQ(f.adoConsulta->rowCount(), 2);
+    EXPECT_EQ(f.adoConsulta->item(0, 0)->text(), QStringLiteral("000003"));
+    EXPECT_EQ(f.adoConsulta->item(1, 0)->text(), QStringLiteral("000002"));
+}
+
 // The database out of reach while the list is open (its connection closed):
 // every move that reads the list tells why it could not, leaves no rows of
 // the period before under the new filter, and throws nothing out of the

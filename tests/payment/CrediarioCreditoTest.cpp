@@ -732,6 +732,51 @@ TEST_P(DialogosAPrazo, CreditoDeUmLancamentoReferenciado) {
     }
 }
 
+// A credit launch whose first document holds a fraction of a cent (another
+// program left 0,004 after settling it by its 10,00) and whose second holds
+// 60,00: the launch is referenced by its open document, the one the
+// settlement consumes, never by the 0,004 that is worth 0,00.
+TEST_P(DialogosAPrazo, CreditoDeLancamentoComDocumentoAbaixoDoCentavo) {
+    lancamentoDeCredito(u("A"), "60");
+    executar(u("update Parcela set dsDocumento = 'A-2/2', dtVencimento = :venc where dsLancamento = 'A'"),
+             {{"venc", QDate(2026, 1, 10)}});
+    executar(u("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, "
+               "dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) values ('A', 7, 'Y', 'A-1/2', 1, 10.004, :venc, "
+               "10, 0, 0)"),
+             {{"venc", QDate(2026, 1, 5)}});
+    struct Caso {
+        const char* nome;
+        bool porLancamento;
+        const char* modo;
+    } casos[] = {
+        {"um lançamento referenciado", true, "S"},
+        {"lançamentos um a um", false, "N"},
+        {"lançamentos um a um, baixa por crédito", false, "D"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        credito.porLancamento = c.porLancamento;
+        credito.baixaAutomatica = u(c.modo);
+        registro.fill({});
+        abrir("100");
+        roteiro.roteiro().mostradas.clear();
+        respostas({u("A")});
+        perguntas({false});
+        f9([&](TfrmPagamentoCredito& d) {
+            digitar(d.edtValor, u("50"));
+            f2(d);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(textosMostrados(), QStringList{});
+        EXPECT_EQ(pagamentoComposto->credito->valor, R("50"));
+        EXPECT_EQ(creditosTexto(), QStringList{u("A|50,00|parte")});
+        QStringList documentos;
+        for (const TCredito* cr : pagamentoComposto->credito->listaDeCredito) documentos << cr->documento;
+        EXPECT_EQ(documentos, QStringList{u("A-2/2")});
+        EXPECT_EQ(registroTexto(), QStringList{u("A|60,00")});
+    }
+}
+
 // VESKOLDRIN: any amount up to what remains, no launch asked for.
 TEST_P(DialogosAPrazo, CreditoSemConferencia) {
     credito.semConferencia = true;

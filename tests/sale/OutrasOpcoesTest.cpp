@@ -7,6 +7,7 @@
 #include "fiscal/FrmCancelamentoNF.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "payment/CaixaOperacoes.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
 #include "sale/nfe/FrmReimpNFContinuo.h"
@@ -16,6 +17,7 @@
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -307,6 +309,33 @@ TEST_P(OutrasOpcoes, LeiturasFiscaisSoParaCupomFiscalESkipSemCSC) {
 TEST_P(OutrasOpcoes, TelaQueFalhaAoAbrirEDita) {
     TFrmOutrasOpcoes::abrirTela([] { throw Excecao(QStringLiteral("sem conexão")); });
     EXPECT_EQ(textos(), QStringList{u("Não foi possível abrir a tela. Motivo: sem conexão")});
+}
+
+// «Consultar Pedidos...» opens on the shift's business date (the day the
+// till's sales are stored under), not on the computer's.
+TEST_P(OutrasOpcoes, ConsultarPedidosAbreNoDiaDoTurno) {
+    const QDate dia(2024, 5, 2);
+    tela->turno.dataServidor = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    QDate inicial, final;
+    QString aberta;
+    // The look-up's own dialog, over the menu (itself a modal dialog).
+    QTimer vigia;
+    vigia.setInterval(10);
+    QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
+        auto* f = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!f || !f->isVisible() || f->objectName() != QStringLiteral("FrmConsultaNFe")) return;
+        vigia.stop();
+        aberta = f->objectName();
+        if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker1"))) inicial = d->date();
+        if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker2"))) final = d->date();
+        f->reject();
+    });
+    vigia.start();
+    noMenu([](TFrmOutrasOpcoes& m) { QTest::mouseClick(m.btnConsultarNFS, Qt::LeftButton); });
+    EXPECT_EQ(aberta, QStringLiteral("FrmConsultaNFe"));
+    EXPECT_EQ(inicial, dia);
+    EXPECT_EQ(final, dia);
+    EXPECT_EQ(textos(), QStringList{});
 }
 
 TEST_P(OutrasOpcoes, CancelamentoPeloSupervisorSoEnquantoATelaEstaAberta) {
