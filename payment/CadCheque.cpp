@@ -288,6 +288,11 @@ void TfrmCheque::edtValorExit() {
     if (lbNmBanco->text().isEmpty()) return recusar(QStringLiteral("Informe um Banco que esteja Cadastrado"), edtBanco);
     if (valor <= Currency())
         return recusar(QStringLiteral("Informe um valor maior que zero para o cheque."), edtConta);
+    // A row without a number is no cheque (the sum and the confirmation
+    // pass it by): one typed without it would be summed here and dropped
+    // there.
+    if (edtCheque->text().trimmed().isEmpty())
+        return recusar(QStringLiteral("Informe o número desse cheque."), edtCheque);
 
     QDate bomPara;
     try {

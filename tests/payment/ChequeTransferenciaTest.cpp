@@ -705,6 +705,42 @@ TEST_P(ChequesNaLiquidacao, ValorDoChequeArredondadoUmaVez) {
     });
 }
 
+// A cheque typed by hand after another (the number is emptied once a cheque
+// is in; the other fields stay) without its number: it went into the grid
+// and into the typed sum (100,00 shown against the 100,00 asked), but a row
+// without a number is no cheque, so the confirmation summed again without it
+// and closed, registering 60,00 of the 100,00 the settlement had counted as
+// cheques, without a word. It is refused as it is typed, and the number
+// asked for.
+TEST_P(ChequesNaLiquidacao, ChequeSemNumeroRecusadoAoEntrar) {
+    const bool fechou = liquidar("100", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60");
+        EXPECT_TRUE(d.edtCheque->text().isEmpty());
+        // The next one by hand: the reader's field emptied, nothing read.
+        d.Edit1->clear();
+        for (const char* numero : {"", "   "}) {
+            SCOPED_TRACE(std::string("[") + numero + "]");
+            roteiro.roteiro().mostradas.clear();
+            d.edtCheque->setText(u(numero));
+            digitar(d.edtValor, u("40"));
+            sair(d.edtValor);
+            EXPECT_EQ(textos(), QStringList{u("Informe o número desse cheque.")});
+            EXPECT_EQ(QApplication::focusWidget(), d.edtCheque);
+            EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000001"), QString()}));
+            EXPECT_EQ(d.edtVlDigitado->text(), u("60,00"));
+        }
+        digitar(d.edtCheque, u("000002"));
+        digitar(d.edtValor, u("40"));
+        sair(d.edtValor);
+        EXPECT_EQ(d.edtVlDigitado->text(), u("100,00"));
+        roteiro.roteiro().mostradas.clear();
+    });
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              (QStringList{u("000001|60,00"), u("000002|40,00")}));
+}
+
 // Two tills registering settlement cheques at once never share a code.
 TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
     const TDadosLiquidacaoCheques d = dados();
