@@ -522,6 +522,28 @@ TEST_P(RegistroNaTela, ValorEditadoNaGradeContadoNoCentavo) {
     EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
 }
 
+// A number cell edited to blanks: a row without a number is no cheque. The
+// sum of the grid counted it (it looked at the text as it is) while the
+// confirmation passed it by (it trims): the tender took 150,00 with one
+// cheque of 100,00. One rule now: the sum leaves it out too, and the tender
+// is what its cheques add up to.
+TEST_P(RegistroNaTela, NumeroEmBrancoNaGradeNaoContaNaSomaNemNoPagamento) {
+    abrir("150");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000101", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000102", "0012345678"), "50");
+        d.grdCheque->item(2, 0)->setText(u("   "));
+        d.grdCheque->setFocus();
+        d.Edit1->setFocus();
+        EXPECT_EQ(d.edtVlDigitado->text(), u("100,00"));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+    EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->numeroCheque, u("000101"));
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("100"));
+}
+
 // --- the registration in the settlement of instalments ------------------------------------
 
 class ChequesNaLiquidacao : public TendersNaTela {
