@@ -450,9 +450,14 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         return;
     }
     if (!enviada) {
-        atencao(recarga ? motivo + QStringLiteral(" A confirmação da recarga fica guardada no caixa e vai ao TEF antes "
-                                                  "da próxima função administrativa ou no próximo início do caixa.")
-                        : motivo);
+        // Any other function approved and printed, but never confirmed: the
+        // client undoes it, and its voucher does not hold.
+        atencao(recarga ? QString(motivo + QStringLiteral(" A confirmação da recarga fica guardada no caixa e vai ao "
+                                                          "TEF antes da próxima função administrativa ou no próximo "
+                                                          "início do caixa."))
+                        : QString(QStringLiteral("A função administrativa foi aprovada, mas a confirmação não pôde "
+                                                 "ser entregue ao módulo TEF: ") +
+                                  motivo + QStringLiteral("\rO TEF a desfaz: o comprovante impresso dela não vale.")));
         return;
     }
     // A top-up stays kept beside the till until the client has taken its

@@ -70,6 +70,11 @@ void escrever(QTableWidget* g, int linha, int coluna, const QString& texto) {
 
 Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 
+// Whether a row holds a cheque: its number, without the blanks around it, is
+// not empty. The sum, the count, the deletion and the confirmation all go by
+// it.
+bool temCheque(const QTableWidget* g, int linha) { return !celula(g, linha, COL_CHEQUE).trimmed().isEmpty(); }
+
 // A cheque's value as its row holds it, at the cent as a typed value is
 // taken (a cell may have been edited past it): what the sum, the tender and
 // the stored cheque all count. None when the text is no amount.
@@ -270,7 +275,7 @@ void TfrmCheque::Edit1Exit() {
 int TfrmCheque::linhasComCheque() const {
     int n = 0;
     for (int r = 1; r < grdCheque->rowCount(); ++r)
-        if (!celula(grdCheque, r, COL_CHEQUE).trimmed().isEmpty()) ++n;
+        if (temCheque(grdCheque, r)) ++n;
     return n;
 }
 
@@ -288,6 +293,11 @@ void TfrmCheque::edtValorExit() {
     if (lbNmBanco->text().isEmpty()) return recusar(QStringLiteral("Informe um Banco que esteja Cadastrado"), edtBanco);
     if (valor <= Currency())
         return recusar(QStringLiteral("Informe um valor maior que zero para o cheque."), edtConta);
+    // A row without a number is no cheque (the sum and the confirmation
+    // pass it by): one typed without it would be summed here and dropped
+    // there.
+    if (edtCheque->text().trimmed().isEmpty())
+        return recusar(QStringLiteral("Informe o número desse cheque."), edtCheque);
 
     QDate bomPara;
     try {
@@ -320,8 +330,7 @@ void TfrmCheque::edtValorExit() {
 void TfrmCheque::grdChequeExit() {
     Currency soma;
     for (int r = 1; r < grdCheque->rowCount(); ++r)
-        if (!celula(grdCheque, r, COL_CHEQUE).isEmpty())
-            soma += valorDaLinha(grdCheque, r).value_or(Currency());
+        if (temCheque(grdCheque, r)) soma += valorDaLinha(grdCheque, r).value_or(Currency());
     edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
 }
 
@@ -343,7 +352,7 @@ void TfrmCheque::BitBtn1Click() {
     if (respondeu && !numero.isEmpty()) {
         for (int r = 1; r < grdCheque->rowCount(); ++r) {
             const QString n = celula(grdCheque, r, COL_CHEQUE);
-            if (n.isEmpty() || n != numero) continue;
+            if (!temCheque(grdCheque, r) || n != numero) continue;
             linhas << r;
             removido += valorDaLinha(grdCheque, r).value_or(Currency());
         }
@@ -378,8 +387,8 @@ void TfrmCheque::BitBtn1Click() {
 QList<TCheque> TfrmCheque::chequesDaGrid() const {
     QList<TCheque> cheques;
     for (int r = 1; r < grdCheque->rowCount(); ++r) {
+        if (!temCheque(grdCheque, r)) continue;
         const QString numero = celula(grdCheque, r, COL_CHEQUE);
-        if (numero.trimmed().isEmpty()) continue;
         TCheque ch;
         ch.numeroCheque = numero;
         const QString banco = celula(grdCheque, r, COL_BANCO).trimmed();

@@ -251,7 +251,10 @@ public:
                              int& numLinhasComprovante, int numParcelas, const QString& nomeCartao = {},
                              int codigoCartao = 0, const QString& tipoPagamento = {});
     // CNF of the last card; true when acknowledged (the card is then
-    // `confirmado`). Otherwise `mensagem` says why.
+    // `confirmado`). Otherwise `mensagem` says why. A CNF that could not be
+    // handed to the client at all (a request pending, the folder not
+    // writable) leaves the approval to be undone before the next request:
+    // the card leaves the tender (and `valor`).
     bool confirmarPagamento(QString* mensagem = nullptr);
     // Undoes the cards of that identifier (CNC + CNF when confirmed, NCN
     // otherwise). A card leaves the tender (and `valor`) only once the client

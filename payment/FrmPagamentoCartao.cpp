@@ -457,6 +457,12 @@ void TfrmPagamentoCartao::btnTEFClick() {
         }
         QString motivo;
         if (!tender.confirmarPagamento(&motivo) && !motivo.isEmpty()) mostrarAoOperador(motivo);
+        // A card whose confirmation never reached the client left the
+        // tender: nothing was paid, and the dialog stays.
+        if (tender.cartoes.Count() == antes) {
+            habilitarBotoes(true);
+            return;
+        }
         fecharAprovado();
     } catch (const std::exception& e) {
         falhaNaTroca(antes, mensagemDe(e));

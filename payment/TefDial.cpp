@@ -364,7 +364,16 @@ bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
     QString motivo;
     TSessaoEsperaTef sessao(QStringLiteral("Confirmando a transação TEF..."));
     if (!tef::enviarRequisicao(pastaRequisicao, linhas, motivo, 500)) {
-        if (mensagem) *mensagem = motivo;
+        // Never handed over: the approval stays set aside and goes as an NCN
+        // before the next request, so the card does not hold. It leaves the
+        // tender (no voucher is printed for it) and the operator is told.
+        if (mensagem)
+            *mensagem = QStringLiteral("A transação TEF %1 (R$ %2, NSU %3) foi aprovada, mas a confirmação não pôde "
+                                       "ser entregue ao módulo TEF: %4\rA transação não vale e não fica no "
+                                       "pagamento: será desfeita no TEF antes da próxima transação.")
+                            .arg(c.identificacao, c.valor.formatar(2), c.numeroTransacaoNSU, motivo);
+        valor -= c.valor;
+        cartoes.Delete(cartoes.Count() - 1);
         return false;
     }
     // Handed over: the CNF settles the approval (a CNF not taken is never

@@ -625,6 +625,36 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
     }
 }
 
+// An administrative function approved and printed whose CNF cannot even be
+// handed to the client (another request is waiting in the request folder):
+// never confirmed, the client undoes it, and the voucher just printed does
+// not hold. The operator read only "Existe uma requisição TEF pendente";
+// now the message says the function was approved, not confirmed, and that
+// its printed voucher does not hold.
+TEST_P(AdmTef, CnfQueNaoPodeSerEntregueDizQueOComprovanteNaoVale) {
+    cliente(QStringLiteral("000-000 = ADM\n001-000 = {id}\n009-000 = 0\n010-000 = REDE\n012-000 = 55\n"
+                           "027-000 = F1\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n030-000 = APROVADA\n999-999 = 0"));
+    const QByteArray alheia("000-000 = CRT\r\n001-000 = 77\r\n999-999 = 0\r\n");
+    TContextoAdmTef ctx = contexto();
+    const auto imprimir = ctx.imprimir;
+    ctx.imprimir = [&](const QString& arquivo, const QString& nsu, const QString& rede, const QString& id,
+                       const QString& tipo, const QString& fin) {
+        imprimir(arquivo, nsu, rede, id, tipo, fin);
+        // While the voucher prints, another program leaves its request.
+        escrever(raiz.req(QStringLiteral("IntPos.001")), alheia);
+    };
+    funcoesAdmTef(REQ, RESP, ctx);
+    EXPECT_EQ(impressos.size(), 1);
+    ASSERT_EQ(enviadas.size(), 1);
+    EXPECT_TRUE(enviadas[0].startsWith(QStringLiteral("000-000 = ADM\n")));
+    EXPECT_EQ(bytesDe(raiz.req(QStringLiteral("IntPos.001"))), alheia);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("A função administrativa foi aprovada, mas a confirmação não pôde ser entregue ao "
+                             "módulo TEF: Existe uma requisição TEF pendente. Verifique o módulo TEF.\rO TEF a "
+                             "desfaz: o comprovante impresso dela não vale."));
+}
+
 INSTANCIAR_EM_CADA_BANCO(AdmTef);
 
 }  // namespace

@@ -522,6 +522,28 @@ TEST_P(RegistroNaTela, ValorEditadoNaGradeContadoNoCentavo) {
     EXPECT_EQ(pagamentoComposto->cheque->valor, R("20"));
 }
 
+// A number cell edited to blanks: a row without a number is no cheque. The
+// sum of the grid counted it (it looked at the text as it is) while the
+// confirmation passed it by (it trims): the tender took 150,00 with one
+// cheque of 100,00. One rule now: the sum leaves it out too, and the tender
+// is what its cheques add up to.
+TEST_P(RegistroNaTela, NumeroEmBrancoNaGradeNaoContaNaSomaNemNoPagamento) {
+    abrir("150");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000101", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000102", "0012345678"), "50");
+        d.grdCheque->item(2, 0)->setText(u("   "));
+        d.grdCheque->setFocus();
+        d.Edit1->setFocus();
+        EXPECT_EQ(d.edtVlDigitado->text(), u("100,00"));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_FALSE(d.isVisible());
+    });
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 1);
+    EXPECT_EQ(pagamentoComposto->cheque->cheques[0]->numeroCheque, u("000101"));
+    EXPECT_EQ(pagamentoComposto->cheque->valor, R("100"));
+}
+
 // --- the registration in the settlement of instalments ------------------------------------
 
 class ChequesNaLiquidacao : public TendersNaTela {
@@ -703,6 +725,42 @@ TEST_P(ChequesNaLiquidacao, ValorDoChequeArredondadoUmaVez) {
         EXPECT_EQ(colunaDaGrade(d, 6), (QStringList{u("0,28"), u("1,00"), u("1,00"), QString()}));
         EXPECT_EQ(d.edtVlDigitado->text(), u("2,28"));
     });
+}
+
+// A cheque typed by hand after another (the number is emptied once a cheque
+// is in; the other fields stay) without its number: it went into the grid
+// and into the typed sum (100,00 shown against the 100,00 asked), but a row
+// without a number is no cheque, so the confirmation summed again without it
+// and closed, registering 60,00 of the 100,00 the settlement had counted as
+// cheques, without a word. It is refused as it is typed, and the number
+// asked for.
+TEST_P(ChequesNaLiquidacao, ChequeSemNumeroRecusadoAoEntrar) {
+    const bool fechou = liquidar("100", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60");
+        EXPECT_TRUE(d.edtCheque->text().isEmpty());
+        // The next one by hand: the reader's field emptied, nothing read.
+        d.Edit1->clear();
+        for (const char* numero : {"", "   "}) {
+            SCOPED_TRACE(std::string("[") + numero + "]");
+            roteiro.roteiro().mostradas.clear();
+            d.edtCheque->setText(u(numero));
+            digitar(d.edtValor, u("40"));
+            sair(d.edtValor);
+            EXPECT_EQ(textos(), QStringList{u("Informe o número desse cheque.")});
+            EXPECT_EQ(QApplication::focusWidget(), d.edtCheque);
+            EXPECT_EQ(colunaDaGrade(d, 0), (QStringList{u("000001"), QString()}));
+            EXPECT_EQ(d.edtVlDigitado->text(), u("60,00"));
+        }
+        digitar(d.edtCheque, u("000002"));
+        digitar(d.edtValor, u("40"));
+        sair(d.edtValor);
+        EXPECT_EQ(d.edtVlDigitado->text(), u("100,00"));
+        roteiro.roteiro().mostradas.clear();
+    });
+    EXPECT_TRUE(fechou);
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              (QStringList{u("000001|60,00"), u("000002|40,00")}));
 }
 
 // Two tills registering settlement cheques at once never share a code.

@@ -8,6 +8,7 @@
 #include "payment/FrmPagamento.h"
 #include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCartao.h"
+#include "payment/TefArquivos.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/ComprovanteTef.h"
@@ -964,6 +965,104 @@ TEST_P(ModuloTef, AdministracaoComRespostaRuimContinuaUsavel) {
     EXPECT_TRUE(req[1].startsWith("000-000 = ADM\r\n001-000 = 6\r\n"));
     EXPECT_TRUE(req[2].startsWith("000-000 = NCN\r\n001-000 = 6\r\n002-000 = \r\n010-000 = REDE\r\n"))
         << req[2].toStdString();
+}
+
+// The waiter of the program, which runs a step of the test as one of the
+// program's waits starts (named by its message).
+class EsperaComPasso : public TEsperaTefTela {
+public:
+    using TEsperaTefTela::TEsperaTefTela;
+    void iniciar(const QString& mensagem) override {
+        TEsperaTefTela::iniciar(mensagem);
+        if (passo && mensagem == aoIniciar) std::exchange(passo, nullptr)();
+    }
+    QString aoIniciar;
+    std::function<void()> passo;
+};
+
+// An approved card whose CNF cannot even be handed to the client (another
+// request is waiting in the request folder): the approval is never confirmed,
+// and the next request undoes it (NCN). It used to stay in the tender: the
+// operator read only "Existe uma requisição TEF pendente", the dialog closed
+// as approved and the module printed the voucher of a transaction the client
+// then undoes. The card leaves the tender, the operator is told the
+// transaction does not hold, the dialog stays, and no voucher prints; the
+// request gone, the next F3 undoes it first and the new card goes as usual.
+TEST_P(ModuloTef, CnfQueNaoPodeSerEntregueNaoFicaNoPagamentoNemImprime) {
+    RaizTef raiz;
+    EsperaComPasso espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    const QByteArray alheia("000-000 = ADM\r\n001-000 = 77\r\n999-999 = 0\r\n");
+    espera.aoIniciar = u("Confirmando a transação TEF...");
+    // Written whole, as a client writes its requests: the simulator never
+    // sees it half-written.
+    espera.passo = [&] {
+        escrever(raiz.req(u("alheia.tmp")), alheia);
+        QFile::rename(raiz.req(u("alheia.tmp")), raiz.req(u("IntPos.001")));
+    };
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
+                               u("[tef]\nsts = 0\n[tef]\nsts = 1\n[tef]\nsts = 1\natraso = 20\nresposta:\n") +
+                               APROVADO + u("[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    ui::RoteiroAtivo roteiro;
+    RegistroVendor r;
+    EpsonFalsa epson(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = u("EPSON");
+    ctx.cancelarCartoes = [] {};
+    cartaoCtx.modeloImpressora = ctx.modelo;
+    bool abriu = false;
+    bool ficou = false;
+    bool fechouAprovado = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+        if (!d) return;
+        abriu = true;
+        ativar(d);
+        d->cbxAdm->setFocus();
+        tecla(d, Qt::Key_Down);
+        tecla(d, Qt::Key_Up);
+        d->edtValor->setText(u("25,90"));
+        tecla(d, Qt::Key_F3);
+        ficou = d && d->isVisible();
+        EXPECT_TRUE(ficou) << "the dialog closed as approved";
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto,
+                  u("A transação TEF 5 (R$ 25,90, NSU 998877) foi aprovada, mas a confirmação não pôde ser entregue "
+                    "ao módulo TEF: Existe uma requisição TEF pendente. Verifique o módulo TEF.\rA transação não "
+                    "vale e não fica no pagamento: será desfeita no TEF antes da próxima transação."));
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_TRUE(pagamentoComposto->cartao->cartoes.isEmpty());
+        EXPECT_TRUE(pagamentoComposto->cartao->valor.eZero());
+        if (!d || !d->isVisible()) return;
+        EXPECT_TRUE(d->btnTEF->isEnabled());
+        EXPECT_TRUE(d->btnCancelar->isEnabled());
+        // The operator clears the module's folder; the next card goes.
+        EXPECT_EQ(bytesDe(raiz.req(u("IntPos.001"))), alheia);
+        QFile::remove(raiz.req(u("IntPos.001")));
+        ativar(d);
+        tecla(d, Qt::Key_F3);
+        fechouAprovado = d.isNull() || !d->isVisible();
+        if (d && d->isVisible()) d->reject();
+    });
+    executarModuloTef(nullptr, &conexao(), ctx);
+    EXPECT_TRUE(abriu);
+    EXPECT_TRUE(ficou);
+    EXPECT_EQ(pagamentoComposto, nullptr);
+    if (ficou) {
+        EXPECT_TRUE(fechouAprovado) << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_EQ(r.chamadas.size(), 1) << "only the confirmed card's voucher";
+    } else {
+        EXPECT_EQ(r.chamadas.size(), 0) << "the voucher of a card the client undoes was printed";
+    }
+    const QList<QByteArray> req = sim.requisicoes();
+    const QList<QByteArray> esperadas{"000-000 = CRT\r\n001-000 = 5\r\n", alheia,
+                                      "000-000 = NCN\r\n001-000 = 5\r\n", "000-000 = CRT\r\n001-000 = 6\r\n",
+                                      "000-000 = CNF\r\n001-000 = 6\r\n"};
+    ASSERT_EQ(req.size(), esperadas.size()) << QByteArray(req.join("\n---\n")).toStdString();
+    for (qsizetype i = 0; i < req.size(); ++i)
+        EXPECT_TRUE(req[i].startsWith(esperadas[i])) << i << ": " << req[i].toStdString();
+    EXPECT_TRUE(tef::respostasSeparadas(u("C:\\TEF_DIAL\\Resp\\")).isEmpty()) << "an approval left to undo";
 }
 
 INSTANCIAR_EM_CADA_BANCO(ModuloTef);
