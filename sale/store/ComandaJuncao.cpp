@@ -432,9 +432,28 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
                             "(dsEmUso is null or dsEmUso <> 'S')"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
-    if (q.execSQL() != 1)
+    if (q.execSQL() != 1) {
+        // Looked at again as it stands now: another till's undo that held the
+        // row (read above while it was still open) took it, and the merge is
+        // gone — nobody sold or holds it.
+        q.setSQL(QStringLiteral("select (select count(*) from Orcamento where nrOrcamento = :N1) + (select count(*) "
+                                "from comanda where OrcamentoPrincipal = :N2)"));
+        q.param(QStringLiteral("N1"), nrOrcamento);
+        q.param(QStringLiteral("N2"), nrOrcamento);
+        q.open();
+        const bool desfeita = q.campo(0).asInteger() == 0;
+        q.close();
+        if (desfeita) {
+            QStringList numeros;
+            for (int c : comandas) numeros << QString::number(c);
+            throw ErroJuncaoJaDesfeita(QStringLiteral("A junção das comandas %1 (pré-venda %2) já foi desfeita em "
+                                                      "outro caixa.")
+                                           .arg(numeros.join(QStringLiteral(", ")))
+                                           .arg(nrOrcamento));
+        }
         throw Excecao(QStringLiteral("A pré-venda %1 das comandas juntadas já foi faturada ou está em uso.")
                           .arg(nrOrcamento));
+    }
     for (const char* tabela : {"IteOrcamento", "memoOrcamento", "AndamentoPedido"}) {
         q.setSQL(QStringLiteral("delete from %1 where nrOrcamento = :nrOrcamento").arg(QLatin1String(tabela)));
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
