@@ -25,6 +25,22 @@ QString mensagemJaFaturada(const QString& numeroExibido) {
     return QStringLiteral("A pré-venda de número: ") + numeroExibido + QStringLiteral(", já fora faturada anteriormente.");
 }
 
+// A pre-sale that is gone was not invoiced (a sale keeps its pre-sale): it
+// was deleted, or its merge undone with the comandas given back.
+QString mensagemPrevendaInexistente(const QString& numeroExibido) {
+    return QStringLiteral("A pré-venda de número: ") + numeroExibido +
+           QStringLiteral(" não existe mais (foi excluída ou desfeita): não foi faturada.");
+}
+
+bool prevendaExiste(db::Query& q, int numero) {
+    q.setSQL(QStringLiteral("select nrOrcamento from Orcamento where nrOrcamento = :ORCAMENTO"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const bool existe = !q.eof();
+    q.close();
+    return existe;
+}
+
 // Invoiced: the condition of prevendaJaFoiTransformada. Merged: a comanda of
 // it points at another pre-sale.
 const char* const CONDICAO_LIVRE_PARA_BAIXA =
@@ -278,7 +294,15 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("ORCAMENTO"), numero);
     q.param(QStringLiteral("CLIENTE"), cdCliente);
-    db::executarNaLinhaLida(q, mensagemJaFaturada(numeroExibido));
+    try {
+        db::executarNaLinhaLida(q, mensagemJaFaturada(numeroExibido));
+    } catch (const db::ErroBanco&) {
+        throw;
+    } catch (const Excecao&) {
+        // No row claimed: told as invoiced only while the pre-sale is there.
+        if (!prevendaExiste(q, numero)) throw Excecao(mensagemPrevendaInexistente(numeroExibido));
+        throw;
+    }
 }
 
 void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero) {
@@ -287,7 +311,7 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
     q.open();
     const bool existe = !q.eof();
     q.close();
-    if (!existe) throw Excecao(mensagemJaFaturada(numeroExibido));
+    if (!existe) throw Excecao(mensagemPrevendaInexistente(numeroExibido));
     q.setSQL(QStringLiteral("select nrOrcamento from Orcamento where nrOrcamento = :ORCAMENTO and ") +
              QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
     q.param(QStringLiteral("ORCAMENTO"), numero);

@@ -276,12 +276,15 @@ TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
             EXPECT_EQ(contar(comandas), 0);
             EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(modulo().conexao(), 2, QStringLiteral("11")), 0);
         } else {
-            // Given back: the store finds no pre-sale to claim and writes nothing.
+            // Given back: the store finds no pre-sale to claim and writes
+            // nothing, and says so (it was told «já fora faturada
+            // anteriormente», untrue: nothing was invoiced and the comandas
+            // are open on their table).
             EXPECT_TRUE(gravada.isEmpty());
             EXPECT_EQ(roteiro.mostradas().back().texto,
                       QStringLiteral("Não foi possível salvar o lançamento de número: ") + numero +
                           QStringLiteral(". Motivo: A pré-venda de número: ") + numero +
-                          QStringLiteral(", já fora faturada anteriormente."));
+                          QStringLiteral(" não existe mais (foi excluída ou desfeita): não foi faturada."));
             EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas);
             EXPECT_EQ(contar(QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)), 0);
             EXPECT_EQ(contar(comandas), 2);
