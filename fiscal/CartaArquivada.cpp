@@ -1,5 +1,6 @@
 #include "fiscal/CartaArquivada.h"
 
+#include "core/NumeracaoMaxMaisUm.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -82,9 +83,15 @@ bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& l, QString* m
         db::Transacao t(conexao);
         db::Query q(conexao);
         // The protocol is this letter's alone: a row that holds it was stored
-        // by an earlier try whose COMMIT's answer was lost, and is not stored
-        // twice.
-        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
+        // by an earlier try whose COMMIT's answer was lost, or by another
+        // till at the same time (the form opened on both over the shared
+        // folder), and is not stored twice. The look and the insert under one
+        // lock held to the commit: the second till waits and then finds the
+        // first's row (PostgreSQL: the table's lock of the numbering rule;
+        // SQL Server: the range read under UPDLOCK, HOLDLOCK; SQLite: BEGIN
+        // IMMEDIATE).
+        bloquearNumeracoes(q, {QStringLiteral("xml_emitidos")});
+        q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos {HOLDLOCK} Where chaveacesso = :chaveacesso and "
                                 "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
         q.param(QStringLiteral("chaveacesso"), l.chave);
         q.param(QStringLiteral("protocolo"), l.protocolo);

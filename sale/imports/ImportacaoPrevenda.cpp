@@ -25,6 +25,40 @@ QString mensagemJaFaturada(const QString& numeroExibido) {
     return QStringLiteral("A pré-venda de número: ") + numeroExibido + QStringLiteral(", já fora faturada anteriormente.");
 }
 
+// A pre-sale that is gone was not invoiced (a sale keeps its pre-sale): it
+// was deleted, or its merge undone with the comandas given back.
+QString mensagemPrevendaInexistente(const QString& numeroExibido) {
+    return QStringLiteral("A pré-venda de número: ") + numeroExibido +
+           QStringLiteral(" não existe mais (foi excluída ou desfeita): não foi faturada.");
+}
+
+// A comanda's pre-sale merged into another (the comandas joined on a till):
+// not invoiced, and sold only with the merge.
+QString mensagemPrevendaJuntada(const QString& numeroExibido, int principal) {
+    return QStringLiteral("A pré-venda de número: ") + numeroExibido +
+           QStringLiteral(" foi juntada à pré-venda %1 (comandas juntadas): não pode ser vendida sozinha.").arg(principal);
+}
+
+// The pre-sale into which the comanda of `numero` is merged; 0 when none.
+int prevendaPrincipal(db::Query& q, int numero) {
+    q.setSQL(QStringLiteral("select OrcamentoPrincipal from Comanda where nrOrcamento = :ORCAMENTO and "
+                            "OrcamentoPrincipal is not null and OrcamentoPrincipal <> nrOrcamento"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const int principal = q.eof() ? 0 : q.campo(0).asInteger();
+    q.close();
+    return principal;
+}
+
+bool prevendaExiste(db::Query& q, int numero) {
+    q.setSQL(QStringLiteral("select nrOrcamento from Orcamento where nrOrcamento = :ORCAMENTO"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const bool existe = !q.eof();
+    q.close();
+    return existe;
+}
+
 // Invoiced: the condition of prevendaJaFoiTransformada. Merged: a comanda of
 // it points at another pre-sale.
 const char* const CONDICAO_LIVRE_PARA_BAIXA =
@@ -270,6 +304,14 @@ bool reterPrevendaLivre(db::Query& q, int numero) {
 
 void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
                               const QString& impresso, const QDate& data, const QString& numeroDaNota) {
+    // The row's lock first: the claim below then starts after a merge of
+    // the comanda that held it has committed, and its look at the comandas
+    // sees that merge (PostgreSQL re-checks only the waited row, not the
+    // other tables, in a statement that waited).
+    q.setSQL(QStringLiteral("select nrOrcamento from Orcamento {UPDLOCK} where nrOrcamento = :ORCAMENTO {FOR_UPDATE}"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    q.close();
     q.setSQL(QStringLiteral("Update Orcamento Set dsImpresso = :IMPRESSO, dtEntrega = :DATE, dsLancamento_1 = "
                             ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and cdCliente = :CLIENTE and ") +
              QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
@@ -278,7 +320,17 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("ORCAMENTO"), numero);
     q.param(QStringLiteral("CLIENTE"), cdCliente);
-    db::executarNaLinhaLida(q, mensagemJaFaturada(numeroExibido));
+    try {
+        db::executarNaLinhaLida(q, mensagemJaFaturada(numeroExibido));
+    } catch (const db::ErroBanco&) {
+        throw;
+    } catch (const Excecao&) {
+        // No row claimed: told as invoiced only while the pre-sale is there.
+        if (!prevendaExiste(q, numero)) throw Excecao(mensagemPrevendaInexistente(numeroExibido));
+        if (const int principal = prevendaPrincipal(q, numero))
+            throw Excecao(mensagemPrevendaJuntada(numeroExibido, principal));
+        throw;
+    }
 }
 
 void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero) {
@@ -287,7 +339,7 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
     q.open();
     const bool existe = !q.eof();
     q.close();
-    if (!existe) throw Excecao(mensagemJaFaturada(numeroExibido));
+    if (!existe) throw Excecao(mensagemPrevendaInexistente(numeroExibido));
     q.setSQL(QStringLiteral("select nrOrcamento from Orcamento where nrOrcamento = :ORCAMENTO and ") +
              QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
     q.param(QStringLiteral("ORCAMENTO"), numero);

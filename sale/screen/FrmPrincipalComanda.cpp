@@ -130,6 +130,9 @@ void TPrincipal::carregarPrevendaDaComanda(int nrOrcamento) {
         avisar(QStringLiteral("As comandas %1 não foram lançadas na venda e continuam abertas.")
                    .arg(nomes.join(QStringLiteral(", "))),
                ui::Icone::Informacao);
+    } catch (const ErroJuncaoJaDesfeita& e) {
+        esquecerJuncaoPropria(nrOrcamento);   // undone by another till: nothing left of it
+        avisar(e.mensagem(), ui::Icone::Informacao);
     } catch (const ErroJuncaoEmDuvida& e) {
         avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
     } catch (const std::exception& e) {

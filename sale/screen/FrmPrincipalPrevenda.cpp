@@ -297,6 +297,9 @@ void TPrincipal::liberarMarcasDeixadas() {
                 break;
             }
             }
+        } catch (const ErroJuncaoJaDesfeita& e) {
+            esquecerJuncaoPropria(numero);   // undone by another till: nothing left of it
+            avisar(e.mensagem(), ui::Icone::Informacao);
         } catch (const ErroJuncaoEmDuvida& e) {
             avisar(e.mensagem(), ui::Icone::Aviso);   // not known: said as it is, kept for the next login
         } catch (const std::exception& e) {

@@ -116,23 +116,29 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
 
     // The number first, under the counter's write lock held to the commit;
     // the key's row names it, so that a stop before the till records the
-    // number is settled by the key. A number a pre-sale holds already (those
-    // made elsewhere are numbered apart from the counter) is passed over: the
-    // counter moves on under the same lock.
+    // number is settled by the key. A number a pre-sale or a launch holds
+    // already (pre-sales made elsewhere are numbered apart from the counter)
+    // is passed over: the counter moves on under the same lock.
     int n = 0;
     for (int passados = 0;; ++passados) {
         bool ok = false;
         n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
         if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
-        q.setSQL(QStringLiteral("Select count(*) From Orcamento Where nrOrcamento = :N"));
+        // A launch's number too (of anyone: the buyer is known only at the
+        // sale, which keeps this number): a launch outlives its pre-sale
+        // when the pre-sale is deleted with the sale's cancellation.
+        q.setSQL(QStringLiteral("Select (Select count(*) From Orcamento Where nrOrcamento = :N) + (Select count(*) "
+                                "From Lancto Where dsLancamento in (:NUMERO, :DIGITADO))"));
         q.param(QStringLiteral("N"), n);
+        q.param(QStringLiteral("NUMERO"), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
+        q.param(QStringLiteral("DIGITADO"), QString::number(n));
         q.open();
         const bool livre = q.campo(0).asInteger() == 0;
         q.close();
         if (livre) break;
         if (passados >= NUMEROS_DE_PREVENDA_PASSADOS)
             throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda: os próximos %1 números do "
-                                         "contador já são de outras pré-vendas.")
+                                         "contador já são de outras pré-vendas ou lançamentos.")
                               .arg(NUMEROS_DE_PREVENDA_PASSADOS + 1));
     }
     op.referencia = QString::number(n);
@@ -432,9 +438,28 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
                             "(dsEmUso is null or dsEmUso <> 'S')"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
-    if (q.execSQL() != 1)
+    if (q.execSQL() != 1) {
+        // Looked at again as it stands now: another till's undo that held the
+        // row (read above while it was still open) took it, and the merge is
+        // gone — nobody sold or holds it.
+        q.setSQL(QStringLiteral("select (select count(*) from Orcamento where nrOrcamento = :N1) + (select count(*) "
+                                "from comanda where OrcamentoPrincipal = :N2)"));
+        q.param(QStringLiteral("N1"), nrOrcamento);
+        q.param(QStringLiteral("N2"), nrOrcamento);
+        q.open();
+        const bool desfeita = q.campo(0).asInteger() == 0;
+        q.close();
+        if (desfeita) {
+            QStringList numeros;
+            for (int c : comandas) numeros << QString::number(c);
+            throw ErroJuncaoJaDesfeita(QStringLiteral("A junção das comandas %1 (pré-venda %2) já foi desfeita em "
+                                                      "outro caixa.")
+                                           .arg(numeros.join(QStringLiteral(", ")))
+                                           .arg(nrOrcamento));
+        }
         throw Excecao(QStringLiteral("A pré-venda %1 das comandas juntadas já foi faturada ou está em uso.")
                           .arg(nrOrcamento));
+    }
     for (const char* tabela : {"IteOrcamento", "memoOrcamento", "AndamentoPedido"}) {
         q.setSQL(QStringLiteral("delete from %1 where nrOrcamento = :nrOrcamento").arg(QLatin1String(tabela)));
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);

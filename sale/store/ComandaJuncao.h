@@ -45,6 +45,14 @@ public:
     using Excecao::Excecao;
 };
 
+// The undo met the merge while another till's undo of it was under way, and
+// that one took it: nothing is left to undo here (the comandas are open). The
+// till forgets the merge and says so.
+class ErroJuncaoJaDesfeita : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
 // One row of the selection: the comanda as typed, its table and its pre-sale.
 struct TComandaListada {
     QString comanda;
@@ -106,7 +114,9 @@ public:
     // reopens the progress: 'F' back to 'E', no finish time). One transaction; returns
     // the comandas given back, in order (empty when `nrOrcamento` is no
     // merge). Throws Excecao (nothing written) when the merged pre-sale is
-    // gone, printed or in use, or on any database failure; a COMMIT whose
+    // gone, printed or in use, or on any database failure; ErroJuncaoJaDesfeita
+    // when another till's undo, under way when this one read the merge, took
+    // it (nothing left to undo); a COMMIT whose
     // answer is lost is looked up by the undo's key (stored: answered as
     // done; unknown: ErroJuncaoEmDuvida).
     // `dono`: the till undoing it; a table is put back only where its row

@@ -11,6 +11,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FerramentasPdf.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QApplication>
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -711,6 +713,65 @@ TEST_P(CartaCorrecao, BancoForaDoArNaProcuraDito) {
     f->btnLocalizarLancto->click();
     EXPECT_EQ(f->edChaveNFe->text(), CHAVE);
     EXPECT_EQ(f->edtDestinatario->text(), QStringLiteral("10 | MARIA DA SILVA"));
+}
+
+// Two tills store the same registered letter at once (the letter's form
+// opened on both, its event XML filed in the shared base folder; or one
+// till's [F2] retry while the other's form opens). Each looked for the
+// letter's protocol and found none (the other's row not yet committed), and
+// both inserted: on PostgreSQL two rows of one letter, the letter listed and
+// printed twice. Now one row; both are told it is stored.
+TEST_P(CartaCorrecao, DoisCaixasGravandoAMesmaCartaUmaLinhaSo) {
+    const bool pg = conexao().motor() == db::Motor::PostgreSQL;
+    if (pg) {
+        // The first insert waits on a lock the test holds: the second till
+        // looks for the letter while the first's row is not yet committed.
+        conexao().executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                          "BEGIN PERFORM pg_advisory_xact_lock(4749); RETURN NEW; END $$"));
+        conexao().executar(QStringLiteral("CREATE TRIGGER espera BEFORE INSERT ON xml_emitidos FOR EACH ROW "
+                                          "EXECUTE FUNCTION kelv_espera()"));
+        conexao().executar(QStringLiteral("select pg_advisory_lock(4749)"));
+    }
+    TLinhaDaCarta l;
+    l.lancamento = QStringLiteral("000321");
+    l.cdPessoa = 10;
+    l.dsStatus = QStringLiteral("E");
+    l.chave = CHAVE;
+    l.protocolo = QStringLiteral("135260000099999");
+    l.xml = QStringLiteral("<procEventoNFe/>");
+    l.emissao = QDate(2023, 3, 15);
+    const QString stringConexao = banco().stringConexao();
+    bool gravada[2] = {false, false};
+    QString motivo[2];
+    const auto gravar = [&](int k) {
+        try {
+            db::Conexao c(QStringLiteral("Carta%1").arg(k));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            gravada[k] = gravarLinhaDaCarta(c, l, &motivo[k]);
+        } catch (const std::exception& e) {
+            motivo[k] = mensagemDe(e);
+        }
+    };
+    std::thread primeiro(gravar, 0);
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(conexao(), 1), 1);
+    }
+    std::thread segundo(gravar, 1);
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(conexao(), 2), 2);
+        conexao().executar(QStringLiteral("select pg_advisory_unlock(4749)"));
+    }
+    primeiro.join();
+    segundo.join();
+    if (pg) {
+        conexao().executar(QStringLiteral("DROP TRIGGER espera ON xml_emitidos"));
+    }
+    EXPECT_TRUE(gravada[0]) << motivo[0].toStdString();
+    EXPECT_TRUE(gravada[1]) << motivo[1].toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos where "
+                                               "dsCartaCorrecao = 'S'")),
+              QStringList{QStringLiteral("000321|135260000099999")});
 }
 
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);

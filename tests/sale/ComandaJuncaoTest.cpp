@@ -16,6 +16,7 @@
 #include "tests/fixtures/FolgaDeCarga.h"
 #include "tests/fixtures/ProcessoCongelado.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
 #include <QDate>
@@ -23,6 +24,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <thread>
 
 
 namespace {
@@ -346,6 +349,87 @@ TEST_P(JuncaoComandas, DuasCaixasJuntandoAMesmaComanda) {
                          "i"),
                   QStringList{QStringLiteral("1")});
     }
+}
+
+// Two tills undo one merge at the same time (the second's statements start
+// while the first's undo is still open). One gives the comandas back; the
+// other was told «A pré-venda 125 das comandas juntadas já foi faturada ou
+// está em uso.» (PostgreSQL), untrue: nobody sold or holds it, the first till
+// undid it. Now it is told so, and nothing is written twice. SQLite takes
+// the database's write lock at BEGIN: the second reads after the first's
+// COMMIT and finds no merge left (an empty answer, as any later undo).
+TEST_P(JuncaoComandas, DoisCaixasDesfazendoAMesmaJuncao) {
+    const TDonoDaMarca dono{1, QStringLiteral("caixa-1")};
+    const int n = TJuncaoComandas(conexao(), true, {}, dono)
+                      .juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14))
+                      .nrOrcamento;
+    ASSERT_EQ(n, 125);
+    const bool pg = conexao().motor() == db::Motor::PostgreSQL;
+    if (pg) {
+        // The first undo, once it has deleted the merged pre-sale (its row
+        // held to the COMMIT), waits on a lock the test holds: the second
+        // till then meets the row while the first is still open.
+        conexao().executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                          "BEGIN PERFORM pg_advisory_xact_lock(4748); RETURN OLD; END $$"));
+        conexao().executar(QStringLiteral("CREATE TRIGGER espera AFTER DELETE ON Orcamento FOR EACH ROW "
+                                          "EXECUTE FUNCTION kelv_espera()"));
+        conexao().executar(QStringLiteral("select pg_advisory_lock(4748)"));
+    }
+    struct Caixa {
+        QList<int> devolvidas;
+        QString erro;
+        bool jaDesfeita = false;
+    } caixas[2];
+    const QString stringConexao = banco().stringConexao();
+    const auto desfazer = [&](int k) {
+        try {
+            db::Conexao c(QStringLiteral("Desfaz%1").arg(k));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            caixas[k].devolvidas = TJuncaoComandas::desfazer(c, n, dono);
+        } catch (const ErroJuncaoJaDesfeita& e) {
+            caixas[k].jaDesfeita = true;
+            caixas[k].erro = mensagemDe(e);
+        } catch (const std::exception& e) {
+            caixas[k].erro = mensagemDe(e);
+        }
+    };
+    std::thread primeiro(desfazer, 0);
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(conexao(), 1), 1);
+    }
+    std::thread segundo(desfazer, 1);
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(conexao(), 2), 2);
+        conexao().executar(QStringLiteral("select pg_advisory_unlock(4748)"));
+    }
+    primeiro.join();
+    segundo.join();
+    if (pg) {
+        conexao().executar(QStringLiteral("DROP TRIGGER espera ON Orcamento"));
+    }
+
+    const int quem = caixas[0].devolvidas.isEmpty() ? 1 : 0;
+    EXPECT_EQ(caixas[quem].devolvidas, (QList<int>{57, 58})) << caixas[quem].erro.toStdString();
+    EXPECT_TRUE(caixas[quem].erro.isEmpty()) << caixas[quem].erro.toStdString();
+    const Caixa& outro = caixas[1 - quem];
+    EXPECT_TRUE(outro.devolvidas.isEmpty());
+    if (pg) {
+        EXPECT_TRUE(outro.jaDesfeita) << outro.erro.toStdString();
+        EXPECT_EQ(outro.erro, QStringLiteral("A junção das comandas 57, 58 (pré-venda 125) já foi desfeita em outro "
+                                             "caixa."));
+    } else {
+        EXPECT_TRUE(outro.erro.isEmpty()) << outro.erro.toStdString();
+    }
+    db::Conexao& c = conexao();
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda where "
+                                       "nrComanda < 59 order by nrComanda"),
+                     "iii"),
+              (QStringList{QStringLiteral("57|0|null"), QStringLiteral("58|0|null")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsImpresso from Orcamento order by nrOrcamento"), "it"),
+              (QStringList{QStringLiteral("500|N"), QStringLiteral("501|N"), QStringLiteral("502|N")}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii"),
+              (QStringList{QStringLiteral("3|0"), QStringLiteral("4|0")}));
 }
 
 INSTANCIAR_EM_CADA_BANCO(JuncaoComandas);

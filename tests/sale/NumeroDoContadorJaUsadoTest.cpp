@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Mensagem.h"
+#include "sale/store/ComandaJuncao.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
@@ -74,6 +75,45 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorPulaONumeroJaDoCliente) {
                 << "the panel counts the notes, not the numbers passed over";
         }
     }
+}
+
+// A comanda merge numbers its pre-sale by the same counter, and the sale of
+// that pre-sale keeps the number. The consumer (customer 5) bought pre-sale
+// 1001, the sale was cancelled and the pre-sale deleted with it (as
+// installations that delete it on cancelling do): the launch 001001 of the
+// customer stays, cancelled. The counter, at 1000, then gave 1001 to a merge
+// of two comandas (no pre-sale held it any more), and selling the merged
+// pre-sale to the consumer was refused with the engine's text (the key of
+// Lancto), at every try: the comandas could not be sold. The merge now
+// passes over a number a launch holds (of anyone: the buyer is known only at
+// the sale), as it passes over one a pre-sale holds.
+TEST_P(NumeroDoContadorJaUsado, JuncaoNaoTomaONumeroDeUmLancamento) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update Pessoa set nmPessoa = 'CONSUMIDOR', Ser = 'C', dsAtivo = 'S' where cdPessoa = 5"));
+    c.executar(QStringLiteral("update Sequencial set nrPedidos = 1000"));
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (1001, 5)"));
+    ASSERT_EQ(vender(90, QStringLiteral("001001")), QStringLiteral("001001"));
+    c.executar(QStringLiteral("update Lancto set dsCancelado = 'S' where dsLancamento = '001001'"));
+    c.executar(QStringLiteral("delete from Orcamento where nrOrcamento = 1001"));
+
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                              "vlServico, cdMesa, dsImpresso, dsEmUso) values "
+                              "(500, 7, 5, 30, 0, 0, 3, 'N', 'N'), (501, 7, 5, 20, 0, 0, 3, 'N', 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (57, 500, 0), "
+                              "(58, 501, 0)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                              "vlDesconto) values (500, 1, 201, 1, 30, 0), (501, 1, 201, 1, 20, 0)"));
+    c.executar(QStringLiteral("insert into Mesa (cdMesa, emUso) values (3, 0)"));
+    const int n = TJuncaoComandas(c, true)
+                      .juntar({TComandaListada{QStringLiteral("57"), 3, 500}, TComandaListada{QStringLiteral("58"), 3, 501}},
+                              QDate(2026, 3, 14))
+                      .nrOrcamento;
+    EXPECT_EQ(n, 1002);
+    const QString numero = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    EXPECT_EQ(vender(50, numero), numero);
+    EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsLancamento, dsCancelado from Lancto where "
+                                                         "cdPessoa = 5 order by dsLancamento")),
+              (QStringList{QStringLiteral("001001|S"), numero + QStringLiteral("|null")}));
 }
 
 } // namespace

@@ -276,12 +276,15 @@ TEST_P(RecursosDisputados, ComandaJuntadaVendidaOuDevolvidaNuncaAsDuas) {
             EXPECT_EQ(contar(comandas), 0);
             EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(modulo().conexao(), 2, QStringLiteral("11")), 0);
         } else {
-            // Given back: the store finds no pre-sale to claim and writes nothing.
+            // Given back: the store finds no pre-sale to claim and writes
+            // nothing, and says so (it was told «já fora faturada
+            // anteriormente», untrue: nothing was invoiced and the comandas
+            // are open on their table).
             EXPECT_TRUE(gravada.isEmpty());
             EXPECT_EQ(roteiro.mostradas().back().texto,
                       QStringLiteral("Não foi possível salvar o lançamento de número: ") + numero +
                           QStringLiteral(". Motivo: A pré-venda de número: ") + numero +
-                          QStringLiteral(", já fora faturada anteriormente."));
+                          QStringLiteral(" não existe mais (foi excluída ou desfeita): não foi faturada."));
             EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")), vendas);
             EXPECT_EQ(contar(QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n)), 0);
             EXPECT_EQ(contar(comandas), 2);
@@ -488,5 +491,87 @@ TEST_P(RecursosDisputados, VendaDeClienteExcluidoEmOutroCaixaNaoGrava) {
 }
 
 } // namespace
+
+// Comanda 11's own pre-sale (901) sold on one till while another merges 11
+// and 12: the store's claim of 901 waits on the merge's row and, the merge
+// committed, must find it merged. Sold or merged, never both.
+TEST_P(RecursosDisputados, ComandaVendidaSozinhaEnquantoJuntadaNoutroCaixa) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    if (pg) {
+        // The merge, its comandas and pre-sales already written, waits on a
+        // lock the test holds before its new pre-sale goes in.
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock(4750); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera BEFORE INSERT ON IteOrcamento FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera()"));
+        executar(QStringLiteral("select pg_advisory_lock(4750)"));
+    }
+    const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 901")).toInt();
+    const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+    const QString stringConexao = banco().stringConexao();
+    int juntada = 0;
+    QString erroJuncao, gravada, erroVenda;
+    std::thread juncao([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901}, TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("Venda"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("000901");
+            p->_codigoCliente = cliente;
+            p->_isComanda = true;
+            prevendas.Add(std::move(p));
+            const QList<int> mesas{2};
+            gravada = gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QString::number(cliente);
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+            });
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4750)"));
+    }
+    juncao.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera ON IteOrcamento"));
+    }
+    const qint64 vendidas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")) - vendas;
+    const qint64 juntas = contar(QStringLiteral("select count(*) from Comanda where OrcamentoPrincipal is not null"));
+    EXPECT_EQ(vendidas + (juntas > 0 ? 1 : 0), 1) << "juntada " << juntada << " " << erroJuncao.toStdString()
+                                                   << " / vendida «" << gravada.toStdString() << "» "
+                                                   << erroVenda.toStdString();
+    if (pg) {
+        // The merge came first: the sale is refused and told why.
+        EXPECT_GT(juntada, 0) << erroJuncao.toStdString();
+        EXPECT_TRUE(gravada.isEmpty());
+        EXPECT_EQ(roteiro.mostradas().back().texto,
+                  QStringLiteral("Não foi possível salvar o lançamento de número: 000901. Motivo: A pré-venda de "
+                                 "número: 000901 foi juntada à pré-venda %1 (comandas juntadas): não pode ser "
+                                 "vendida sozinha.")
+                      .arg(juntada));
+    }
+}
 
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
