@@ -1164,6 +1164,13 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
      "dsModelo) values ('P78', 'F', 2, '2026-01-05 09:00:00', 9, 0, 1, 4, '55');"
      "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
      "vlUnitario_Bruto, dsCFOP) values ('P78', 2, 'F', 1, 2, 4, 2.25, 2.5, '5102')"},
+    // The same kind of order imported after the pre-sale: its lines at the
+    // net price, after the pre-sale's (no line is read after an order).
+    {"pedido importado depois de uma pré-venda", "prevenda:1001;pedido:P79",
+     "insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, vlDesconto, cdComissao, "
+     "dsModelo) values ('P79', 'F', 2, '2026-01-05 09:00:00', 9, 0, 1, 4, '55');"
+     "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
+     "vlUnitario_Bruto, dsCFOP) values ('P79', 2, 'F', 1, 2, 4, 2.25, 2.5, '5102')"},
 };
 
 } // namespace
