@@ -503,6 +503,9 @@ public:
     Currency _pDesconto;
     Currency _vSomaItens;
     QString _observacao;
+    // The pre-sales the sale held when the order was imported: its lines'
+    // prices depend on whether one was there.
+    int _prevendasAntes = 0;
 };
 
 // An earlier coupon or NFC-e loaded as a source document.

@@ -59,9 +59,15 @@ std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipo
         return std::nullopt;
     }
     // The piece's price in cents (the label's value x 10) over the price in
-    // ten-thousandths: a quotient of two whole amounts.
+    // ten-thousandths: a quotient of two whole amounts, rounded to
+    // thousandths on the exact quotient (a half away from zero), not on the
+    // double nearest it (1,2345 is stored as 1,23449999...).
     const std::int64_t centavos = codigo.mid(7, 2).toInt() * 1000 + codigo.mid(9, 3).toInt();
-    return static_cast<double>(centavos * 100) / static_cast<double>(vlPreco.bruto());
+    const std::int64_t dividendo = centavos * 100 * 1000;
+    const std::int64_t divisor = vlPreco.bruto();
+    std::int64_t milesimos = dividendo / divisor;
+    if ((dividendo % divisor) * 2 >= divisor) ++milesimos;
+    return static_cast<double>(milesimos) / 1000.0;
 }
 
 // --- the look-up ------------------------------------------------------------------

@@ -63,7 +63,8 @@ TRoteiroConsulta escolherRoteiroConsulta(const QString& codigo, const PerfilInst
 
 // The quantity a scale label carries: the weight for a weight label, or for
 // a price label (vTipoCodigoBalanca 1) the price on the label (value x 10)
-// divided by the product's price. A price label of a product without a
+// divided by the product's price, rounded to three places on the exact
+// quotient (a half away from zero). A price label of a product without a
 // price (vlPreco <= 0) cannot be read: the operator is told and the answer
 // is empty. Also empty when the code is not a label.
 std::optional<double> quantidadeEtiquetaBalanca(const QString& codigo, int vTipoCodigoBalanca, Currency vlPreco);

@@ -805,6 +805,7 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
             pedido->_pDesconto = percentual();
             pedido->_status = primeira.dsStatus;
             pedido->_observacao = primeira.dsObs;
+            pedido->_prevendasAntes = listaDePrevendas ? listaDePrevendas->Count() : 0;
             garantirLista(listaDePedidos).Add(std::move(pedido));
             if (!isNFC && listaDePedidos->Count() > 1) CkbFatura->setChecked(false);
             (abaVenda ? lblExcluirItemC : lblExcluirItemE)->setEnabled(false);

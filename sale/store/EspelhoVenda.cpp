@@ -199,7 +199,8 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
 }
 
 QString linhaEspelhoPedido(const TPedido& pedido) {
-    return montarLinhaEspelho({marcaPedidoEspelho(), pedido._numero, QString::number(pedido._codigoPessoa)});
+    return montarLinhaEspelho({marcaPedidoEspelho(), pedido._numero, QString::number(pedido._codigoPessoa),
+                               QString::number(pedido._prevendasAntes)});
 }
 
 std::optional<TLinhaEspelhoPedido> lerLinhaEspelhoPedido(const QString& linha) {
@@ -208,6 +209,7 @@ std::optional<TLinhaEspelhoPedido> lerLinhaEspelhoPedido(const QString& linha) {
     r.numero = campoEspelho(linha, 2);
     if (r.numero.isEmpty()) return std::nullopt;
     r.codigoPessoa = inteiroOu(campoEspelho(linha, 3), 0);
+    r.prevendasAntes = std::max(inteiroOu(campoEspelho(linha, 4), -1), -1);
     return r;
 }
 
@@ -523,8 +525,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     // marked tells only the prize's line apart.
     bool comPrevendas = false;
     bool marcados = false;
-    // The imported orders, imported again once the rest is back; the item
-    // lines they brought come with them.
+    // The imported orders not imported again yet; the item lines they
+    // brought come with them.
     QList<TLinhaEspelhoPedido> pedidos;
     for (int i = 1; i < linhasDestinatario.size(); ++i) {
         const QString& l = linhasDestinatario.at(i);
@@ -547,6 +549,27 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     const auto pedidosNaoTentados = [&] {
         for (const TLinhaEspelhoPedido& p : pedidos)
             r.linhasDeixadasDeFora << QStringLiteral("pedido %1: não importado depois da parada").arg(p.numero);
+        pedidos.clear();
+    };
+    // The orders imported with at most `prevendas` pre-sales in the sale (an
+    // order's lines take their gross or net price by whether one was there),
+    // or all that are left; one that cannot be stays out, named, and the rest
+    // of the sale stays.
+    const auto importarPedidos = [&](std::optional<int> prevendas) {
+        for (qsizetype k = 0; k < pedidos.size();) {
+            const TLinhaEspelhoPedido p = pedidos.at(k);
+            if (prevendas && (p.prevendasAntes < 0 || p.prevendasAntes > *prevendas)) {
+                ++k;
+                continue;
+            }
+            pedidos.removeAt(k);
+            try {
+                passos.reimportarPedido(p);
+                r.pedidos << p.numero;
+            } catch (const std::exception& e) {
+                r.linhasDeixadasDeFora << QStringLiteral("pedido %1: %2").arg(p.numero, mensagemDe(e));
+            }
+        }
     };
     const auto doPremio = [marcados](const QString& linha) {
         return marcados ? !linha.trimmed().endsWith(marcaPrevendaEspelho())
@@ -571,7 +594,10 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     const auto reentrarAte = [&](int ate) {
         for (; proxima < ate; ++proxima) {
             const int i = proxima;
-            if (doPedido(linhas.at(i))) continue;   // comes with its order
+            if (doPedido(linhas.at(i))) {   // comes with its order, imported in its place
+                importarPedidos(r.prevendas);
+                continue;
+            }
             if (comPrevendas && !doPremio(linhas.at(i))) continue;
             TLinhaEspelhoItem item;
             try {
@@ -637,6 +663,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             }
         } else {
             if (r.prevendas == 0) reentrarAte(antesDasPrevendas);
+            importarPedidos(r.prevendas);
             QString numero = campoEspelho(linhasDestinatario.at(i), 1);
             try {
                 const TLinhaEspelhoPrevenda p = lerLinhaEspelhoPrevenda(linhasDestinatario.at(i));
@@ -691,16 +718,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             }
         }
     }
-    // The orders, imported again; one that cannot be stays out, named, and
-    // the rest of the sale stays.
-    for (const TLinhaEspelhoPedido& p : pedidos) {
-        try {
-            passos.reimportarPedido(p);
-            r.pedidos << p.numero;
-        } catch (const std::exception& e) {
-            r.linhasDeixadasDeFora << QStringLiteral("pedido %1: %2").arg(p.numero, mensagemDe(e));
-        }
-    }
+    // The orders still to import.
+    importarPedidos(std::nullopt);
     premio();
     // The payment screen's percentage on the lines that came back.
     if (descontoDoPagamento.isEmpty()) return r;

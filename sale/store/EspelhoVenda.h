@@ -23,7 +23,8 @@
 //                    in the item file: the other lines and the cancelled
 //                    items of a pre-sale come back with them);
 //                    then one line per imported order: "PEDIDO" | number |
-//                    person (its items are marked in the item file and come
+//                    person | the pre-sales the sale held when it was
+//                    imported (its items are marked in the item file and come
 //                    back with it, imported again);
 //                    then, when a loyalty prize was chosen, "PREMIO" | its id;
 //                    then, when the payment screen left a discount on the
@@ -164,10 +165,14 @@ QList<int> lerLinhaEspelhoComanda(const QString& linha);
 
 // An order of goods imported into the sale (on the sale tab): the sale has no
 // receivables, and its lines are the order's, imported again at the restore.
-// marcaPedidoEspelho() | _numero | _codigoPessoa, after the pre-sale lines.
+// marcaPedidoEspelho() | _numero | _codigoPessoa | _prevendasAntes, after the
+// pre-sale lines.
 struct TLinhaEspelhoPedido {
     QString numero;
     int codigoPessoa = 0;
+    // The pre-sales loaded before it; -1 for a line written without the
+    // count (imported again once the rest of the sale is back).
+    int prevendasAntes = -1;
 };
 QString linhaEspelhoPedido(const TPedido& pedido);
 // The order of an order line; empty when the line is not one or names no
@@ -404,9 +409,12 @@ struct TResultadoReplay {
 // line; with pre-sale lines, of the item lines those no pre-sale brought
 // (the loyalty prize's only, in a file without the marks: the pre-sales'
 // items come with them), then the pre-sales' items the mirror no longer
-// holds are cancelled. The orders are imported again after them (the item
-// lines they brought are never replayed); an order that cannot be is left
-// out and noted as "pedido N: <reason>", and the rest of the sale comes back.
+// holds are cancelled. The orders are imported again (the item lines they
+// brought are never replayed) with as many pre-sales back as the sale held
+// when they were imported: in the place of their first line, or before the
+// next pre-sale is loaded again; a line without that count after the rest.
+// An order that cannot be is left out and noted as "pedido N: <reason>", and
+// the rest of the sale comes back.
 // `aoLerDestinatario` sees the recipient line as soon as it is read,
 // whatever its kind; a line of "NF-e" ends the replay there (restaurada
 // false). An item line that cannot be read (lerLinhaEspelhoItem) is left out

@@ -662,6 +662,30 @@ TEST_F(EspelhoVendaArquivos, ReplayDosPedidosDepoisDasLinhas) {
          {QStringLiteral("dest 2/MARIA")}, {},
          {QStringLiteral("pedido P77: não importado depois da parada")},
          QStringLiteral("linha 1: Produto não encontrado")},
+        // With the pre-sales the sale held at its import: in its place.
+        {"pedido antes de uma linha, sem pré-venda", destinatario + "PEDIDO|P77|2|0\r\n",
+         "1|2|1|5|PEDIDO\r\n2|5|1|4,99\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("pedido P77 2"), QStringLiteral("item 5 1 4,99")},
+         {QStringLiteral("P77")}, {}, QString()},
+        {"pedido antes da pré-venda", destinatario + "001001|4|2|29,9\r\nITENS|PREVENDA\r\nPEDIDO|P77|2|0\r\n",
+         "1|5|1|4,99\r\n2|2|1|5|PEDIDO\r\n3|2|2|2,5|PREVENDA\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("item 5 1 4,99"), QStringLiteral("pedido P77 2"),
+          QStringLiteral("prevenda 1001"), QStringLiteral("pareadas 2")},
+         {QStringLiteral("P77")}, {}, QString()},
+        {"pedido depois da pré-venda e antes de uma linha",
+         destinatario + "001001|4|2|29,9\r\nITENS|PREVENDA\r\nPEDIDO|P77|2|1\r\n",
+         "1|2|2|2,5|PREVENDA\r\n2|3|1|5|PEDIDO\r\n3|5|1|4,99\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("prevenda 1001"), QStringLiteral("pedido P77 2"),
+          QStringLiteral("item 5 1 4,99"), QStringLiteral("pareadas 2")},
+         {QStringLiteral("P77")}, {}, QString()},
+        {"pedidos antes, entre e depois de duas pré-vendas",
+         destinatario + "001001|4|2|29,9\r\n001002|4|2|10\r\nITENS|PREVENDA\r\nPEDIDO|P76|2|0\r\n"
+                        "PEDIDO|P77|2|1\r\nPEDIDO|P78|2|2\r\n",
+         "1|2|1|5|PEDIDO\r\n2|2|2|2,5|PREVENDA\r\n3|3|1|5|PEDIDO\r\n4|4|1|10|PREVENDA\r\n5|4|1|5|PEDIDO\r\n",
+         {QStringLiteral("dest 2/MARIA"), QStringLiteral("pedido P76 2"), QStringLiteral("prevenda 1001"),
+          QStringLiteral("pedido P77 2"), QStringLiteral("prevenda 1002"), QStringLiteral("pedido P78 2"),
+          QStringLiteral("pareadas 2,4")},
+         {QStringLiteral("P76"), QStringLiteral("P77"), QStringLiteral("P78")}, {}, QString()},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -682,9 +706,14 @@ TEST_F(EspelhoVendaArquivos, ReplayDosPedidosDepoisDasLinhas) {
     std::unique_ptr<TPedido> pedido = TPedido::Novo();
     pedido->_numero = QStringLiteral("P|7");
     pedido->_codigoPessoa = 2;
-    EXPECT_EQ(linhaEspelhoPedido(*pedido), QStringLiteral("PEDIDO|P\u00A67|2"));
+    pedido->_prevendasAntes = 1;
+    EXPECT_EQ(linhaEspelhoPedido(*pedido), QStringLiteral("PEDIDO|P\u00A67|2|1"));
     ASSERT_TRUE(lerLinhaEspelhoPedido(linhaEspelhoPedido(*pedido)));
     EXPECT_EQ(lerLinhaEspelhoPedido(linhaEspelhoPedido(*pedido))->numero, QStringLiteral("P|7"));
+    EXPECT_EQ(lerLinhaEspelhoPedido(linhaEspelhoPedido(*pedido))->prevendasAntes, 1);
+    // A line of before the count, or with one that is no count: after the rest.
+    for (const char* antiga : {"PEDIDO|P7|2", "PEDIDO|P7|2|x", "PEDIDO|P7|2|-3"})
+        EXPECT_EQ(lerLinhaEspelhoPedido(QString::fromLatin1(antiga))->prevendasAntes, -1) << antiga;
     EXPECT_FALSE(lerLinhaEspelhoPedido(QStringLiteral("PEDIDO||2")));
     EXPECT_FALSE(lerLinhaEspelhoPedido(QStringLiteral("000042|3|57|1")));
     const TLinhaEspelhoItem lida = lerLinhaEspelhoItem(QStringLiteral("2|2|1|5|L1|1||2027-01-31|PEDIDO"));
@@ -1142,7 +1171,7 @@ TEST_F(EspelhoVendaTela, SemFinanceiroNaAbaNFeNaoEEspelhadoEPedidoNaAbaDeVendaE)
     tela->preencherEspelhoNFDestinatario();
     tela->gravarEspelhoVenda();
     EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|1|PEDIDO\r\n"));
-    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("PEDIDO|P77|57\r\n"));
+    EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA + QByteArray("PEDIDO|P77|57|0\r\n"));
     QFile::remove(itens());
     QFile::remove(destinatario());
 

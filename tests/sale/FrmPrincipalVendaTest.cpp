@@ -266,6 +266,39 @@ TEST_P(VendaNaTela, EtiquetaRecusadaNaoDeixaOPesoParaAProximaLeitura) {
     EXPECT_EQ(textosMostrados().size(), 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
+// A price label's quantity is the label's price over the product's, at three
+// places, a half away from zero on the exact quotient: 24,69 of cheese at
+// 20,00 is 1,2345 kg, sold as 1,235 (the double nearest 1,2345 lies below
+// it). The grid, the item and the line's value agree.
+TEST_P(VendaNaTela, EtiquetaDePrecoNoEmpateDaTerceiraCasa) {
+    struct Caso {
+        const char* etiqueta;
+        const char* preco;
+        const char* quantidade;
+        const char* valor;
+    } casos[] = {
+        {"2000013024690", "20", "1,235", "24,70"},   // 1,2345: the double is below
+        {"2000013012350", "10", "1,235", "12,35"},   // 1,235 exact
+        {"2000013001250", "0.08", "15,625", "1,25"},   // 15,625: exact, more places than the quotient
+        {"2000013024680", "20", "1,234", "24,68"},   // no tie
+    };
+    tela->vTipoCodigoBalanca = 1;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.etiqueta);
+        executar(QStringLiteral("update Produto set vlPreco = ") + QString::fromLatin1(c.preco) +
+                 QStringLiteral(" where cdProduto = 13"));
+        const int antes = tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0;
+        ler(QString::fromLatin1(c.etiqueta));
+        ASSERT_TRUE(tela->listaDeItensNF);
+        ASSERT_EQ(tela->listaDeItensNF->Count(), antes + 1) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        const TItemNF* item = tela->listaDeItensNF->Items(antes);
+        EXPECT_EQ(floatParaTexto(item->_quantidade), QString::fromLatin1(c.quantidade));
+        EXPECT_EQ(item->_precoTotal.formatar(2), QString::fromLatin1(c.valor));
+        EXPECT_EQ(celula(tela->sgProdutosC, item->_numeroItem, 4), QString::fromLatin1(c.quantidade));
+        EXPECT_EQ(celula(tela->sgProdutosC, item->_numeroItem, 6), QString::fromLatin1(c.valor));
+    }
+}
+
 TEST_P(VendaNaTela, CodigoDesconhecidoLetrasEEsc) {
     ler(QStringLiteral("999"));
     ASSERT_EQ(textosMostrados(), QStringList{QStringLiteral("Produto não encontrado!")});

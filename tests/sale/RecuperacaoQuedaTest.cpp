@@ -1034,7 +1034,9 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
             livre.setSQL(QStringLiteral("update Orcamento set dsEmUso = 'N' where nrOrcamento = :n"));
             livre.param(QStringLiteral("n"), passo.mid(9).toInt());
             livre.execSQL();
-            // The customer's identification opens filled: the seller and F2.
+            // The customer's identification opens filled: the seller and F2
+            // (a sale with a customer already keeps it).
+            const bool comCliente = c->dest != nullptr;
             Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
                 f.cbbVendedor->setFocus();
                 if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
@@ -1046,7 +1048,9 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
             QTest::keyClicks(c->edtPrevendaC, passo.mid(9));
             QTest::keyClick(c->edtPrevendaC, Qt::Key_Return);
             QApplication::processEvents();
-            EXPECT_TRUE(v.rodou());
+            EXPECT_NE(v.rodou(), comCliente);
+            EXPECT_TRUE(c->listaDePrevendas && !c->listaDePrevendas->isEmpty())
+                << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
         } else if (passo.startsWith(QStringLiteral("pedido:"))) {
             EXPECT_TRUE(c->carregarPedidoCupomFiscalSelecionado(passo.mid(7), 1, QString(), 0))
                 << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
@@ -1141,6 +1145,9 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     // Pre-sale 1001 (two waters, a rice), a sugar read beside it, the
     // waters cancelled.
     {"pré-venda com item a mais e um cancelado", "prevenda:1001;5;cancelar:1", nullptr},
+    // A sugar and a biscuit read beside it, the sugar cancelled: its row is
+    // not on the restored grid, the lines, values and receipt are the same.
+    {"pré-venda com linha lida ao lado e cancelada", "prevenda:1001;5;7899999000091;cancelar:3", nullptr},
     // A sugar read, then Maria's order P77 (four waters at 2,50): a sale
     // without receivables whose order comes back imported again.
     {"pedido importado depois de uma linha", "5;pedido:P77",
@@ -1148,6 +1155,22 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
      "dsModelo) values ('P77', 'F', 2, '2026-01-05 09:00:00', 10, 0, 0, 4, '55');"
      "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
      "vlUnitario_Bruto, dsCFOP) values ('P77', 2, 'F', 1, 2, 4, 2.5, 2.5, '5102')"},
+    // A sugar read, Maria's order P78 (four waters at 2,50 less 0,25 each:
+    // the order's lines are at their gross price while no pre-sale is in
+    // the sale), then her pre-sale 1001: the order comes back before the
+    // pre-sale, at the price it had.
+    {"pedido importado antes de uma pré-venda", "5;pedido:P78;prevenda:1001",
+     "insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, vlDesconto, cdComissao, "
+     "dsModelo) values ('P78', 'F', 2, '2026-01-05 09:00:00', 9, 0, 1, 4, '55');"
+     "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
+     "vlUnitario_Bruto, dsCFOP) values ('P78', 2, 'F', 1, 2, 4, 2.25, 2.5, '5102')"},
+    // The same kind of order imported after the pre-sale: its lines at the
+    // net price, after the pre-sale's (no line is read after an order).
+    {"pedido importado depois de uma pré-venda", "prevenda:1001;pedido:P79",
+     "insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, vlDesconto, cdComissao, "
+     "dsModelo) values ('P79', 'F', 2, '2026-01-05 09:00:00', 9, 0, 1, 4, '55');"
+     "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
+     "vlUnitario_Bruto, dsCFOP) values ('P79', 2, 'F', 1, 2, 4, 2.25, 2.5, '5102')"},
 };
 
 } // namespace
