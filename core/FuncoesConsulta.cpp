@@ -108,8 +108,10 @@ QString retornarPlacaSerieObjeto(db::Conexao& conexao, int nrOrcamento) {
     return q.campo(QStringLiteral("dsNumSeriePlaca")).asString();
 }
 
-QString pegaNomeBancoDados(const QString& stringConexao, const QString& pastaBase) {
+QString pegaNomeBancoDados(const QString& stringConexao, const QString& pastaBase, int tempoDeComando) {
+    constexpr int SEM_TEMPO_DE_COMANDO_MS = 30000;
     db::Conexao propria(QStringLiteral("NomeBanco"));
+    propria.definirTempoDeComando(tempoDeComando > 0 ? tempoDeComando : SEM_TEMPO_DE_COMANDO_MS);
     propria.definirPastaBase(pastaBase);
     propria.definirStringConexao(stringConexao);
     propria.abrir();

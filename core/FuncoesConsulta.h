@@ -33,8 +33,11 @@ QString retornarPlacaSerieObjeto(db::Conexao& conexao, int nrOrcamento);
 // Name of the database a connection string points at, read on a connection
 // of its own (so outside any transaction), closed again before returning.
 // Relative SQLite file names are taken from `pastaBase`. Connection failures
-// go on to the caller as db::ErroBanco.
-QString pegaNomeBancoDados(const QString& stringConexao, const QString& pastaBase = QString());
+// go on to the caller as db::ErroBanco. Every wait of it is bounded: the
+// opening by the connection's time-out, the read by `tempoDeComando` (ms; the
+// caller's connection's; 30 s when it has none), so a server that stops
+// answering is told instead of holding the login.
+QString pegaNomeBancoDados(const QString& stringConexao, const QString& pastaBase = QString(), int tempoDeComando = 0);
 
 // Whether the person has an NF-e launch (Lancto.dsModelo "55") in the current
 // month of the server's clock: launch types of status "C" (TpLancto.dsStatus)

@@ -83,7 +83,7 @@ void marcarSemResposta(TPlanoDepoisDoCommit& p) {
 bool chaveGravada(db::Conexao& conexao, const QString& chave) {
     if (chave.isEmpty()) return false;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select count(*) From OperacaoCaixa Where cdOperacao = :CHAVE"));
+    q.setSQL(QStringLiteral("Select count(*) From OperacaoCaixa Where ") + db::condicaoDaChaveGravada());
     q.param(QStringLiteral("CHAVE"), chave);
     q.open();
     return !q.eof() && q.campo(0).asInteger() > 0;
@@ -91,7 +91,8 @@ bool chaveGravada(db::Conexao& conexao, const QString& chave) {
 
 bool operacaoConcluida(db::Conexao& conexao, const db::Operacao& op) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select count(*) From OperacaoCaixa Where cdOperacao = :CHAVE and dtConcluida is not null"));
+    q.setSQL(QStringLiteral("Select count(*) From OperacaoCaixa Where ") + db::condicaoDaChaveGravada() +
+             QStringLiteral(" and dtConcluida is not null"));
     q.param(QStringLiteral("CHAVE"), op.chave);
     q.open();
     return !q.eof() && q.campo(0).asInteger() > 0;

@@ -243,7 +243,7 @@ void TFrmPedeSenha::guardaDeInstancias() {
             return;
         }
         if (instancia_->bancoJaEmUso(
-                pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao()))) {
+                pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao(), DModulo->Conexao.tempoDeComando()))) {
             recusar(QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados."));
             return;
         }
@@ -251,7 +251,7 @@ void TFrmPedeSenha::guardaDeInstancias() {
     bool registrado = true;
     try {
         registrado = instancia_->registrarBancoEmUso(
-            instancias, pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao()));
+            instancias, pegaNomeBancoDados(DModulo->Conexao.stringConexao(), pastaInstalacao(), DModulo->Conexao.tempoDeComando()));
     } catch (...) {
         // Errors writing the register are ignored.
     }

@@ -237,8 +237,16 @@ QDeadlineTimer prazoDaConsulta(const Conexao& conexao) {
     return QDeadlineTimer(tempo + MARGEM_MS);
 }
 
+namespace {
+const QString ANULADA = QStringLiteral("ANULADA");
+} // namespace
+
+QString condicaoDaChaveGravada() {
+    return QStringLiteral("cdOperacao = :CHAVE and dsTipo <> '") + ANULADA + QLatin1Char('\'');
+}
+
 TextosDaConsulta textosDaConsulta(Motor motor, qint64 processo) {
-    const QString chave = QStringLiteral("Select count(*) From OperacaoCaixa Where cdOperacao = :CHAVE");
+    const QString chave = QStringLiteral("Select count(*) From OperacaoCaixa Where ") + condicaoDaChaveGravada();
     switch (motor) {
     case Motor::PostgreSQL:
         return {QStringLiteral("Select pg_terminate_backend(pid) From pg_stat_activity Where pid = :PROCESSO and "
@@ -281,6 +289,66 @@ std::optional<int> ler(Conexao& c, const QString& sql, const Operacao& op) {
 }
 
 } // namespace
+
+namespace {
+
+// The look-up's own connection, opened from `modelo`'s settings, every wait
+// of it within `limite`.
+void abrirConexaoDaConsulta(Conexao& c, Conexao& modelo, const QDeadlineTimer& limite) {
+    const int resta = static_cast<int>(std::max<qint64>(limite.remainingTime(), 1));
+    StringConexao s = StringConexao::ler(modelo.stringConexao());
+    // SQLite: the file the connection opened (a relative name was taken from its folder).
+    if (s.motor == Motor::SQLite && modelo.banco().isValid() && !modelo.banco().databaseName().isEmpty())
+        s.servidor = modelo.banco().databaseName();
+    c.definirStringConexao(s.texto());
+    c.definirTempoLimite(std::max(1, std::min(10, resta / 1000)));
+    c.definirTempoDeComando(resta);
+    c.definirEsperaPorBloqueio(resta);
+    c.abrir();
+}
+
+} // namespace
+
+SituacaoOperacao anularOperacaoEmDuvida(Conexao& modelo, const Operacao& op, QDeadlineTimer prazo, QString* motivo) {
+    const auto emDuvida = [motivo](const QString& porque) {
+        qWarning().noquote() << QStringLiteral("Operação ainda em dúvida: %1").arg(porque);
+        if (motivo) *motivo = porque;
+        return SituacaoOperacao::EmDuvida;
+    };
+    if (op.vazia()) return emDuvida(QStringLiteral("a operação não tem chave"));
+    const QDeadlineTimer limite(static_cast<int>(std::max<qint64>(prazo.remainingTime(), MINIMO_DA_CONSULTA_MS)));
+    Conexao c(modelo.nome() + QStringLiteral("-anulacao"));
+    try {
+        abrirConexaoDaConsulta(c, modelo, limite);
+        try {
+            Transacao t(c);
+            Query q(c);
+            q.setSQL(QStringLiteral("Insert Into OperacaoCaixa (cdOperacao, dsTipo, dsReferencia, cdCaixa, dtOperacao, "
+                                    "dtConcluida) Values (:CHAVE, :TIPO, :REFERENCIA, :CAIXA, :DATA, :DATA)"));
+            q.param(QStringLiteral("CHAVE"), op.chave);
+            q.param(QStringLiteral("TIPO"), ANULADA);
+            q.param(QStringLiteral("REFERENCIA"), op.tipo.left(40));
+            q.param(QStringLiteral("CAIXA"), op.caixa);
+            q.param(QStringLiteral("DATA"), QDateTime::currentDateTime());
+            q.execSQL();
+            t.confirmar();
+            return SituacaoOperacao::NaoGravada;
+        } catch (const ErroConexaoPerdida&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (!operacaoJaGravada(e)) throw;
+        }
+        // The key is there: the write's own row, or this claim's from an
+        // earlier look-up whose answer was lost.
+        Query q(c);
+        q.setSQL(QStringLiteral("Select count(*) From OperacaoCaixa Where ") + condicaoDaChaveGravada());
+        q.param(QStringLiteral("CHAVE"), op.chave);
+        q.open();
+        return q.campo(0).asInteger() > 0 ? SituacaoOperacao::Gravada : SituacaoOperacao::NaoGravada;
+    } catch (const std::exception& e) {
+        return emDuvida(mensagemDe(e));
+    }
+}
 
 SituacaoOperacao consultarOperacao(Conexao& modelo, const Operacao& op, QDeadlineTimer prazo, QString* motivo) {
     const auto emDuvida = [motivo](const QString& porque) {

@@ -94,6 +94,22 @@ int margemDaConsulta();
 SituacaoOperacao consultarOperacao(Conexao& conexao, const Operacao& op, QDeadlineTimer prazo,
                                    QString* motivo = nullptr);
 
+// A write in doubt whose look-up cannot end its old session (behind a
+// connection pooler: SESSAO_SEM_CONFIRMACAO) settled by claiming its key: on
+// a connection of its own, the key's row is inserted marked as annulled
+// (dsTipo ANULADA) and committed. Inserting a key the old transaction holds
+// waits (bounded by `prazo`) until it ends; a key committed by it fails,
+// and that write is stored (Gravada). The annulled row in first, the old
+// write can never commit (its key is taken): NaoGravada for good. A wait
+// that runs out, or the server out of reach, stays EmDuvida. Only for a
+// write that is never tried again under the same operation (a retry with
+// the same key would fail on the annulled row).
+SituacaoOperacao anularOperacaoEmDuvida(Conexao& conexao, const Operacao& op, QDeadlineTimer prazo,
+                                        QString* motivo = nullptr);
+// The row of a write that committed under :CHAVE (not an annulled key's):
+// the condition every reader of OperacaoCaixa that asks "stored?" uses.
+QString condicaoDaChaveGravada();
+
 // The look-up's statements on an engine (text-tested for SQL Server):
 // ending the session (its process number written into the text where the
 // engine takes no parameter; on SQL Server one batch that ends it only while

@@ -8,6 +8,7 @@
 #include "sale/screen/FrmPrincipalInterno.h"
 
 #include "core/DAOPremio.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/DataModulo.h"
 #include "core/NEGCliente.h"
 #include "core/Funcoes.h"
@@ -305,10 +306,12 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
         // The mark goes only after the steps ran.
         const QString texto = gravado ? concluirVendaGravadaNoLogin(*this, *marca) : QString();
         apagarMarcaVendaGravada(caminho);
+        // Not stored: told by what the mark knows of its COMMIT (a stop
+        // before it, or its answer lost).
         ui::aviso(gravado ? texto
-                          : QStringLiteral("O lançamento %1 não foi gravado: a conexão caiu antes de a gravação ser "
-                                           "confirmada. Lance-o novamente.")
-                                .arg(marca->numero),
+                          : mensagemEscritaNaoGravada(QStringLiteral("o lançamento ") + marca->numero,
+                                                      QStringLiteral("foi gravado"),
+                                                      QStringLiteral("Lance-o novamente."), marca->momento),
                   QStringLiteral("Atenção"));
         existeVendaPendente = false;
         return gravado;

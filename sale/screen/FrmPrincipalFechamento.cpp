@@ -500,6 +500,7 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
             gravacaoVenda->antesDoContador = [this](const TMarcaVendaGravada& previsto) {
                 gravarMarcaDaVenda(previsto);
             };
+            gravacaoVenda->semRespostaDoCommit = [this](const TMarcaVendaGravada& marca) { gravarMarcaDaVenda(marca); };
             // A failure was told by the store: the sale, the payment and the
             // mirror stay for another F2. The mark of a store that did not
             // commit goes; the mark of a COMMIT in doubt stays, so that a

@@ -281,11 +281,15 @@ QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
     return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
                                marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
                                marca.totalNF.formatar(4), QString::number(marca.operador),
-                               marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N")});
+                               marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N"),
+                               marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
+                               : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
+                                                                                     : QString()});
 }
 
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     TMarcaVendaGravada m;
+    m.momento = MomentoDaEscrita::Desconhecido;
     m.numero = campoEspelho(linha, 1);
     m.status = campoEspelho(linha, 2);
     if (m.numero.isEmpty() || m.status.isEmpty())
@@ -308,6 +312,9 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     if (const std::optional<Currency> total = Currency::deTexto(campoEspelho(linha, 8))) m.totalNF = *total;
     m.operador = inteiroOu(campoEspelho(linha, 9), 0);
     m.comPrevendas = campoEspelho(linha, 10) == u"S";
+    const QString momento = campoEspelho(linha, 11);
+    if (momento == u"A") m.momento = MomentoDaEscrita::AntesDoCommit;
+    if (momento == u"R") m.momento = MomentoDaEscrita::CommitSemResposta;
     return m;
 }
 

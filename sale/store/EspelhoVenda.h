@@ -222,8 +222,10 @@ std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha);
 // the look-up of a COMMIT left unanswered finds it (confirmarLancamento):
 // number | status | customer code | till | business date (yyyy-MM-dd) |
 // header value ("1234,5600") | the store's operation ("key;process;session")
-// | the note's total | operator | "S" when from pre-sales. The same line
-// stays while the store cannot tell whether its COMMIT took.
+// | the note's total | operator | "S" when from pre-sales | "A" written
+// before the COMMIT, "R" written again when its answer was lost (empty in a
+// mark of an older version). The same line stays while the store cannot
+// tell whether its COMMIT took.
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);
 // Throws Excecao when a field is missing or unreadable. A mark of the old

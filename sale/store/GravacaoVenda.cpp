@@ -482,6 +482,14 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         transacao.confirmar();
     } catch (const db::ErroConexaoPerdida& e) {
         // The answer went with the connection: whether it was stored, the look-up tells.
+        reservado_->momento = MomentoDaEscrita::CommitSemResposta;
+        if (semRespostaDoCommit) {
+            try {
+                semRespostaDoCommit(*reservado_);
+            } catch (const std::exception& falha) {
+                qWarning().noquote() << "Marca da venda sem resposta do COMMIT não gravada:" << mensagemDe(falha);
+            }
+        }
         throw ErroCommitSemResposta(mensagemDe(e));
     } catch (...) {
         // The server answered with a failure: nothing was stored.

@@ -144,6 +144,12 @@ public:
     // writes again what changed. A throw stops the store before anything is
     // written.
     std::function<void(const TMarcaVendaGravada& previsto)> antesDoContador;
+    // Called when the COMMIT's answer was lost, with the mark of the launch
+    // now marked so (momento): the screen writes its mark again, so that a
+    // launch the next login finds not stored is told as the connection's
+    // fall and not as a stop. A failure to write is only logged (the mark
+    // written before the COMMIT stays).
+    std::function<void(const TMarcaVendaGravada& marca)> semRespostaDoCommit;
     // The launch whose COMMIT went unanswered (set while confirmacaoPendente()).
     const std::optional<TLancamentoReservado>& lancamentoPendente() const { return pendente_; }
     // The operation of this sale (db/OperacaoUnica.h): made at its first

@@ -4,6 +4,7 @@
 // reserved and the store's operation (platform/db/OperacaoUnica.h), with
 // what the sale's event-log row needs when the next login finds it stored.
 
+#include "core/EscritaEmDuvida.h"
 #include "platform/db/OperacaoUnica.h"
 #include "sale/store/ConfirmacaoLancamento.h"
 
@@ -22,6 +23,10 @@ struct TMarcaVendaGravada : TLancamentoReservado {
     Currency totalNF;   // the note's total
     int operador = 0;
     bool comPrevendas = false;
+    // What the mark knows of its COMMIT: written before it (every mark the
+    // store writes), or written again when its answer was lost; a mark of an
+    // older version knows neither. A launch found not stored is told by it.
+    MomentoDaEscrita momento = MomentoDaEscrita::AntesDoCommit;
     // A mark of the old three-field form: only the number, the status and
     // the customer are known (the till is the reader's).
     bool formaAntiga = false;

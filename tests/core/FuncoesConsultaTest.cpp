@@ -4,6 +4,11 @@
 #include "platform/db/StringConexao.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/ProxyPostgres.h"
+
+#include <chrono>
+#include <future>
 
 #include <QComboBox>
 #include <QListWidget>
@@ -194,6 +199,32 @@ TEST_P(FuncoesConsultaEmBanco, NomeDoBancoNumaConexaoPropria) {
     EXPECT_TRUE(conexao().emTransacao());
     EXPECT_THROW(pegaNomeBancoDados(QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=x;User ID=u")),
                  db::ErroBanco);
+}
+
+// The login reads the database's name on a connection of its own. A server
+// that stops answering right then (the read held by the suite's proxy, never
+// answered) is told within the till's command time-out; before, the read
+// had no bound and the login waited for ever.
+TEST_P(FuncoesConsultaEmBanco, NomeDoBancoComOServidorParadoTemFim) {
+    if (GetParam() != Motor::PostgreSQL) GTEST_SKIP() << "o servidor parado é feito pelo proxy do PostgreSQL";
+    const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    proxy->cortarNo("select current_database", ProxyPostgres::Corte::Retido);
+    const QString pelaProxy = conexaoPeloProxy(banco().stringConexao(), *proxy);
+    auto leitura = std::async(std::launch::async, [&pelaProxy]() -> QString {
+        try {
+            return QStringLiteral("lido: ") + pegaNomeBancoDados(pelaProxy, QString(), 1000);
+        } catch (const db::ErroBanco& e) {
+            return e.mensagem();
+        }
+    });
+    const bool terminou = leitura.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    // Unheld, the read ends either way (the test never hangs).
+    if (!terminou) proxy->soltarRetido();
+    const QString resultado = leitura.get();
+    EXPECT_TRUE(terminou) << resultado.toStdString();
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    EXPECT_FALSE(resultado.startsWith(QStringLiteral("lido: "))) << resultado.toStdString();
 }
 
 TEST_P(FuncoesConsultaEmBanco, NFeNoMesDoRelogioDoServidor) {

@@ -933,9 +933,21 @@ TEST_P(CaixaOperacoesEmBanco, OutraOperacaoComAAnteriorSemConfirmacaoDitaComoNao
         plano.escrita.dados.insert(QStringLiteral("numero"), QStringLiteral("7"));
         plano.passos = QStringList{QStringLiteral("comprovante"), QStringLiteral("registro")};
         guardarPlano(plano);
+        // Its old session still runs: the key inserted, not committed. The
+        // till's claim of the key waits for it, bounded by its short time.
+        const std::unique_ptr<db::Conexao> antiga = banco().novaConexao(QStringLiteral("Antiga"));
+        db::Transacao aberta(*antiga);
+        antiga->executar(QStringLiteral("insert into OperacaoCaixa (cdOperacao, dsTipo, cdCaixa) values ('%1', "
+                                        "'SANGRIA', 3)")
+                             .arg(plano.escrita.operacao.chave));
+        const std::unique_ptr<db::Conexao> curta = banco().conexaoDeCaixa(1000, 1000);
 
         roteiro.roteiro().mostradas.clear();
-        auto op = operacao();
+        TCaixaOperacoes op(*curta, *registro);
+        op.codigoOperador = QStringLiteral("17");
+        op.dataServidor = QStringLiteral("10/05/2024");
+        op.numeroDoCaixaECF = QStringLiteral("03");
+        op.vTurno = QStringLiteral("2");
         op.pastaDoCaixa = pasta.path();
         op.imprimeAbertura = true;
         EXPECT_TRUE(op.salvarSupSangAberturaCaixa(caso.tipo, Currency::deBruto(qint64(caso.valor) * 100), QString(),
@@ -950,6 +962,67 @@ TEST_P(CaixaOperacoesEmBanco, OutraOperacaoComAAnteriorSemConfirmacaoDitaComoNao
         // The closing goes on with it told (it may never be settled here).
         EXPECT_TRUE(op.resolverAntesDoFechamento());
         EXPECT_TRUE(QFile::exists(plano.arquivo));
+    }
+}
+
+// The same withdrawal in doubt (its old session not endable from this till:
+// behind a connection pooler), its old session gone. Before, it stayed in
+// doubt for good: every later supply of the till was refused («… ainda está
+// sem confirmação. Faça o lançamento de novo quando ela for confirmada.»),
+// an instruction that could never come true, until the file was removed by
+// hand. Now the till claims its key: not committed, the withdrawal is told
+// not stored (and never can be); committed, stored and finished. Either way
+// the supply typed is stored.
+TEST_P(CaixaOperacoesEmBanco, OperacaoSemSessaoEncerravelResolvidaPelaChave) {
+    const struct {
+        const char* nome;
+        bool gravada;
+        const char* primeira;
+    } casos[] = {
+        {"não gravada", false,
+         "A conexão com o banco de dados caiu antes de a gravação ser confirmada, e a sangria de R$ 30,00 (lançamento "
+         "7) não foi gravada. Faça o lançamento de novo."},
+        {"gravada", true,
+         "A sangria de R$ 30,00 (lançamento 7), que estava sem confirmação, foi gravada; feito agora: o comprovante"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir pasta;
+        TPlanoDepoisDoCommit plano;
+        plano.arquivo = QDir(pasta.path()).filePath(TCaixaOperacoes::nomeArquivoEmDuvida());
+        plano.escrita.operacao = db::novaOperacao(QStringLiteral("SANGRIA"), 3);
+        plano.escrita.operacao.processo = db::SESSAO_SEM_CONFIRMACAO;
+        plano.escrita.dados.insert(QStringLiteral("tipoCaixa"), CAIXA_SANGRIA);
+        plano.escrita.dados.insert(QStringLiteral("valor"), QStringLiteral("30.0000"));
+        plano.escrita.dados.insert(QStringLiteral("especie"), QStringLiteral("Dinheiro"));
+        plano.escrita.dados.insert(QStringLiteral("numero"), QStringLiteral("7"));
+        plano.passos = QStringList{QStringLiteral("comprovante"), QStringLiteral("registro")};
+        guardarPlano(plano);
+        marcarSemResposta(plano);
+        if (caso.gravada)
+            conexao().executar(QStringLiteral("insert into OperacaoCaixa (cdOperacao, dsTipo, cdCaixa) values ('%1', "
+                                              "'SANGRIA', 3)")
+                                   .arg(plano.escrita.operacao.chave));
+
+        roteiro.roteiro().mostradas.clear();
+        impressora.impressos.clear();
+        auto op = operacao();
+        op.pastaDoCaixa = pasta.path();
+        const QString numero = op.salvarSupSangAberturaCaixa(CAIXA_SUPRIMENTO, Currency::deBruto(500000), QString(),
+                                                             QString(), 0);
+        EXPECT_FALSE(numero.isEmpty());
+        const QStringList textos = textosMostrados();
+        ASSERT_EQ(textos.size(), 2) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[0].startsWith(QString::fromUtf8(caso.primeira))) << textos[0].toStdString();
+        EXPECT_EQ(textos[1], QStringLiteral("Lançamento confirmado com sucesso!"));
+        EXPECT_FALSE(QFile::exists(plano.arquivo));
+        EXPECT_EQ(impressora.impressos.size(), caso.gravada ? 2u : 1u);
+        // A second look at the same key tells the same (the claim stays).
+        db::Operacao mesma = plano.escrita.operacao;
+        EXPECT_EQ(db::anularOperacaoEmDuvida(conexao(), mesma, db::prazoDaConsulta(conexao())),
+                  caso.gravada ? db::SituacaoOperacao::Gravada : db::SituacaoOperacao::NaoGravada);
+        EXPECT_EQ(chaveGravada(conexao(), mesma.chave), caso.gravada);
+        conexao().executar(QStringLiteral("delete from Caixa"));
     }
 }
 

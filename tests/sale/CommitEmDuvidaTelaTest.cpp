@@ -958,6 +958,30 @@ TEST_P(CommitEmDuvidaNaTela, LiberacaoPeloSupervisorSemConfirmacaoDitaUmaVezEAss
     }
 }
 
+// A launch the screen does not mirror (the NF-e tab's launch without
+// financial) leaves only its mark. Its COMMIT's answer lost (the COMMIT
+// never reached the server), the server then out of reach and the program
+// closed: the next login finds it not stored and tells the operator that
+// the connection fell, as it did.
+TEST_P(CommitEmDuvidaNaTela, LancamentoSemEspelhoComARespostaPerdidaDitoPelaQuedaDaConexao) {
+    venderTresItens();
+    ASSERT_NO_FATAL_FAILURE(pagarComCommitCortado(ProxyPostgres::Corte::AntesDeChegar));
+    EXPECT_EQ(vendas(), 0);
+    ASSERT_TRUE(existe(nomeEspelhoGravado()));
+    // Only the mark, as such a launch leaves it.
+    QFile::remove(pasta.filePath(nomeEspelhoItens()));
+    QFile::remove(pasta.filePath(nomeEspelhoDestinatario()));
+
+    reiniciar(true);
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("A conexão com o banco de dados caiu antes de a gravação ser confirmada, e o "
+                                         "lançamento 000001 não foi gravado. Lance-o novamente.")});
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_EQ(vendas(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 namespace {
@@ -1048,6 +1072,50 @@ TEST_P(MarcaDaVendaNaTela, NumeroLiberadoEUsadoPorOutroCaixaNaoDescartaAVenda) {
     EXPECT_EQ(q.campo(0).asInteger(), 0);
     q.close();
     tela->cancelarTela(1, false, false);
+}
+
+// The same launch outside the mirror (only its mark on disk) whose till
+// stops after writing the mark and before sending its COMMIT (a kill, a
+// power cut): nothing is stored, the connection never fell, and the next
+// login says the program stopped.
+TEST_P(MarcaDaVendaNaTela, LancamentoSemEspelhoParadoAntesDoCommitDitoPelaParada) {
+    consumidorFinal();
+    for (const char* codigo : {"2", "3", "5"}) ler(QString::fromLatin1(codigo));
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    const Currency total = tela->totaisNF->_vTotalNF;
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&modulo().conexao());
+    pagamentoComposto->valor = total;
+    pagamentoComposto->addPagamentoEmDinheiro(total, total);
+    pagamentoComposto->confirmado = true;
+    TVendaParaGravar venda;
+    tela->montarVendaParaGravar(venda);
+    QFile::remove(pasta.filePath(nomeEspelhoItens()));
+    QFile::remove(pasta.filePath(nomeEspelhoDestinatario()));
+
+    // The mark as the screen writes it; the till stops before the COMMIT
+    // (the server rolls its transaction back).
+    TGravacaoVenda parada(modulo().conexao(), nullptr);
+    parada.antesDaConfirmacao = [this](const TLancamentoReservado& l) {
+        tela->marcarEspelhoComoGravado(l);
+        throw Excecao(QStringLiteral("o caixa parou antes do COMMIT"));
+    };
+    EXPECT_FALSE(parada.salvarNotaFiscal_Fase2(venda));
+    ASSERT_TRUE(existe(nomeEspelhoGravado()));
+
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    entrar();
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(textosMostrados(),
+              QStringList{QStringLiteral("O programa parou antes de a gravação ser confirmada, e o lançamento 000001 "
+                                         "não foi gravado. Lance-o novamente.")});
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select count(*) from Lancto"));
+    q.open();
+    EXPECT_EQ(q.campo(0).asInteger(), 0);
 }
 
 INSTANCIAR_EM_CADA_BANCO(MarcaDaVendaNaTela);

@@ -1680,7 +1680,10 @@ TEST_P(EspelhoVendaEmBanco, MarcaSemEspelhoResolvidaEDita) {
         const char* aviso;
     };
     for (const Caso& c : {Caso{"000077|F|1|1|2026-03-14|5,0000\r\n", true, "O lançamento 000077 foi gravado."},
-                          Caso{"000079|F|1|1|2026-03-14|5,0000\r\n", false, "O lançamento 000079 não foi gravado"}}) {
+                          // A mark of an older version knows nothing of its COMMIT.
+                          Caso{"000079|F|1|1|2026-03-14|5,0000\r\n", false,
+                               "O programa parou ou a conexão com o banco de dados caiu antes de a gravação ser "
+                               "confirmada, e o lançamento 000079 não foi gravado. Lance-o novamente."}}) {
         SCOPED_TRACE(c.marca);
         novoLogin();
         roteiro.roteiro().mostradas.clear();
