@@ -4,6 +4,7 @@
 #include "core/PartesParcela.h"
 #include "core/ValorCheque.h"
 #include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
@@ -207,7 +208,9 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
     QString sql = QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.dtBompara, C.vlCheque, C.nrCodigo "
                                  "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
                                  "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where C.dsStatus = :STATUS ");
-    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ") : QStringLiteral("and C.CpfCnpj = :CPF ");
+    // The issuer's document by its digits, however another program wrote it.
+    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ")
+                        : QStringLiteral("and ") + digitosDaColuna(QStringLiteral("C.CpfCnpj")) + QStringLiteral(" = :CPF ");
     sql += QStringLiteral("Order By C.dtBompara, C.nrCodigo");
     q.setSQL(sql);
     q.param(QStringLiteral("STATUS"), QString::fromLatin1(letras[static_cast<int>(status)]));

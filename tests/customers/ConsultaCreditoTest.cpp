@@ -218,6 +218,28 @@ TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
     EXPECT_TRUE(listarCheques(modulo().conexao(), StatusCheque::Devolvido, 0, QStringLiteral("999")).linhas.isEmpty());
 }
 
+// The issuer's document as another program may keep it on the cheque, with
+// its punctuation or blanks: the tab by CPF/CNPJ finds it by the digits, as
+// every search by a stored CPF or CNPJ does.
+TEST_P(ConsultaCredito, ChequesPeloDocumentoGravadoComPontuacao) {
+    executar(QStringLiteral("update Cheque set CpfCnpj = '111.444.777-35' where nrCodigo = 1"));
+    executar(QStringLiteral("update Cheque set CpfCnpj = '111 444 777 35' where nrCodigo = 2"));
+    executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, cdBanco, dsCheque, vlCheque, dtBompara, dsstatus, "
+                            "CpfCnpj) values (9, 77, '1', 'CH9', 70, :b, 'A', '11.222.333/0001-81')"),
+             {{"b", receber::dia(2024, 4, 2)}});
+    const struct {
+        const char* documento;
+        int linhas;
+        double total;
+    } casos[] = {{"11144477735", 2, 400}, {"11222333000181", 1, 70}, {"11144477736", 0, 0}};
+    for (const auto& c : casos) {
+        const TListaCredito l =
+            listarCheques(modulo().conexao(), StatusCheque::ACompensar, 0, QString::fromLatin1(c.documento));
+        EXPECT_EQ(l.linhas.size(), c.linhas) << c.documento;
+        EXPECT_EQ(l.total, Currency::deDouble(c.total)) << c.documento;
+    }
+}
+
 // On the window, by keys: the code typed, the limit short by 100,00 in red;
 // an unknown code leaves the customer list whole; the period totals of six
 // months on the fixed business date.
