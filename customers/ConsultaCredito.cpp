@@ -2,7 +2,9 @@
 
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
+#include "core/ValorCheque.h"
 #include "core/Funcoes.h"
+#include "core/FuncoesConsulta.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 
@@ -18,6 +20,17 @@ Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Que
     parametros(q);
     q.open();
     const Currency r = q.eof() || q.campo(0).isNull() ? Currency() : q.campo(0).asCurrency();
+    q.close();
+    return r;
+}
+
+// The sum of the cheques of `sql` (their values, one column), each at the
+// cent as the cheque lists show it.
+Currency somaDosCheques(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
+    q.setSQL(sql);
+    parametros(q);
+    q.open();
+    const Currency r = cheque::somarValores(q);
     q.close();
     return r;
 }
@@ -93,7 +106,7 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
         codigo(q);
         q.open();
         for (; !q.eof(); q.next()) {
-            const Currency v = q.campo(QStringLiteral("vlCheque")).asCurrency();
+            const Currency v = cheque::lerValor(q.campo(QStringLiteral("vlCheque")));
             r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
                                      q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
                                      data(q.campo(QStringLiteral("DtCompensacao")).asDate()),
@@ -130,9 +143,9 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     }
     q.close();
     if (opcao == OpcaoCredito::LimiteCredito || opcao == OpcaoCredito::Credito) {
-        r.chequesAClarear = soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} "
-                                                   "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
-                                 codigo);
+        r.chequesAClarear = somaDosCheques(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} "
+                                                             "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
+                                           codigo);
         r.total += r.chequesAClarear;
     }
     return r;
@@ -165,12 +178,12 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     t.valorCompras = q.campo(QStringLiteral("total")).isNull() ? Currency() : q.campo(QStringLiteral("total")).asCurrency();
     q.close();
     if (t.quantidadeCompras > 0) t.ticketMedio = t.valorCompras.divididaArredondada(t.quantidadeCompras, 2);
-    t.chequesACompensar = soma(
-        q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo);
+    t.chequesACompensar = somaDosCheques(
+        q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo);
     t.chequesCompensados =
-        soma(q, QStringLiteral("Select sum(vlCheque) From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
-                               "and dtBompara >= :DE and dtBompara < :ATE"),
-             periodo);
+        somaDosCheques(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
+                                         "and dtBompara >= :DE and dtBompara < :ATE"),
+                       periodo);
     const QString receber = QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" ") +
                             PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
     t.receber = somaDosSaldos(q, receber, codigo);
@@ -195,7 +208,9 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
     QString sql = QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.dtBompara, C.vlCheque, C.nrCodigo "
                                  "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
                                  "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where C.dsStatus = :STATUS ");
-    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ") : QStringLiteral("and C.CpfCnpj = :CPF ");
+    // The issuer's document by its digits, however another program wrote it.
+    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ")
+                        : QStringLiteral("and ") + digitosDaColuna(QStringLiteral("C.CpfCnpj")) + QStringLiteral(" = :CPF ");
     sql += QStringLiteral("Order By C.dtBompara, C.nrCodigo");
     q.setSQL(sql);
     q.param(QStringLiteral("STATUS"), QString::fromLatin1(letras[static_cast<int>(status)]));
@@ -203,7 +218,7 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
     else q.param(QStringLiteral("CPF"), cpfCnpj);
     q.open();
     for (; !q.eof(); q.next()) {
-        const Currency v = q.campo(QStringLiteral("vlCheque")).asCurrency();
+        const Currency v = cheque::lerValor(q.campo(QStringLiteral("vlCheque")));
         r.linhas << QVariantList{q.campo(QStringLiteral("nmBanco")).asString().trimmed(),
                                  q.campo(QStringLiteral("dsCheque")).asString().trimmed(),
                                  data(q.campo(QStringLiteral("dtBompara")).asDate()),

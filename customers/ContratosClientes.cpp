@@ -1,6 +1,7 @@
 #include "customers/ContratosClientes.h"
 
 #include "core/ClienteNaGravacao.h"
+#include "core/ComparacaoCodigos.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -106,14 +107,19 @@ QString aberturaDosChamados(const std::vector<TVisitasDoCliente>& visitas) {
 }
 
 std::vector<TTecnico> listarTecnicos(db::Conexao& conexao) {
+    // The role is compared here, upper-cased as every name the program
+    // compares: SQLite's UPPER leaves accented letters alone («Técnico»).
+    static const QStringList CARGOS{QStringLiteral("VENDEDOR"), QStringLiteral("CAIXA"), QStringLiteral("MECANICO"),
+                                    QStringLiteral("TÉCNICO"), QStringLiteral("TECNICO")};
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
-                            "On F.cdPessoa = P.cdPessoa Inner Join Cargo G {NOLOCK} On G.cdCargo = F.cdCargo Where "
-                            "P.Ser = 'U' and P.dsAtivo = 'S' and UPPER(G.nmCargo) In ('VENDEDOR', 'CAIXA', "
-                            "'MECANICO', 'TÉCNICO', 'TECNICO') Order By P.nmPessoa"));
+    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa, G.nmCargo From Pessoa P {NOLOCK} Inner Join Funcionario F "
+                            "{NOLOCK} On F.cdPessoa = P.cdPessoa Inner Join Cargo G {NOLOCK} On G.cdCargo = F.cdCargo "
+                            "Where P.Ser = 'U' and P.dsAtivo = 'S' Order By P.nmPessoa"));
     q.open();
     std::vector<TTecnico> lista;
-    for (; !q.eof(); q.next()) lista.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
+    for (; !q.eof(); q.next())
+        if (CARGOS.contains(codigoParaComparar(q.campo(2).asString())))
+            lista.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
     return lista;
 }
 

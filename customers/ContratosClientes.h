@@ -67,7 +67,8 @@ struct TTecnico {
     QString nome;
     int codigo = 0;
 };
-// Active employees whose role is VENDEDOR, CAIXA, MECANICO or TÉCNICO, by name.
+// Active employees whose role is VENDEDOR, CAIXA, MECANICO or TÉCNICO (in any
+// case; TÉCNICO with or without its accent), by name.
 std::vector<TTecnico> listarTecnicos(db::Conexao& conexao);
 
 struct TEquipamento {

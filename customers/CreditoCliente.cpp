@@ -195,6 +195,14 @@ void TFrmCreditoCliente::zerarTotais() {
         e->setText(QStringLiteral("0,00"));
 }
 
+void TFrmCreditoCliente::esquecerCliente() {
+    codigoClienteConsultado.clear();
+    zerarTotais();
+    ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+    for (QLineEdit* e : {EdtValor, EdtConsulta, Edit1}) e->clear();
+    for (QLabel* r : {Lblend, LblBairro, LblRazao, LblCPF, LblRG}) r->clear();
+}
+
 void TFrmCreditoCliente::mostrarDetalhes(const TClienteCredito& c) {
     Lblend->setText(QStringLiteral("Endereço.......:  ") + c.logradouro);
     LblBairro->setText(QStringLiteral("Bairro...........:  ") + c.bairro);
@@ -213,6 +221,7 @@ void TFrmCreditoCliente::CmbConsultaClick() {
     const int i = CmbConsulta->currentIndex();
     if (i < 0 || i >= clientes_.size()) {
         EdtCdCliente->clear();
+        esquecerCliente();
         return;
     }
     EdtCdCliente->setText(QString::number(clientes_.at(i).codigo));
@@ -225,12 +234,14 @@ void TFrmCreditoCliente::EdtCdClienteExit() {
     const QString texto = EdtCdCliente->text().trimmed();
     if (texto.isEmpty()) {
         CmbConsulta->setCurrentIndex(-1);
+        esquecerCliente();
         return;
     }
     const TClienteCredito* c = clientePorCodigo(texto.toInt());
     if (!c) {
         // The list stays whole: another code may be typed at once.
         CmbConsulta->setCurrentIndex(-1);
+        esquecerCliente();
         ui::aviso(QStringLiteral("Cliente de código ") + texto + QStringLiteral(" não encontrado."));
         return;
     }
@@ -285,6 +296,7 @@ void TFrmCreditoCliente::calcularLista(const QString& lancamento) {
 
 void TFrmCreditoCliente::BitBtn1Click() {
     zerarTotais();
+    if (codigoClienteConsultado.isEmpty()) return;
     TTotaisPeriodo t;
     try {
         ProgressBar1->setValue(20);

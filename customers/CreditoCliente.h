@@ -69,6 +69,9 @@ public:
     void calcularLista(const QString& lancamento = {});
     void BitBtn1Click();
     void zerarTotais();
+    // No customer on screen (an unknown code typed, the choice undone): none
+    // of the last one's figures stays, and «Calcular» has no one to compute.
+    void esquecerCliente();
     void localizarLancamento();
     void listarChequesDaAba();
     void EdtCPFExit();

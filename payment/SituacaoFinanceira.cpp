@@ -1,6 +1,7 @@
 #include "payment/SituacaoFinanceira.h"
 
 #include "core/PartesParcela.h"
+#include "core/ValorCheque.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
@@ -49,11 +50,12 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
     case 3:
         // Post-dated: good from the next day on (a «Bom Para» today with a
         // time of day is today's), the day the instalments are counted by.
-        return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
+        // One row per cheque: figura() adds them at the cent.
+        return QStringLiteral("SELECT vlCheque AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
                               ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara >= "
                               ":DIA_SEGUINTE");
     default:
-        return QStringLiteral("SELECT COALESCE(SUM(vlCheque), 0) AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = "
+        return QStringLiteral("SELECT vlCheque AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = "
                               ":CODIGO and dsstatus = 'A' and dsSitCheque = 'D'");
     }
 }
@@ -85,11 +87,13 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
     if ((n == 2 || n == 3) && conexao_.motor() != db::Motor::SQLServer)
         q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     q.open();
-    if (n != 2) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    if (n == 1) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
     // The instalments' balances, each what the settlement charges (at the
-    // cent); the procedure's single sum is taken the same way.
+    // cent), and the cheques, each at the cent as the financial look-up
+    // lists them; the procedure's single sum is taken the same way.
     Currency soma;
-    for (; !q.eof(); q.next()) soma += parcela::lerSaldo(q.campo(coluna)).devido;
+    for (; !q.eof(); q.next())
+        soma += n == 2 ? parcela::lerSaldo(q.campo(coluna)).devido : cheque::lerValor(q.campo(coluna));
     return soma;
 }
 

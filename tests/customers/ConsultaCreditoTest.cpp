@@ -218,6 +218,28 @@ TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
     EXPECT_TRUE(listarCheques(modulo().conexao(), StatusCheque::Devolvido, 0, QStringLiteral("999")).linhas.isEmpty());
 }
 
+// The issuer's document as another program may keep it on the cheque, with
+// its punctuation or blanks: the tab by CPF/CNPJ finds it by the digits, as
+// every search by a stored CPF or CNPJ does.
+TEST_P(ConsultaCredito, ChequesPeloDocumentoGravadoComPontuacao) {
+    executar(QStringLiteral("update Cheque set CpfCnpj = '111.444.777-35' where nrCodigo = 1"));
+    executar(QStringLiteral("update Cheque set CpfCnpj = '111 444 777 35' where nrCodigo = 2"));
+    executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, cdBanco, dsCheque, vlCheque, dtBompara, dsstatus, "
+                            "CpfCnpj) values (9, 77, '1', 'CH9', 70, :b, 'A', '11.222.333/0001-81')"),
+             {{"b", receber::dia(2024, 4, 2)}});
+    const struct {
+        const char* documento;
+        int linhas;
+        double total;
+    } casos[] = {{"11144477735", 2, 400}, {"11222333000181", 1, 70}, {"11144477736", 0, 0}};
+    for (const auto& c : casos) {
+        const TListaCredito l =
+            listarCheques(modulo().conexao(), StatusCheque::ACompensar, 0, QString::fromLatin1(c.documento));
+        EXPECT_EQ(l.linhas.size(), c.linhas) << c.documento;
+        EXPECT_EQ(l.total, Currency::deDouble(c.total)) << c.documento;
+    }
+}
+
 // On the window, by keys: the code typed, the limit short by 100,00 in red;
 // an unknown code leaves the customer list whole; the period totals of six
 // months on the fixed business date.
@@ -285,3 +307,52 @@ TEST_P(ConsultaCredito, FormularioPorTeclas) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaCredito);
+
+namespace {
+
+class ConsultaCreditoTrocaDeCliente : public ConsultaCredito {};
+
+} // namespace
+
+// A customer listed, then an unknown code typed: the screen keeps no figure
+// of the customer no longer named on it (lists, limit, balance, address,
+// CPF), and «Calcular» computes nothing for him.
+TEST_P(ConsultaCreditoTrocaDeCliente, CodigoDesconhecidoNaoDeixaOsNumerosDoClienteAnterior) {
+    ui::RoteiroAtivo roteiro;
+    TFrmCreditoCliente f(modulo().conexao(), receber::HOJE, 0);
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto digitar = [&](const QString& codigo) {
+        f.EdtCdCliente->setFocus();
+        f.EdtCdCliente->selectAll();
+        QTest::keyClicks(f.EdtCdCliente, codigo);
+        QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+    };
+    digitar(QStringLiteral("51"));
+    ASSERT_EQ(f.EdtValor->text(), QStringLiteral("1.100,00"));
+    ASSERT_EQ(f.ADOQryConsulta->rowCount(), 4);
+
+    digitar(QStringLiteral("999"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Cliente de código 999 não encontrado."));
+    EXPECT_EQ(f.CmbConsulta->currentIndex(), -1);
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 0);
+    const QStringList campos{f.EdtValor->text(), f.EdtConsulta->text(), f.Edit1->text(), f.Lblend->text(),
+                             f.LblBairro->text(), f.LblCPF->text(), f.LblRG->text()};
+    EXPECT_EQ(campos, QStringList(campos.size(), QString())) << campos.join(QStringLiteral(" | ")).toStdString();
+
+    f.RadioGroup1->setItemIndex(1);
+    f.BitBtn1->setFocus();
+    QTest::keyClick(f.BitBtn1, Qt::Key_Space);
+    EXPECT_EQ(f.EdtQtdCompras->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.EdtValorCompras->text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f.EdtAtraso->text(), QStringLiteral("0,00"));
+
+    // The customer typed again is listed as before.
+    digitar(QStringLiteral("51"));
+    EXPECT_EQ(f.EdtValor->text(), QStringLiteral("1.100,00"));
+    EXPECT_EQ(f.LblCPF->text(), QStringLiteral("CPF / CNPJ....:  11144477735"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaCreditoTrocaDeCliente);

@@ -78,6 +78,41 @@ TEST_P(ChamadosDeContrato, GravaVisitasEReconheceAbertos) {
     EXPECT_EQ(listarTecnicos(conexao())[1].nome, QStringLiteral("TIAGO TECNICO"));
 }
 
+// The technicians' roles as the back office types them: upper or lower
+// case, with or without the accent of «Técnico», compare as the listed
+// roles (upper-cased by the program, as every name it compares: SQLite's
+// UPPER leaves «é» alone). Other roles stay out.
+TEST_P(ChamadosDeContrato, CargoDoTecnicoEmQualquerCaixa) {
+    const struct {
+        int codigo;
+        const char* cargo;
+        const char* nome;
+    } funcionarios[] = {
+        {60, "Técnico", "ALICE"},   {61, "técnico", "BRUNO"}, {62, "Tecnico", "CAIO"}, {63, "caixa", "DORA"},
+        {64, "Mecanico", "EDU"},    {65, "Gerente", "FABIO"}, {66, "Técnica", "GAL"},
+    };
+    auto inserir = [this](const QString& sql, int codigo, const char* texto) {
+        db::Query q(conexao());
+        q.setSQL(sql);
+        q.param(QStringLiteral("c"), codigo);
+        if (texto) q.param(QStringLiteral("n"), QString::fromUtf8(texto));
+        q.execSQL();
+    };
+    for (const auto& f : funcionarios) {
+        inserir(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (:c, :n)"), f.codigo, f.cargo);
+        inserir(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) "
+                               "values (:c, :n, 'F', 'U', 'S')"),
+                f.codigo, f.nome);
+        inserir(QStringLiteral("insert into Funcionario (cdPessoa, cdCargo) values (:c, :c)"), f.codigo, nullptr);
+    }
+    QStringList nomes;
+    for (const TTecnico& t : listarTecnicos(conexao())) nomes << t.nome;
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ALICE"), QStringLiteral("BRUNO"), QStringLiteral("CAIO"),
+                                  QStringLiteral("DORA"), QStringLiteral("EDU"), QStringLiteral("MARIA VENDEDORA"),
+                                  QStringLiteral("TIAGO TECNICO")}))
+        << nomes.join(QStringLiteral(", ")).toStdString();
+}
+
 // Two tills opening the visits of one customer at the same time: each saw
 // no open call, so neither asked; the one that stores second finds the
 // other's visits under the numbering lock, stores nothing and says why. A
