@@ -93,10 +93,15 @@ int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento,
     return recibos.size() == 1 && recibos.first() >= 1 ? recibos.first() : 0;
 }
 
+int reciboDosDocumentos(db::Conexao& conexao, int numeroRecibo, int cdPessoa, const QString& lancamento,
+                        const QString& status) {
+    return numeroRecibo >= 1 ? numeroRecibo : reciboDaVenda(conexao, cdPessoa, lancamento, status);
+}
+
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
                                                    const QString& lancamento, const QString& status) {
     QList<TLinhaDocumentoRecibo> r;
-    if (numeroRecibo < 1) numeroRecibo = reciboDaVenda(conexao, cdPessoa, lancamento, status);
+    numeroRecibo = reciboDosDocumentos(conexao, numeroRecibo, cdPessoa, lancamento, status);
     db::Query q(conexao);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
