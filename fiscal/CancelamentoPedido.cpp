@@ -6,6 +6,7 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
+#include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
@@ -388,12 +389,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     QList<int> recibos;
     {
         db::Query c(conexao_);
-        c.setSQL(QStringLiteral("Select distinct nrRecibo From Caixa Where cdPessoa = :PESSOA and dsStatus = :STATUS "
-                                "and dsLancamento = :LANCTO and dsCaixa = :DA_VENDA and nrRecibo is not null"));
-        c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-        c.param(QStringLiteral("STATUS"), pedido.dsStatus);
-        c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-        c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+        c.setSQL(sqlRecibosDaVenda(false));
+        ligarRecibosDaVenda(c, pedido.cdPessoa, pedido.dsStatus, pedido.dsLancamento);
         c.open();
         for (; !c.eof(); c.next()) recibos << c.campo(0).asInteger();
     }
@@ -404,18 +401,16 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    money paid at the sale goes with its rows (they name it), so that
     //    the customer's receipts tell what the drawer tells; a settlement's
     //    receipt stays, as its row does.
-    const QString reciboDaVenda = QStringLiteral(
-        "(Select C.nrRecibo From Caixa C Where C.cdPessoa = :codigoDestinatario and C.dsStatus = :status "
-        "and C.dsLancamento = :numeroLancamento and C.dsCaixa = :DA_VENDA and C.nrRecibo is not null)");
+    const QString reciboDaVenda = QLatin1Char('(') + sqlRecibosDaVenda(false) + QLatin1Char(')');
     q.setSQL(QStringLiteral("Delete From IteRecibo Where dsLancamento = :numeroLancamento and nrRecibo in ") +
              reciboDaVenda);
     chave();
-    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    ligarRecibosDaVenda(q, pedido.cdPessoa, pedido.dsStatus, pedido.dsLancamento);
     q.execSQL();
     q.setSQL(QStringLiteral("Delete From Recibo Where cdPessoa = :codigoDestinatario and idRecibo in ") + reciboDaVenda +
              QStringLiteral(" and not exists (Select 1 From IteRecibo I Where I.nrRecibo = Recibo.idRecibo)"));
     chave();
-    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    ligarRecibosDaVenda(q, pedido.cdPessoa, pedido.dsStatus, pedido.dsLancamento);
     q.execSQL();
     q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = :status "
                             "and dsLancamento = :numeroLancamento and dsCaixa = :DA_VENDA"));

@@ -24,6 +24,20 @@ Currency totalDe(const TDadosRecibo& d) { return d.dinheiro + d.cheque + d.trans
 
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
+// The receipt as printed: numbered after the receipt its documents are read
+// from, the sale's own when the screen gives none (reciboDosDocumentos);
+// as given when there is none to find.
+TDadosRecibo numeradoPelosDocumentos(db::Conexao& conexao, const TDadosRecibo& dados) {
+    bool ok = false;
+    const int dado = dados.numeroRecibo.trimmed().toInt(&ok);
+    TDadosRecibo d = dados;
+    if (ok && dado >= 1) return d;
+    const int achado = reciboDosDocumentos(conexao, 0, d.codigoCliente.trimmed().toInt(), d.numeroLancamento,
+                                           d.statusLancamento);
+    if (achado >= 1) d.numeroRecibo = QString::number(achado);
+    return d;
+}
+
 }  // namespace
 
 TComprovantePagamento::TComprovantePagamento(TImpressaoComprovantes& impressao, db::Conexao& conexao)
@@ -84,7 +98,8 @@ QStringList TComprovantePagamento::montarLinhas(const TDadosRecibo& d, const QSt
     return l;
 }
 
-void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& d) {
+void TComprovantePagamento::impressaoRecibo(const TDadosRecibo& dados) {
+    const TDadosRecibo d = numeradoPelosDocumentos(conexao_, dados);
     const bool quarentaColunas =
         ui::mostrar({QStringLiteral("Selecione Sim para imprimir o recibo no papel 40 colunas ou Não impressora papel "
                                     "A4."),

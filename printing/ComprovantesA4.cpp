@@ -8,6 +8,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/DocumentosRecibo.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
 #include "platform/money/TextoDecimal.h"
@@ -164,12 +165,16 @@ rel::Documento TComprovantesA4::montarReciboA4(const TDadosReciboA4& d) const {
                   QStringLiteral(" , a importância líquida acima discriminada. Correspondente à Recebimento     ") +
                   QStringLiteral("de Título(s), para clareza firmo o presente.                                 "));
     r.controle(QStringLiteral("QrlRestante")).transparente = false;
-    // No receipt number is made up.
-    const QString numero = d.numeroRecibo == QLatin1String("0") ? QString() : d.numeroRecibo.trimmed();
-    r.legenda(QStringLiteral("QRLblNr"), numero.isEmpty() ? QString() : QStringLiteral("Nº ") + numero);
+    // No receipt number is made up: without one given, the number is that of
+    // the receipt the documents are read from (the sale's own), if any.
+    QString numero = d.numeroRecibo == QLatin1String("0") ? QString() : d.numeroRecibo.trimmed();
     bool ok = false;
-    const int n = numero.toInt(&ok);
-    r.abrirDados(ok ? n : 0, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento, d.statusLancamento);
+    const int dado = numero.toInt(&ok);
+    const int n = reciboDosDocumentos(c, ok ? dado : 0, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento,
+                                      d.statusLancamento);
+    if (!(ok && dado >= 1) && n >= 1) numero = QString::number(n);
+    r.legenda(QStringLiteral("QRLblNr"), numero.isEmpty() ? QString() : QStringLiteral("Nº ") + numero);
+    r.abrirDados(n, inteiroDoCodigo(d.codigoCliente), d.numeroLancamento, d.statusLancamento);
     return r.gerar();
 }
 

@@ -1,6 +1,6 @@
 #include "printing/DocumentosRecibo.h"
 
-#include "core/HistoricosCaixa.h"
+#include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 
@@ -80,12 +80,8 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
 int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status) {
     if (lancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return 0;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select distinct nrRecibo From Caixa {NOLOCK} Where cdPessoa = :PESSOA and dsStatus = "
-                            ":STATUS and dsLancamento = :LANCTO and dsCaixa = :DA_VENDA and nrRecibo is not null"));
-    q.param(QStringLiteral("PESSOA"), cdPessoa);
-    q.param(QStringLiteral("STATUS"), status.trimmed());
-    q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
-    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.setSQL(sqlRecibosDaVenda(true));
+    ligarRecibosDaVenda(q, cdPessoa, status.trimmed(), lancamento.trimmed());
     q.open();
     QList<int> recibos;
     for (; !q.eof(); q.next()) recibos << q.campo(0).asInteger();
@@ -93,10 +89,15 @@ int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento,
     return recibos.size() == 1 && recibos.first() >= 1 ? recibos.first() : 0;
 }
 
+int reciboDosDocumentos(db::Conexao& conexao, int numeroRecibo, int cdPessoa, const QString& lancamento,
+                        const QString& status) {
+    return numeroRecibo >= 1 ? numeroRecibo : reciboDaVenda(conexao, cdPessoa, lancamento, status);
+}
+
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
                                                    const QString& lancamento, const QString& status) {
     QList<TLinhaDocumentoRecibo> r;
-    if (numeroRecibo < 1) numeroRecibo = reciboDaVenda(conexao, cdPessoa, lancamento, status);
+    numeroRecibo = reciboDosDocumentos(conexao, numeroRecibo, cdPessoa, lancamento, status);
     db::Query q(conexao);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);

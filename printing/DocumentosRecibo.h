@@ -31,9 +31,15 @@ struct TLinhaDocumentoRecibo {
 // none, or more than one.
 int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status);
 
-// The receipt `numeroRecibo` (its idRecibo; 0 for none: then the sale's own,
-// reciboDaVenda, since the screen knows the number only when cash was paid)
-// of the launch (`lancamento`, `cdPessoa`, `status`), whose stored day the
+// The receipt whose documents are listed for `numeroRecibo` (its idRecibo):
+// that one, or for none (below 1) the sale's own (reciboDaVenda), since the
+// screen knows the number only when cash was paid; 0 when there is none.
+// Every layout prints this number over the documents it lists.
+int reciboDosDocumentos(db::Conexao& conexao, int numeroRecibo, int cdPessoa, const QString& lancamento,
+                        const QString& status);
+
+// The documents of the receipt reciboDosDocumentos gives for `numeroRecibo`
+// and of the launch (`lancamento`, `cdPessoa`, `status`), whose stored day the
 // receivables were issued on. A settlement's receipt (status "B") or a launch
 // not found has no receivables.
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "core/NotaEletronica.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "printing/ComprovantePagamento.h"
+#include "printing/ComprovantesA4.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
+#include "tests/sale/VendaDeCem.h"
 
 // The payment receipt: its 40-column lines, the component road for
 // "ELGINI9" and Texto.txt for every other model, and the A4 road.
@@ -183,6 +187,84 @@ TEST_P(ComprovantePagamento, A4SemNumeroInventado) {
     EXPECT_EQ(r.formaPagamento,
               QStringLiteral("Forma de pagamento:  Dinheiro: 50,00 Deposito/Transferencia/Pix: 5,00 Cartão: 30,00"));
     EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+}
+
+// A sale paid without cash, stored by the real store: the screen has no
+// receipt number to give, and the receipt printed after it lists the
+// documents of the sale's own receipt (the one its till rows name). Both
+// layouts print that receipt's number, the one whose documents they list;
+// the A4 does so also when it is given none.
+TEST_P(ComprovantePagamento, SemDinheiroImprimeONumeroDoReciboQueLista) {
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (101, 'A', 10)"));
+    const struct {
+        const char* nome;
+        void (*pagar)(VendaDeCem&);
+    } casos[] = {
+        {"PIX", [](VendaDeCem& v) { v.transferencia("17", 100); }},
+        {"cheques", [](VendaDeCem& v) {
+             v.cheque("000777", 60, 0);
+             v.cheque("000778", 40, 30);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        VendaDeCem v(modulo().conexao());
+        v.dest._CODIGO = QStringLiteral("51");
+        caso.pagar(v);
+        TGravacaoVenda g(modulo().conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(v.v));
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select distinct nrRecibo from IteRecibo where dsLancamento = :N"));
+        q.param(QStringLiteral("N"), g.numeroDaNota);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const QString recibo = QString::number(q.campo(0).asInteger());
+        q.next();
+        ASSERT_TRUE(q.eof());
+        q.close();
+        ASSERT_NE(recibo, numero);
+
+        // As the sale screen fills it after the store.
+        TDadosRecibo d;
+        d.codigoCliente = QStringLiteral("51");
+        d.numeroRecibo = v.pagamento.dinheiro ? v.pagamento.dinheiro->numeroRecibo : QString();
+        ASSERT_EQ(d.numeroRecibo, QString());
+        d.dataEmissao = QStringLiteral("09/03/2024");
+        d.cheque = v.pagamento.cheque ? v.pagamento.cheque->valor : Currency();
+        d.transferencia = v.pagamento.transferencia ? v.pagamento.transferencia->valor : Currency();
+        d.numeroLancamento = g.numeroDaNota;
+        d.statusLancamento = QStringLiteral("F");
+
+        {
+            ui::RoteiroAtivo roteiro;
+            responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+            impressaoRecibo(imp, modulo().conexao(), d);
+        }
+        const QByteArray texto = lerTexto();
+        EXPECT_TRUE(texto.contains(ansi(QStringLiteral("RECIBO      n:  ") + recibo +
+                                        QStringLiteral("      Emissao: 09/03/2024\r\n"))))
+            << texto.toStdString();
+        EXPECT_TRUE(texto.contains(ansi(g.numeroDaNota + QStringLiteral("-1/1")))) << texto.toStdString();
+
+        ComprovantesA4Falsos a4;
+        {
+            ui::RoteiroAtivo roteiro;
+            responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Nao}});
+            impressaoRecibo(imp, modulo().conexao(), d);
+        }
+        ASSERT_EQ(a4.recibos.size(), 1);
+        EXPECT_EQ(a4.recibos[0].numeroRecibo, recibo);
+        TComprovantesA4 folha(principal);
+        folha.pastaLogo = pasta.path();
+        for (const QString& dado : {a4.recibos[0].numeroRecibo, QStringLiteral("0"), QString()}) {
+            SCOPED_TRACE("A4 dado " + dado.toStdString());
+            TDadosReciboA4 dadosA4 = a4.recibos[0];
+            dadosA4.numeroRecibo = dado;
+            const rel::Documento doc = folha.montarReciboA4(dadosA4);
+            EXPECT_EQ(doc.textos(QStringLiteral("QRLblNr")), QStringList{QStringLiteral("Nº ") + recibo});
+            EXPECT_EQ(doc.textos(QStringLiteral("QREdsDocumento")), QStringList{g.numeroDaNota + QStringLiteral("-1/1")});
+        }
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);
