@@ -13,6 +13,15 @@ bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
 }
 
 bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
+    // The table's row lock first: the look below then starts after another
+    // till's write of the table (an undone merge that opens its comanda
+    // again and puts the table back in use) has committed, and sees that
+    // comanda open (PostgreSQL re-checks only the waited row, not the other
+    // tables, in a statement that waited).
+    qry.setSQL(QStringLiteral("select cdMesa from mesa {UPDLOCK} where cdMesa = :cdMesa {FOR_UPDATE}"));
+    qry.param(QStringLiteral("cdMesa"), cdMesa);
+    qry.open();
+    qry.close();
     qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa and not exists (select 1 from "
                               "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
                               "O.cdMesa = :cdMesa and C.finalizada = 0)"));

@@ -25,8 +25,9 @@ class Query;
 // table stays in use. Runs on `qry`, inside the caller's transaction.
 bool mesaComComandaAberta(db::Query& qry, int cdMesa);
 // The table freed (emUso 0) only while no comanda of it is open, checked in
-// the same statement: a comanda another till opens on it after any look of
-// the caller keeps it in use. True when it was freed.
+// the same statement, taken after the table's row lock: a comanda another
+// till opens on it after any look of the caller, or while writing the table,
+// keeps it in use. True when it was freed.
 bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa);
 
 class IFinalizacaoComanda {

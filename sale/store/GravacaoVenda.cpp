@@ -1364,16 +1364,18 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         return;
     }
     const QDate data = hoje_;
-    for (const TPrevenda* prevenda : *v.listaDePrevendas) {
-        const QString mesa = prevenda->_cdMesa.trimmed();
-        if (!mesa.isEmpty() && mesa != u"0") {
-            const int cdMesa = inteiroOuFalha(mesa, QStringLiteral("A mesa"));
-            liberarMesaSemComandaAberta(q, cdMesa);
-        }
-        // The claim of the store: another till that invoiced or merged the
-        // pre-sale first leaves it untouched here, and the sale is refused.
+    // The claim of the store: another till that invoiced or merged the
+    // pre-sale first leaves it untouched here, and the sale is refused.
+    for (const TPrevenda* prevenda : *v.listaDePrevendas)
         baixarPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero), prevenda->_codigoCliente,
                                  faturado ? QStringLiteral("S") : QStringLiteral("N"), data, numeroDaNota);
+    // The tables after all the pre-sales, as a merge and its undo take them:
+    // two tills never hold one each of a pre-sale and a table the other waits
+    // for.
+    for (const TPrevenda* prevenda : *v.listaDePrevendas) {
+        const QString mesa = prevenda->_cdMesa.trimmed();
+        if (mesa.isEmpty() || mesa == u"0") continue;
+        liberarMesaSemComandaAberta(q, inteiroOuFalha(mesa, QStringLiteral("A mesa")));
     }
 }
 

@@ -574,4 +574,94 @@ TEST_P(RecursosDisputados, ComandaVendidaSozinhaEnquantoJuntadaNoutroCaixa) {
     }
 }
 
+// Comanda 12 sold on one till while another undoes the merge of comanda 11
+// (its neighbour on table 2) with comanda 13 of table 3: the undo opens 11
+// again and puts table 2 back in use, holding the table's row; the sale,
+// whose look found 11 still merged, waits on that row to free the table.
+// Whatever the order, a table with an open comanda stays in use.
+TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaixa) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (903, 7, 1, 'C', "
+                            "'2024-01-02 20:20:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                            "vlDesconto, dsSituacao) values (903, 1, 2, 1, 2.5, 0, '')"));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (903, '')"));
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (13, 903, 0)"));
+    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) "
+                            "values (903, 'E', '2024-01-02 20:20:00.000', 'N')"));
+    executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+    const int juntada =
+        TJuncaoComandas(modulo().conexao(), false)
+            .juntar({TComandaListada{QStringLiteral("11"), 2, 901}, TComandaListada{QStringLiteral("13"), 3, 903}},
+                    QDate::currentDate())
+            .nrOrcamento;
+    ASSERT_GT(juntada, 0);
+    if (pg) {
+        // The undo, table 2 put back in use, waits on a lock the test holds
+        // (before its COMMIT) with the table's row still held.
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock(4751); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa AFTER UPDATE ON Mesa FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_mesa()"));
+        executar(QStringLiteral("select pg_advisory_lock(4751)"));
+    }
+    const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 902")).toInt();
+    const QString stringConexao = banco().stringConexao();
+    QList<int> devolvidas;
+    QString erroDesfazer, gravada, erroVenda;
+    std::thread desfazer([&] {
+        try {
+            db::Conexao c(QStringLiteral("Desfazer"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            devolvidas = TJuncaoComandas::desfazer(c, juntada);
+        } catch (const std::exception& e) {
+            erroDesfazer = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("Venda"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("000902");
+            p->_codigoCliente = cliente;
+            p->_isComanda = true;
+            p->_cdMesa = QStringLiteral("2");
+            prevendas.Add(std::move(p));
+            const QList<int> mesas{2};
+            gravada = gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QString::number(cliente);
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+                v.v.UsaDulmDelivery = true;
+            });
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4751)"));
+    }
+    desfazer.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa ON Mesa"));
+    }
+    // Both took: the merge undone (11 and 13 open again), 12 sold.
+    EXPECT_EQ(devolvidas, (QList<int>{11, 13})) << erroDesfazer.toStdString();
+    EXPECT_FALSE(gravada.isEmpty()) << erroVenda.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select finalizada from Comanda where nrComanda = 11")), QStringLiteral("0"));
+    EXPECT_EQ(texto(QStringLiteral("select finalizada from Comanda where nrComanda = 12")), QStringLiteral("1"));
+    EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
+        << "mesa 2 livre com a comanda 11 aberta";
+}
+
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
