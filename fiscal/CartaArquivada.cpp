@@ -9,10 +9,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 
 #include <pugixml.hpp>
 
 #include <cstring>
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -166,11 +171,66 @@ bool jaGravada(db::Conexao& conexao, const TCartaArquivada& c) {
 
 } // namespace
 
-QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStringList& pastas,
-                                                 const QDate& emissao) {
+namespace {
+
+// The record of letters waiting: beside the months' folders, one month's
+// folder name ("MM-yyyy") a line. A line that names no month is not read.
+const QString REGISTRO_A_ESPERA = QStringLiteral("cartas a gravar.txt");
+
+std::optional<QDate> mesDaPasta(const QString& nome) {
+    static const QRegularExpression formato(QStringLiteral("^(\\d{2})-(\\d{4})$"));
+    const QRegularExpressionMatch m = formato.match(nome.trimmed());
+    if (!m.hasMatch()) return std::nullopt;
+    const QDate mes(m.captured(2).toInt(), m.captured(1).toInt(), 1);
+    if (!mes.isValid()) return std::nullopt;
+    return mes;
+}
+
+QString pastaDoMes(const QString& pastaCCe, const QDate& mes) {
+    return QDir(pastaCCe).filePath(mes.toString(QStringLiteral("MM-yyyy")));
+}
+
+std::set<QDate> lerRegistroAEspera(const QString& pastaCCe) {
+    std::set<QDate> meses;
+    QFile f(QDir(pastaCCe).filePath(REGISTRO_A_ESPERA));
+    if (!f.open(QIODevice::ReadOnly)) return meses;
+    for (const QByteArray& linha : f.readAll().split('\n'))
+        if (const std::optional<QDate> mes = mesDaPasta(QString::fromUtf8(linha))) meses.insert(*mes);
+    return meses;
+}
+
+// Changes the record under its lock (two tills may share the folder): the
+// months named now handed to `mudar`, written back whole when changed.
+// False when it could not be changed (the lock not had in a few seconds, or
+// the file not written).
+bool mudarRegistroAEspera(const QString& pastaCCe, const std::function<void(std::set<QDate>&)>& mudar) {
+    if (!QDir().mkpath(pastaCCe)) return false;
+    QLockFile trava(QDir(pastaCCe).filePath(REGISTRO_A_ESPERA + QStringLiteral(".trava")));
+    if (!trava.tryLock(5000)) return false;
+    const std::set<QDate> antes = lerRegistroAEspera(pastaCCe);
+    std::set<QDate> meses = antes;
+    mudar(meses);
+    if (meses == antes) return true;
+    QSaveFile f(QDir(pastaCCe).filePath(REGISTRO_A_ESPERA));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    for (const QDate& mes : meses) f.write((mes.toString(QStringLiteral("MM-yyyy")) + QLatin1Char('\n')).toUtf8());
+    return f.commit();
+}
+
+} // namespace
+
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje) {
+    // This month's folder and the one before (a stop at a month's end), and
+    // the months where a letter waits, however old.
+    const std::set<QDate> registrados = lerRegistroAEspera(pastaCCe);
+    std::set<QDate> lidos = registrados;
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    lidos.insert(mes);
+    lidos.insert(mes.addMonths(-1));
     QList<TCartaAssentada> feitas;
-    for (const QString& pasta : pastas) {
-        const QDir dir(pasta);
+    std::set<QDate> aEspera;
+    for (const QDate& m : lidos) {
+        const QDir dir(pastaDoMes(pastaCCe, m));
         for (const QString& nome : dir.entryList({QStringLiteral("*.xml")}, QDir::Files, QDir::Name)) {
             QFile f(dir.filePath(nome));
             if (!f.open(QIODevice::ReadOnly)) continue;
@@ -180,29 +240,48 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
             if (!carta) continue;
             TCartaAssentada a;
             a.carta = *carta;
+            a.arquivo = f.fileName();
             try {
                 if (jaGravada(conexao, *carta)) continue;
                 std::optional<TLinhaDaCarta> linha = notaDaChave(conexao, carta->chave);
                 if (!linha) {
                     a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
-                    feitas << a;
-                    continue;
+                } else {
+                    a.lancamento = linha->lancamento;
+                    linha->protocolo = carta->protocolo;
+                    linha->xml = QString::fromUtf8(xml);
+                    linha->emissao = hoje;
+                    a.gravada = gravarLinhaDaCarta(conexao, *linha, &a.motivo);
                 }
-                a.lancamento = linha->lancamento;
-                linha->protocolo = carta->protocolo;
-                linha->xml = QString::fromUtf8(xml);
-                linha->emissao = emissao;
-                a.gravada = gravarLinhaDaCarta(conexao, *linha, &a.motivo);
             } catch (const std::exception& e) {
                 a.motivo = mensagemDe(e);
             }
+            if (!a.gravada) aEspera.insert(m);
             feitas << a;
         }
+    }
+    // The months read and settled leave the record; a month named since
+    // (another till's letter) stays.
+    const bool registrado = mudarRegistroAEspera(pastaCCe, [&](std::set<QDate>& r) {
+        for (const QDate& m : lidos)
+            if (!aEspera.count(m)) r.erase(m);
+        r.insert(aEspera.begin(), aEspera.end());
+    });
+    for (TCartaAssentada& a : feitas) {
+        if (a.gravada) continue;
+        const std::optional<QDate> m = mesDaPasta(QFileInfo(a.arquivo).dir().dirName());
+        a.aEspera = m && (registrado || registrados.count(*m));
     }
     return feitas;
 }
 
 bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArray& xml) {
+    // Named before the file is written; a record that cannot be written
+    // does not keep the letter from its file and row (the row is what
+    // counts: the record only brings a letter whose row failed back).
+    const QFileInfo pasta(QFileInfo(arquivo).absolutePath());
+    if (const std::optional<QDate> mes = mesDaPasta(pasta.fileName()))
+        mudarRegistroAEspera(pasta.absolutePath(), [&](std::set<QDate>& r) { r.insert(*mes); });
     QFile antigo(arquivo);
     if (antigo.open(QIODevice::ReadOnly)) {
         const QByteArray anterior = antigo.readAll();

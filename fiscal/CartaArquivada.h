@@ -50,20 +50,29 @@ struct TCartaAssentada {
     QString lancamento;   // the note's number; empty when no note has the key
     bool gravada = false;
     QString motivo;       // why not, when not
+    QString arquivo;      // the file the letter is filed in
+    // Not stored: its folder is named in the record of letters waiting, so
+    // the next opening reads it whatever month that is.
+    bool aEspera = false;
 };
 
-// The letters filed in `pastas` (the months' folders) registered and not
-// stored: each stored from its file under the note its key names. Letters
-// stored already, and files that hold no registered letter, are left alone.
-QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStringList& pastas,
-                                                 const QDate& emissao);
+// The letters filed under `pastaCCe` (the letters' folder, one folder per
+// month "MM-yyyy") registered and not stored: each stored from its file
+// under the note its key names. The opening on `hoje` reads this month's
+// folder, the one before, and every month the record of letters waiting
+// (a file beside the months' folders) names; afterwards the record names
+// the months where a letter is still not stored. Letters stored already,
+// and files that hold no registered letter, are left alone.
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje);
 
 // Files a registered letter's event XML `xml` at `arquivo` (the note's
 // number in the month's folder). A letter filed there before and not stored
 // yet (a file is all that brings it to the database at the next opening) is
 // first kept aside in the same folder, under its key and number, never
-// written over; a letter stored already is written over as before. False
-// when the file could not be written.
+// written over; a letter stored already is written over as before. The
+// month's folder is named in the record of letters waiting before the file
+// is written (a stop before the row is stored leaves it named). False when
+// the file could not be written.
 bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArray& xml);
 
 // The stored letter of the note `chave` with the number `sequencia` (read

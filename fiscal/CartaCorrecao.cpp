@@ -155,12 +155,8 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
 
 void TFrmCartaCorrecao::assentarCartasArquivadas() {
     if (!c_.conexao) return;
-    // This month's folder and the one before: a stop at a month's end is
-    // settled at the next opening.
-    const QString cce = QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/"));
-    const QStringList pastas{cce + c_.dataServidor.addMonths(-1).toString(QStringLiteral("MM-yyyy")),
-                             cce + c_.dataServidor.toString(QStringLiteral("MM-yyyy"))};
-    for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, pastas, c_.dataServidor)) {
+    const QString cce = QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e"));
+    for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, cce, c_.dataServidor)) {
         const QString nota = a.lancamento.isEmpty() ? QStringLiteral("de chave ") + a.carta.chave : a.lancamento;
         if (a.gravada)
             ui::informacao(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3) e não "
@@ -168,12 +164,19 @@ void TFrmCartaCorrecao::assentarCartasArquivadas() {
                                .arg(a.carta.sequencia)
                                .arg(nota, a.carta.protocolo),
                            QStringLiteral("Aviso"));
-        else
+        else if (a.aEspera)
             ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
                                     "está gravada no sistema: %4. Ela será gravada na próxima abertura desta tela; "
                                     "não a envie de novo.")
                          .arg(a.carta.sequencia)
                          .arg(nota, a.carta.protocolo, a.motivo),
+                     QStringLiteral("Atenção"));
+        else
+            ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
+                                    "está gravada no sistema: %4. Não foi possível anotá-la para a próxima abertura "
+                                    "desta tela; o arquivo dela é %5. Não a envie de novo.")
+                         .arg(a.carta.sequencia)
+                         .arg(nota, a.carta.protocolo, a.motivo, QDir::toNativeSeparators(a.arquivo)),
                      QStringLiteral("Atenção"));
     }
 }

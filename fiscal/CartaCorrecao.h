@@ -90,8 +90,9 @@ public:
     void btEnviaCCeClick();
     bool gravarCCeXMLEmitidos(const QString& lancamento, const QString& protocolo, const QString& xml);
     // At the opening: the letters filed in this month's and the last
-    // month's folder, registered and not stored (a stop between the two),
-    // stored now and said (fiscal/CartaArquivada.h).
+    // month's folder, or in a month where a letter waits, registered and
+    // not stored (a stop between the two), stored now and said
+    // (fiscal/CartaArquivada.h).
     void assentarCartasArquivadas();
     void ImprimirCCe(const QString& protocolo);
     void LimparTela();

@@ -39,6 +39,7 @@ class EnvioCCeFalso : public IEnvioCCe {
 public:
     explicit EnvioCCeFalso(int status) : status_(status) {}
     QList<TEventoCCe> eventos;
+    QString xml = QStringLiteral("<procEventoNFe><evento/></procEventoNFe>");   // the event XML answered
     TRespostaCCe enviar(const TEventoCCe& e) override {
         eventos << e;
         TRespostaCCe r;
@@ -46,7 +47,7 @@ public:
         r.mensagem = QStringLiteral("Evento registrado e vinculado a NF-e");
         r.protocolo = QStringLiteral("135260000012345");
         r.dataHoraRegistro = QStringLiteral("14/12/2026 10:00:00");
-        r.xml = QStringLiteral("<procEventoNFe><evento/></procEventoNFe>");
+        r.xml = xml;
         return r;
     }
 
@@ -684,6 +685,94 @@ TEST_P(CartaCorrecao, CartaAEsperaNoArquivoNaoESobrescritaPelaSeguinte) {
     // The name the letters are filed under holds the one sent last.
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     EXPECT_EQ(arquivo.readAll(), QByteArray("<procEventoNFe><evento/></procEventoNFe>"));
+}
+
+// A letter registered and left unstored, in March, either way it is left:
+// the opening could not store it (and promised the next opening), or [F2]
+// filed it and could not store its row (the form closed then). The form is
+// next opened in June, when neither this month's folder nor the one before
+// is March's: the letter is stored all the same, and the opening after that
+// finds nothing to do.
+TEST_P(CartaCorrecao, CartaAEsperaGravadaNaAberturaMesesDepois) {
+    const QString pastaMarco = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
+    const auto emJunho = [](TContextoCCe& c) { c.dataServidor = QDate(2023, 6, 20); };
+    struct Caso {
+        const char* nome;
+        std::function<void(ui::RoteiroAtivo&)> deixar;
+    } casos[] = {
+        {"a abertura não gravou",
+         [&](ui::RoteiroAtivo& roteiro) {
+             QDir().mkpath(pastaMarco);
+             QFile arquivo(QDir(pastaMarco).filePath(QStringLiteral("000321.xml")));
+             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             arquivo.write(eventoArquivado({}));
+             arquivo.close();
+             conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+             auto f = form(135);
+             conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+             ASSERT_EQ(roteiro.mostradas().size(), 1u);
+             ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("Ela será gravada na próxima abertura")))
+                 << roteiro.mostradas()[0].texto.toStdString();
+         }},
+        {"o [F2] não gravou",
+         [&](ui::RoteiroAtivo& roteiro) {
+             EnvioCCeFalso* envio = nullptr;
+             auto f = form(135, &envio);
+             envio->xml = QString::fromUtf8(eventoArquivado({}));
+             preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+             conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+             f->btEnviaCCe->click();
+             conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+             ASSERT_EQ(envio->eventos.size(), 1);
+             ASSERT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("não foi possível gravá-la")))
+                 << roteiro.mostradas().back().texto.toStdString();
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        QDir(pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica"))).removeRecursively();
+        ui::RoteiroAtivo roteiro;
+        c.deixar(roteiro);
+        if (HasFatalFailure()) return;
+
+        const auto antes = roteiro.mostradas().size();
+        auto junho = form(135, nullptr, emJunho);
+        ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+        EXPECT_EQ(roteiro.mostradas().back().texto,
+                  QStringLiteral("A carta de correção nº 1 da nota 000321 foi registrada (protocolo 135260000099999) e "
+                                 "não tinha sido gravada no sistema: foi gravada agora."));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrProtocolo from xml_emitidos where dsCartaCorrecao = 'S'")),
+                  QStringList{QStringLiteral("135260000099999")});
+        junho.reset();
+        auto depois = form(135, nullptr, emJunho);
+        EXPECT_EQ(roteiro.mostradas().size(), antes + 1);
+    }
+}
+
+// The record of letters waiting cannot be written (a folder stands under its
+// name): a letter the opening could not store is not promised to the next
+// opening; the operator reads where its file is.
+TEST_P(CartaCorrecao, CartaAEsperaSemRegistroNaoPrometeAProximaAbertura) {
+    const QString cce = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e"));
+    QDir().mkpath(cce + QStringLiteral("/03-2023"));
+    QDir().mkpath(cce + QStringLiteral("/cartas a gravar.txt"));
+    QFile arquivo(cce + QStringLiteral("/03-2023/000321.xml"));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(eventoArquivado({}));
+    arquivo.close();
+    ui::RoteiroAtivo roteiro;
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+    auto f = form(135);
+    conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    const QString texto = roteiro.mostradas()[0].texto;
+    EXPECT_FALSE(texto.contains(QStringLiteral("Ela será gravada na próxima abertura"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Não foi possível anotá-la para a próxima abertura desta tela; o "
+                                              "arquivo dela é ") +
+                               QDir::toNativeSeparators(arquivo.fileName()) +
+                               QStringLiteral(". Não a envie de novo.")))
+        << texto.toStdString();
 }
 
 // The database out of reach (the till's connection closed) when the note
