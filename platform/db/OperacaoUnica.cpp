@@ -292,6 +292,13 @@ std::optional<int> ler(Conexao& c, const QString& sql, const Operacao& op) {
 
 namespace {
 
+// A look-up that cannot tell: logged, and the reason handed back.
+SituacaoOperacao operacaoEmDuvida(const QString& porque, QString* motivo) {
+    qWarning().noquote() << QStringLiteral("Operação ainda em dúvida: %1").arg(porque);
+    if (motivo) *motivo = porque;
+    return SituacaoOperacao::EmDuvida;
+}
+
 // The look-up's own connection, opened from `modelo`'s settings, every wait
 // of it within `limite`.
 void abrirConexaoDaConsulta(Conexao& c, Conexao& modelo, const QDeadlineTimer& limite) {
@@ -310,11 +317,7 @@ void abrirConexaoDaConsulta(Conexao& c, Conexao& modelo, const QDeadlineTimer& l
 } // namespace
 
 SituacaoOperacao anularOperacaoEmDuvida(Conexao& modelo, const Operacao& op, QDeadlineTimer prazo, QString* motivo) {
-    const auto emDuvida = [motivo](const QString& porque) {
-        qWarning().noquote() << QStringLiteral("Operação ainda em dúvida: %1").arg(porque);
-        if (motivo) *motivo = porque;
-        return SituacaoOperacao::EmDuvida;
-    };
+    const auto emDuvida = [motivo](const QString& porque) { return operacaoEmDuvida(porque, motivo); };
     if (op.vazia()) return emDuvida(QStringLiteral("a operação não tem chave"));
     const QDeadlineTimer limite(static_cast<int>(std::max<qint64>(prazo.remainingTime(), MINIMO_DA_CONSULTA_MS)));
     Conexao c(modelo.nome() + QStringLiteral("-anulacao"));
@@ -351,31 +354,18 @@ SituacaoOperacao anularOperacaoEmDuvida(Conexao& modelo, const Operacao& op, QDe
 }
 
 SituacaoOperacao consultarOperacao(Conexao& modelo, const Operacao& op, QDeadlineTimer prazo, QString* motivo) {
-    const auto emDuvida = [motivo](const QString& porque) {
-        qWarning().noquote() << QStringLiteral("Operação ainda em dúvida: %1").arg(porque);
-        if (motivo) *motivo = porque;
-        return SituacaoOperacao::EmDuvida;
-    };
+    const auto emDuvida = [motivo](const QString& porque) { return operacaoEmDuvida(porque, motivo); };
     if (op.vazia()) return emDuvida(QStringLiteral("a operação não tem chave"));
     // The session it ran on could not be ended by this till (checked when
     // its connection opened): the key read now could still be written later.
     if (op.processo == SESSAO_SEM_CONFIRMACAO)
         return emDuvida(QStringLiteral("a sessão do servidor em que a gravação correu não pode ser encerrada por este "
                                        "caixa, então não se pode saber se ela ainda vai gravar"));
-    const int resta = static_cast<int>(std::max<qint64>(prazo.remainingTime(), MINIMO_DA_CONSULTA_MS));
-    const QDeadlineTimer limite(resta);
+    const QDeadlineTimer limite(static_cast<int>(std::max<qint64>(prazo.remainingTime(), MINIMO_DA_CONSULTA_MS)));
 
     Conexao c(modelo.nome() + QStringLiteral("-consulta"));
-    StringConexao s = StringConexao::ler(modelo.stringConexao());
-    // SQLite: the file the connection opened (a relative name was taken from its folder).
-    if (s.motor == Motor::SQLite && modelo.banco().isValid() && !modelo.banco().databaseName().isEmpty())
-        s.servidor = modelo.banco().databaseName();
-    c.definirStringConexao(s.texto());
-    c.definirTempoLimite(std::max(1, std::min(10, resta / 1000)));
-    c.definirTempoDeComando(resta);
-    c.definirEsperaPorBloqueio(resta);
     try {
-        c.abrir();
+        abrirConexaoDaConsulta(c, modelo, limite);
         const TextosDaConsulta t = textosDaConsulta(c.motor(), op.processo);
         if (!t.encerrar.isEmpty() && op.processo > 0) {
             // The old session first: once the server no longer lists it, it
