@@ -381,6 +381,32 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosContamOCreditoUsadoNaVendaUmaVez) 
     EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("100,00"));
 }
 
+// A credit launch of the back office under the number and document the
+// next sale of the same customer takes: the sale's own receipt line (90,00
+// in cash, named by its till row) is money received, counted in full.
+TEST_P(CancelamentoNosRelatorios, RecebimentosContamAVendaDeNumeroIgualAoDeUmCredito) {
+    const QString documento = TGravacaoVenda::documentoParcela(QStringLiteral("001001"), 1, 1);
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('001001', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('001001', 5, 'Y', 1, :DOC, 100, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        if (QString::fromLatin1(sql).contains(QStringLiteral(":DOC"))) q.param(QStringLiteral("DOC"), documento);
+        q.execSQL();
+    }
+    const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(90), Currency::deDouble(90));
+    });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    ASSERT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsDocumento from IteRecibo")),
+              QStringList{documento});
+    EXPECT_EQ(calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0).recebimentos.formatar(2),
+              QStringLiteral("90,00"));
+}
+
 // One day's sales of 90,00 by every kind of tender (cash with change, three
 // cards of which two are card-company receivables, a down payment and a
 // crediário, the customer's credit and cash, a cheque for 30 days), one of
