@@ -191,10 +191,19 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
         codigo(x);
         x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));
     });
+    // A line that settles one of the customer's credit documents, in a
+    // receipt no till row names, records the credit a sale used, which the
+    // sale's own receipt counts already (its cash part includes the credit):
+    // money received is counted once. A till row names the sale's receipt
+    // under the line's own launch, whatever number the credit launches take.
     t.recebimentos = soma(q,
                           QStringLiteral("Select sum(I.vlpagamento) From Recibo R {NOLOCK} Inner Join IteRecibo I {NOLOCK} "
                                          "ON R.idRecibo = I.nrRecibo Where R.cdPessoa = :CODIGO "
-                                         "and R.dtEmissao >= :DE and R.dtEmissao < :ATE"),
+                                         "and R.dtEmissao >= :DE and R.dtEmissao < :ATE and not (exists (Select 1 From "
+                                         "Parcela Y {NOLOCK} Where Y.cdPessoa = R.cdPessoa and Y.dsStatus = 'Y' "
+                                         "and Y.dsLancamento = I.dsLancamento and Y.dsDocumento = I.dsDocumento) "
+                                         "and not exists (Select 1 From Caixa C {NOLOCK} Where C.dsLancamento = "
+                                         "I.dsLancamento and C.cdPessoa = R.cdPessoa and C.nrRecibo = R.idRecibo))"),
                           periodo);
     return t;
 }

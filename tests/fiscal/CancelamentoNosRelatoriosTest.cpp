@@ -335,6 +335,78 @@ TEST_P(CancelamentoNosRelatorios, CreditoUsadoNaVendaCanceladaVoltaEmTodasAsFigu
     EXPECT_EQ(figuras(), antes);
 }
 
+// A sale of 90,00 paid with 50,00 of the customer's credit (two credit
+// documents of 30,00 and 70,00, consumed 30,00 + 20,00 by the store) and
+// 40,00 in cash. The sale's receipt (90,00, its cash part with the credit)
+// and the settlement's receipt of the credit documents (50,00) were both
+// summed: «Recebimentos» told 140,00 for 90,00 paid, and 50,00 after the
+// sale was cancelled. A receipt line that settles a credit document records
+// the credit used, which the sale's receipt already counts.
+TEST_P(CancelamentoNosRelatorios, RecebimentosContamOCreditoUsadoNaVendaUmaVez) {
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 2, 'CR1-1/2', 30, :D, 0, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 2, 'CR1-2/2', 70, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const auto recebimentos = [this] {
+        return calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0).recebimentos.formatar(2);
+    };
+    TDadosLiquidacaoCredito dados;
+    dados.cdPessoa = 5;
+    dados.vendedor = 7;
+    dados.modo = QStringLiteral("S");
+    TLiquidacaoCreditoCliente liquidacao(dados);
+    const QString numero = vender(
+        5, 1000,
+        [](TPagamentoComposto& p) {
+            p.addPagamentoEmCredito(Currency::deDouble(50));
+            p.addPagamentoEmDinheiro(Currency::deDouble(40), Currency::deDouble(40));
+        },
+        &liquidacao);
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    // The store wrote both receipts: the figure is not right by a missing row.
+    ASSERT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select count(*) from Recibo where cdPessoa = 5"))
+                  .value(0),
+              QStringLiteral("2"));
+    EXPECT_EQ(recebimentos(), QStringLiteral("90,00"));
+    cancelar(numero);
+    EXPECT_EQ(recebimentos(), QStringLiteral("0,00"));
+    EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("100,00"));
+}
+
+// A credit launch of the back office under the number and document the
+// next sale of the same customer takes: the sale's own receipt line (90,00
+// in cash, named by its till row) is money received, counted in full.
+TEST_P(CancelamentoNosRelatorios, RecebimentosContamAVendaDeNumeroIgualAoDeUmCredito) {
+    const QString documento = TGravacaoVenda::documentoParcela(QStringLiteral("001001"), 1, 1);
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('001001', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('001001', 5, 'Y', 1, :DOC, 100, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        if (QString::fromLatin1(sql).contains(QStringLiteral(":DOC"))) q.param(QStringLiteral("DOC"), documento);
+        q.execSQL();
+    }
+    const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(90), Currency::deDouble(90));
+    });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    ASSERT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsDocumento from IteRecibo")),
+              QStringList{documento});
+    EXPECT_EQ(calcularTotaisPeriodo(conexao(), 5, 1, QDate::currentDate(), 0).recebimentos.formatar(2),
+              QStringLiteral("90,00"));
+}
+
 // One day's sales of 90,00 by every kind of tender (cash with change, three
 // cards of which two are card-company receivables, a down payment and a
 // crediário, the customer's credit and cash, a cheque for 30 days), one of
