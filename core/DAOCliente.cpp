@@ -5,6 +5,7 @@
 #include "core/PartesLancamento.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 
 namespace {
 
@@ -127,9 +128,11 @@ QString TDAOCliente::sqlVendasCliente() {
         "and (L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte)");
 }
 
+// The lines themselves: each is worth its value at the cent
+// (decimal::valorDaLinha), as the sale holds it, and the sum is theirs.
 QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
     return QStringLiteral(
-        "SELECT SUM(I.vlUnitario * I.nrQtd) as valorLiquido FROM Lancto L {NOLOCK} "
+        "SELECT I.nrQtd, I.vlUnitario FROM Lancto L {NOLOCK} "
         "INNER JOIN IteLcto I {NOLOCK} ON L.dslancamento = I.dslancamento AND L.cdPessoa = I.cdPessoa "
         "AND L.dsstatus = I.dsstatus "
         "INNER JOIN Produto P {NOLOCK} ON I.cdProduto = P.cdProduto "
@@ -164,7 +167,10 @@ Currency TDAOCliente::GetValorLiquidoComprasCliente(db::Conexao& conexao, const 
     q.param(QStringLiteral("dtInicial"), inicio);
     q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
     q.open();
-    const Currency excluidos = q.campo(QStringLiteral("valorLiquido")).asCurrency();
+    Currency excluidos;
+    for (; !q.eof(); q.next())
+        excluidos += decimal::valorDaLinha(q.campo(QStringLiteral("nrQtd")).asFloat(),
+                                           q.campo(QStringLiteral("vlUnitario")).asCurrency());
 
     const Currency liquido = vendas - excluidos;
     return liquido < Currency() ? Currency() : liquido;

@@ -20,7 +20,8 @@ public:
     // Net value of the customer's purchases between two days, both included
     // (the times of day do not count): the cash rows of its sales (with the
     // cards the store wrote as receivables of their card companies) minus the
-    // items of products excluded from the loyalty programme; never negative.
+    // lines of products excluded from the loyalty programme, each at its value
+    // at the cent (decimal::valorDaLinha); never negative.
     // An invalid date stands for day 0 (30/12/1899).
     static Currency GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,
                                                   const TCliente& cliente);

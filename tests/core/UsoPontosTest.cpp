@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/DAOCliente.h"
 #include "core/DAOUsoPontos.h"
 #include "core/NEGCliente.h"
 #include "core/NEGUsoPontos.h"
@@ -209,6 +210,44 @@ TEST_P(UsoPontosEmBanco, TotalDePontos) {
     novo->setCodigo(3);
     lancamento(QStringLiteral("000006"), em(5, 20, 9), 3);
     EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(novo.get(), AGORA), 0);
+}
+
+// A product kept out of the programme is taken off by its lines' values, each
+// at the cent as the sale holds it (3 × 0,335 is a line of 1,01), never by the
+// exact products summed: at a factor of 100 half a cent is half a point.
+TEST_P(UsoPontosEmBanco, ProdutoForaDoProgramaTiradoPeloValorDeCadaLinha) {
+    auto c = clienteFidelizado(em(5, 1), 30, 1000000);  // 100 points per real
+    venda(QStringLiteral("000001"), em(5, 10, 9), 20);
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, excluirProdutoFidelidade) values "
+                            "(50, 'CIGARRO', 1), (51, 'ARROZ', 0)"));
+    struct Linha {
+        int produto;
+        double qtd;
+        double unitario;
+    };
+    const struct {
+        const char* caso;
+        QList<Linha> linhas;
+        qint64 liquido;  // in ten-thousandths
+        int pontos;
+    } casos[] = {
+        {"3 x 0,335: a line of 1,01", {{50, 3, 0.335}}, 189900, 1899},
+        {"two lines of 0,004: nothing at the cent", {{50, 1, 0.004}, {50, 1, 0.004}}, 200000, 2000},
+        {"two lines of 0,006: 0,01 each", {{50, 1, 0.006}, {50, 1, 0.006}}, 199800, 1998},
+        {"1,5 x 0,333: 0,4995 is a line of 0,50", {{50, 1.5, 0.333}}, 195000, 1950},
+        {"a line of a product in the programme: not taken", {{51, 3, 0.335}, {50, 2, 1.25}}, 175000, 1750},
+    };
+    for (const auto& k : casos) {
+        SCOPED_TRACE(k.caso);
+        executar(QStringLiteral("delete from IteLcto"));
+        int n = 0;
+        for (const Linha& l : k.linhas)
+            executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                    "nrQtd, vlUnitario) values ('000001', 2, 'F', :n, :p, :q, :u)"),
+                     {{"n", ++n}, {"p", l.produto}, {"q", l.qtd}, {"u", l.unitario}});
+        EXPECT_EQ(TDAOCliente::GetValorLiquidoComprasCliente(em(5, 1), em(5, 19), *c).bruto(), k.liquido);
+        EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get(), AGORA), k.pontos);
+    }
 }
 
 TEST_P(UsoPontosEmBanco, RegistraUsoNaTransacaoDoChamador) {

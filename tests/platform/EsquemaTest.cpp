@@ -335,7 +335,7 @@ TEST_P(EsquemaTest, MarcasComparamComNumeros) {
     q.param(QStringLiteral("cdPessoa"), 1).param(QStringLiteral("dtInicial"), QDate(2026, 1, 1))
         .param(QStringLiteral("dtFinalSeguinte"), QDate(2026, 2, 1));
     q.open();
-    EXPECT_TRUE(q.campo(QStringLiteral("valorLiquido")).asCurrency().eZero());
+    EXPECT_TRUE(q.eof());
     EXPECT_FALSE(cfopAlteraEstoque(c, QStringLiteral("5933")));
 
     // The store's comanda finish closes the comanda and frees its table.
