@@ -112,15 +112,18 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         c.numeroTransacaoNSU = p->nsu;
         c.finalizacao = p->finalizacao;
         QString mensagem;
+        // Told without a reason: the reply may have come after the wait ran
+        // out, been left by a till that stopped, or been set aside when its
+        // confirmation could not be delivered.
         if (!naoConfirmarPagamento(c, mensagem)) {
             const QString nsu = QStringLiteral("NSU ") + c.numeroTransacaoNSU;
             if (p->operacao == QLatin1String("CNC"))
                 mensagemTef = QStringLiteral("O cancelamento TEF ") + c.identificacao + QStringLiteral(" (") + nsu +
-                              QStringLiteral("), aprovado depois do tempo de espera, não pôde ser desfeito: ");
+                              QStringLiteral("), aprovado e não confirmado, não pôde ser desfeito: ");
             else
                 mensagemTef = QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") +
                               c.valor.formatar(2) + QStringLiteral(", ") + nsu +
-                              QStringLiteral("), aprovada depois do tempo de espera, não pôde ser desfeita: ");
+                              QStringLiteral("), aprovada e não confirmada, não pôde ser desfeita: ");
             mensagemTef += mensagem + QStringLiteral("\rNenhuma nova transação foi enviada.");
             return false;
         }

@@ -736,13 +736,27 @@ TEST_F(TefDialVirtual, RespostaAprovadaDepoisDoLimiteDesfeitaAntesDaProximaRequi
             EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
             EXPECT_EQ(cartao->mensagemTef,
                       QStringLiteral("A transação TEF ") + id +
-                          QStringLiteral(" (R$ 25,90, NSU 445566), aprovada depois do tempo de espera, não pôde "
+                          QStringLiteral(" (R$ 25,90, NSU 445566), aprovada e não confirmada, não pôde "
                                          "ser desfeita: Módulo TEF não está ativo!\rNenhuma nova transação foi "
                                          "enviada."));
         }
         EXPECT_EQ(cartao->cartoes.Count(), c.cartaoNaLista ? 1 : 0);
         espera.aoEsperar = nullptr;
     }
+}
+
+// An approval left in the folder by a till that stopped before reading it
+// (no wait ran out): when its NCN cannot be delivered either, the operator is
+// told it was approved and not confirmed, not that it came late.
+TEST_F(TefDialVirtual, AprovacaoDeixadaPelaParadaQueNaoSeDesfazDitaSemAtraso) {
+    escrever(raiz.resp(QStringLiteral("IntPos.001")), respostaDoCartao(QStringLiteral("5"), "0", "2590", "445566", "FINPARADA"));
+    espera.limite = 3000;
+    QString id;
+    EXPECT_FALSE(cartao->requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id));
+    EXPECT_EQ(cartao->mensagemTef,
+              QStringLiteral("A transação TEF 5 (R$ 25,90, NSU 445566), aprovada e não confirmada, não pôde ser "
+                             "desfeita: Módulo TEF não está ativo!\rNenhuma nova transação foi enviada."));
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
 }
 
 // A reply approved after its wait ran out that the client writes only once
