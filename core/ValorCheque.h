@@ -3,7 +3,6 @@
 
 namespace db {
 class Campo;
-class Query;
 }
 
 // A cheque's value (Cheque.vlCheque) as the till reads it. A cheque is
@@ -15,9 +14,5 @@ class Query;
 namespace cheque {
 
 Currency lerValor(const db::Campo& campo);
-
-// The sum of column 0 of every row of the open query, each read as above
-// (a NULL counts as zero).
-Currency somarValores(db::Query& q);
 
 } // namespace cheque

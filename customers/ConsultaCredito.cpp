@@ -15,37 +15,22 @@ namespace {
 QString rs(Currency v) { return QStringLiteral("R$ ") + decimal::formatarMoeda(v); }
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-Currency soma(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
-    q.setSQL(sql);
-    parametros(q);
-    q.open();
-    const Currency r = q.eof() || q.campo(0).isNull() ? Currency() : q.campo(0).asCurrency();
-    q.close();
-    return r;
-}
-
-// The sum of the cheques of `sql` (their values, one column), each at the
-// cent as the cheque lists show it.
-Currency somaDosCheques(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
-    q.setSQL(sql);
-    parametros(q);
-    q.open();
-    const Currency r = cheque::somarValores(q);
-    q.close();
-    return r;
-}
-
-// The sum of the balances of the rows of `sql` (one column), each at the
-// cent as the rows show it.
-Currency somaDosSaldos(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros) {
+// The sum over the rows of `sql` of column 0, each row read by `valor`: a
+// server's single sum, or lines each counted at the cent as their lists show
+// them (cheques, instalments' balances).
+Currency somaDasLinhas(db::Query& q, const QString& sql, const std::function<void(db::Query&)>& parametros,
+                       Currency (*valor)(const db::Campo&)) {
     q.setSQL(sql);
     parametros(q);
     q.open();
     Currency r;
-    for (; !q.eof(); q.next()) r += parcela::lerSaldo(q.campo(0)).devido;
+    for (; !q.eof(); q.next()) r += valor(q.campo(0));
     q.close();
     return r;
 }
+
+Currency valorOuZero(const db::Campo& c) { return c.isNull() ? Currency() : c.asCurrency(); }
+Currency saldoDevido(const db::Campo& c) { return parcela::lerSaldo(c).devido; }
 
 // Open instalments of launches neither cancelled nor of an agreement: those
 // that still owe a cent, as the settlement charges and the credit check
@@ -143,9 +128,9 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     }
     q.close();
     if (opcao == OpcaoCredito::LimiteCredito || opcao == OpcaoCredito::Credito) {
-        r.chequesAClarear = somaDosCheques(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} "
-                                                             "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
-                                           codigo);
+        r.chequesAClarear = somaDasLinhas(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} "
+                                                            "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
+                                          codigo, cheque::lerValor);
         r.total += r.chequesAClarear;
     }
     return r;
@@ -178,25 +163,26 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     t.valorCompras = q.campo(QStringLiteral("total")).isNull() ? Currency() : q.campo(QStringLiteral("total")).asCurrency();
     q.close();
     if (t.quantidadeCompras > 0) t.ticketMedio = t.valorCompras.divididaArredondada(t.quantidadeCompras, 2);
-    t.chequesACompensar = somaDosCheques(
-        q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo);
+    t.chequesACompensar = somaDasLinhas(
+        q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo,
+        cheque::lerValor);
     t.chequesCompensados =
-        somaDosCheques(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
-                                         "and dtBompara >= :DE and dtBompara < :ATE"),
-                       periodo);
+        somaDasLinhas(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
+                                        "and dtBompara >= :DE and dtBompara < :ATE"),
+                      periodo, cheque::lerValor);
     const QString receber = QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" ") +
                             PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
-    t.receber = somaDosSaldos(q, receber, codigo);
-    t.atraso = somaDosSaldos(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
+    t.receber = somaDasLinhas(q, receber, codigo, saldoDevido);
+    t.atraso = somaDasLinhas(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
         codigo(x);
         x.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));
-    });
+    }, saldoDevido);
     // A line that settles one of the customer's credit documents, in a
     // receipt no till row names, records the credit a sale used, which the
     // sale's own receipt counts already (its cash part includes the credit):
     // money received is counted once. A till row names the sale's receipt
     // under the line's own launch, whatever number the credit launches take.
-    t.recebimentos = soma(q,
+    t.recebimentos = somaDasLinhas(q,
                           QStringLiteral("Select sum(I.vlpagamento) From Recibo R {NOLOCK} Inner Join IteRecibo I {NOLOCK} "
                                          "ON R.idRecibo = I.nrRecibo Where R.cdPessoa = :CODIGO "
                                          "and R.dtEmissao >= :DE and R.dtEmissao < :ATE and not (exists (Select 1 From "
@@ -204,7 +190,7 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
                                          "and Y.dsLancamento = I.dsLancamento and Y.dsDocumento = I.dsDocumento) "
                                          "and not exists (Select 1 From Caixa C {NOLOCK} Where C.dsLancamento = "
                                          "I.dsLancamento and C.cdPessoa = R.cdPessoa and C.nrRecibo = R.idRecibo))"),
-                          periodo);
+                          periodo, valorOuZero);
     return t;
 }
 
