@@ -63,7 +63,7 @@ QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo&
         doc.lancamento = l.lancamento;
         doc.dataEmissao = l.emissao.isValid() ? l.emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString();
         doc.documento = l.documento;
-        doc.valor = l.valor.value_or(Currency());
+        doc.valor = l.valor;
         r << doc;
     }
     return r;

@@ -6,11 +6,6 @@
 
 namespace {
 
-std::optional<Currency> moedaOuNada(const db::Campo& c) {
-    if (c.isNull()) return std::nullopt;
-    return c.asCurrency();
-}
-
 QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate(); }
 
 // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
@@ -65,8 +60,6 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
             // A receivable's instalment is listed at its value, without
             // surcharge or discount of its own.
             l.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
-            l.acrescimo = Currency();
-            l.desconto = Currency();
             l.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
             l.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
             r << l;
@@ -109,9 +102,9 @@ QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int num
         TLinhaDocumentoRecibo l;
         l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
         l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
-        l.valor = moedaOuNada(q.campo(QStringLiteral("vlPagamento")));
-        l.acrescimo = moedaOuNada(q.campo(QStringLiteral("vlAcrescimo")));
-        l.desconto = moedaOuNada(q.campo(QStringLiteral("vlDesconto")));
+        l.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
+        l.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+        l.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
         l.emissao = dataOuNada(q.campo(QStringLiteral("dtEmissao_Doc")));
         l.vencimento = dataOuNada(q.campo(QStringLiteral("dtVencimento_Doc")));
         r << l;

@@ -13,17 +13,18 @@
 #include <QList>
 #include <QString>
 
-#include <optional>
-
 namespace db {
 class Conexao;
 }
 
+// One document as every layout prints it. An amount the row holds none of
+// (a line another program wrote) is zero, as the settlement's receipt reads
+// the same columns: 0,00 on both layouts.
 struct TLinhaDocumentoRecibo {
     QString lancamento;   // trimmed
     QString documento;    // trimmed
-    std::optional<Currency> valor, acrescimo, desconto;   // empty where the row holds none
-    QDate emissao, vencimento;                            // invalid where the row holds none
+    Currency valor, acrescimo, desconto;
+    QDate emissao, vencimento;   // invalid where the row holds none
 };
 
 // The receipt of a stored sale (launch not "B"): the one its own till rows

@@ -144,7 +144,7 @@ void TFrmRel_Recibo::abrirDados(int numeroRecibo, int cdPessoa, const QString& l
     d.campos = {QStringLiteral("dsLancamento"), QStringLiteral("dsDocumento"),   QStringLiteral("vlPagamento"),
                 QStringLiteral("dtEmissao_Doc"), QStringLiteral("dtVencimento_Doc"), QStringLiteral("vlAcrescimo"),
                 QStringLiteral("vlDesconto")};
-    const auto moeda = [](const std::optional<Currency>& v) { return v ? QVariant::fromValue(*v) : QVariant(); };
+    const auto moeda = [](Currency v) { return QVariant::fromValue(v); };
     const auto data = [](const QDate& v) { return v.isValid() ? QVariant(v) : QVariant(); };
     for (const TLinhaDocumentoRecibo& l : lerDocumentosDoRecibo(conexao_, numeroRecibo, cdPessoa, lancamento, status))
         d.linhas << QVariantList{l.lancamento, l.documento,   moeda(l.valor),   data(l.emissao),

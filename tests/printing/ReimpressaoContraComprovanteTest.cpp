@@ -393,6 +393,84 @@ TEST_P(ReimpressaoContraComprovante, ReciboDeOutroProgramaListaOsMesmosTextosNos
         << linhas.join(QLatin1Char('\n')).toStdString();
 }
 
+// Each document of a sale's payment receipt prints the same issue date,
+// amount, surcharge and discount on the 40-column receipt and on the A4. A
+// line another program wrote without an amount,
+// surcharge or discount holds none of them: 0,00 on both, as the settlement
+// receipt reads the same columns.
+TEST_P(ReimpressaoContraComprovante, CadaDocumentoDoReciboSaiIgualNosDoisLeiautes) {
+    const struct {
+        const char* nome;
+        std::function<TDadosRecibo(db::Conexao&)> preparar;
+        QStringList esperadas;   // launch|issue|document|value|surcharge|discount, sorted
+    } casos[] = {
+        {"linha de outro programa sem valor, acréscimo nem desconto",
+         [](db::Conexao& c) {
+             db::Query q(c);
+             q.setSQL(QStringLiteral("insert into Recibo (idRecibo, cdPessoa, dtEmissao, vlValor) values (77, 5, "
+                                     ":DIA, 60)"));
+             q.param(QStringLiteral("DIA"), QDateTime(QDate(2024, 3, 8), QTime(0, 0)));
+             q.execSQL();
+             q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, "
+                                     "dtEmissao_Doc, vlAcrescimo, vlDesconto) values (77, '000300', '000300-1/2', 60, "
+                                     ":DIA, 1.5, -2.25), (77, '000301', '000301-1/1', NULL, :DIA, NULL, NULL)"));
+             q.param(QStringLiteral("DIA"), QDateTime(QDate(2024, 3, 8), QTime(0, 0)));
+             q.execSQL();
+             TDadosRecibo d;
+             d.codigoCliente = QStringLiteral("5");
+             d.numeroRecibo = QStringLiteral("77");
+             d.dataEmissao = QStringLiteral("08/03/2024");
+             d.dinheiro = Currency::deDouble(60);
+             d.numeroLancamento = QStringLiteral("000300");
+             d.statusLancamento = QStringLiteral("B");
+             return d;
+         },
+         {"000300|08/03/2024|000300-1/2|60,00|1,50|-2,25", "000301|08/03/2024|000301-1/1|0,00|0,00|0,00"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        const TDadosRecibo d = caso.preparar(conexao());
+        ASSERT_FALSE(HasFatalFailure());
+
+        // 40 columns: the printed lines under the column heading.
+        TComprovantePagamento recibo(imp, conexao());
+        const QStringList linhas = recibo.montarLinhas(d, QStringLiteral("CLIENTE"), recibo.lerDocumentos(d));
+        const qsizetype titulo = linhas.indexOf(QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR"));
+        ASSERT_GE(titulo, 0);
+        QStringList quarenta;
+        for (qsizetype k = titulo + 1; k < linhas.size() && linhas.at(k) != QLatin1String(" "); ++k) {
+            const QString& l = linhas.at(k);
+            quarenta << l.left(12).trimmed() + QLatin1Char('|') + l.mid(12, 11).trimmed() + QLatin1Char('|') +
+                            l.mid(23, 13).trimmed() + QLatin1Char('|') + l.mid(36).trimmed();
+        }
+        // The A4 as printed.
+        TFrmRel_Recibo a4(conexao(), true);
+        a4.abrirDados(d.numeroRecibo.toInt(), d.codigoCliente.toInt(), d.numeroLancamento, d.statusLancamento);
+        const rel::Documento folha = a4.gerar();
+        const QStringList lanc = folha.textos(QStringLiteral("QREdsLancamento"));
+        const QStringList emissao = folha.textos(QStringLiteral("QREdtEmissao"));
+        const QStringList doc = folha.textos(QStringLiteral("QREdsDocumento"));
+        const QStringList valor = folha.textos(QStringLiteral("QREvlPagamento"));
+        const QStringList acrescimo = folha.textos(QStringLiteral("QREvlAcrescimo"));
+        const QStringList desconto = folha.textos(QStringLiteral("QREvlDesconto"));
+        ASSERT_EQ(quarenta.size(), lanc.size());
+        QStringList noA4;
+        for (qsizetype k = 0; k < lanc.size(); ++k) {
+            noA4 << lanc.at(k) + QLatin1Char('|') + emissao.value(k) + QLatin1Char('|') + doc.value(k) +
+                        QLatin1Char('|') + valor.value(k) + QLatin1Char('|') + acrescimo.value(k) + QLatin1Char('|') +
+                        desconto.value(k);
+            // The 40 columns print no surcharge nor discount.
+            quarenta[k] += QLatin1Char('|') + acrescimo.value(k) + QLatin1Char('|') + desconto.value(k);
+        }
+        noA4.sort();
+        quarenta.sort();
+        EXPECT_EQ(noA4.join(QStringLiteral(" / ")).toStdString(), caso.esperadas.join(QStringLiteral(" / ")).toStdString());
+        EXPECT_EQ(quarenta.join(QStringLiteral(" / ")).toStdString(),
+                  caso.esperadas.join(QStringLiteral(" / ")).toStdString());
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoContraComprovante);
 
 }  // namespace contra_comprovante
