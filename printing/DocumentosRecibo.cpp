@@ -28,22 +28,30 @@ QString sqlDocumentosRecibo() {
         "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
 }
 
-// The instalments of the sale's card receivables, after the rows above.
-void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa,
-                              const QString& status, QList<TLinhaDocumentoRecibo>& r) {
-    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return;
+// The day the launch was stored, from its own row (the receipt's printed
+// date is the day it is printed, which a reprint makes another); invalid when
+// there is no such launch.
+QDate diaDoLancamento(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa, const QString& status) {
+    if (numeroLancamento.trimmed().isEmpty()) return {};
     db::Query q(conexao);
-    // The day the sale was stored, from its own row (the receipt's printed
-    // date is the day it is printed, which a reprint makes another).
     q.setSQL(QStringLiteral("SELECT dtEmissao FROM Lancto {NOLOCK} WHERE dsLancamento = :N and cdPessoa = :PESSOA "
                             "and dsStatus = :STATUS"));
     q.param(QStringLiteral("N"), numeroLancamento.trimmed());
     q.param(QStringLiteral("PESSOA"), cdPessoa);
     q.param(QStringLiteral("STATUS"), status.trimmed());
     q.open();
-    const QDate dia = q.eof() ? QDate() : q.campo(QStringLiteral("dtEmissao")).asDate();
+    const QDate dia = q.eof() ? QDate() : dataOuNada(q.campo(QStringLiteral("dtEmissao")));
     q.close();
+    return dia;
+}
+
+// The instalments of the sale's card receivables (issued on `dia`, the
+// sale's), after the rows above.
+void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa,
+                              const QString& status, const QDate& dia, QList<TLinhaDocumentoRecibo>& r) {
+    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return;
     if (!dia.isValid()) return;
+    db::Query q(conexao);
     for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
         q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
                                 "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
@@ -91,6 +99,7 @@ QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int num
                                                    const QString& lancamento, const QString& status) {
     QList<TLinhaDocumentoRecibo> r;
     numeroRecibo = reciboDosDocumentos(conexao, numeroRecibo, cdPessoa, lancamento, status);
+    const QDate dia = diaDoLancamento(conexao, lancamento, cdPessoa, status);
     db::Query q(conexao);
     q.setSQL(sqlDocumentosRecibo());
     q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
@@ -106,10 +115,16 @@ QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int num
         l.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
         l.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
         l.emissao = dataOuNada(q.campo(QStringLiteral("dtEmissao_Doc")));
+        // The store writes the sale's part paid at sight as a line of its
+        // receipt without the document's issue date: that document is the
+        // sale's, issued the day it was stored, as the query gives its card
+        // instalments under an agreement (L.dtEmissao). Lines of other
+        // launches keep what they hold.
+        if (!l.emissao.isValid() && l.lancamento == lancamento.trimmed()) l.emissao = dia;
         l.vencimento = dataOuNada(q.campo(QStringLiteral("dtVencimento_Doc")));
         r << l;
     }
     q.close();
-    lerParcelasDosRecebiveis(conexao, lancamento, cdPessoa, status, r);
+    lerParcelasDosRecebiveis(conexao, lancamento, cdPessoa, status, dia, r);
     return r;
 }

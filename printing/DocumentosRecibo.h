@@ -5,7 +5,8 @@
 // are not lines of the receipt already, then the instalments of the sale's
 // card receivables (launches "B" numbered from the sale's number, under the
 // customer or the card company; core/RecebivelCartao tells which are this
-// sale's).
+// sale's). A line of the sale's own launch stored without its issue date is
+// dated the day the sale was stored.
 
 #include "platform/money/Currency.h"
 

@@ -395,7 +395,9 @@ TEST_P(ReimpressaoContraComprovante, ReciboDeOutroProgramaListaOsMesmosTextosNos
 
 // Each document of a sale's payment receipt prints the same issue date,
 // amount, surcharge and discount on the 40-column receipt and on the A4. A
-// line another program wrote without an amount,
+// sale's part paid at sight is a line of its receipt, stored without the
+// document's issue date: it is the sale's day, as its card instalments under
+// an agreement print it. A line another program wrote without an amount,
 // surcharge or discount holds none of them: 0,00 on both, as the settlement
 // receipt reads the same columns.
 TEST_P(ReimpressaoContraComprovante, CadaDocumentoDoReciboSaiIgualNosDoisLeiautes) {
@@ -404,6 +406,32 @@ TEST_P(ReimpressaoContraComprovante, CadaDocumentoDoReciboSaiIgualNosDoisLeiaute
         std::function<TDadosRecibo(db::Conexao&)> preparar;
         QStringList esperadas;   // launch|issue|document|value|surcharge|discount, sorted
     } casos[] = {
+        {"venda em dinheiro e um cartão",
+         [](db::Conexao& c) {
+             c.executar(QStringLiteral("update Sequencial set nrPedidos = 123"));
+             VendaDoCaso v(c);
+             v.dinheiro(40, 50);
+             v.cartao(40, "10", {35, 25});
+             TGravacaoVenda g(c, nullptr);
+             EXPECT_TRUE(g.salvarNotaFiscal_Fase2(v.v));
+             // The sale's day, written over the store's own so a test run
+             // at midnight still knows it.
+             db::Query q(c);
+             q.setSQL(QStringLiteral("update Lancto set dtEmissao = :DIA where dsLancamento = '000124'"));
+             q.param(QStringLiteral("DIA"), QDateTime(QDate(2024, 3, 8), QTime(0, 0)));
+             q.execSQL();
+             TDadosRecibo d;
+             d.codigoCliente = QStringLiteral("5");
+             d.numeroRecibo = v.pagamento.dinheiro->numeroRecibo;
+             d.dataEmissao = QStringLiteral("08/03/2024");
+             d.dinheiro = v.pagamento.dinheiro->valor;
+             d.cartao = v.pagamento.cartao->valor;
+             d.numeroLancamento = g.numeroDaNota;
+             d.statusLancamento = QStringLiteral("F");
+             return d;
+         },
+         {"000124|08/03/2024|000124-1/3|40,00|0,00|0,00", "000124|08/03/2024|000124-2/3|35,00|0,00|0,00",
+          "000124|08/03/2024|000124-3/3|25,00|0,00|0,00"}},
         {"linha de outro programa sem valor, acréscimo nem desconto",
          [](db::Conexao& c) {
              db::Query q(c);
