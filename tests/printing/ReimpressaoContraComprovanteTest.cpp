@@ -10,6 +10,7 @@
 
 #include "core/NotaEletronica.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
@@ -496,6 +497,105 @@ TEST_P(ReimpressaoContraComprovante, CadaDocumentoDoReciboSaiIgualNosDoisLeiaute
         EXPECT_EQ(noA4.join(QStringLiteral(" / ")).toStdString(), caso.esperadas.join(QStringLiteral(" / ")).toStdString());
         EXPECT_EQ(quarenta.join(QStringLiteral(" / ")).toStdString(),
                   caso.esperadas.join(QStringLiteral(" / ")).toStdString());
+    }
+}
+
+// The copy of an order stored days ago against the bytes of the receipt
+// printed when it was sold: every item line (quantity, prices, the line's
+// net), the totals and each tender print alike, with lines whose net is a
+// half cent (0,525; 1,005; 2,675), an item cancelled before the payment and
+// several tenders.
+TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovante) {
+    const struct {
+        const char* nome;
+        std::function<void(VendaDoCaso&)> pagar;
+    } casos[] = {
+        {"dinheiro, cartão e crediário", [](VendaDoCaso& v) {
+             v.dinheiro(1.22, 5);
+             v.cartao(40, "10", {2});
+             v.crediario({1, 1.01});
+         }},
+        {"cheque e PIX", [](VendaDoCaso& v) {
+             v.cheque("000777", 2.61, 0);
+             v.transferencia("17", 2.62);
+         }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        for (int p : {102, 103, 104, 105})
+            conexao().executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (%1, 'P%1', 10)")
+                                   .arg(p));
+        VendaDoCaso venda(conexao());
+        venda.itens.Clear();
+        TLista<TItemNF> cancelados;
+        const struct {
+            int codigo;
+            double quantidade;
+            std::int64_t preco;   // ten-thousandths
+        } itens[] = {{102, 1.5, 3500}, {103, 3, 3350}, {101, 2, 99900}, {104, 0.5, 20100}, {105, 1, 26750}};
+        Currency produtos;
+        int n = 0;
+        for (const auto& it : itens) {
+            auto i = TItemNF::Novo();
+            i->_numeroItem = ++n;
+            i->_codigo = QString::number(it.codigo);
+            i->_descricao = QStringLiteral("P%1").arg(it.codigo);
+            i->_quantidade = it.quantidade;
+            i->_precoUnitario = Currency::deBruto(it.preco);
+            i->_precoOriginal = Currency::deBruto(it.preco);
+            i->_PrecoReal = Currency::deBruto(it.preco);
+            i->_precoTotal = decimal::totalDaLinha(it.quantidade, i->_precoUnitario);
+            i->_PrecoRealTotal = i->_precoTotal;
+            i->_CFOP = QStringLiteral("5102");
+            i->_CST_ICMS = QStringLiteral("0102");
+            i->_isProduto = true;
+            i->_alterarEstoque = true;
+            // The third item (two of 99,90) is cancelled before the payment.
+            if (it.codigo == 101) {
+                cancelados.Add(std::move(i));
+                continue;
+            }
+            produtos += valorDaLinha(*i);
+            venda.itens.Add(std::move(i));
+        }
+        venda.v.listaDeItensCancelados = &cancelados;
+        venda.totais._vTotalProdutos = produtos;
+        venda.totais._vTotalNF = produtos;
+        venda.pagamento.valor = produtos;
+        ASSERT_EQ(produtos.formatar(2), QStringLiteral("5,23"));
+        caso.pagar(venda);
+        TGravacaoVenda g(conexao(), nullptr);
+        ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v))
+            << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
+        TVendaComprovante doCaixa;
+        doCaixa.itens = &venda.itens;
+        doCaixa.totais = &venda.totais;
+        doCaixa.dest = &venda.dest;
+        doCaixa.pagamento = &venda.pagamento;
+        doCaixa.numeroDaNota = g.numeroDaNota;
+        const QStringList comprovante = TComprovanteVenda(imp).montarLinhas(doCaixa);
+        const QStringList copia = linhasReimpressaoPedido(lerPedidoReimpressao(conexao(), g.numeroDaNota, 5),
+                                                          {QStringLiteral("MERCADO KELV"), QString(), false},
+                                                          QDate::currentDate().addDays(40));
+        // The item lines: from the one after the column heading to the rule.
+        const auto itensDe = [](const QStringList& l) {
+            QStringList r;
+            qsizetype k = l.indexOf(QStringLiteral("Qtd     Preco    Preco Desc      Total")) + 2;
+            for (; k > 1 && k < l.size() && !l.at(k).startsWith(QLatin1String("-----")); ++k) r << l.at(k).trimmed();
+            return r;
+        };
+        const QStringList noComprovante = itensDe(comprovante), naCopia = itensDe(copia);
+        EXPECT_EQ(naCopia.join(QLatin1Char('\n')).toStdString(), noComprovante.join(QLatin1Char('\n')).toStdString());
+        const auto valorDe = [](const QStringList& l, const char* inicio) {
+            for (const QString& x : l)
+                if (x.startsWith(QLatin1String(inicio))) return valorNoFim(x).formatar(2);
+            return QStringLiteral("?");
+        };
+        EXPECT_EQ(valorDe(copia, "SUB TOTAL"), valorDe(comprovante, "SUB TOTAL"));
+        EXPECT_EQ(valorDe(copia, "TOTAL"), valorDe(comprovante, "TOTAL"));
+        EXPECT_EQ(valorDe(copia, "TOTAL"), QStringLiteral("5,23"));
+        EXPECT_EQ(texto(daCopia(copia)), texto(doComprovante(comprovante))) << copia.join(QLatin1Char('\n')).toStdString();
     }
 }
 
