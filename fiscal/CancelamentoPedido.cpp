@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
+#include <algorithm>
+
 namespace {
 
 // A refusal inside the transaction whose message replaces the general one.
@@ -541,8 +543,10 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.execSQL();
     passo('g');
 
-    // h. The customer credit the order used.
-    if (creditoUsado > Currency()) devolverCredito(q, pedido, creditoUsado);
+    // h. The customer credit the order used: to the documents the lines of
+    //    its settlement's receipts name, which go with it; an order stored
+    //    before its receipts named it gives back what its till row tells.
+    if (!devolverCreditoPelosRecibos(q, pedido) && creditoUsado > Currency()) devolverCredito(q, pedido, creditoUsado);
     passo('h');
 
     // i. Stock and batches, once per item row.
@@ -603,6 +607,78 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
         escrita.executar(q, mensagemCreditoMudou());
         restante -= devolvido;
     }
+}
+
+bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedidoEncontrado& pedido) {
+    const QString daVenda = QStringLiteral(
+        "R.dsLancamentoVenda = :LANCTO and R.cdPessoaVenda = :PESSOA and R.dsStatusVenda = :STATUS");
+    const auto chave = [&](db::Query& x) {
+        x.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+        x.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+        x.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    };
+    struct Devolucao {
+        int cdPessoa = 0;
+        QString lancamento;
+        QString documento;
+        Currency valor;
+    };
+    // One per document, however many lines took from it.
+    QList<Devolucao> devolucoes;
+    bool nomeada = false;
+    {
+        db::Query c(conexao_);
+        c.setSQL(QStringLiteral("Select R.cdPessoa, I.dsLancamento, I.dsDocumento, I.vlPagamento From Recibo R "
+                                "Left Join IteRecibo I On I.nrRecibo = R.idRecibo Where ") +
+                 daVenda + QStringLiteral(" Order by I.dsLancamento, I.dsDocumento"));
+        chave(c);
+        c.open();
+        for (; !c.eof(); c.next()) {
+            nomeada = true;
+            if (c.campo(1).isNull()) continue;
+            const Devolucao d{c.campo(0).asInteger(), c.campo(1).asString().trimmed(), c.campo(2).asString().trimmed(),
+                              c.campo(3).asCurrency()};
+            if (!devolucoes.isEmpty() && devolucoes.last().cdPessoa == d.cdPessoa &&
+                devolucoes.last().lancamento == d.lancamento && devolucoes.last().documento == d.documento)
+                devolucoes.last().valor += d.valor;
+            else
+                devolucoes << d;
+        }
+    }
+    if (!nomeada) return false;
+    for (const Devolucao& d : devolucoes) {
+        db::Query c(conexao_);
+        c.setSQL(QStringLiteral("Select vlAmortizado, dtPagamento From Parcela Where cdPessoa = :PESSOA and dsStatus = "
+                                "'Y' and dsLancamento = :LANCTO and dsDocumento = :DOCUMENTO"));
+        c.param(QStringLiteral("PESSOA"), d.cdPessoa);
+        c.param(QStringLiteral("LANCTO"), d.lancamento);
+        c.param(QStringLiteral("DOCUMENTO"), d.documento);
+        c.open();
+        // A document the back office took away has nothing to get back.
+        if (c.eof()) continue;
+        const Currency amortizado = c.campo(0).asCurrency();
+        const QDate pagamento = c.campo(1).isNull() ? QDate() : c.campo(1).asDate();
+        c.close();
+        const Currency devolvido = std::min(d.valor, amortizado);
+        if (devolvido <= Currency()) continue;
+        db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
+                                       QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
+                                                      ":LANCTO and dsDocumento = :DOCUMENTO"));
+        escrita.definir(QStringLiteral("dtPagamento"), QDate(), pagamento)
+            .definir(QStringLiteral("vlAmortizado"), amortizado - devolvido, amortizado)
+            .param(QStringLiteral("cdpessoa"), d.cdPessoa)
+            .param(QStringLiteral("LANCTO"), d.lancamento)
+            .param(QStringLiteral("DOCUMENTO"), d.documento);
+        escrita.executar(q, mensagemCreditoMudou());
+    }
+    q.setSQL(QStringLiteral("Delete From IteRecibo Where nrRecibo in (Select R.idRecibo From Recibo R Where ") +
+             daVenda + QLatin1Char(')'));
+    chave(q);
+    q.execSQL();
+    q.setSQL(QStringLiteral("Delete From Recibo Where ") + QString(daVenda).remove(QStringLiteral("R.")));
+    chave(q);
+    q.execSQL();
+    return true;
 }
 
 void TCancelamentoPedido::devolverLote(db::Query& q, const TPedidoEncontrado::Item& item) {

@@ -140,6 +140,10 @@ private:
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
     QString arquivoEmDuvida() const;
     void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
+    // The receipts of the settlement of the customer's credit that name the
+    // order: each document their lines settled gets back what they took, and
+    // the receipts go. False when none names it (stored before they did).
+    bool devolverCreditoPelosRecibos(db::Query& q, const TPedidoEncontrado& pedido);
     // Gives each batch of the line back what the sale took from it.
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
     QList<TChaveRecebivel> recebiveisMantidos_;   // of the last stored cancellation

@@ -13,6 +13,8 @@
 
 #include "platform/money/Currency.h"
 
+#include <vector>
+
 class QDate;
 namespace db {
 class Query;
@@ -30,4 +32,8 @@ public:
     // Writes on `qry` (the store's query, inside its transaction); `valor` is
     // the customer-credit part of the payment. Raises on any failure.
     virtual void baixarComCreditoDoCliente(db::Query& qry, Currency valor) = 0;
+    // The receipts (idRecibo) the last settlement wrote: the store names its
+    // sale on them once the number is known, in the same transaction, so the
+    // sale's cancellation finds them.
+    virtual std::vector<int> recibosGravados() const { return {}; }
 };

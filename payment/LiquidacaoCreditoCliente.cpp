@@ -185,6 +185,7 @@ void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, Curren
 
 void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, Currency valor) {
     linhas_.clear();
+    recibos_.clear();
     const Currency c = valorALiquidar(valor);
     if (c <= Currency()) return;
     lerDocumentos(qry);
@@ -300,6 +301,7 @@ void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
             Currency soma;
             for (std::size_t j = i; j < linhas_.size() && linhas_[j].recibo == l.recibo; ++j) soma += linhas_[j].valor;
             recibo = inserirRecibo(qry, soma, !porCredito);
+            recibos_.push_back(recibo);
             ultimo = l.recibo;
         }
         qry.setSQL(QStringLiteral(

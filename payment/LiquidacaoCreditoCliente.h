@@ -70,6 +70,7 @@ public:
     // store's call of baixarComCreditoDoCliente finds it done).
     void reservarCredito(db::Query& qry, Currency valor, const QDate& hoje) override;
     void baixarComCreditoDoCliente(db::Query& qry, Currency valor) override;
+    std::vector<int> recibosGravados() const override { return recibos_; }
 
     static QString mensagemCreditoInsuficiente() {
         return QStringLiteral("O crédito do cliente não cobre o valor pago com crédito. Refaça o pagamento.");
@@ -139,4 +140,5 @@ private:
     std::vector<TDocumento> documentos_;
     bool feita_ = false;   // by reservarCredito, for this store
     std::vector<TLinha> linhas_;
+    std::vector<int> recibos_;   // written by the last settlement
 };

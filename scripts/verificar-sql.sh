@@ -61,6 +61,7 @@ sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas cla
 sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
 sale/store/ComandaJuncao.cpp        andamentoPedido   2  state: the progress kept by this merge, put back by its own number
 sale/store/ComandaJuncao.cpp        mesa              5  state: the tables this merge holds in use, marked with this till as owner where the database keeps owners; put back, or handed to another open merge's till, only where the row still holds that mark
+sale/store/GravacaoVenda.cpp        Recibo            1  own: the receipts of the credit settlement this transaction has just inserted (by their ids), named after its sale
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
 sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
@@ -78,8 +79,8 @@ customers/CadastroCliente.cpp       Orcamento  2  lock: the customer's pre-sales
 customers/CadastroTelefone.cpp      Telefone   1  as read: every column listed is in the WHERE, and a row count of none refuses
 fiscal/CancelamentoPedido.cpp       Caixa      1  claim: the order's own till rows (person, status, number, the sale's till), after the cancellation's claim
 fiscal/CancelamentoPedido.cpp       Parcela    1  claim: the order's instalments; without the operator's Yes only the open ones, one left refuses all
-fiscal/CancelamentoPedido.cpp       IteRecibo  1  claim: the line under the order's number of the receipt its own till rows (person, status, number, the sale's till) name, before they go, after the cancellation's claim
-fiscal/CancelamentoPedido.cpp       Recibo     1  claim: that receipt, of the order's person, once no line is left under it
+fiscal/CancelamentoPedido.cpp       IteRecibo  2  claim: the line under the order's number of the receipt its own till rows (person, status, number, the sale's till) name, before they go, after the cancellation's claim; and the lines of the credit settlement's receipts that name the order
+fiscal/CancelamentoPedido.cpp       Recibo     2  claim: that receipt, of the order's person, once no line is left under it; and the credit settlement's receipts that name the order (its person, status and number), after the cancellation's claim
 fiscal/CancelamentoPedido.cpp       Cheque     1  claim: the order's cheques by its person, number and day, only while still to clear and not returned
 fiscal/CancelamentoPedido.cpp       MovConta   1  claim: the sale's bank rows by its number, day and its own till rows' receipts (another sale of the same number has its own)
 fiscal/CancelamentoPedido.cpp       %1         2  claim: the card receivables the order's own rows tell apart (core/RecebivelCartao), and those under the order's person and number

@@ -1423,6 +1423,23 @@ bool TGravacaoVenda::liquidacaoDevida(const TVendaParaGravar& v) {
 void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
     if (!liquidacaoDevida(v)) return;
     v.liquidacaoCredito->baixarComCreditoDoCliente(q, v.pagamento->credito->valor);
+    // The settlement's receipts were written before the number was taken:
+    // they are named after the sale now, so that its cancellation takes them
+    // and gives the credit back to the documents their lines settled. While
+    // the counter's answer is on its way the number is the server's.
+    const std::vector<int> recibos = v.liquidacaoCredito->recibosGravados();
+    if (recibos.empty()) return;
+    QStringList marcas;
+    for (std::size_t i = 0; i < recibos.size(); ++i) marcas << QStringLiteral(":RECIBO%1").arg(i);
+    q.setSQL(QStringLiteral("Update Recibo set dsLancamentoVenda = ") +
+             (contadorAdiado_ ? numeroDoContadorNoServidor() : QStringLiteral(":LANCTO")) +
+             QStringLiteral(", dsStatusVenda = :STATUS, cdPessoaVenda = :PESSOA Where idRecibo in (") +
+             marcas.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    if (!contadorAdiado_) q.param(QStringLiteral("LANCTO"), numeroDaNota);
+    q.param(QStringLiteral("STATUS"), statusLancto);
+    q.param(QStringLiteral("PESSOA"), cdPessoa_);
+    for (std::size_t i = 0; i < recibos.size(); ++i) q.param(QStringLiteral("RECIBO%1").arg(i), recibos[i]);
+    q.enfileirar();
 }
 
 void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar& v) {

@@ -26,6 +26,7 @@
 #include <QDate>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -379,6 +380,114 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosContamOCreditoUsadoNaVendaUmaVez) 
     cancelar(numero);
     EXPECT_EQ(recebimentos(), QStringLiteral("0,00"));
     EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("100,00"));
+}
+
+// Two sales of 90,00 of one customer, each paid in part with his credit
+// (two credit documents, 30,00 due first and 70,00): the first takes 30,00
+// (the whole first document), the second 20,00 (of the second). The second
+// is cancelled. Its settlement's receipt (20,00 on the second document)
+// stayed in the customer's receipts for a sale that no longer exists, and
+// the credit went back by the largest amortisation, not by what the sale
+// took: the first document, which the first sale paid, came back open with
+// 20,00 while the second stayed amortised by 20,00 («Crédito» listed 20,00
+// and 50,00 instead of 70,00 alone). The settlement's receipt is the
+// cancelled sale's: it goes, and the credit goes back to the documents its
+// lines name. When 20,00 of the second sale's 40,00 of credit were the
+// loyalty prize (no stored credit, nothing settled), the cancellation gave
+// back the whole 40,00: 20,00 of credit the customer never had (90,00 free
+// instead of 70,00). A receipt stored before the link (no sale on it)
+// stays, and the credit goes back as before.
+TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueElaUsou) {
+    struct Caso {
+        const char* nome;
+        int premio;            // of the second sale's credit part, the loyalty prize
+        bool reciboSemVenda;   // the settlement's receipts as stored before the link
+        QStringList recibos;   // the customer's receipts after the cancellation: value, lines
+        // «Crédito» after the cancellation: document, balance (without the
+        // link only the sum is known, below)
+        QStringList credito;
+    };
+    const QList<Caso> casos{
+        {"recibos ligados à venda", 0, false,
+         {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
+         {QStringLiteral("CR1-2/2 R$ 70,00")}},
+        {"parte do crédito é o prêmio", 20, false,
+         {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
+         {QStringLiteral("CR1-2/2 R$ 70,00")}},
+        {"recibos gravados antes da ligação", 0, true,
+         {QStringLiteral("20,00 CR1-2/2:20,00"), QStringLiteral("30,00 CR1-1/2:30,00"),
+          QStringLiteral("90,00 001001-1/1:90,00")},
+         {}},
+    };
+    const auto recibos = [this] {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select R.vlValor, I.dsDocumento, I.vlPagamento from Recibo R inner join IteRecibo I "
+                                "on I.nrRecibo = R.idRecibo where R.cdPessoa = 5 order by R.idRecibo, I.dsDocumento"));
+        q.open();
+        QStringList ordem;   // by value: the receipts' numbers differ between the engines
+        for (; !q.eof(); q.next())
+            ordem << q.campo(0).asCurrency().formatar(2) + QLatin1Char(' ') + q.campo(1).asString().trimmed() +
+                         QLatin1Char(':') + q.campo(2).asCurrency().formatar(2);
+        ordem.sort();
+        return ordem;
+    };
+    const auto credito = [this] {
+        const TListaCredito lista = listarCredito(conexao(), 5, OpcaoCredito::Credito, QDate::currentDate(), 0);
+        const int documento = lista.colunas.indexOf(QStringLiteral("Documento"));
+        const int saldo = lista.colunas.indexOf(QStringLiteral("Saldo"));
+        QStringList r;
+        for (const QVariantList& l : lista.linhas)
+            r << l.value(documento).toString().trimmed() + QLatin1Char(' ') + l.value(saldo).toString().trimmed();
+        r.sort();
+        return r;
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* tabela : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLcto", "IteLctoLote", "Lancto"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        for (const char* sql :
+             {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+              "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+              "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+              "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, 'CR1-1/2', 30, :D, 0, 0, 0)",
+              "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+              "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 2, 'CR1-2/2', 70, :D2, 0, 0, 0)"}) {
+            db::Query q(conexao());
+            q.setSQL(QString::fromLatin1(sql));
+            q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+            if (QString::fromLatin1(sql).contains(QStringLiteral(":D2")))
+                q.param(QStringLiteral("D2"), QDate::currentDate().addDays(20));
+            q.execSQL();
+        }
+        TDadosLiquidacaoCredito dados;
+        dados.cdPessoa = 5;
+        dados.vendedor = 7;
+        dados.modo = QStringLiteral("S");
+        QStringList numeros;
+        for (const auto& [contador, usado, premio] : {std::tuple{1000, 30, 0}, std::tuple{1010, 20, caso.premio}}) {
+            dados.valorPremio = Currency::deDouble(premio);
+            TLiquidacaoCreditoCliente liquidacao(dados);
+            numeros << vender(
+                5, contador,
+                [usado, premio](TPagamentoComposto& p) {
+                    p.addPagamentoEmCredito(Currency::deDouble(usado + premio));
+                    p.addPagamentoEmDinheiro(Currency::deDouble(90 - usado - premio),
+                                             Currency::deDouble(90 - usado - premio));
+                },
+                &liquidacao);
+        }
+        ASSERT_EQ(numeros, (QStringList{QStringLiteral("001001"), QStringLiteral("001011")}));
+        ASSERT_EQ(credito(), QStringList{QStringLiteral("CR1-2/2 R$ 50,00")});
+        if (caso.reciboSemVenda) conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, "
+                                                                   "dsStatusVenda = null, cdPessoaVenda = null"));
+        cancelar(numeros.at(1));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(recibos(), caso.recibos);
+        if (!caso.credito.isEmpty()) {
+            EXPECT_EQ(credito(), caso.credito);
+        }
+        EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("70,00"));
+    }
 }
 
 // A credit launch of the back office under the number and document the

@@ -642,15 +642,16 @@ namespace {
 
 // The last migration, undone by hand: what it adds goes and its version row
 // with it. A new migration makes this fail until its undoing is written here.
-constexpr int ULTIMA_MIGRACAO = 53;
+constexpr int ULTIMA_MIGRACAO = 54;
 
 // The database as the last migration found it before it ran.
 void voltarAntesDaUltimaMigracao(db::Conexao& c) {
     const db::Migracao& ultima = db::migracoes().back();
     ASSERT_EQ(ultima.versao, ULTIMA_MIGRACAO) << "this test undoes the last migration by hand: update it";
-    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 53"));
-    c.executar(QStringLiteral("ALTER TABLE Comanda DROP COLUMN cdCaixaJuncao"));
-    c.executar(QStringLiteral("ALTER TABLE Comanda DROP COLUMN idJuncao"));
+    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 54"));
+    c.executar(QStringLiteral("DROP INDEX ix_recibo_venda"));
+    for (const char* coluna : {"dsLancamentoVenda", "dsStatusVenda", "cdPessoaVenda"})
+        c.executar(QStringLiteral("ALTER TABLE Recibo DROP COLUMN %1").arg(QLatin1String(coluna)));
     ASSERT_EQ(db::versaoDoEsquema(c), ULTIMA_MIGRACAO - 1);
 }
 
@@ -658,7 +659,7 @@ void voltarAntesDaUltimaMigracao(db::Conexao& c) {
 bool ultimaMigracaoPresente(db::Conexao& c) {
     try {
         db::Query q(c);
-        q.setSQL(QStringLiteral("select cdCaixaJuncao, idJuncao from Comanda where 1 = 0"));
+        q.setSQL(QStringLiteral("select dsLancamentoVenda, dsStatusVenda, cdPessoaVenda from Recibo where 1 = 0"));
         q.open();
         return true;
     } catch (const std::exception&) {

@@ -29,6 +29,7 @@ extern const Migracao V050_LOTES_DOS_ITENS;
 extern const Migracao V051_DONO_DA_MARCA_DA_MESA;
 extern const Migracao V052_PEDIDOS_VENDIDOS;
 extern const Migracao V053_DONO_DA_JUNCAO;
+extern const Migracao V054_RECIBO_DA_VENDA_COM_CREDITO;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -59,6 +60,7 @@ const std::vector<Migracao>& migracoes() {
         V051_DONO_DA_MARCA_DA_MESA,
         V052_PEDIDOS_VENDIDOS,
         V053_DONO_DA_JUNCAO,
+        V054_RECIBO_DA_VENDA_COM_CREDITO,
     };
     return lista;
 }
