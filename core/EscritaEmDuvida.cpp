@@ -37,9 +37,13 @@ void confirmarEscrita(db::Transacao& t) {
     }
 }
 
-db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, const db::Operacao& op, QDeadlineTimer prazo) {
+db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, db::Operacao& op, QDeadlineTimer prazo) {
     QString motivo;
-    const db::SituacaoOperacao s = db::consultarOperacao(conexao, op, prazo, &motivo);
+    db::SituacaoOperacao s = db::consultarOperacao(conexao, op, prazo, &motivo);
+    if (s == db::SituacaoOperacao::EmDuvida && op.processo == db::SESSAO_SEM_CONFIRMACAO) {
+        s = db::anularOperacaoEmDuvida(conexao, op, prazo, &motivo);
+        if (s == db::SituacaoOperacao::NaoGravada) op = db::novaOperacao(op.tipo, op.caixa, op.referencia);
+    }
     if (s == db::SituacaoOperacao::EmDuvida)
         qCWarning(logEscrita).noquote() << "Operação" << op.chave << "sem confirmação:" << motivo;
     return s;

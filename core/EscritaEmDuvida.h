@@ -27,9 +27,14 @@ public:
 void confirmarEscrita(db::Transacao& t);
 void confirmarEscrita(db::Conexao& conexao);
 
-// The look-up of `op` bounded by `prazo`; `motivo` gets why it is still in
-// doubt (the program's log has it too).
-db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, const db::Operacao& op, QDeadlineTimer prazo);
+// The look-up of `op` bounded by `prazo` (why it is still in doubt goes to
+// the program's log). A write whose old session this till cannot end (behind
+// a connection pooler: SESSAO_SEM_CONFIRMACAO) would stay in doubt for good;
+// its key is claimed instead (db::anularOperacaoEmDuvida), within the same
+// bound. Found not stored that way, its key is spent (a retry under it would
+// read as stored): `op` gets a new one, so that the write tried again is
+// stored once, under a key nothing else holds.
+db::SituacaoOperacao consultarEscrita(db::Conexao& conexao, db::Operacao& op, QDeadlineTimer prazo);
 
 // The small file that keeps a write in doubt beside the till until it is
 // settled, whatever the write (the sale's mark beside its mirror files, a

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -471,13 +472,15 @@ int inserirLinhasDoCliente(db::Conexao& conexao, const TRegistroCliente& c, cons
     return cd;
 }
 
-// The code an inclusion stored under its key names.
-int codigoDaInclusao(db::Conexao& conexao, const db::Operacao& op) {
+// The code an inclusion stored under its key names; none when nothing was
+// stored under it (the key claimed by a look-up, db::anularOperacaoEmDuvida).
+std::optional<int> codigoDaInclusao(db::Conexao& conexao, const db::Operacao& op) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select dsReferencia From OperacaoCaixa Where cdOperacao = :CHAVE"));
+    q.setSQL(QStringLiteral("Select dsReferencia From OperacaoCaixa Where ") + db::condicaoDaChaveGravada());
     q.param(QStringLiteral("CHAVE"), op.chave);
     q.open();
-    return q.eof() ? 0 : lerInteiro(q.campo(0).asString());
+    if (q.eof()) return std::nullopt;
+    return lerInteiro(q.campo(0).asString());
 }
 
 } // namespace
@@ -502,6 +505,7 @@ TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, con
     if (operacao.vazia()) operacao = db::novaOperacao(tipo, 0);
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     TInclusaoCliente r;
+    bool anulada = false;
     try {
         db::prepararOperacao(conexao);
         db::Transacao t(conexao);
@@ -521,9 +525,15 @@ TInclusaoCliente incluirUmaVez(db::Conexao& conexao, db::Operacao& operacao, con
         // An earlier attempt of this record whose answer was lost had taken:
         // it is the inclusion (nothing of this attempt is stored).
         if (!db::operacaoJaGravada(e)) throw;
-        r = {S::Gravada, codigoDaInclusao(conexao, operacao), true};
+        if (const std::optional<int> cd = codigoDaInclusao(conexao, operacao)) return {S::Gravada, *cd, true};
+        anulada = true;
     }
-    return r;
+    if (!anulada) return r;
+    // The key was claimed by a look-up whose own answer was lost (told in
+    // doubt): nothing is stored under it, nor ever will be. The inclusion
+    // goes again, once, under a new key.
+    operacao = db::novaOperacao(tipo, 0);
+    return incluirUmaVez(conexao, operacao, tipo, inserir);
 }
 
 TVetorSped vetorSped(const TRegistroCliente& c) {

@@ -462,10 +462,19 @@ void TfrmCheque::BtnConfirmarClick() {
     } else {
         try {
             codigos_ = gravarChequesLiquidacao(conexao_, cheques, liquidacao_);
-        } catch (const std::exception& e) {
-            caixa(QStringLiteral("Não foi possível salvar o(s) cheque(s). Motivo: ") + mensagemDe(e),
-                  QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
+        } catch (const ErroChequesEmDuvida& e) {
+            // Kept: a confirmation again that finds them stored takes these codes.
+            codigosEmDuvida_ = e.codigos;
+            caixa(e.mensagem(), QStringLiteral("Atenção"), static_cast<int>(ui::Icone::Aviso));
             return;
+        } catch (const std::exception& e) {
+            if (!db::operacaoJaGravada(e) || codigosEmDuvida_.isEmpty()) {
+                caixa(QStringLiteral("Não foi possível salvar o(s) cheque(s). Motivo: ") + mensagemDe(e),
+                      QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
+                return;
+            }
+            // The attempt left in doubt had taken: nothing is stored again.
+            codigos_ = codigosEmDuvida_;
         }
         pagamentoProprio_ = std::make_unique<TPagamentoComposto>(&conexao_);
         pagamentoProprio_->valor = solicitado;

@@ -103,6 +103,7 @@ private:
     TDadosLiquidacaoCheques liquidacao_;
     std::unique_ptr<TPagamentoComposto> pagamentoProprio_;
     QList<int> codigos_;
+    QList<int> codigosEmDuvida_;   // a store left in doubt: its codes, if it took
 };
 
 // The sale's registration dialog while it exists (cleared when it is destroyed).

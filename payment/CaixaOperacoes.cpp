@@ -241,13 +241,10 @@ QString TCaixaOperacoes::resolverEscritaPendente(QDeadlineTimer prazo, bool* res
     const QString oQue = aOperacao(tipo, valor, numero);
     if (!p->confirmada) {
         // Its COMMIT had no answer (or the till stopped around it).
-        db::SituacaoOperacao s = consultarEscrita(conexao_, p->escrita.operacao, prazo);
-        // Its old session cannot be ended from this till (behind a
-        // connection pooler): the look-up would never tell, and every later
-        // cash operation of the till would be refused. Its key is claimed
-        // instead (a cash operation is never tried again under the same key).
-        if (s == db::SituacaoOperacao::EmDuvida && p->escrita.operacao.processo == db::SESSAO_SEM_CONFIRMACAO)
-            s = db::anularOperacaoEmDuvida(conexao_, p->escrita.operacao, prazo);
+        // (Its old session not endable from this till, behind a connection
+        // pooler, the look-up claims its key: every later cash operation of
+        // the till is not refused for good.)
+        const db::SituacaoOperacao s = consultarEscrita(conexao_, p->escrita.operacao, prazo);
         if (s == db::SituacaoOperacao::EmDuvida) {
             if (resolvida) *resolvida = false;
             avisar(mensagemEscritaEmDuvida(oQue, foiGravada(tipo)));

@@ -1,5 +1,6 @@
 #include "payment/ChequesLiquidacao.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -31,6 +32,7 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
     QList<int> codigos;
     db::Operacao operacao = dados.operacao;
     if (!operacao.vazia()) db::prepararOperacao(conexao);
+    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     conexao.iniciarTransacao();
     try {
         if (!operacao.vazia()) db::registrarOperacao(conexao, operacao);
@@ -67,7 +69,25 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
                     q.param(QStringLiteral("dsTel"), cortarA(ch.foneTitular, 20));
                 });
         }
-        conexao.confirmarTransacao();
+        confirmarEscrita(conexao);
+    } catch (const ErroCommitEmDuvida&) {
+        if (conexao.emTransacao()) {
+            try {
+                conexao.desfazerTransacao();
+            } catch (...) {
+            }
+        }
+        if (operacao.vazia()) throw;
+        const QString oQue = QStringLiteral("os cheques da baixa");
+        switch (consultarEscrita(conexao, operacao, prazo)) {
+        case db::SituacaoOperacao::Gravada: return codigos;
+        case db::SituacaoOperacao::NaoGravada:
+            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
+                                                    QStringLiteral("Confirme os cheques de novo."),
+                                                    MomentoDaEscrita::CommitSemResposta));
+        case db::SituacaoOperacao::EmDuvida: break;
+        }
+        throw ErroChequesEmDuvida(mensagemEscritaEmDuvida(oQue, QStringLiteral("foram gravados")), codigos);
     } catch (...) {
         if (conexao.emTransacao()) {
             try {

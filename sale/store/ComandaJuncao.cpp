@@ -357,7 +357,7 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
 
 void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho) {
     for (const QString& texto : lerJuncoesEmCurso(caminho)) {
-        const db::Operacao op = db::Operacao::lida(texto);
+        db::Operacao op = db::Operacao::lida(texto);
         if (op.vazia()) {
             retirarJuncaoEmCurso(caminho, texto);
             continue;

@@ -6,6 +6,7 @@
 #include "customers/ContratosClientes.h"
 #include "core/ClienteNaGravacao.h"
 #include "platform/Excecao.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -383,6 +384,34 @@ TEST_P(CadastroDeClientes, DocumentoGravadoComPontuacaoEDuplicado) {
     EXPECT_EQ(outroClienteComDocumento(conexao(), 102, false, cenario::CPF_JOAO), QString()) << "itself";
     EXPECT_EQ(outroClienteComDocumento(conexao(), 0, true, cenario::CNPJ_MERCADO_BOM),
               QStringLiteral("103 - MERCADO 100% BOM"));
+}
+
+// A customer's inclusion in doubt behind a connection pooler whose key the
+// look-up claimed while the claim's own answer was lost: told in doubt, the
+// annulled row stored. The next save tries the inclusion again under that
+// key and fails on it; before, that read the annulled row's reference
+// («CLIENTE») as the code stored: «gravada por outra tentativa», code 0,
+// nothing stored. Now an annulled key is no stored one: the inclusion goes
+// under a new key, once.
+TEST_P(CadastroDeClientes, InclusaoComAChaveAnuladaGravadaComOutraChave) {
+    const TRegistroCliente c = novoIndividuo();
+    db::Operacao op = db::novaOperacao(QStringLiteral("CLIENTE"), 0);
+    const QString anulada = op.chave;
+    ASSERT_EQ(db::anularOperacaoEmDuvida(conexao(), op, db::prazoDaConsulta(conexao())),
+              db::SituacaoOperacao::NaoGravada);
+    const int antes = valor(QStringLiteral("Select Count(*) From Pessoa"), 0).toInt();
+    const TInclusaoCliente r = incluirCliente(conexao(), c, carimbo, op);
+    EXPECT_TRUE(r.situacao == TInclusaoCliente::Situacao::Gravada);
+    EXPECT_FALSE(r.deOutraTentativa);
+    ASSERT_GT(r.codigo, 0);
+    EXPECT_EQ(valor(QStringLiteral("Select nmPessoa From Pessoa Where cdPessoa = :C"), r.codigo), c.nome);
+    EXPECT_NE(op.chave, anulada);
+    // Saved again under the key that took: that inclusion, not a second one.
+    const TInclusaoCliente outra = incluirCliente(conexao(), c, carimbo, op);
+    EXPECT_TRUE(outra.situacao == TInclusaoCliente::Situacao::Gravada);
+    EXPECT_TRUE(outra.deOutraTentativa);
+    EXPECT_EQ(outra.codigo, r.codigo);
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Pessoa"), 0).toInt(), antes + 1);
 }
 
 // Two tills including customers with the same CPF/CNPJ at once: each form

@@ -5,7 +5,8 @@
 // cancellation, each against each fault — the answer of the operation's key
 // lost, the COMMIT's answer lost after it reached the server, the COMMIT
 // never reaching it, the server slow on the COMMIT, the backend frozen at
-// the COMMIT or at a statement before it, the form (or the till) started again while in doubt. The
+// the COMMIT or at a statement before it, the form (or the till) started again while in doubt, the
+// COMMIT's answer lost behind a connection pooler (whose old session the till cannot end). The
 // operator retries as the messages say; afterwards the write is stored
 // exactly once, what follows its commit ran once, and every message the
 // operator read was true when it was shown.
@@ -63,6 +64,11 @@ enum class Falha {
     BackendCongelado,   // the backend stops (SIGSTOP) inside the COMMIT
     CongeladoNoMeio,    // the backend stops (SIGSTOP) at a statement after the key, before the COMMIT
     ReinicioEmDuvida,   // the COMMIT's answer lost with the server out of reach; the form (the till) starts again
+    // Behind a connection pooler (the till cannot end its old session, nor
+    // know when it ended): the COMMIT's answer lost after it reached the
+    // server; the COMMIT never reaching it.
+    IntermediarioCommitChegou,
+    IntermediarioCommitNaoChegou,
 };
 
 std::string nomeDaFalha(const ::testing::TestParamInfo<Falha>& info) {
@@ -74,6 +80,8 @@ std::string nomeDaFalha(const ::testing::TestParamInfo<Falha>& info) {
     case Falha::BackendCongelado: return "BackendCongelado";
     case Falha::CongeladoNoMeio: return "CongeladoNoMeio";
     case Falha::ReinicioEmDuvida: return "ReinicioEmDuvida";
+    case Falha::IntermediarioCommitChegou: return "IntermediarioCommitChegou";
+    case Falha::IntermediarioCommitNaoChegou: return "IntermediarioCommitNaoChegou";
     }
     return "?";
 }
@@ -456,6 +464,7 @@ protected:
         }
         proxy_ = proxyNaFrente(banco_->stringConexao());
         indisponivel_ = proxy_->indisponivel();
+        proxy_->comoIntermediario(intermediario());
         return indisponivel_.isEmpty();
     }
     // A till's connection through the proxy.
@@ -469,6 +478,9 @@ protected:
     db::Conexao& admin() { return banco_->conexao(); }
     // The cells whose backend is stopped (on a cluster of their own).
     bool congela() const { return GetParam() == Falha::BackendCongelado || GetParam() == Falha::CongeladoNoMeio; }
+    bool intermediario() const {
+        return GetParam() == Falha::IntermediarioCommitChegou || GetParam() == Falha::IntermediarioCommitNaoChegou;
+    }
 
     void rodar(Escrita& e);
 
@@ -493,6 +505,8 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     QTemporaryDir pasta;
     const int tempoDeComando = congela() ? 2000 : 0;
     db::Conexao& caixa = abrirCaixa(tempoDeComando);
+    // Behind the pooler the till knows it cannot end its old session.
+    EXPECT_EQ(caixa.sessaoSemConfirmacao().isEmpty(), !intermediario()) << caixa.sessaoSemConfirmacao().toStdString();
 
     // Every message checked against the database at the moment it is shown.
     ui::RoteiroAtivo roteiro;
@@ -514,8 +528,10 @@ void EscritaDeDinheiroUmaVez::rodar(Escrita& e) {
     std::unique_ptr<ProcessoCongelado> congelado;
     switch (falha) {
     case Falha::RespostaDaChave: proxy_->cortarNo(COMANDO_DA_CHAVE, C::DepoisDeChegar); break;
-    case Falha::CommitChegou: proxy_->cortarNo("COMMIT", C::DepoisDeChegar); break;
-    case Falha::CommitNaoChegou: proxy_->cortarNo("COMMIT", C::AntesDeChegar); break;
+    case Falha::CommitChegou:
+    case Falha::IntermediarioCommitChegou: proxy_->cortarNo("COMMIT", C::DepoisDeChegar); break;
+    case Falha::CommitNaoChegou:
+    case Falha::IntermediarioCommitNaoChegou: proxy_->cortarNo("COMMIT", C::AntesDeChegar); break;
     case Falha::ServidorLento:
     case Falha::BackendCongelado: {
         const bool lento = falha == Falha::ServidorLento;
@@ -620,7 +636,8 @@ TEST_P(EscritaDeDinheiroUmaVez, CadaEscritaGravadaUmaVez) {
 INSTANTIATE_TEST_SUITE_P(Falhas, EscritaDeDinheiroUmaVez,
                          ::testing::Values(Falha::RespostaDaChave, Falha::CommitChegou, Falha::CommitNaoChegou,
                                            Falha::ServidorLento, Falha::BackendCongelado, Falha::CongeladoNoMeio,
-                                           Falha::ReinicioEmDuvida),
+                                           Falha::ReinicioEmDuvida, Falha::IntermediarioCommitChegou,
+                                           Falha::IntermediarioCommitNaoChegou),
                          nomeDaFalha);
 
 namespace {

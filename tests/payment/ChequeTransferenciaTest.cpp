@@ -17,9 +17,11 @@
 #include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCheque.h"
 #include "payment/FrmPagamentoTransferencia.h"
+#include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/GravacaoVenda.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -761,6 +763,58 @@ TEST_P(ChequesNaLiquidacao, ChequeSemNumeroRecusadoAoEntrar) {
     EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
     EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
               (QStringList{u("000001|60,00"), u("000002|40,00")}));
+}
+
+// A settlement's cheques (under the settlement step's key) whose COMMIT
+// answer is lost, on PostgreSQL through the suite's proxy: reached and
+// stored, the dialog closes with the codes stored (before: «Não foi possível
+// salvar o(s) cheque(s).», the dialog open, and the settlement went on to
+// say the cheques were not registered: registered again by hand, twice);
+// never reached, it says so and the next F2 stores them once; the server out
+// of reach for the look-up, it says it cannot tell, never «not stored».
+TEST_P(ChequesNaLiquidacao, RespostaDoCommitPerdidaDitaPeloQueFicouGravado) {
+    if (c().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte do COMMIT é do PostgreSQL";
+    const struct {
+        CorteDoCommit corte;
+        bool fechaNoCorte;
+        const char* mensagem;   // what the operator reads at the cut ("": nothing)
+    } casos[] = {
+        {COMMIT_CHEGOU, true, ""},
+        {COMMIT_NAO_CHEGOU, false, "A conexão com o banco de dados caiu antes de a gravação ser confirmada, e os "
+                                   "cheques da baixa não foram gravados."},
+        {COMMIT_CHEGOU_FORA_DO_AR, false, "Não foi possível confirmar se os cheques da baixa foram gravados."},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.corte.nome);
+        executar(QStringLiteral("delete from Cheque"));
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TDadosLiquidacaoCheques d = dados();
+        d.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+        auto dlg = std::make_unique<TfrmCheque>(nullptr, R("100"), *caixa.conexao, d);
+        dlg->open();
+        dlg->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+        cheque(*dlg, cmc7("237", "0044", "000001", "0012345678"), "100");
+        roteiro.roteiro().mostradas.clear();
+        caixa.cortando(caso.corte, [&] { QTest::keyClick(dlg->Edit1, Qt::Key_F2); });
+        const QString contados = u("select count(*) from Cheque");
+        EXPECT_EQ(dlg->isVisible(), !caso.fechaNoCorte) << textos().join(u(" / ")).toStdString();
+        if (*caso.mensagem == 0) {
+            EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+        } else {
+            ASSERT_EQ(textos().size(), 1) << textos().join(u(" / ")).toStdString();
+            EXPECT_TRUE(textos()[0].contains(u(caso.mensagem))) << textos()[0].toStdString();
+        }
+        // With the server in reach, F2 on an open dialog stores them, once.
+        if (dlg->isVisible()) {
+            roteiro.roteiro().mostradas.clear();
+            QTest::keyClick(dlg->Edit1, Qt::Key_F2);
+            EXPECT_FALSE(dlg->isVisible()) << textos().join(u(" / ")).toStdString();
+        }
+        EXPECT_EQ(linhas(c(), contados, "i"), QStringList{u("1")});
+        EXPECT_EQ(dlg->codigosGravados().size(), 1);
+    }
 }
 
 // Two tills registering settlement cheques at once never share a code.
