@@ -315,10 +315,9 @@ void TFrmCartaCorrecao::hideEvent(QHideEvent* evento) {
     QDialog::hideEvent(evento);
 }
 
-QString TFrmCartaCorrecao::arquivoPdf() const {
+QString TFrmCartaCorrecao::pastaPdf() const {
     return QDir(c_.pastaBase)
-        .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_) +
-                  QStringLiteral("/CC - ") + retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".pdf"));
+        .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_));
 }
 
 void TFrmCartaCorrecao::btEnviaCCeClick() {
@@ -434,8 +433,8 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
 }
 
 void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
-    const QString pdf = arquivoPdf();
-    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    const QString pasta = pastaPdf();
+    QDir().mkpath(pasta);
     TDadosRelCCe d;
     d.numeroNota = lancamentoEncontrado_;
     d.chave = edChaveNFe->text().trimmed();
@@ -455,7 +454,8 @@ void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
     d.correcao = edTextoCorrecao->toPlainText();
     d.logo = c_.logo;
     const rel::Documento doc = montarRelCCe(d);
-    rel::salvarPdf(doc, pdf);
+    arquivarPdfDaCarta(pasta, retornarSomenteNumeros(lancamentoEncontrado_), d.chave, cbNroCCe->currentIndex() + 1,
+                       [&](const QString& arquivo) { return rel::salvarPdf(doc, arquivo); });
     rel::saidaRelatorio().visualizar(doc);
 }
 

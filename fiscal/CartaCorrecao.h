@@ -98,8 +98,9 @@ public:
     void LimparTela();
 
     QString pastaEventos() const;
-    // The letter's PDF: under the customer and the number of the note looked up.
-    QString arquivoPdf() const;
+    // The letters' PDF folder of the recipient of the note looked up (each
+    // letter's file named by arquivarPdfDaCarta).
+    QString pastaPdf() const;
 
     // Enter breaks lines in the correction text: entering it switches the
     // Enter-as-Tab hook off, leaving it (or closing the form) puts the hook
