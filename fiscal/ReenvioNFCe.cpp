@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <pugixml.hpp>
+
 bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens) {
     const QString falha = QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ");
     // The skip carries a key of its own: a COMMIT whose answer is lost is
@@ -364,7 +366,7 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
         resp.protNFe.isEmpty() ? QByteArray()
                                : nfe::montarNfeProc(nfe::elementoNFe(xml), resp.protNFe, nfe::versaoDoLeiaute(xml));
     try {
-        if (!autorizado.isEmpty()) salvarDistribuicao(lancamento, autorizado);
+        if (!autorizado.isEmpty()) salvarDistribuicao(lancamento, chave, autorizado);
     } catch (const std::exception& e) {
         return falhou(mensagemDe(e));
     }
@@ -395,8 +397,36 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     return true;
 }
 
-void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QByteArray& xml) {
-    const QString nome = QDir(pastaDoMes(QStringLiteral("Distribuição"))).filePath(lancamento + QStringLiteral(".xml"));
+namespace {
+
+// The key of the note a distribution file holds (infNFe's Id without its
+// "NFe"); empty when it holds none.
+QString chaveDaDistribuicao(const QByteArray& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()))) return {};
+    const QString id = QString::fromUtf8(nfe::procurarXml(doc, "infNFe").attribute("Id").value());
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+}
+
+} // namespace
+
+void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml) {
+    const QDir pasta(pastaDoMes(QStringLiteral("Distribuição")));
+    const QString nome = pasta.filePath(lancamento + QStringLiteral(".xml"));
+    QFile antigo(nome);
+    if (antigo.open(QIODevice::ReadOnly)) {
+        const QString outra = chaveDaDistribuicao(antigo.readAll());
+        antigo.close();
+        if (outra != chave) {
+            const QString base = lancamento + QStringLiteral(" - ") + (outra.isEmpty() ? QStringLiteral("anterior") : outra);
+            QString destino = pasta.filePath(base + QStringLiteral(".xml"));
+            for (int k = 2; QFile::exists(destino); ++k) destino = pasta.filePath(base + QStringLiteral(" (%1).xml").arg(k));
+            if (!QFile::rename(nome, destino))
+                throw Excecao(QStringLiteral("não foi possível guardar à parte o arquivo de distribuição %1, de outra "
+                                             "nota, antes de gravar o desta")
+                                  .arg(nome));
+        }
+    }
     for (int i = 0; i < qMax(1, ambiente_.tentativasDeGravacao); ++i) {
         QFile f(nome);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size() && f.flush()) {

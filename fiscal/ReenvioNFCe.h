@@ -117,7 +117,11 @@ public:
 private:
     bool transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml, int cdPessoa,
                         TRelatorioReenvio& r);
-    void salvarDistribuicao(const QString& lancamento, const QByteArray& xml);
+    // The authorised XML in the month's distribution folder, named by the
+    // launch number. Another note of that number filed there before (two
+    // notes can share a launch number) is kept aside under its key, never
+    // written over; the note's own file is.
+    void salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml);
 
     db::Conexao& conexao_;
     nfe::IEnvioNFCe& envio_;

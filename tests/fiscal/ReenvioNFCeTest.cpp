@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -771,6 +772,82 @@ TEST_P(ReenvioNFCe, LancamentoComDuasNotasAEsperaNaoEnviaNenhuma) {
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
                                                "dsLancamento = '000010'")),
               QStringList{QStringLiteral("P1")});
+}
+
+// The distribution file is named by the launch number, and two notes can
+// share one (a sale from a pre-sale keeps the pre-sale's number, the next
+// sale on another till takes the counter's): the second note authorised in
+// the month does not write over the first's file, which is kept aside under
+// its key; the name holds the note sent last. The same note sent again
+// writes over its own file.
+TEST_P(ReenvioNFCe, DistribuicaoDeOutraNotaDoMesmoLancamentoNaoESobrescrita) {
+    const QString pastaDist = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Distribuição/03-2023"));
+    const auto nfeProc = [](int n, const QByteArray& nProt) -> QByteArray {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\">" + nfe::elementoNFe(xmlArmazenado(n)) + "<protNFe versao=\"4.00\"><infProt><nProt>" +
+               nProt + "</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>";
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray antes;                        // 001001.xml before the run
+        QList<std::pair<int, int>> notas;        // (note, person) of launch 001001, in the order sent
+        QMap<QString, QByteArray> depois;        // the folder's files afterwards
+    };
+    const QList<Caso> casos{
+        {"duas notas do lançamento na mesma corrida", {}, {{1, 10}, {2, 11}},
+         {{QStringLiteral("001001.xml"), nfeProc(2, "P2")},
+          {QStringLiteral("001001 - ") + chave(1) + QStringLiteral(".xml"), nfeProc(1, "P1")}}},
+        {"a outra nota numa corrida anterior", nfeProc(3, "P0"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")},
+          {QStringLiteral("001001 - ") + chave(3) + QStringLiteral(".xml"), nfeProc(3, "P0")}}},
+        {"a mesma nota enviada de novo", nfeProc(1, "P0"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")}}},
+        {"um arquivo que não é nota", QByteArray("<nota/>"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")},
+          {QStringLiteral("001001 - anterior.xml"), QByteArray("<nota/>")}}},
+    };
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        QDir(pastaDist).removeRecursively();
+        if (!c.antes.isEmpty()) {
+            QDir().mkpath(pastaDist);
+            QFile f(QDir(pastaDist).filePath(QStringLiteral("001001.xml")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.antes);
+        }
+        int minuto = 0;
+        for (const auto& [n, pessoa] : c.notas) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                    "chaveacesso, arquivo) values ('001001', :P, 'E', '65', :D, :C, :X)"));
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem.addSecs(60 * ++minuto));
+            q.param(QStringLiteral("C"), chave(n));
+            q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(n)));
+            q.execSQL();
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values ('001001', :P, 'E', '65', :D)"));
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(r.autorizadas, c.notas.size()) << r.texto().toStdString();
+        QMap<QString, QByteArray> arquivos;
+        for (const QString& a : QDir(pastaDist).entryList(QDir::Files)) {
+            QFile f(QDir(pastaDist).filePath(a));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            arquivos[a] = f.readAll();
+        }
+        EXPECT_EQ(arquivos.keys(), c.depois.keys());
+        for (auto i = c.depois.cbegin(); i != c.depois.cend(); ++i)
+            EXPECT_EQ(QString::fromUtf8(arquivos.value(i.key())), QString::fromUtf8(i.value())) << i.key().toStdString();
+    }
 }
 
 // The write-back counts the rows it changed: a launch that left 'E' while
