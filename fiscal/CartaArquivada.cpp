@@ -80,6 +80,8 @@ std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString*
         return recusa(QStringLiteral("a resposta é de outra carta"));
     c.protocolo = nfe::textoXml(resposta, "nProt").trimmed();
     if (!soDigitos(c.protocolo)) return recusa(QStringLiteral("o protocolo não é válido"));
+    c.correcao = nfe::textoXml(nfe::filhoXml(evento, "detEvento"), "xCorrecao");
+    c.dataHora = nfe::textoXml(evento, "dhEvento");
     return c;
 }
 
@@ -248,6 +250,7 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
                     a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
                 } else {
                     a.lancamento = linha->lancamento;
+                    a.cdPessoa = linha->cdPessoa;
                     linha->protocolo = carta->protocolo;
                     linha->xml = QString::fromUtf8(xml);
                     linha->emissao = hoje;

@@ -23,6 +23,8 @@ struct TCartaArquivada {
     QString chave;        // the note's access key (44 digits)
     int sequencia = 0;    // the letter's number, 1 to 20
     QString protocolo;    // the registration's protocol
+    QString correcao;     // the correction text (xCorrecao)
+    QString dataHora;     // the event's time as written (dhEvento)
 };
 
 // The letter a filed event XML holds: a correction letter (110110)
@@ -49,6 +51,7 @@ bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& linha, QStrin
 struct TCartaAssentada {
     TCartaArquivada carta;
     QString lancamento;   // the note's number; empty when no note has the key
+    int cdPessoa = 0;     // the note's person
     bool gravada = false;
     QString motivo;       // why not, when not
     QString arquivo;      // the file the letter is filed in

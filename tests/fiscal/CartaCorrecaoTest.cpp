@@ -647,6 +647,42 @@ TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) 
     }
 }
 
+// A letter the opening stores (the program stopped between its filing and
+// its row) was never printed: it cannot be sent again (the number is held)
+// and the form prints only what it sends. The opening prints it as [F2]
+// would have: its own PDF and the note's, from the filed event (number,
+// time of the event, protocol, correction text).
+TEST_P(CartaCorrecao, CartaGravadaNaAberturaSaiImpressa) {
+    const QString pastaMes = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
+    QDir().mkpath(pastaMes);
+    QFile arquivo(QDir(pastaMes).filePath(QStringLiteral("000321.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(eventoArquivado({}));
+    arquivo.close();
+
+    ui::RoteiroAtivo roteiro;
+    auto f = form(135);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("foi gravada agora")));
+    const QString pastaPdf = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/10"));
+    const QString daCarta = QDir(pastaPdf).filePath(QStringLiteral("CC - 000321 - %1 - 01.pdf").arg(CHAVE));
+    ASSERT_TRUE(QFile::exists(daCarta));
+    const QString texto = pdf::texto(daCarta, false);
+    for (const char* t : {"CORRIGIR O ENDERECO", "135260000099999", "15/03/2023 10:00:00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(pdf::codigosDeBarras(daCarta, 1), QStringList{CHAVE});
+    EXPECT_TRUE(QFile::exists(QDir(pastaPdf).filePath(QStringLiteral("CC - 000321.pdf"))));
+    ASSERT_EQ(saida_->documentos.size(), 1);
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("rlSeq")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("QRLNFE2")), QStringList{QStringLiteral("N° 000321")});
+
+    // A later opening has nothing to store, and prints nothing again.
+    f.reset();
+    auto outra = form(135);
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(saida_->documentos.size(), 1);
+}
+
 // A filed letter the opening could not store (the database failed then) was
 // promised to the next opening. Meanwhile the next letter of the same note
 // number is sent and filed under the same name: the letter waiting in that
