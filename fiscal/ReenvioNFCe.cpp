@@ -334,6 +334,19 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
     return r;
 }
 
+namespace {
+
+// The key of the note an XML holds, a stored NFe or a distribution file
+// (infNFe's Id without its "NFe"); empty when it holds none.
+QString chaveDoXml(const QByteArray& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()))) return {};
+    const QString id = QString::fromUtf8(nfe::procurarXml(doc, "infNFe").attribute("Id").value()).trimmed();
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+}
+
+} // namespace
+
 bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml,
                                   int cdPessoa, TRelatorioReenvio& r) {
     const QString autorizador = autorizadorDoEnvio(ambiente_);
@@ -343,6 +356,13 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
         r.falhasDetalhadas << chave + QStringLiteral(": ") + motivo;
         return false;
     };
+    // Only the row's own note is sent: another note's XML would be
+    // authorised and its answer, about that note, recorded nowhere.
+    const QString doXml = chaveDoXml(xml);
+    if (doXml.isEmpty())
+        return falhou(QStringLiteral("o XML guardado desta nota não tem a chave de acesso; nada foi enviado"));
+    if (doXml != chave)
+        return falhou(QStringLiteral("o XML guardado desta nota é de outra nota (chave %1); nada foi enviado").arg(doXml.left(44)));
     nfe::RespostaSefaz resp;
     try {
         resp = envio_.enviar(xml, autorizador, tpAmb);
@@ -397,25 +417,12 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     return true;
 }
 
-namespace {
-
-// The key of the note a distribution file holds (infNFe's Id without its
-// "NFe"); empty when it holds none.
-QString chaveDaDistribuicao(const QByteArray& xml) {
-    pugi::xml_document doc;
-    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()))) return {};
-    const QString id = QString::fromUtf8(nfe::procurarXml(doc, "infNFe").attribute("Id").value());
-    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
-}
-
-} // namespace
-
 void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml) {
     const QDir pasta(pastaDoMes(QStringLiteral("Distribuição")));
     const QString nome = pasta.filePath(lancamento + QStringLiteral(".xml"));
     QFile antigo(nome);
     if (antigo.open(QIODevice::ReadOnly)) {
-        const QString outra = chaveDaDistribuicao(antigo.readAll());
+        const QString outra = chaveDoXml(antigo.readAll());
         antigo.close();
         if (outra != chave) {
             const QString base = lancamento + QStringLiteral(" - ") + (outra.isEmpty() ? QStringLiteral("anterior") : outra);

@@ -850,6 +850,55 @@ TEST_P(ReenvioNFCe, DistribuicaoDeOutraNotaDoMesmoLancamentoNaoESobrescrita) {
     }
 }
 
+// A waiting row whose stored XML is another note (its infNFe's key is not
+// the row's): sent, the authoriser would authorise that other note, its
+// answer be refused as another note's, and the authorisation never be
+// recorded anywhere. It is not sent; the report names both keys. A stored
+// XML without a key is not sent either.
+TEST_P(ReenvioNFCe, XmlGuardadoDeOutraNotaNaoEEnviado) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    inserirNota(conexao(), 1, ontem);
+    inserirNota(conexao(), 2, ontem);
+    inserirNota(conexao(), 3, ontem);
+    for (const auto& [lanc, xml] : {std::pair{"000002", xmlArmazenado(7)},
+                                    std::pair{"000003", QByteArray("<NFe><infNFe versao=\"4.00\"/></NFe>")}}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update xml_emitidos set arquivo = :X where dsLancamento = :L"));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xml));
+        q.param(QStringLiteral("L"), QString::fromLatin1(lanc));
+        q.execSQL();
+    }
+    QStringList enviadas;
+    EnvioFalso envio;
+    struct Registro : nfe::IEnvioNFCe {
+        EnvioFalso& dentro;
+        QStringList& chaves;
+        Registro(EnvioFalso& d, QStringList& c) : dentro(d), chaves(c) {}
+        nfe::RespostaSefaz enviar(const QByteArray& xml, const QString& a, int t) override {
+            nfe::RespostaSefaz r = dentro.enviar(xml, a, t);
+            chaves << r.chaves;
+            return r;
+        }
+        nfe::RespostaSefaz consultar(const QString& c, const QString& v, const QString& a, int t) override {
+            return dentro.consultar(c, v, a, t);
+        }
+    } registro(envio, enviadas);
+    TReenvioNFCe reenvio(conexao(), registro, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(enviadas, QStringList{chave(1)});
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(r.falhas, 2);
+    EXPECT_TRUE(r.texto().contains(chave(2) + QStringLiteral(": o XML guardado desta nota é de outra nota (chave ") +
+                                   chave(7) + QStringLiteral("); nada foi enviado")))
+        << r.texto().toStdString();
+    EXPECT_TRUE(r.texto().contains(chave(3) + QStringLiteral(": o XML guardado desta nota não tem a chave de acesso; "
+                                                             "nada foi enviado")))
+        << r.texto().toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                               "order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|P1"), QStringLiteral("000002|-"), QStringLiteral("000003|-")}));
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
