@@ -18,6 +18,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+
 bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens) {
     const QString falha = QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ");
     // The skip carries a key of its own: a COMMIT whose answer is lost is
@@ -214,6 +216,8 @@ QString TRelatorioReenvio::texto() const {
     if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
     if (comDuasNotas > 0)
         t += QStringLiteral("\rLançamentos com mais de uma nota à espera (não enviadas): %1").arg(comDuasNotas);
+    if (emDoisLancamentos > 0)
+        t += QStringLiteral("\rNotas à espera em mais de um lançamento (não enviadas): %1").arg(emDoisLancamentos);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
     if (!semConfirmacaoDetalhadas.isEmpty())
@@ -221,6 +225,8 @@ QString TRelatorioReenvio::texto() const {
     if (!gravadasPorOutroCaixa.isEmpty()) t += QStringLiteral("\r\r") + gravadasPorOutroCaixa.join(QLatin1Char('\r'));
     if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
     if (!comDuasNotasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + comDuasNotasDetalhadas.join(QLatin1Char('\r'));
+    if (!emDoisLancamentosDetalhadas.isEmpty())
+        t += QStringLiteral("\r\r") + emDoisLancamentosDetalhadas.join(QLatin1Char('\r'));
     return t;
 }
 
@@ -286,6 +292,28 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
                 QStringLiteral("lançamento %1: notas à espera com chaves diferentes (%2); nenhuma foi enviada. Confira "
                                "qual é a nota da venda.")
                     .arg(notas[i].lancamento, daNota.join(QStringLiteral(", "))));
+            notas.removeAt(i);
+        }
+        // One note waiting under several launches sends none: its one
+        // authorisation belongs to one sale.
+        // (Every waiting launch counts, the ones left out above too.)
+        QHash<QString, QStringList> lancamentos;
+        for (auto l = chaves.cbegin(); l != chaves.cend(); ++l)
+            for (const QString& c : l.value())
+                lancamentos[c] << QStringLiteral("%1 da pessoa %2").arg(l.key().first).arg(l.key().second);
+        for (qsizetype i = notas.size() - 1; i >= 0; --i) {
+            QStringList daChave = lancamentos.value(notas[i].chave);
+            if (daChave.size() < 2) continue;
+            const bool primeira = std::none_of(notas.cbegin(), notas.cbegin() + i,
+                                               [&](const Nota& n) { return n.chave == notas[i].chave; });
+            if (primeira) {
+                ++r.emDoisLancamentos;
+                daChave.sort();
+                r.emDoisLancamentosDetalhadas.prepend(
+                    QStringLiteral("nota %1: à espera nos lançamentos %2; nenhum foi enviado. Confira qual é a venda "
+                                   "da nota.")
+                        .arg(notas[i].chave, daChave.join(QStringLiteral(", "))));
+            }
             notas.removeAt(i);
         }
 
@@ -534,7 +562,8 @@ TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringC
         if (!t.erro.isEmpty())
             ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,
                      QStringLiteral("Atenção"));
-        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0 && t.relatorio.comDuasNotas == 0)
+        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0 && t.relatorio.comDuasNotas == 0 &&
+                 t.relatorio.emDoisLancamentos == 0)
             ui::aviso(QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"), QStringLiteral("Aviso"));
         else
             ui::informacao(QStringLiteral("Método de envio de NFC-e finalizado.\r\r") + t.relatorio.texto(),

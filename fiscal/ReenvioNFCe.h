@@ -86,6 +86,11 @@ struct TRelatorioReenvio {
     // the launch holds one protocol ("lançamento …: chaves …").
     int comDuasNotas = 0;
     QStringList comDuasNotasDetalhadas;
+    // Notes (access keys) waiting under more than one launch: not sent,
+    // since one authorisation would be recorded on two sales ("nota …:
+    // à espera nos lançamentos …").
+    int emDoisLancamentos = 0;
+    QStringList emDoisLancamentosDetalhadas;
     // Notes counted above whose protocol another till had already written
     // back ("chave: protocolo ... já gravado por outro caixa").
     QStringList gravadasPorOutroCaixa;

@@ -899,6 +899,92 @@ TEST_P(ReenvioNFCe, XmlGuardadoDeOutraNotaNaoEEnviado) {
               (QStringList{QStringLiteral("000001|P1"), QStringLiteral("000002|-"), QStringLiteral("000003|-")}));
 }
 
+// The other way round: one note (one access key) waiting under two launches
+// (another number, or the same number under another person). Sent for each,
+// the one authorisation would be recorded on two sales; neither is sent,
+// the report names the note and its launches, and the launch beside them
+// goes on.
+TEST_P(ReenvioNFCe, NotaAEsperaEmDoisLancamentosNaoEEnviada) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        const char* lancamento;   // the second launch of note 8
+        int pessoa;
+        const char* lancamentos;  // as the report names them
+    };
+    const Caso casos[] = {
+        {"outro número", "000009", 10, "000008 da pessoa 10, 000009 da pessoa 10"},
+        {"o mesmo número de outra pessoa", "000008", 11, "000008 da pessoa 10, 000008 da pessoa 11"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 8, ontem);
+        inserirNota(conexao(), 10, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values (:L, :P, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.lancamento));
+        q.param(QStringLiteral("P"), c.pessoa);
+        q.param(QStringLiteral("D"), ontem.addSecs(60));
+        q.param(QStringLiteral("C"), chave(8));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(8)));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                "values (:L, :P, 'E', '65', :D)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.lancamento));
+        q.param(QStringLiteral("P"), c.pessoa);
+        q.param(QStringLiteral("D"), ontem);
+        q.execSQL();
+
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(envio.enviadas, 1) << "only launch 000010";
+        EXPECT_EQ(r.encontradas, 1);
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("Notas à espera em mais de um lançamento (não enviadas): 1")))
+            << r.texto().toStdString();
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("nota ") + chave(8) +
+                                       QStringLiteral(": à espera nos lançamentos %1; nenhum foi enviado. Confira "
+                                                      "qual é a venda da nota.")
+                                           .arg(QLatin1String(c.lancamentos))))
+            << r.texto().toStdString();
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, COALESCE(nrProtocolo, '-') from "
+                                                   "xml_emitidos order by dsLancamento, cdPessoa")),
+                  (QStringList{QStringLiteral("000008|10|-"), QString::fromLatin1(c.lancamento) +
+                                                                  QStringLiteral("|%1|-").arg(c.pessoa),
+                               QStringLiteral("000010|10|P1")}));
+    }
+
+    // The other launch also waits with another note (left out for that):
+    // the note is still not sent under the launch beside.
+    conexao().executar(QStringLiteral("delete from xml_emitidos"));
+    conexao().executar(QStringLiteral("delete from Lancto"));
+    inserirNota(conexao(), 8, ontem);
+    inserirNota(conexao(), 9, ontem);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("update xml_emitidos set dsLancamento = '000008' where chaveacesso = :C"));
+    q.param(QStringLiteral("C"), chave(9));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                            "chaveacesso, arquivo) values ('000009', 10, 'E', '65', :D, :C, :X)"));
+    q.param(QStringLiteral("D"), ontem);
+    q.param(QStringLiteral("C"), chave(8));
+    q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(8)));
+    q.execSQL();
+    EnvioFalso envio;
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(envio.enviadas, 0);
+    EXPECT_EQ(r.comDuasNotas, 1);
+    EXPECT_EQ(r.emDoisLancamentos, 1);
+    EXPECT_TRUE(r.texto().contains(QStringLiteral("nota ") + chave(8) +
+                                   QStringLiteral(": à espera nos lançamentos 000008 da pessoa 10, 000009 da pessoa "
+                                                  "10; nenhum foi enviado.")))
+        << r.texto().toStdString();
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
