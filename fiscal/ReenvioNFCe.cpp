@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QHash>
+#include <QSet>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -257,14 +258,15 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         db::Query q(conexao_);
         // Only a note whose rows the write-back can settle: issued ('E') in
         // xml_emitidos and in Lancto. Any other is reported apart, never sent.
-        q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso "
-                                "From xml_emitidos X {NOLOCK} "
-                                "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
-                                "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
-                                "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
-                                "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') "
-                                "Order by X.dtemissao, X.dsLancamento {LIMIT %1}")
-                     .arg(limite > 0 ? limite : 1000000));
+        const QString aEspera = QStringLiteral(
+            "From xml_emitidos X {NOLOCK} "
+            "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
+            "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+            "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
+            "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') ");
+        const int linhas = limite > 0 ? limite : 1000000;
+        q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso ").arg(linhas) +
+                 aEspera + QStringLiteral("Order by X.dtemissao, X.dsLancamento {LIMIT %1}").arg(linhas));
         // 31 days back from the server's date and time.
         db::Query agora(conexao_);
         agora.setSQL(conexao_.dialeto().sqlDataHoraServidor());
@@ -277,11 +279,27 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         // keys) sends none: the write-back of one answer would land on the
         // other note's row, and the launch holds one protocol.
         QHash<QPair<QString, int>, QStringList> chaves;
+        {
+            // The rules look at every waiting row, not only the ones a limit
+            // takes: a launch's other note, or a note's other launch, may lie
+            // past it.
+            db::Query todas(conexao_);
+            todas.setSQL(QStringLiteral("Select X.cdPessoa, X.dsLancamento, X.chaveacesso ") + aEspera +
+                         QStringLiteral("Order by X.dtemissao, X.dsLancamento"));
+            todas.param(QStringLiteral("DESDE"), desde);
+            todas.open();
+            for (; !todas.eof(); todas.next()) {
+                QStringList& daNota = chaves[{todas.campo(1).asString(), todas.campo(0).asInteger()}];
+                if (!daNota.contains(todas.campo(2).asString())) daNota << todas.campo(2).asString();
+            }
+        }
+        QSet<QPair<QString, int>> tomados;
         for (; !q.eof(); q.next()) {
             const Nota n{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
                          q.campo(3).asString()};
             QStringList& daNota = chaves[{n.lancamento, n.cdPessoa}];
-            if (daNota.isEmpty()) notas << n;
+            if (!tomados.contains({n.lancamento, n.cdPessoa})) notas << n;
+            tomados.insert({n.lancamento, n.cdPessoa});
             if (!daNota.contains(n.chave)) daNota << n.chave;
         }
         for (qsizetype i = notas.size() - 1; i >= 0; --i) {

@@ -985,6 +985,58 @@ TEST_P(ReenvioNFCe, NotaAEsperaEmDoisLancamentosNaoEEnviada) {
         << r.texto().toStdString();
 }
 
+// The silent resend of the partial closing takes the first 75 waiting rows.
+// The two rules above look at every waiting row, not only the ones taken:
+// a launch's second note, or a note's second launch, just past the limit
+// still keeps both from being sent (else the write-back of the one sent
+// would land on the other note's row, or the note be recorded on two sales
+// at the next run).
+TEST_P(ReenvioNFCe, RegrasDasNotasAEsperaOlhamAlemDoLimite) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        const char* segundoLancamento;   // the second row: key 9 under 000008, or key 8 under 000009
+        int chaveDaSegunda;
+    };
+    const Caso casos[] = {
+        {"lançamento com duas notas", "000008", 9},
+        {"nota em dois lançamentos", "000009", 8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 7, ontem.addSecs(-60));
+        inserirNota(conexao(), 8, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values (:L, 10, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.segundoLancamento));
+        q.param(QStringLiteral("D"), ontem.addSecs(60));
+        q.param(QStringLiteral("C"), chave(c.chaveDaSegunda));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(c.chaveDaSegunda)));
+        q.execSQL();
+        if (QLatin1String(c.segundoLancamento) != QLatin1String("000008")) {
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values (:L, 10, 'E', '65', :D)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(c.segundoLancamento));
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            reenvio.executar(2);
+            EXPECT_EQ(envio.enviadas, 1) << "only launch 000007";
+        }
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                                   "order by dsLancamento, chaveacesso")),
+                  (QStringList{QStringLiteral("000007|P1"), QStringLiteral("000008|-"),
+                               QString::fromLatin1(c.segundoLancamento) + QStringLiteral("|-")}));
+    }
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
