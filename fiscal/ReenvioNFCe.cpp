@@ -77,13 +77,15 @@ namespace {
 
 // The note already holds this protocol in both tables (another till wrote it
 // back while this one had the note out): nothing is left to write.
-bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QString& lancamento, int cdPessoa) {
+bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QString& lancamento, int cdPessoa,
+                        const QString& chave) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
                             "and dsStatus = 'E' and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
                             "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
                             "and dsStatus = 'E' and dsModelo = '65' and dsCartaCorrecao is null "
-                            "and nrProtocolo = :PROTOCOLO) as gravadas"));
+                            "and chaveacesso = :CHAVE and nrProtocolo = :PROTOCOLO) as gravadas"));
+    q.param(QStringLiteral("CHAVE"), chave);
     q.param(QStringLiteral("L"), lancamento);
     q.param(QStringLiteral("P"), cdPessoa);
     q.param(QStringLiteral("PROTOCOLO"), protocolo);
@@ -94,8 +96,8 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
 } // namespace
 
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo, bool* jaGravado,
-                         bool* emDuvida) {
+                         const QString& lancamento, int cdPessoa, const QString& chave, int nrCodSit,
+                         QString* motivo, bool* jaGravado, bool* emDuvida) {
     if (jaGravado) *jaGravado = false;
     if (emDuvida) *emDuvida = false;
     if (!enviado) return false;
@@ -112,7 +114,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
     // (`outroCaixa`: no waiting row was left, or the COMMIT did not take).
     const auto jaNasLinhas = [&](const QString& porque, bool outroCaixa) {
         try {
-            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
+            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa, chave)) {
                 if (jaGravado) *jaGravado = outroCaixa;
                 return true;
             }
@@ -148,12 +150,14 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit") +
                  (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
                  QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
-                                "and dsModelo = '65' and nrProtocolo is null and dsCartaCorrecao is null"));
+                                "and dsModelo = '65' and chaveacesso = :chave and nrProtocolo is null "
+                                "and dsCartaCorrecao is null"));
         q.param(QStringLiteral("protocolo"), protocolo);
         q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
         if (!xml.isEmpty()) q.param(QStringLiteral("xml"), semDeclaracao);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.param(QStringLiteral("chave"), chave);
         if (q.execSQL() < 1) {
             semEspera = true;
             throw Excecao(QStringLiteral("a nota %1 da pessoa %2 não está à espera (status 'E', sem protocolo) em "
@@ -439,7 +443,7 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     QString motivo;
     bool jaGravado = false;
     bool emDuvida = false;
-    if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
+    if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa, chave,
                              situacao, &motivo, &jaGravado, &emDuvida)) {
         if (!emDuvida)
             return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));

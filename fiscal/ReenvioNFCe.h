@@ -31,7 +31,8 @@ int situacaoDoStatus(int cStat);
 
 // Writes the protocol of one note back, in one transaction: its Lancto row
 // (status 'E', model 65: exactly one) and its waiting xml_emitidos row(s)
-// (status 'E', no protocol yet: at least one), the authorised XML there when
+// (status 'E', no protocol yet, the note's key `chave`: at least one; a row
+// of another note under the launch is never touched), the authorised XML there when
 // `xml` is not empty (its declaration removed). Any other count, or any
 // failure, rolls both back and answers False, with why in `motivo`; False
 // also when not `enviado`. A note no longer waiting whose rows already hold
@@ -43,7 +44,8 @@ int situacaoDoStatus(int cStat);
 // protocol); not known (the server out of reach, or its session not ended in
 // time), False with `emDuvida` set and `motivo` saying so.
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr,
+                         const QString& lancamento, int cdPessoa, const QString& chave, int nrCodSit,
+                         QString* motivo = nullptr,
                          bool* jaGravado = nullptr, bool* emDuvida = nullptr);
 
 // What the resend needs of the shift.

@@ -1037,6 +1037,37 @@ TEST_P(ReenvioNFCe, RegrasDasNotasAEsperaOlhamAlemDoLimite) {
     }
 }
 
+// While a note is out, another waiting row of another note (key) comes to
+// its launch (the issuing program stores one more): the write-back stamps
+// the note's own rows only, by its key, never the other note's row with a
+// protocol that is not its own.
+TEST_P(ReenvioNFCe, GravacaoDoProtocoloSoNasLinhasDaPropriaNota) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    inserirNota(conexao(), 8, ontem);
+    EnvioFalso envio;
+    envio.antes = [&](int) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values ('000008', 10, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("D"), ontem);
+        q.param(QStringLiteral("C"), chave(9));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(9)));
+        q.execSQL();
+    };
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.autorizadas, 1) << r.texto().toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select chaveacesso, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                               "order by chaveacesso")),
+              (QStringList{chave(8) + QStringLiteral("|P1"), chave(9) + QStringLiteral("|-")}));
+    // The other note's stored XML, its only copy, is its own still.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select arquivo from xml_emitidos where chaveacesso = :C"));
+    q.param(QStringLiteral("C"), chave(9));
+    q.open();
+    EXPECT_EQ(q.campo(0).asString().toUtf8(), xmlArmazenado(9));
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
