@@ -129,14 +129,31 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         db::registrarOperacao(conexao, operacao);
         db::Query q(conexao);
         // The launch of the note, issued ('E') as an NFC-e: exactly one row.
+        // A launch that names its note's key takes only that note's protocol.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
                                 "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
-                                "and dsModelo = '65'"));
+                                "and dsModelo = '65' and (nrChvAcesso is null or nrChvAcesso = '' "
+                                "or nrChvAcesso = :chave)"));
         q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
         q.param(QStringLiteral("PROTOCOLO"), protocolo);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.param(QStringLiteral("chave"), chave);
         const int lanctos = q.execSQL();
+        if (lanctos == 0) {
+            q.setSQL(QStringLiteral("Select nrChvAcesso From Lancto Where dsLancamento = :dsLancamento "
+                                    "and cdPessoa = :cdPessoa and dsStatus = 'E' and dsModelo = '65'"));
+            q.param(QStringLiteral("dsLancamento"), lancamento);
+            q.param(QStringLiteral("cdPessoa"), cdPessoa);
+            q.open();
+            const QString outra = q.eof() ? QString() : q.campo(0).asString().trimmed();
+            q.close();
+            if (!outra.isEmpty())
+                throw Excecao(QStringLiteral("o lançamento %1 da pessoa %2 é da nota de chave %3")
+                                  .arg(lancamento)
+                                  .arg(cdPessoa)
+                                  .arg(outra));
+        }
         if (lanctos != 1)
             throw Excecao(QStringLiteral("o lançamento %1 da pessoa %2 não está emitido como NFC-e (status 'E') em "
                                          "Lancto (%3 linhas)")

@@ -1068,6 +1068,50 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloSoNasLinhasDaPropriaNota) {
     EXPECT_EQ(q.campo(0).asString().toUtf8(), xmlArmazenado(9));
 }
 
+// The launch names its note's key (nrChvAcesso, when the issuing program
+// wrote it): a waiting row of another key under it is not written back
+// onto the launch (the launch would hold another note's protocol under its
+// own key). The note fails, said as such, and stays waiting; a launch that
+// names no key, or this one, takes it as before.
+TEST_P(ReenvioNFCe, LancamentoDeOutraChaveNaoRecebeOProtocolo) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        QString chaveDoLancamento;   // empty: NULL
+        bool gravada;
+    };
+    const Caso casos[] = {
+        {"sem chave no lançamento", {}, true},
+        {"a chave da nota", chave(8), true},
+        {"outra chave", chave(9), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 8, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Lancto set nrChvAcesso = :C where dsLancamento = '000008'"));
+        q.param(QStringLiteral("C"), c.chaveDoLancamento.isEmpty() ? QVariant() : QVariant(c.chaveDoLancamento));
+        q.execSQL();
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(r.autorizadas, c.gravada ? 1 : 0);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto")),
+                  QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+                  QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
+        if (!c.gravada) {
+            EXPECT_TRUE(r.texto().contains(chave(8) + QStringLiteral(": não foi possível gravar o protocolo P1: o "
+                                                                     "lançamento 000008 da pessoa 10 é da nota de "
+                                                                     "chave ") +
+                                           chave(9)))
+                << r.texto().toStdString();
+        }
+    }
+}
+
 // The write-back counts the rows it changed: a launch that left 'E' while
 // its note was out, or an answer without the authorised XML.
 TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
