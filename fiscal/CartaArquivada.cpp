@@ -80,6 +80,8 @@ std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString*
         return recusa(QStringLiteral("a resposta é de outra carta"));
     c.protocolo = nfe::textoXml(resposta, "nProt").trimmed();
     if (!soDigitos(c.protocolo)) return recusa(QStringLiteral("o protocolo não é válido"));
+    c.correcao = nfe::textoXml(nfe::filhoXml(evento, "detEvento"), "xCorrecao");
+    c.dataHora = nfe::textoXml(evento, "dhEvento");
     return c;
 }
 
@@ -248,6 +250,7 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
                     a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
                 } else {
                     a.lancamento = linha->lancamento;
+                    a.cdPessoa = linha->cdPessoa;
                     linha->protocolo = carta->protocolo;
                     linha->xml = QString::fromUtf8(xml);
                     linha->emissao = hoje;
@@ -311,6 +314,46 @@ bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArra
     const bool escrito = f.write(xml) == xml.size();
     f.close();
     return escrito;
+}
+
+namespace {
+
+QByteArray lerTudo(const QString& arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QString& chave, int sequencia,
+                           const std::function<bool(const QString&)>& salvar) {
+    const QDir dir(pasta);
+    const QString base = QStringLiteral("CC - ") + nota;
+    const QString daCarta =
+        dir.filePath(base + QStringLiteral(" - ") + chave + QStringLiteral(" - %1.pdf").arg(sequencia, 2, 10, QLatin1Char('0')));
+    if (!salvar(daCarta) || !QFileInfo(daCarta).isFile()) return {};
+    const QString daNota = dir.filePath(base + QStringLiteral(".pdf"));
+    if (QFileInfo(daNota).isFile()) {
+        // A copy of one of the note's letters goes; anything else is a
+        // letter's only print.
+        const QByteArray atual = lerTudo(daNota);
+        bool copia = false;
+        const QString anterior = base + QStringLiteral(" - anterior");
+        for (const QFileInfo& outro : dir.entryInfoList({base + QStringLiteral(" - *.pdf")}, QDir::Files)) {
+            if (copia) break;
+            if (outro.completeBaseName().startsWith(anterior) || outro.size() != atual.size()) continue;
+            copia = lerTudo(outro.filePath()) == atual;
+        }
+        if (copia) {
+            QFile::remove(daNota);
+        } else {
+            QString destino = dir.filePath(anterior + QStringLiteral(".pdf"));
+            for (int k = 2; QFile::exists(destino); ++k) destino = dir.filePath(anterior + QStringLiteral(" (%1).pdf").arg(k));
+            if (!QFile::rename(daNota, destino)) return daCarta;
+        }
+    }
+    QFile::copy(daCarta, daNota);
+    return daCarta;
 }
 
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {

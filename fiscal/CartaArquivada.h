@@ -16,12 +16,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct TCartaArquivada {
     QString chave;        // the note's access key (44 digits)
     int sequencia = 0;    // the letter's number, 1 to 20
     QString protocolo;    // the registration's protocol
+    QString correcao;     // the correction text (xCorrecao)
+    QString dataHora;     // the event's time as written (dhEvento)
 };
 
 // The letter a filed event XML holds: a correction letter (110110)
@@ -48,6 +51,7 @@ bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& linha, QStrin
 struct TCartaAssentada {
     TCartaArquivada carta;
     QString lancamento;   // the note's number; empty when no note has the key
+    int cdPessoa = 0;     // the note's person
     bool gravada = false;
     QString motivo;       // why not, when not
     QString arquivo;      // the file the letter is filed in
@@ -74,6 +78,17 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
 // is written (a stop before the row is stored leaves it named). False when
 // the file could not be written.
 bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArray& xml);
+
+// The printed letter's PDF in the person's folder `pasta`: the letter's own
+// file, "CC - <nota> - <chave> - <nn>.pdf" (`nota` the note's digits, nn the
+// letter's number, as a letter's XML is kept aside), written by `salvar`;
+// then "CC - <nota>.pdf", the name read outside, becomes a copy of it (the
+// note's latest letter). A file at the note's name that is no letter's own
+// copy (printed before each letter had its file) is first kept aside as
+// "CC - <nota> - anterior.pdf", never written over. Returns the letter's own
+// file, empty when it could not be written.
+QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QString& chave, int sequencia,
+                           const std::function<bool(const QString&)>& salvar);
 
 // The stored letter of the note `chave` with the number `sequencia` (read
 // from the stored rows' event XML), or nothing.

@@ -158,13 +158,20 @@ void TFrmCartaCorrecao::assentarCartasArquivadas() {
     const QString cce = QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e"));
     for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, cce, c_.dataServidor)) {
         const QString nota = a.lancamento.isEmpty() ? QStringLiteral("de chave ") + a.carta.chave : a.lancamento;
-        if (a.gravada)
+        if (a.gravada) {
             ui::informacao(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3) e não "
                                           "tinha sido gravada no sistema: foi gravada agora.")
                                .arg(a.carta.sequencia)
                                .arg(nota, a.carta.protocolo),
                            QStringLiteral("Aviso"));
-        else if (a.aEspera)
+            // Never printed (the stop came before): printed now, as [F2]
+            // prints a letter it stores. The event's time as written.
+            const QDateTime quando =
+                QDateTime::fromString(a.carta.dataHora.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+            imprimirCarta(a.lancamento, a.cdPessoa, a.carta.chave, a.carta.sequencia,
+                          quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : a.carta.dataHora,
+                          a.carta.protocolo, a.carta.correcao);
+        } else if (a.aEspera)
             ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
                                     "está gravada no sistema: %4. Ela será gravada na próxima abertura desta tela; "
                                     "não a envie de novo.")
@@ -315,10 +322,8 @@ void TFrmCartaCorrecao::hideEvent(QHideEvent* evento) {
     QDialog::hideEvent(evento);
 }
 
-QString TFrmCartaCorrecao::arquivoPdf() const {
-    return QDir(c_.pastaBase)
-        .filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdpessoaUltimaBusca_) +
-                  QStringLiteral("/CC - ") + retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".pdf"));
+QString TFrmCartaCorrecao::pastaPdf(int cdPessoa) const {
+    return QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/") + QString::number(cdPessoa));
 }
 
 void TFrmCartaCorrecao::btEnviaCCeClick() {
@@ -434,11 +439,17 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
 }
 
 void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
-    const QString pdf = arquivoPdf();
-    QDir().mkpath(QFileInfo(pdf).absolutePath());
+    imprimirCarta(lancamentoEncontrado_, cdpessoaUltimaBusca_, edChaveNFe->text().trimmed(), cbNroCCe->currentIndex() + 1,
+                  edDHCCe->text(), protocolo, edTextoCorrecao->toPlainText());
+}
+
+void TFrmCartaCorrecao::imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia,
+                                      const QString& dataHora, const QString& protocolo, const QString& correcao) {
+    const QString pasta = pastaPdf(cdPessoa);
+    QDir().mkpath(pasta);
     TDadosRelCCe d;
-    d.numeroNota = lancamentoEncontrado_;
-    d.chave = edChaveNFe->text().trimmed();
+    d.numeroNota = nota;
+    d.chave = chave;
     d.razaoSocial = c_.razaoSocial;
     d.endereco = c_.endereco;
     d.numero = c_.numero;
@@ -449,13 +460,14 @@ void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
     d.fone = c_.fone;
     d.semCabecalhoEmitente = c_.semCabecalhoEmitente;
     d.homologacao = c_.ambienteNFe == 2;
-    d.sequencia = cbNroCCe->currentText();
-    d.dataHora = edDHCCe->text();
+    d.sequencia = QString::number(sequencia);
+    d.dataHora = dataHora;
     d.protocolo = protocolo;
-    d.correcao = edTextoCorrecao->toPlainText();
+    d.correcao = correcao;
     d.logo = c_.logo;
     const rel::Documento doc = montarRelCCe(d);
-    rel::salvarPdf(doc, pdf);
+    arquivarPdfDaCarta(pasta, retornarSomenteNumeros(nota), chave, sequencia,
+                       [&](const QString& arquivo) { return rel::salvarPdf(doc, arquivo); });
     rel::saidaRelatorio().visualizar(doc);
 }
 

@@ -95,11 +95,16 @@ public:
     // (fiscal/CartaArquivada.h).
     void assentarCartasArquivadas();
     void ImprimirCCe(const QString& protocolo);
+    // Prints a letter (its PDF files and the report's output): the note's
+    // number and person, the letter's key, number, time, protocol and text.
+    void imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia, const QString& dataHora,
+                       const QString& protocolo, const QString& correcao);
     void LimparTela();
 
     QString pastaEventos() const;
-    // The letter's PDF: under the customer and the number of the note looked up.
-    QString arquivoPdf() const;
+    // The letters' PDF folder of the recipient of the note looked up (each
+    // letter's file named by arquivarPdfDaCarta).
+    QString pastaPdf(int cdPessoa) const;
 
     // Enter breaks lines in the correction text: entering it switches the
     // Enter-as-Tab hook off, leaving it (or closing the form) puts the hook

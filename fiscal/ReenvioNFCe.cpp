@@ -10,11 +10,16 @@
 #include <QCoreApplication>
 #include <QProgressDialog>
 #include <QHash>
+#include <QSet>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <pugixml.hpp>
+
+#include <algorithm>
 
 bool pularNumeroNFCe(db::Conexao& conexao, const QString& serie, bool mostrarMensagens) {
     const QString falha = QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ");
@@ -72,13 +77,15 @@ namespace {
 
 // The note already holds this protocol in both tables (another till wrote it
 // back while this one had the note out): nothing is left to write.
-bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QString& lancamento, int cdPessoa) {
+bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QString& lancamento, int cdPessoa,
+                        const QString& chave) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
                             "and dsStatus = 'E' and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
                             "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
                             "and dsStatus = 'E' and dsModelo = '65' and dsCartaCorrecao is null "
-                            "and nrProtocolo = :PROTOCOLO) as gravadas"));
+                            "and chaveacesso = :CHAVE and nrProtocolo = :PROTOCOLO) as gravadas"));
+    q.param(QStringLiteral("CHAVE"), chave);
     q.param(QStringLiteral("L"), lancamento);
     q.param(QStringLiteral("P"), cdPessoa);
     q.param(QStringLiteral("PROTOCOLO"), protocolo);
@@ -89,8 +96,8 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
 } // namespace
 
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo, bool* jaGravado,
-                         bool* emDuvida) {
+                         const QString& lancamento, int cdPessoa, const QString& chave, int nrCodSit,
+                         QString* motivo, bool* jaGravado, bool* emDuvida) {
     if (jaGravado) *jaGravado = false;
     if (emDuvida) *emDuvida = false;
     if (!enviado) return false;
@@ -107,7 +114,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
     // (`outroCaixa`: no waiting row was left, or the COMMIT did not take).
     const auto jaNasLinhas = [&](const QString& porque, bool outroCaixa) {
         try {
-            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa)) {
+            if (protocoloJaGravado(conexao, protocolo, lancamento, cdPessoa, chave)) {
                 if (jaGravado) *jaGravado = outroCaixa;
                 return true;
             }
@@ -122,14 +129,31 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         db::registrarOperacao(conexao, operacao);
         db::Query q(conexao);
         // The launch of the note, issued ('E') as an NFC-e: exactly one row.
+        // A launch that names its note's key takes only that note's protocol.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
                                 "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
-                                "and dsModelo = '65'"));
+                                "and dsModelo = '65' and (nrChvAcesso is null or nrChvAcesso = '' "
+                                "or nrChvAcesso = :chave)"));
         q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
         q.param(QStringLiteral("PROTOCOLO"), protocolo);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.param(QStringLiteral("chave"), chave);
         const int lanctos = q.execSQL();
+        if (lanctos == 0) {
+            q.setSQL(QStringLiteral("Select nrChvAcesso From Lancto Where dsLancamento = :dsLancamento "
+                                    "and cdPessoa = :cdPessoa and dsStatus = 'E' and dsModelo = '65'"));
+            q.param(QStringLiteral("dsLancamento"), lancamento);
+            q.param(QStringLiteral("cdPessoa"), cdPessoa);
+            q.open();
+            const QString outra = q.eof() ? QString() : q.campo(0).asString().trimmed();
+            q.close();
+            if (!outra.isEmpty())
+                throw Excecao(QStringLiteral("o lançamento %1 da pessoa %2 é da nota de chave %3")
+                                  .arg(lancamento)
+                                  .arg(cdPessoa)
+                                  .arg(outra));
+        }
         if (lanctos != 1)
             throw Excecao(QStringLiteral("o lançamento %1 da pessoa %2 não está emitido como NFC-e (status 'E') em "
                                          "Lancto (%3 linhas)")
@@ -143,12 +167,14 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit") +
                  (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
                  QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
-                                "and dsModelo = '65' and nrProtocolo is null and dsCartaCorrecao is null"));
+                                "and dsModelo = '65' and chaveacesso = :chave and nrProtocolo is null "
+                                "and dsCartaCorrecao is null"));
         q.param(QStringLiteral("protocolo"), protocolo);
         q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
         if (!xml.isEmpty()) q.param(QStringLiteral("xml"), semDeclaracao);
         q.param(QStringLiteral("dsLancamento"), lancamento);
         q.param(QStringLiteral("cdPessoa"), cdPessoa);
+        q.param(QStringLiteral("chave"), chave);
         if (q.execSQL() < 1) {
             semEspera = true;
             throw Excecao(QStringLiteral("a nota %1 da pessoa %2 não está à espera (status 'E', sem protocolo) em "
@@ -212,6 +238,8 @@ QString TRelatorioReenvio::texto() const {
     if (foraDoStatus > 0) t += QStringLiteral("\rFora do status 'E' (não enviadas): %1").arg(foraDoStatus);
     if (comDuasNotas > 0)
         t += QStringLiteral("\rLançamentos com mais de uma nota à espera (não enviadas): %1").arg(comDuasNotas);
+    if (emDoisLancamentos > 0)
+        t += QStringLiteral("\rNotas à espera em mais de um lançamento (não enviadas): %1").arg(emDoisLancamentos);
     if (interrompido) t += QStringLiteral("\rEnvio interrompido pelo operador.");
     if (!falhasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + falhasDetalhadas.join(QLatin1Char('\r'));
     if (!semConfirmacaoDetalhadas.isEmpty())
@@ -219,6 +247,8 @@ QString TRelatorioReenvio::texto() const {
     if (!gravadasPorOutroCaixa.isEmpty()) t += QStringLiteral("\r\r") + gravadasPorOutroCaixa.join(QLatin1Char('\r'));
     if (!foraDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + foraDetalhadas.join(QLatin1Char('\r'));
     if (!comDuasNotasDetalhadas.isEmpty()) t += QStringLiteral("\r\r") + comDuasNotasDetalhadas.join(QLatin1Char('\r'));
+    if (!emDoisLancamentosDetalhadas.isEmpty())
+        t += QStringLiteral("\r\r") + emDoisLancamentosDetalhadas.join(QLatin1Char('\r'));
     return t;
 }
 
@@ -249,14 +279,15 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         db::Query q(conexao_);
         // Only a note whose rows the write-back can settle: issued ('E') in
         // xml_emitidos and in Lancto. Any other is reported apart, never sent.
-        q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso "
-                                "From xml_emitidos X {NOLOCK} "
-                                "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
-                                "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
-                                "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
-                                "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') "
-                                "Order by X.dtemissao, X.dsLancamento {LIMIT %1}")
-                     .arg(limite > 0 ? limite : 1000000));
+        const QString aEspera = QStringLiteral(
+            "From xml_emitidos X {NOLOCK} "
+            "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
+            "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+            "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
+            "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') ");
+        const int linhas = limite > 0 ? limite : 1000000;
+        q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso ").arg(linhas) +
+                 aEspera + QStringLiteral("Order by X.dtemissao, X.dsLancamento {LIMIT %1}").arg(linhas));
         // 31 days back from the server's date and time.
         db::Query agora(conexao_);
         agora.setSQL(conexao_.dialeto().sqlDataHoraServidor());
@@ -269,11 +300,27 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         // keys) sends none: the write-back of one answer would land on the
         // other note's row, and the launch holds one protocol.
         QHash<QPair<QString, int>, QStringList> chaves;
+        {
+            // The rules look at every waiting row, not only the ones a limit
+            // takes: a launch's other note, or a note's other launch, may lie
+            // past it.
+            db::Query todas(conexao_);
+            todas.setSQL(QStringLiteral("Select X.cdPessoa, X.dsLancamento, X.chaveacesso ") + aEspera +
+                         QStringLiteral("Order by X.dtemissao, X.dsLancamento"));
+            todas.param(QStringLiteral("DESDE"), desde);
+            todas.open();
+            for (; !todas.eof(); todas.next()) {
+                QStringList& daNota = chaves[{todas.campo(1).asString(), todas.campo(0).asInteger()}];
+                if (!daNota.contains(todas.campo(2).asString())) daNota << todas.campo(2).asString();
+            }
+        }
+        QSet<QPair<QString, int>> tomados;
         for (; !q.eof(); q.next()) {
             const Nota n{q.campo(0).asInteger(), q.campo(1).asString(), q.campo(2).asString().toUtf8(),
                          q.campo(3).asString()};
             QStringList& daNota = chaves[{n.lancamento, n.cdPessoa}];
-            if (daNota.isEmpty()) notas << n;
+            if (!tomados.contains({n.lancamento, n.cdPessoa})) notas << n;
+            tomados.insert({n.lancamento, n.cdPessoa});
             if (!daNota.contains(n.chave)) daNota << n.chave;
         }
         for (qsizetype i = notas.size() - 1; i >= 0; --i) {
@@ -284,6 +331,28 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
                 QStringLiteral("lançamento %1: notas à espera com chaves diferentes (%2); nenhuma foi enviada. Confira "
                                "qual é a nota da venda.")
                     .arg(notas[i].lancamento, daNota.join(QStringLiteral(", "))));
+            notas.removeAt(i);
+        }
+        // One note waiting under several launches sends none: its one
+        // authorisation belongs to one sale.
+        // (Every waiting launch counts, the ones left out above too.)
+        QHash<QString, QStringList> lancamentos;
+        for (auto l = chaves.cbegin(); l != chaves.cend(); ++l)
+            for (const QString& c : l.value())
+                lancamentos[c] << QStringLiteral("%1 da pessoa %2").arg(l.key().first).arg(l.key().second);
+        for (qsizetype i = notas.size() - 1; i >= 0; --i) {
+            QStringList daChave = lancamentos.value(notas[i].chave);
+            if (daChave.size() < 2) continue;
+            const bool primeira = std::none_of(notas.cbegin(), notas.cbegin() + i,
+                                               [&](const Nota& n) { return n.chave == notas[i].chave; });
+            if (primeira) {
+                ++r.emDoisLancamentos;
+                daChave.sort();
+                r.emDoisLancamentosDetalhadas.prepend(
+                    QStringLiteral("nota %1: à espera nos lançamentos %2; nenhum foi enviado. Confira qual é a venda "
+                                   "da nota.")
+                        .arg(notas[i].chave, daChave.join(QStringLiteral(", "))));
+            }
             notas.removeAt(i);
         }
 
@@ -332,6 +401,19 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
     return r;
 }
 
+namespace {
+
+// The key of the note an XML holds, a stored NFe or a distribution file
+// (infNFe's Id without its "NFe"); empty when it holds none.
+QString chaveDoXml(const QByteArray& xml) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()))) return {};
+    const QString id = QString::fromUtf8(nfe::procurarXml(doc, "infNFe").attribute("Id").value()).trimmed();
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+}
+
+} // namespace
+
 bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml,
                                   int cdPessoa, TRelatorioReenvio& r) {
     const QString autorizador = autorizadorDoEnvio(ambiente_);
@@ -341,6 +423,13 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
         r.falhasDetalhadas << chave + QStringLiteral(": ") + motivo;
         return false;
     };
+    // Only the row's own note is sent: another note's XML would be
+    // authorised and its answer, about that note, recorded nowhere.
+    const QString doXml = chaveDoXml(xml);
+    if (doXml.isEmpty())
+        return falhou(QStringLiteral("o XML guardado desta nota não tem a chave de acesso; nada foi enviado"));
+    if (doXml != chave)
+        return falhou(QStringLiteral("o XML guardado desta nota é de outra nota (chave %1); nada foi enviado").arg(doXml.left(44)));
     nfe::RespostaSefaz resp;
     try {
         resp = envio_.enviar(xml, autorizador, tpAmb);
@@ -364,14 +453,14 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
         resp.protNFe.isEmpty() ? QByteArray()
                                : nfe::montarNfeProc(nfe::elementoNFe(xml), resp.protNFe, nfe::versaoDoLeiaute(xml));
     try {
-        if (!autorizado.isEmpty()) salvarDistribuicao(lancamento, autorizado);
+        if (!autorizado.isEmpty()) salvarDistribuicao(lancamento, chave, autorizado);
     } catch (const std::exception& e) {
         return falhou(mensagemDe(e));
     }
     QString motivo;
     bool jaGravado = false;
     bool emDuvida = false;
-    if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa,
+    if (!gravarProtocoloNFCe(conexao_, QString::fromUtf8(autorizado), resp.nProt, true, lancamento, cdPessoa, chave,
                              situacao, &motivo, &jaGravado, &emDuvida)) {
         if (!emDuvida)
             return falhou(QStringLiteral("não foi possível gravar o protocolo %1: %2").arg(resp.nProt, motivo));
@@ -395,8 +484,23 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
     return true;
 }
 
-void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QByteArray& xml) {
-    const QString nome = QDir(pastaDoMes(QStringLiteral("Distribuição"))).filePath(lancamento + QStringLiteral(".xml"));
+void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml) {
+    const QDir pasta(pastaDoMes(QStringLiteral("Distribuição")));
+    const QString nome = pasta.filePath(lancamento + QStringLiteral(".xml"));
+    QFile antigo(nome);
+    if (antigo.open(QIODevice::ReadOnly)) {
+        const QString outra = chaveDoXml(antigo.readAll());
+        antigo.close();
+        if (outra != chave) {
+            const QString base = lancamento + QStringLiteral(" - ") + (outra.isEmpty() ? QStringLiteral("anterior") : outra);
+            QString destino = pasta.filePath(base + QStringLiteral(".xml"));
+            for (int k = 2; QFile::exists(destino); ++k) destino = pasta.filePath(base + QStringLiteral(" (%1).xml").arg(k));
+            if (!QFile::rename(nome, destino))
+                throw Excecao(QStringLiteral("não foi possível guardar à parte o arquivo de distribuição %1, de outra "
+                                             "nota, antes de gravar o desta")
+                                  .arg(nome));
+        }
+    }
     for (int i = 0; i < qMax(1, ambiente_.tentativasDeGravacao); ++i) {
         QFile f(nome);
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size() && f.flush()) {
@@ -497,7 +601,8 @@ TRelatorioReenvio enviarNFCeOffLine(int mostrarMensagens, const QString& stringC
         if (!t.erro.isEmpty())
             ui::erro(QStringLiteral("Não foi possível reenviar as NFC-e off-line. Motivo: ") + t.erro,
                      QStringLiteral("Atenção"));
-        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0 && t.relatorio.comDuasNotas == 0)
+        else if (t.relatorio.encontradas == 0 && t.relatorio.foraDoStatus == 0 && t.relatorio.comDuasNotas == 0 &&
+                 t.relatorio.emDoisLancamentos == 0)
             ui::aviso(QStringLiteral("Não foi encontrado nenhuma nota off-line na base de dados!"), QStringLiteral("Aviso"));
         else
             ui::informacao(QStringLiteral("Método de envio de NFC-e finalizado.\r\r") + t.relatorio.texto(),

@@ -31,7 +31,8 @@ int situacaoDoStatus(int cStat);
 
 // Writes the protocol of one note back, in one transaction: its Lancto row
 // (status 'E', model 65: exactly one) and its waiting xml_emitidos row(s)
-// (status 'E', no protocol yet: at least one), the authorised XML there when
+// (status 'E', no protocol yet, the note's key `chave`: at least one; a row
+// of another note under the launch is never touched), the authorised XML there when
 // `xml` is not empty (its declaration removed). Any other count, or any
 // failure, rolls both back and answers False, with why in `motivo`; False
 // also when not `enviado`. A note no longer waiting whose rows already hold
@@ -43,7 +44,8 @@ int situacaoDoStatus(int cStat);
 // protocol); not known (the server out of reach, or its session not ended in
 // time), False with `emDuvida` set and `motivo` saying so.
 bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString& protocolo, bool enviado,
-                         const QString& lancamento, int cdPessoa, int nrCodSit, QString* motivo = nullptr,
+                         const QString& lancamento, int cdPessoa, const QString& chave, int nrCodSit,
+                         QString* motivo = nullptr,
                          bool* jaGravado = nullptr, bool* emDuvida = nullptr);
 
 // What the resend needs of the shift.
@@ -86,6 +88,11 @@ struct TRelatorioReenvio {
     // the launch holds one protocol ("lançamento …: chaves …").
     int comDuasNotas = 0;
     QStringList comDuasNotasDetalhadas;
+    // Notes (access keys) waiting under more than one launch: not sent,
+    // since one authorisation would be recorded on two sales ("nota …:
+    // à espera nos lançamentos …").
+    int emDoisLancamentos = 0;
+    QStringList emDoisLancamentosDetalhadas;
     // Notes counted above whose protocol another till had already written
     // back ("chave: protocolo ... já gravado por outro caixa").
     QStringList gravadasPorOutroCaixa;
@@ -117,7 +124,11 @@ public:
 private:
     bool transmitirNFCe(const QString& lancamento, const QString& chave, const QByteArray& xml, int cdPessoa,
                         TRelatorioReenvio& r);
-    void salvarDistribuicao(const QString& lancamento, const QByteArray& xml);
+    // The authorised XML in the month's distribution folder, named by the
+    // launch number. Another note of that number filed there before (two
+    // notes can share a launch number) is kept aside under its key, never
+    // written over; the note's own file is.
+    void salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml);
 
     db::Conexao& conexao_;
     nfe::IEnvioNFCe& envio_;

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,12 +41,13 @@ public:
     explicit EnvioCCeFalso(int status) : status_(status) {}
     QList<TEventoCCe> eventos;
     QString xml = QStringLiteral("<procEventoNFe><evento/></procEventoNFe>");   // the event XML answered
+    QString protocolo = QStringLiteral("135260000012345");
     TRespostaCCe enviar(const TEventoCCe& e) override {
         eventos << e;
         TRespostaCCe r;
         r.status = status_;
         r.mensagem = QStringLiteral("Evento registrado e vinculado a NF-e");
-        r.protocolo = QStringLiteral("135260000012345");
+        r.protocolo = protocolo;
         r.dataHoraRegistro = QStringLiteral("14/12/2026 10:00:00");
         r.xml = xml;
         return r;
@@ -645,6 +647,42 @@ TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) 
     }
 }
 
+// A letter the opening stores (the program stopped between its filing and
+// its row) was never printed: it cannot be sent again (the number is held)
+// and the form prints only what it sends. The opening prints it as [F2]
+// would have: its own PDF and the note's, from the filed event (number,
+// time of the event, protocol, correction text).
+TEST_P(CartaCorrecao, CartaGravadaNaAberturaSaiImpressa) {
+    const QString pastaMes = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
+    QDir().mkpath(pastaMes);
+    QFile arquivo(QDir(pastaMes).filePath(QStringLiteral("000321.xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    arquivo.write(eventoArquivado({}));
+    arquivo.close();
+
+    ui::RoteiroAtivo roteiro;
+    auto f = form(135);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("foi gravada agora")));
+    const QString pastaPdf = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/10"));
+    const QString daCarta = QDir(pastaPdf).filePath(QStringLiteral("CC - 000321 - %1 - 01.pdf").arg(CHAVE));
+    ASSERT_TRUE(QFile::exists(daCarta));
+    const QString texto = pdf::texto(daCarta, false);
+    for (const char* t : {"CORRIGIR O ENDERECO", "135260000099999", "15/03/2023 10:00:00"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    EXPECT_EQ(pdf::codigosDeBarras(daCarta, 1), QStringList{CHAVE});
+    EXPECT_TRUE(QFile::exists(QDir(pastaPdf).filePath(QStringLiteral("CC - 000321.pdf"))));
+    ASSERT_EQ(saida_->documentos.size(), 1);
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("rlSeq")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(saida_->documentos[0].textos(QStringLiteral("QRLNFE2")), QStringList{QStringLiteral("N° 000321")});
+
+    // A later opening has nothing to store, and prints nothing again.
+    f.reset();
+    auto outra = form(135);
+    EXPECT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(saida_->documentos.size(), 1);
+}
+
 // A filed letter the opening could not store (the database failed then) was
 // promised to the next opening. Meanwhile the next letter of the same note
 // number is sent and filed under the same name: the letter waiting in that
@@ -861,6 +899,73 @@ TEST_P(CartaCorrecao, DoisCaixasGravandoAMesmaCartaUmaLinhaSo) {
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos where "
                                                "dsCartaCorrecao = 'S'")),
               QStringList{QStringLiteral("000321|135260000099999")});
+}
+
+// Two letters of one note, each printed: letter nº 2's PDF does not take
+// the place of nº 1's. Each letter has its own file, named by its number as
+// a letter's XML kept aside is; the note's name holds the latest letter.
+// A PDF at the note's name printed before each letter had its own file is
+// kept aside, not written over.
+TEST_P(CartaCorrecao, CadaCartaDaNotaComSeuPdf) {
+    const QString pastaPdf = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Reimpressão/10"));
+    const QString daNota = QDir(pastaPdf).filePath(QStringLiteral("CC - 000321.pdf"));
+    const auto daCarta = [&](int n) {
+        return QDir(pastaPdf).filePath(QStringLiteral("CC - 000321 - %1 - %2.pdf").arg(CHAVE).arg(n, 2, 10, QLatin1Char('0')));
+    };
+    const auto textoDe = [](const QString& arquivo) { return pdf::texto(arquivo, false); };
+    struct Caso {
+        const char* nome;
+        QByteArray antes;   // a PDF at the note's name before the first letter
+    };
+    const Caso casos[] = {
+        {"sem PDF de antes", {}},
+        {"com o PDF de uma carta impressa antes", QByteArray("%PDF-1.4 carta de antes")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QDir(pastaPdf).removeRecursively();
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        if (!c.antes.isEmpty()) {
+            QDir().mkpath(pastaPdf);
+            QFile f(daNota);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.antes);
+        }
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->btEnviaCCe->click();
+        envio->protocolo = QStringLiteral("135260000012346");
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o bairro tambem"));
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), 2);
+        EXPECT_EQ(envio->eventos[1].sequencia, 2);
+
+        // Letter nº 1's print is still in the folder.
+        QStringList comAPrimeira;
+        for (const QString& a : QDir(pastaPdf).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
+            if (textoDe(QDir(pastaPdf).filePath(a)).contains(QStringLiteral("CORRIGIR O ENDERECO"))) comAPrimeira << a;
+        EXPECT_EQ(comAPrimeira, QStringList{QFileInfo(daCarta(1)).fileName()});
+        ASSERT_TRUE(QFile::exists(daCarta(1)));
+        ASSERT_TRUE(QFile::exists(daCarta(2)));
+        EXPECT_TRUE(textoDe(daCarta(1)).contains(QStringLiteral("CORRIGIR O ENDERECO")));
+        EXPECT_TRUE(textoDe(daCarta(1)).contains(QStringLiteral("135260000012345")));
+        EXPECT_TRUE(textoDe(daCarta(2)).contains(QStringLiteral("CORRIGIR O BAIRRO TAMBEM")));
+        EXPECT_TRUE(textoDe(daCarta(2)).contains(QStringLiteral("135260000012346")));
+        ASSERT_TRUE(QFile::exists(daNota));
+        EXPECT_TRUE(textoDe(daNota).contains(QStringLiteral("CORRIGIR O BAIRRO TAMBEM")));
+        QStringList esperados{QFileInfo(daNota).fileName(), QFileInfo(daCarta(1)).fileName(),
+                              QFileInfo(daCarta(2)).fileName()};
+        if (!c.antes.isEmpty()) {
+            QFile guardado(QDir(pastaPdf).filePath(QStringLiteral("CC - 000321 - anterior.pdf")));
+            ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
+            EXPECT_EQ(guardado.readAll(), c.antes);
+            esperados << guardado.fileName().section(QLatin1Char('/'), -1);
+        }
+        esperados.sort();
+        EXPECT_EQ(QDir(pastaPdf).entryList(QDir::Files, QDir::Name), esperados);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);

@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -771,6 +772,344 @@ TEST_P(ReenvioNFCe, LancamentoComDuasNotasAEsperaNaoEnviaNenhuma) {
     EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
                                                "dsLancamento = '000010'")),
               QStringList{QStringLiteral("P1")});
+}
+
+// The distribution file is named by the launch number, and two notes can
+// share one (a sale from a pre-sale keeps the pre-sale's number, the next
+// sale on another till takes the counter's): the second note authorised in
+// the month does not write over the first's file, which is kept aside under
+// its key; the name holds the note sent last. The same note sent again
+// writes over its own file.
+TEST_P(ReenvioNFCe, DistribuicaoDeOutraNotaDoMesmoLancamentoNaoESobrescrita) {
+    const QString pastaDist = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Distribuição/03-2023"));
+    const auto nfeProc = [](int n, const QByteArray& nProt) -> QByteArray {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\">" + nfe::elementoNFe(xmlArmazenado(n)) + "<protNFe versao=\"4.00\"><infProt><nProt>" +
+               nProt + "</nProt><cStat>100</cStat></infProt></protNFe></nfeProc>";
+    };
+    struct Caso {
+        const char* nome;
+        QByteArray antes;                        // 001001.xml before the run
+        QList<std::pair<int, int>> notas;        // (note, person) of launch 001001, in the order sent
+        QMap<QString, QByteArray> depois;        // the folder's files afterwards
+    };
+    const QList<Caso> casos{
+        {"duas notas do lançamento na mesma corrida", {}, {{1, 10}, {2, 11}},
+         {{QStringLiteral("001001.xml"), nfeProc(2, "P2")},
+          {QStringLiteral("001001 - ") + chave(1) + QStringLiteral(".xml"), nfeProc(1, "P1")}}},
+        {"a outra nota numa corrida anterior", nfeProc(3, "P0"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")},
+          {QStringLiteral("001001 - ") + chave(3) + QStringLiteral(".xml"), nfeProc(3, "P0")}}},
+        {"a mesma nota enviada de novo", nfeProc(1, "P0"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")}}},
+        {"um arquivo que não é nota", QByteArray("<nota/>"), {{1, 10}},
+         {{QStringLiteral("001001.xml"), nfeProc(1, "P1")},
+          {QStringLiteral("001001 - anterior.xml"), QByteArray("<nota/>")}}},
+    };
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        QDir(pastaDist).removeRecursively();
+        if (!c.antes.isEmpty()) {
+            QDir().mkpath(pastaDist);
+            QFile f(QDir(pastaDist).filePath(QStringLiteral("001001.xml")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.antes);
+        }
+        int minuto = 0;
+        for (const auto& [n, pessoa] : c.notas) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                    "chaveacesso, arquivo) values ('001001', :P, 'E', '65', :D, :C, :X)"));
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem.addSecs(60 * ++minuto));
+            q.param(QStringLiteral("C"), chave(n));
+            q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(n)));
+            q.execSQL();
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values ('001001', :P, 'E', '65', :D)"));
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(r.autorizadas, c.notas.size()) << r.texto().toStdString();
+        QMap<QString, QByteArray> arquivos;
+        for (const QString& a : QDir(pastaDist).entryList(QDir::Files)) {
+            QFile f(QDir(pastaDist).filePath(a));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            arquivos[a] = f.readAll();
+        }
+        EXPECT_EQ(arquivos.keys(), c.depois.keys());
+        for (auto i = c.depois.cbegin(); i != c.depois.cend(); ++i)
+            EXPECT_EQ(QString::fromUtf8(arquivos.value(i.key())), QString::fromUtf8(i.value())) << i.key().toStdString();
+    }
+}
+
+// A waiting row whose stored XML is another note (its infNFe's key is not
+// the row's): sent, the authoriser would authorise that other note, its
+// answer be refused as another note's, and the authorisation never be
+// recorded anywhere. It is not sent; the report names both keys. A stored
+// XML without a key is not sent either.
+TEST_P(ReenvioNFCe, XmlGuardadoDeOutraNotaNaoEEnviado) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    inserirNota(conexao(), 1, ontem);
+    inserirNota(conexao(), 2, ontem);
+    inserirNota(conexao(), 3, ontem);
+    for (const auto& [lanc, xml] : {std::pair{"000002", xmlArmazenado(7)},
+                                    std::pair{"000003", QByteArray("<NFe><infNFe versao=\"4.00\"/></NFe>")}}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update xml_emitidos set arquivo = :X where dsLancamento = :L"));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xml));
+        q.param(QStringLiteral("L"), QString::fromLatin1(lanc));
+        q.execSQL();
+    }
+    QStringList enviadas;
+    EnvioFalso envio;
+    struct Registro : nfe::IEnvioNFCe {
+        EnvioFalso& dentro;
+        QStringList& chaves;
+        Registro(EnvioFalso& d, QStringList& c) : dentro(d), chaves(c) {}
+        nfe::RespostaSefaz enviar(const QByteArray& xml, const QString& a, int t) override {
+            nfe::RespostaSefaz r = dentro.enviar(xml, a, t);
+            chaves << r.chaves;
+            return r;
+        }
+        nfe::RespostaSefaz consultar(const QString& c, const QString& v, const QString& a, int t) override {
+            return dentro.consultar(c, v, a, t);
+        }
+    } registro(envio, enviadas);
+    TReenvioNFCe reenvio(conexao(), registro, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(enviadas, QStringList{chave(1)});
+    EXPECT_EQ(r.autorizadas, 1);
+    EXPECT_EQ(r.falhas, 2);
+    EXPECT_TRUE(r.texto().contains(chave(2) + QStringLiteral(": o XML guardado desta nota é de outra nota (chave ") +
+                                   chave(7) + QStringLiteral("); nada foi enviado")))
+        << r.texto().toStdString();
+    EXPECT_TRUE(r.texto().contains(chave(3) + QStringLiteral(": o XML guardado desta nota não tem a chave de acesso; "
+                                                             "nada foi enviado")))
+        << r.texto().toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                               "order by dsLancamento")),
+              (QStringList{QStringLiteral("000001|P1"), QStringLiteral("000002|-"), QStringLiteral("000003|-")}));
+}
+
+// The other way round: one note (one access key) waiting under two launches
+// (another number, or the same number under another person). Sent for each,
+// the one authorisation would be recorded on two sales; neither is sent,
+// the report names the note and its launches, and the launch beside them
+// goes on.
+TEST_P(ReenvioNFCe, NotaAEsperaEmDoisLancamentosNaoEEnviada) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        const char* lancamento;   // the second launch of note 8
+        int pessoa;
+        const char* lancamentos;  // as the report names them
+    };
+    const Caso casos[] = {
+        {"outro número", "000009", 10, "000008 da pessoa 10, 000009 da pessoa 10"},
+        {"o mesmo número de outra pessoa", "000008", 11, "000008 da pessoa 10, 000008 da pessoa 11"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 8, ontem);
+        inserirNota(conexao(), 10, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values (:L, :P, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.lancamento));
+        q.param(QStringLiteral("P"), c.pessoa);
+        q.param(QStringLiteral("D"), ontem.addSecs(60));
+        q.param(QStringLiteral("C"), chave(8));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(8)));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                "values (:L, :P, 'E', '65', :D)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.lancamento));
+        q.param(QStringLiteral("P"), c.pessoa);
+        q.param(QStringLiteral("D"), ontem);
+        q.execSQL();
+
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(envio.enviadas, 1) << "only launch 000010";
+        EXPECT_EQ(r.encontradas, 1);
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("Notas à espera em mais de um lançamento (não enviadas): 1")))
+            << r.texto().toStdString();
+        EXPECT_TRUE(r.texto().contains(QStringLiteral("nota ") + chave(8) +
+                                       QStringLiteral(": à espera nos lançamentos %1; nenhum foi enviado. Confira "
+                                                      "qual é a venda da nota.")
+                                           .arg(QLatin1String(c.lancamentos))))
+            << r.texto().toStdString();
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, COALESCE(nrProtocolo, '-') from "
+                                                   "xml_emitidos order by dsLancamento, cdPessoa")),
+                  (QStringList{QStringLiteral("000008|10|-"), QString::fromLatin1(c.lancamento) +
+                                                                  QStringLiteral("|%1|-").arg(c.pessoa),
+                               QStringLiteral("000010|10|P1")}));
+    }
+
+    // The other launch also waits with another note (left out for that):
+    // the note is still not sent under the launch beside.
+    conexao().executar(QStringLiteral("delete from xml_emitidos"));
+    conexao().executar(QStringLiteral("delete from Lancto"));
+    inserirNota(conexao(), 8, ontem);
+    inserirNota(conexao(), 9, ontem);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("update xml_emitidos set dsLancamento = '000008' where chaveacesso = :C"));
+    q.param(QStringLiteral("C"), chave(9));
+    q.execSQL();
+    q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                            "chaveacesso, arquivo) values ('000009', 10, 'E', '65', :D, :C, :X)"));
+    q.param(QStringLiteral("D"), ontem);
+    q.param(QStringLiteral("C"), chave(8));
+    q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(8)));
+    q.execSQL();
+    EnvioFalso envio;
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(envio.enviadas, 0);
+    EXPECT_EQ(r.comDuasNotas, 1);
+    EXPECT_EQ(r.emDoisLancamentos, 1);
+    EXPECT_TRUE(r.texto().contains(QStringLiteral("nota ") + chave(8) +
+                                   QStringLiteral(": à espera nos lançamentos 000008 da pessoa 10, 000009 da pessoa "
+                                                  "10; nenhum foi enviado.")))
+        << r.texto().toStdString();
+}
+
+// The silent resend of the partial closing takes the first 75 waiting rows.
+// The two rules above look at every waiting row, not only the ones taken:
+// a launch's second note, or a note's second launch, just past the limit
+// still keeps both from being sent (else the write-back of the one sent
+// would land on the other note's row, or the note be recorded on two sales
+// at the next run).
+TEST_P(ReenvioNFCe, RegrasDasNotasAEsperaOlhamAlemDoLimite) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        const char* segundoLancamento;   // the second row: key 9 under 000008, or key 8 under 000009
+        int chaveDaSegunda;
+    };
+    const Caso casos[] = {
+        {"lançamento com duas notas", "000008", 9},
+        {"nota em dois lançamentos", "000009", 8},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 7, ontem.addSecs(-60));
+        inserirNota(conexao(), 8, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values (:L, 10, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("L"), QString::fromLatin1(c.segundoLancamento));
+        q.param(QStringLiteral("D"), ontem.addSecs(60));
+        q.param(QStringLiteral("C"), chave(c.chaveDaSegunda));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(c.chaveDaSegunda)));
+        q.execSQL();
+        if (QLatin1String(c.segundoLancamento) != QLatin1String("000008")) {
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values (:L, 10, 'E', '65', :D)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(c.segundoLancamento));
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            reenvio.executar(2);
+            EXPECT_EQ(envio.enviadas, 1) << "only launch 000007";
+        }
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                                   "order by dsLancamento, chaveacesso")),
+                  (QStringList{QStringLiteral("000007|P1"), QStringLiteral("000008|-"),
+                               QString::fromLatin1(c.segundoLancamento) + QStringLiteral("|-")}));
+    }
+}
+
+// While a note is out, another waiting row of another note (key) comes to
+// its launch (the issuing program stores one more): the write-back stamps
+// the note's own rows only, by its key, never the other note's row with a
+// protocol that is not its own.
+TEST_P(ReenvioNFCe, GravacaoDoProtocoloSoNasLinhasDaPropriaNota) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    inserirNota(conexao(), 8, ontem);
+    EnvioFalso envio;
+    envio.antes = [&](int) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values ('000008', 10, 'E', '65', :D, :C, :X)"));
+        q.param(QStringLiteral("D"), ontem);
+        q.param(QStringLiteral("C"), chave(9));
+        q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(9)));
+        q.execSQL();
+    };
+    TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+    const TRelatorioReenvio r = reenvio.executar(0);
+    EXPECT_EQ(r.autorizadas, 1) << r.texto().toStdString();
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select chaveacesso, COALESCE(nrProtocolo, '-') from xml_emitidos "
+                                               "order by chaveacesso")),
+              (QStringList{chave(8) + QStringLiteral("|P1"), chave(9) + QStringLiteral("|-")}));
+    // The other note's stored XML, its only copy, is its own still.
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select arquivo from xml_emitidos where chaveacesso = :C"));
+    q.param(QStringLiteral("C"), chave(9));
+    q.open();
+    EXPECT_EQ(q.campo(0).asString().toUtf8(), xmlArmazenado(9));
+}
+
+// The launch names its note's key (nrChvAcesso, when the issuing program
+// wrote it): a waiting row of another key under it is not written back
+// onto the launch (the launch would hold another note's protocol under its
+// own key). The note fails, said as such, and stays waiting; a launch that
+// names no key, or this one, takes it as before.
+TEST_P(ReenvioNFCe, LancamentoDeOutraChaveNaoRecebeOProtocolo) {
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    struct Caso {
+        const char* nome;
+        QString chaveDoLancamento;   // empty: NULL
+        bool gravada;
+    };
+    const Caso casos[] = {
+        {"sem chave no lançamento", {}, true},
+        {"a chave da nota", chave(8), true},
+        {"outra chave", chave(9), false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        inserirNota(conexao(), 8, ontem);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Lancto set nrChvAcesso = :C where dsLancamento = '000008'"));
+        q.param(QStringLiteral("C"), c.chaveDoLancamento.isEmpty() ? QVariant() : QVariant(c.chaveDoLancamento));
+        q.execSQL();
+        EnvioFalso envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente_);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(r.autorizadas, c.gravada ? 1 : 0);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto")),
+                  QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+                  QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
+        if (!c.gravada) {
+            EXPECT_TRUE(r.texto().contains(chave(8) + QStringLiteral(": não foi possível gravar o protocolo P1: o "
+                                                                     "lançamento 000008 da pessoa 10 é da nota de "
+                                                                     "chave ") +
+                                           chave(9)))
+                << r.texto().toStdString();
+        }
+    }
 }
 
 // The write-back counts the rows it changed: a launch that left 'E' while

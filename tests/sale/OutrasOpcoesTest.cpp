@@ -412,8 +412,8 @@ TEST_P(OutrasOpcoes, ReenvioDoFechamentoParcialNaoAceitaOutroComando) {
                             "chaveacesso, arquivo) values ('000001', 1, 'E', '65', :d, :c, :x)"),
              {{"d", QDateTime::currentDateTime()},
               {"c", u("35261212345678000195650010000000011000000010")},
-              {"x", u("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\">"
-                      "</infNFe></NFe>")}});
+              {"x", u("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe "
+                      "Id=\"NFe35261212345678000195650010000000011000000010\" versao=\"4.00\"></infNFe></NFe>")}});
     // Its launch, issued by the issuing program: only such a note is sent.
     executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
                             "values ('000001', 1, 'E', '65', :d)"),
