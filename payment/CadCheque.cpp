@@ -451,6 +451,16 @@ void TfrmCheque::BtnConfirmarClick() {
         reject();
         return;
     }
+    // A settlement is already stored with its amount in cheques: the cheques
+    // registered are that amount, or none (the settlement then says they
+    // were not registered). The sale's tender takes what was typed instead.
+    if (caso_ == Caso::Liquidacao && digitado < solicitado) {
+        atencao(QStringLiteral("O somatório dos cheques digitados (%1) é menor que o valor da baixa em cheques (%2). "
+                               "Informe os cheques que faltam, ou exclua todos para registrá-los depois no cadastro "
+                               "de cheques.")
+                    .arg(digitado.formatar(2), solicitado.formatar(2)));
+        return;
+    }
 
     // Every cheque converted and checked before anything is recorded.
     const QList<TCheque> cheques = chequesDaGrid();

@@ -10,7 +10,8 @@
 //    for the whole sale, freed with the payment screen by the reset;
 //  - a settlement of instalments: a separate instance with a payment of its
 //    own (never the program's current one), freed by its opener; Confirm also
-//    writes every cheque to `Cheque`, all or none.
+//    writes every cheque to `Cheque`, all or none, and only when they add up
+//    to the amount the settlement stored in cheques.
 //
 // Keys: F2 confirms, F3 (or Alt+X, or a double click on the grid) deletes a
 // cheque by its number, Enter moves on. The dialog has no close box and no

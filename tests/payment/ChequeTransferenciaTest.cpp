@@ -698,6 +698,52 @@ TEST_P(ChequesNaLiquidacao, SomaAcimaDoSolicitadoFicaAberto) {
     EXPECT_TRUE(cheques().isEmpty());
 }
 
+// A settlement is stored with its amount in cheques before the dialog opens:
+// a sum below it closed the dialog as in the sale (where the tender takes
+// what was typed), leaving a settlement of 100,00 in cheques with 60,00 of
+// cheques registered, without a word. It stays open and says what is
+// missing; the missing cheque typed, both are written. Deleting every cheque
+// is still the way out (none registered, which the settlement tells).
+TEST_P(ChequesNaLiquidacao, SomaAbaixoDoSolicitadoFicaAberto) {
+    const QString faltam = u("O somatório dos cheques digitados (60,00) é menor que o valor da baixa em cheques "
+                             "(100,00). Informe os cheques que faltam, ou exclua todos para registrá-los depois no "
+                             "cadastro de cheques.");
+    TfrmCheque* dialogo = nullptr;
+    EXPECT_FALSE(liquidar(
+        "100", [&](TfrmCheque& d) { cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60"); }, &dialogo));
+    EXPECT_EQ(textos(), QStringList{faltam});
+    EXPECT_TRUE(cheques().isEmpty());
+    EXPECT_EQ(dialogo->pagamentoDaLiquidacao(), nullptr);
+    EXPECT_TRUE(dialogo->codigosGravados().isEmpty());
+
+    roteiro.roteiro().mostradas.clear();
+    cheque(*dialogo, cmc7("001", "1234", "000002", "0000056789"), "40");
+    QTest::keyClick(dialogo->Edit1, Qt::Key_F2);
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              (QStringList{u("000001|60,00"), u("000002|40,00")}));
+    EXPECT_EQ(dialogo->pagamentoDaLiquidacao()->cheque->valor, R("100"));
+
+    // The way out: the typed cheque deleted, nothing is registered.
+    executar(QStringLiteral("delete from Cheque"));
+    roteiro.roteiro().mostradas.clear();
+    roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString& valor) {
+        valor = QStringLiteral("000003");
+        return true;
+    };
+    EXPECT_TRUE(liquidar("100", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000003", "0012345678"), "60");
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.Edit1, Qt::Key_F3);
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,00"));
+    }));
+    EXPECT_EQ(textos(), (QStringList{faltam, u("Cheque excluído com sucesso!"), u("Nenhum cheque foi informado!")}));
+    EXPECT_TRUE(cheques().isEmpty());
+    EXPECT_TRUE(ultimo->codigosGravados().isEmpty());
+}
+
 // Amounts on a tie are rounded on their exact decimal, never through a
 // double: 1,005 asked shows 1,01; a cheque of 0,285 is 0,29 in the grid and
 // in the sum (the double's 0,28499… gave 0,28 and 1,00).
