@@ -1390,7 +1390,7 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
                 } else {
                     TfrmCheque dlg(this, cheques, *ctx_.conexao, dados);
                     dlg.exec();
-                    gravados = !dlg.codigosGravados().isEmpty();
+                    gravados = dlg.registrados();
                 }
             } catch (const std::exception& e) {
                 qCWarning(logBaixa) << "Cheques da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);

@@ -1,5 +1,6 @@
 #include "payment/ChequesLiquidacao.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -20,7 +21,7 @@ void dataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
 } // namespace
 
 QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& cheques,
-                                   const TDadosLiquidacaoCheques& dados) {
+                                   const TDadosLiquidacaoCheques& dados, db::Operacao* registrada) {
     const QDate alteracao = QDate::fromString(dados.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!alteracao.isValid())
         throw Excecao(QStringLiteral("'%1' não é uma data válida").arg(dados.dataServidor));
@@ -33,7 +34,10 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
     if (!operacao.vazia()) db::prepararOperacao(conexao);
     conexao.iniciarTransacao();
     try {
-        if (!operacao.vazia()) db::registrarOperacao(conexao, operacao);
+        if (!operacao.vazia()) {
+            db::registrarOperacao(conexao, operacao);
+            if (registrada) *registrada = operacao;
+        }
         db::Query q(conexao);
         bloquearNumeracoes(q, {QStringLiteral("Cheque")});
         for (const TCheque& ch : cheques) {
@@ -67,7 +71,7 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
                     q.param(QStringLiteral("dsTel"), cortarA(ch.foneTitular, 20));
                 });
         }
-        conexao.confirmarTransacao();
+        confirmarEscrita(conexao);
     } catch (...) {
         if (conexao.emTransacao()) {
             try {

@@ -29,6 +29,8 @@ struct TDadosLiquidacaoCheques {
 // Writes the cheques in the given order and returns their codes. Nothing is
 // written when anything fails: the dates are checked first, and a database
 // failure rolls the whole transaction back. Throws Excecao (or
-// db::ErroBanco) with the reason.
+// db::ErroBanco) with the reason; a COMMIT whose answer was lost throws
+// ErroCommitEmDuvida (core/EscritaEmDuvida.h), and `registrada` (when given)
+// then has the operation as this attempt registered it, for its look-up.
 QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& cheques,
-                                   const TDadosLiquidacaoCheques& dados);
+                                   const TDadosLiquidacaoCheques& dados, db::Operacao* registrada = nullptr);

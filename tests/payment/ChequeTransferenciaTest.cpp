@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EscritaEmDuvida.h"
 #include "core/TeclaEnter.h"
 #include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
@@ -20,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/GravacaoVenda.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -836,6 +838,61 @@ TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
     EXPECT_EQ(todos.size(), 24);
     EXPECT_EQ(linhas(c(), QStringLiteral("select count(distinct nrCodigo), max(nrCodigo) from Cheque"), "ii"),
               QStringList{u("24|24")});
+}
+
+// The settlement's cheques whose COMMIT answer is lost, the three ways:
+// they were told "Não foi possível salvar o(s) cheque(s)" even when they
+// were stored, and the retry the dialog asks for (it has no other way out
+// but deleting every cheque, which the settlement then tells as not
+// registered) failed on their own key. Now the write is looked up: stored,
+// the dialog closes as registered; not stored, the operator is told and F2
+// writes them; unknown, the operator is told and F2 looks again. Written
+// once, every message true. PostgreSQL only (the proxy cuts).
+TEST_P(ChequesNaLiquidacao, CommitSemRespostaGravaUmaVezEDizOQueHouve) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da conexão é feito no PostgreSQL";
+    const QString oQue = u("os cheques de R$ 100,00 da baixa do cliente 5");
+    const struct Caso {
+        CorteDoCommit corte;
+        QStringList aoCortar;     // what the operator reads at the F2 cut
+        QStringList aoRepetir;    // and at the F2 that follows, when the dialog stays
+    } casos[] = {
+        {COMMIT_CHEGOU, {}, {}},
+        {COMMIT_NAO_CHEGOU,
+         {mensagemEscritaNaoGravada(oQue, u("foram gravados"), u("Pressione F2 para gravar novamente."),
+                                    MomentoDaEscrita::CommitSemResposta)},
+         {}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
+         {mensagemEscritaEmDuvida(oQue, u("foram gravados"))},
+         {mensagemPendenteGravada(oQue, u("foram gravados"))}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.corte.nome);
+        executar(QStringLiteral("delete from Cheque"));
+        roteiro.roteiro().mostradas.clear();
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TDadosLiquidacaoCheques dd = dados();
+        dd.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+        TfrmCheque d(nullptr, R("100"), *caixa.conexao, dd);
+        d.open();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60");
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "40");
+        caixa.cortando(caso.corte, [&] { QTest::keyClick(d.Edit1, Qt::Key_F2); });
+        EXPECT_EQ(textos(), caso.aoCortar);
+        if (d.isVisible()) {
+            roteiro.roteiro().mostradas.clear();
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+            EXPECT_EQ(textos(), caso.aoRepetir);
+        }
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        ASSERT_NE(d.pagamentoDaLiquidacao(), nullptr);
+        EXPECT_EQ(d.pagamentoDaLiquidacao()->cheque->cheques.Count(), 2);
+        EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+                  (QStringList{u("000001|60,00"), u("000002|40,00")}));
+    }
 }
 
 // A total with fractions of a centavo: the cheque and the transfer offer the
