@@ -895,6 +895,33 @@ TEST_P(ChequesNaLiquidacao, CommitSemRespostaGravaUmaVezEDizOQueHouve) {
     }
 }
 
+// The cheques step run again under a key an earlier attempt committed (the
+// settlement taken up after a stop, its look-up not seeing a COMMIT still on
+// its way): the write fails on the key and the dialog said "Não foi possível
+// salvar", stuck, while the cheques were there. Told as stored, registered,
+// nothing written twice.
+TEST_P(ChequesNaLiquidacao, ChaveJaGravadaContaComoRegistrados) {
+    TDadosLiquidacaoCheques dd = dados();
+    dd.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+    TCheque ch;
+    ch.numeroBanco = QStringLiteral("237");
+    ch.numeroCheque = QStringLiteral("000001");
+    ch.valor = R("100");
+    ch.data = QDate::currentDate();
+    gravarChequesLiquidacao(c(), {ch}, dd);
+    TfrmCheque d(nullptr, R("100"), c(), dd);
+    d.open();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    cheque(d, cmc7("237", "0044", "000001", "0012345678"), "100");
+    QTest::keyClick(d.Edit1, Qt::Key_F2);
+    EXPECT_EQ(textos(), QStringList{u("Estes cheques já estavam gravados; nada foi gravado de novo.")});
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_NE(d.pagamentoDaLiquidacao(), nullptr);
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              QStringList{u("000001|100,00")});
+}
+
 // A total with fractions of a centavo: the cheque and the transfer offer the
 // amount due (the total at the cent), and the offer left by Tab and
 // confirmed pays it (it was refused as "maior que o que resta a pagar" on
