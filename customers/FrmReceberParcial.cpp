@@ -1356,15 +1356,26 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
     const Currency cheques = d.recebido.cheques();
     if (plano.falta(PASSO_CHEQUES) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CHEQUES);
     if (plano.falta(PASSO_CHEQUES)) {
+        // Whether the installation registers cheques: unknown when it cannot
+        // be read, and then the cheques are told as not registered.
         QString campo4;
+        QString semConfiguracao;
         try {
             db::Query q(*ctx_.conexao);
             q.setSQL(QStringLiteral("SELECT CAMPO_4 FROM CONFIGURACAO {NOLOCK} ORDER BY cdConfiguracao"));
             q.open();
             if (!q.eof()) campo4 = q.campo(0).asString().trimmed().toUpper();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            semConfiguracao = mensagemDe(e);
+            qCWarning(logBaixa) << "Configuração dos cheques da baixa" << ultimaBaixa_.numeroDoRecibo << ":"
+                                << semConfiguracao;
         }
-        if (campo4 == u"S") {
+        if (!semConfiguracao.isEmpty()) {
+            ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
+                      QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
+                                     "cheques.\rMotivo: ") +
+                      semConfiguracao);
+        } else if (campo4 == u"S") {
             TDadosLiquidacaoCheques dados;
             dados.cdPessoa = d.cdPessoa;
             dados.dsVendedor = d.textoCliente;
@@ -1379,7 +1390,7 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
                 } else {
                     TfrmCheque dlg(this, cheques, *ctx_.conexao, dados);
                     dlg.exec();
-                    gravados = !dlg.codigosGravados().isEmpty();
+                    gravados = dlg.registrados();
                 }
             } catch (const std::exception& e) {
                 qCWarning(logBaixa) << "Cheques da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);

@@ -1,5 +1,6 @@
 #include "payment/CadCheque.h"
 
+#include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
@@ -418,6 +419,11 @@ QList<TCheque> TfrmCheque::chequesDaGrid() const {
 }
 
 void TfrmCheque::BtnConfirmarClick() {
+    // In doubt, F2 only looks the settlement's cheques up again.
+    if (emDuvida_) {
+        resolverEmDuvida(db::prazoDaConsulta(conexao_));
+        return;
+    }
     // The sum as the grid holds it now (cells may have been edited).
     grdChequeExit();
     const Currency solicitado = lerValor(EdtSolicitado->text()).value_or(Currency());
@@ -451,31 +457,89 @@ void TfrmCheque::BtnConfirmarClick() {
         reject();
         return;
     }
+    // A settlement is already stored with its amount in cheques: the cheques
+    // registered are that amount, or none (the settlement then says they
+    // were not registered). The sale's tender takes what was typed instead.
+    if (caso_ == Caso::Liquidacao && digitado < solicitado) {
+        atencao(QStringLiteral("O somatório dos cheques digitados (%1) é menor que o valor da baixa em cheques (%2). "
+                               "Informe os cheques que faltam, ou exclua todos para registrá-los depois no cadastro "
+                               "de cheques.")
+                    .arg(digitado.formatar(2), solicitado.formatar(2)));
+        return;
+    }
 
     // Every cheque converted and checked before anything is recorded.
     const QList<TCheque> cheques = chequesDaGrid();
 
-    TPagamentoComposto* pagamento = nullptr;
     if (caso_ == Caso::Venda) {
-        pagamento = pagamentoComposto.get();
-        if (!pagamento) throw Excecao(QStringLiteral("Não há pagamento em andamento para receber os cheques."));
+        if (!pagamentoComposto)
+            throw Excecao(QStringLiteral("Não há pagamento em andamento para receber os cheques."));
     } else {
+        const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
+        db::Operacao registrada = liquidacao_.operacao;
         try {
-            codigos_ = gravarChequesLiquidacao(conexao_, cheques, liquidacao_);
-        } catch (const ErroChequesEmDuvida& e) {
-            // Kept: a confirmation again that finds them stored takes these codes.
-            codigosEmDuvida_ = e.codigos;
-            caixa(e.mensagem(), QStringLiteral("Atenção"), static_cast<int>(ui::Icone::Aviso));
-            return;
-        } catch (const std::exception& e) {
-            if (!db::operacaoJaGravada(e) || codigosEmDuvida_.isEmpty()) {
-                caixa(QStringLiteral("Não foi possível salvar o(s) cheque(s). Motivo: ") + mensagemDe(e),
+            codigos_ = gravarChequesLiquidacao(conexao_, cheques, liquidacao_, &registrada);
+        } catch (const ErroCommitEmDuvida& e) {
+            if (liquidacao_.operacao.vazia()) {
+                caixa(QStringLiteral("Não foi possível confirmar se os cheques foram gravados. Motivo: ") +
+                          e.mensagem(),
                       QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
                 return;
             }
-            // The attempt left in doubt had taken: nothing is stored again.
-            codigos_ = codigosEmDuvida_;
+            // Stored or not: the look-up tells (never a second write).
+            liquidacao_.operacao = registrada;
+            emDuvida_ = true;
+            avisadoEmDuvida_ = false;
+            chequesEmDuvida_ = cheques;
+            solicitadoEmDuvida_ = solicitado;
+            digitadoEmDuvida_ = digitado;
+            resolverEmDuvida(prazo);
+            return;
+        } catch (const std::exception& e) {
+            if (db::operacaoJaGravada(e)) {
+                // An earlier attempt of these very cheques took.
+                atencao(QStringLiteral("Estes cheques já estavam gravados; nada foi gravado de novo."));
+                concluir(cheques, solicitado, digitado);
+                return;
+            }
+            caixa(QStringLiteral("Não foi possível salvar o(s) cheque(s). Motivo: ") + mensagemDe(e),
+                  QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
+            return;
         }
+    }
+    concluir(cheques, solicitado, digitado);
+}
+
+QString TfrmCheque::osCheques() const {
+    return QStringLiteral("os cheques de R$ ") + solicitadoEmDuvida_.formatar(2) +
+           QStringLiteral(" da baixa do cliente ") + QString::number(liquidacao_.cdPessoa);
+}
+
+void TfrmCheque::resolverEmDuvida(QDeadlineTimer prazo) {
+    const QString foram = QStringLiteral("foram gravados");
+    const db::SituacaoOperacao s = consultarEscrita(conexao_, liquidacao_.operacao, prazo);
+    if (s == db::SituacaoOperacao::EmDuvida) {
+        avisadoEmDuvida_ = true;
+        atencao(mensagemEscritaEmDuvida(osCheques(), foram));
+        return;
+    }
+    emDuvida_ = false;
+    if (s == db::SituacaoOperacao::NaoGravada) {
+        // The same operation: the next F2 writes the grid under its key.
+        atencao(mensagemEscritaNaoGravada(osCheques(), foram, QStringLiteral("Pressione F2 para gravar novamente."),
+                                          MomentoDaEscrita::CommitSemResposta));
+        return;
+    }
+    if (avisadoEmDuvida_) atencao(mensagemPendenteGravada(osCheques(), foram));
+    codigos_.clear();
+    concluir(chequesEmDuvida_, solicitadoEmDuvida_, digitadoEmDuvida_);
+}
+
+void TfrmCheque::concluir(const QList<TCheque>& cheques, Currency solicitado, Currency digitado) {
+    TPagamentoComposto* pagamento = nullptr;
+    if (caso_ == Caso::Venda) {
+        pagamento = pagamentoComposto.get();
+    } else {
         pagamentoProprio_ = std::make_unique<TPagamentoComposto>(&conexao_);
         pagamentoProprio_->valor = solicitado;
         pagamento = pagamentoProprio_.get();

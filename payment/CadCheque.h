@@ -10,7 +10,8 @@
 //    for the whole sale, freed with the payment screen by the reset;
 //  - a settlement of instalments: a separate instance with a payment of its
 //    own (never the program's current one), freed by its opener; Confirm also
-//    writes every cheque to `Cheque`, all or none.
+//    writes every cheque to `Cheque`, all or none, and only when they add up
+//    to the amount the settlement stored in cheques.
 //
 // Keys: F2 confirms, F3 (or Alt+X, or a double click on the grid) deletes a
 // cheque by its number, Enter moves on. The dialog has no close box and no
@@ -19,6 +20,7 @@
 #include "payment/ChequesLiquidacao.h"
 #include "payment/DialogoTender.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <memory>
 #include <optional>
@@ -49,8 +51,12 @@ public:
     Caso caso() const { return caso_; }
     // Settlement case: the payment its confirmation filled (null before).
     const TPagamentoComposto* pagamentoDaLiquidacao() const { return pagamentoProprio_.get(); }
-    // The codes the settlement's confirmation wrote, in grid order.
+    // The codes the settlement's confirmation wrote, in grid order (empty
+    // when they were found stored after their COMMIT's answer was lost).
     const QList<int>& codigosGravados() const { return codigos_; }
+    // Settlement case: the cheques are registered (the confirmation wrote
+    // them, or found them written).
+    bool registrados() const { return pagamentoProprio_ != nullptr; }
 
     QLineEdit* Edit1 = nullptr;          // the reader's CMC-7 line
     QLineEdit* edtBanco = nullptr;
@@ -97,13 +103,25 @@ private:
     // cannot be.
     QList<TCheque> chequesDaGrid() const;
     int linhasComCheque() const;
+    // The tender from the cheques confirmed; the dialog closes.
+    void concluir(const QList<TCheque>& cheques, Currency solicitado, Currency digitado);
+    // The settlement's cheques whose COMMIT answer was lost, looked up; they
+    // are registered when found stored.
+    void resolverEmDuvida(QDeadlineTimer prazo);
+    QString osCheques() const;
 
     Caso caso_;
     db::Conexao& conexao_;
     TDadosLiquidacaoCheques liquidacao_;
     std::unique_ptr<TPagamentoComposto> pagamentoProprio_;
     QList<int> codigos_;
-    QList<int> codigosEmDuvida_;   // a store left in doubt: its codes, if it took
+    // The settlement's write in doubt: the cheques it carried and whether
+    // the operator was told so.
+    bool emDuvida_ = false;
+    bool avisadoEmDuvida_ = false;
+    QList<TCheque> chequesEmDuvida_;
+    Currency solicitadoEmDuvida_;
+    Currency digitadoEmDuvida_;
 };
 
 // The sale's registration dialog while it exists (cleared when it is destroyed).

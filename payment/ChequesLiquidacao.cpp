@@ -21,7 +21,7 @@ void dataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
 } // namespace
 
 QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& cheques,
-                                   const TDadosLiquidacaoCheques& dados) {
+                                   const TDadosLiquidacaoCheques& dados, db::Operacao* registrada) {
     const QDate alteracao = QDate::fromString(dados.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!alteracao.isValid())
         throw Excecao(QStringLiteral("'%1' não é uma data válida").arg(dados.dataServidor));
@@ -32,10 +32,12 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
     QList<int> codigos;
     db::Operacao operacao = dados.operacao;
     if (!operacao.vazia()) db::prepararOperacao(conexao);
-    const QDeadlineTimer prazo = db::prazoDaConsulta(conexao);
     conexao.iniciarTransacao();
     try {
-        if (!operacao.vazia()) db::registrarOperacao(conexao, operacao);
+        if (!operacao.vazia()) {
+            db::registrarOperacao(conexao, operacao);
+            if (registrada) *registrada = operacao;
+        }
         db::Query q(conexao);
         bloquearNumeracoes(q, {QStringLiteral("Cheque")});
         for (const TCheque& ch : cheques) {
@@ -70,24 +72,6 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
                 });
         }
         confirmarEscrita(conexao);
-    } catch (const ErroCommitEmDuvida&) {
-        if (conexao.emTransacao()) {
-            try {
-                conexao.desfazerTransacao();
-            } catch (...) {
-            }
-        }
-        if (operacao.vazia()) throw;
-        const QString oQue = QStringLiteral("os cheques da baixa");
-        switch (consultarEscrita(conexao, operacao, prazo)) {
-        case db::SituacaoOperacao::Gravada: return codigos;
-        case db::SituacaoOperacao::NaoGravada:
-            throw Excecao(mensagemEscritaNaoGravada(oQue, QStringLiteral("foram gravados"),
-                                                    QStringLiteral("Confirme os cheques de novo."),
-                                                    MomentoDaEscrita::CommitSemResposta));
-        case db::SituacaoOperacao::EmDuvida: break;
-        }
-        throw ErroChequesEmDuvida(mensagemEscritaEmDuvida(oQue, QStringLiteral("foram gravados")), codigos);
     } catch (...) {
         if (conexao.emTransacao()) {
             try {

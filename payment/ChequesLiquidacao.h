@@ -6,14 +6,11 @@
 // never take one code, and a failure writes none of them.
 
 #include "payment/ClassesPagamento.h"
-#include "platform/Excecao.h"
 #include "platform/db/OperacaoUnica.h"
 
 #include <QDate>
 #include <QList>
 #include <QString>
-
-#include <utility>
 
 // What the settlement knows of the cheques it receives.
 struct TDadosLiquidacaoCheques {
@@ -29,21 +26,11 @@ struct TDadosLiquidacaoCheques {
     db::Operacao operacao;
 };
 
-// The COMMIT's answer lost and its look-up could not tell: the cheques took
-// `codigos`, and are stored under them if that COMMIT took.
-class ErroChequesEmDuvida : public Excecao {
-public:
-    ErroChequesEmDuvida(const QString& mensagem, QList<int> codigos) : Excecao(mensagem), codigos(std::move(codigos)) {}
-    QList<int> codigos;
-};
-
 // Writes the cheques in the given order and returns their codes. Nothing is
 // written when anything fails: the dates are checked first, and a database
 // failure rolls the whole transaction back. Throws Excecao (or
-// db::ErroBanco) with the reason. Under an operation, a COMMIT whose answer
-// is lost is looked up: stored, the codes are returned; not stored, an
-// Excecao says so (the same call may be made again); unknown,
-// ErroChequesEmDuvida. A call again whose earlier attempt took fails on the
-// key (db::operacaoJaGravada).
+// db::ErroBanco) with the reason; a COMMIT whose answer was lost throws
+// ErroCommitEmDuvida (core/EscritaEmDuvida.h), and `registrada` (when given)
+// then has the operation as this attempt registered it, for its look-up.
 QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& cheques,
-                                   const TDadosLiquidacaoCheques& dados);
+                                   const TDadosLiquidacaoCheques& dados, db::Operacao* registrada = nullptr);

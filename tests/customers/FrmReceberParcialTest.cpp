@@ -632,6 +632,42 @@ TEST_P(TelaDeBaixa, ChequesNaoRegistradosDepoisDaGravacaoSaoAvisados) {
         "A baixa foi gravada (recibo 1), mas os cheques não foram registrados. Registre-os no cadastro de cheques.")));
 }
 
+// Whether the installation registers cheques is read after the commit: when
+// that read failed (the server gone a moment after the COMMIT), the cheques
+// step was taken as "not registered here" and passed in silence, the
+// settlement stored with 20,00 in cheques and none registered, while the
+// card part in the same spot is told. It is told as the cheques left
+// unregistered are, with the reason.
+TEST_P(TelaDeBaixa, ChequesSemAConfiguracaoDepoisDaGravacaoSaoAvisados) {
+    TContextoBaixa c = contexto();
+    bool registrou = false;
+    c.registrarCheques = [&](QWidget*, Currency, const TDadosLiquidacaoCheques&) {
+        registrou = true;
+        return true;
+    };
+    c.antesDoPasso = [&](const QString& passo) {
+        if (passo == QStringLiteral("cheques"))
+            conexao().executar(QStringLiteral("ALTER TABLE Configuracao RENAME TO ConfiguracaoFora"));
+    };
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    clicarLinha(2);
+    digitar(f.EdtChequeV, QStringLiteral("20"));
+    f.CbImprime->setChecked(false);
+    tecla(Qt::Key_F2);
+    conexao().executar(QStringLiteral("ALTER TABLE ConfiguracaoFora RENAME TO Configuracao"));
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(registrou);
+    EXPECT_EQ(recibos(conexao()).size(), 1);
+    const QString aviso = QStringLiteral(
+        "A baixa foi gravada (recibo 1), mas os cheques não foram registrados. Registre-os no cadastro de cheques.");
+    const QStringList m = mostradas();
+    ASSERT_FALSE(m.isEmpty());
+    EXPECT_TRUE(m.first().startsWith(aviso + QStringLiteral("\rMotivo: "))) << m.join(u" / ").toStdString();
+    EXPECT_TRUE(m.first().contains(QStringLiteral("onfiguracao"), Qt::CaseInsensitive)) << m.first().toStdString();
+    EXPECT_EQ(m.last(), QStringLiteral("Baixa Ok!"));
+}
+
 // The card receivable and the receipt come after the commit: whether the
 // card form is missing (the default only logs) or fails (the operator is
 // told the card part is pending), the settlement stays stored and the form

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/EscritaEmDuvida.h"
 #include "core/TeclaEnter.h"
 #include "platform/ui/CampoData.h"
 #include "tests/fixtures/TextoNasFalhas.h"
@@ -700,6 +701,52 @@ TEST_P(ChequesNaLiquidacao, SomaAcimaDoSolicitadoFicaAberto) {
     EXPECT_TRUE(cheques().isEmpty());
 }
 
+// A settlement is stored with its amount in cheques before the dialog opens:
+// a sum below it closed the dialog as in the sale (where the tender takes
+// what was typed), leaving a settlement of 100,00 in cheques with 60,00 of
+// cheques registered, without a word. It stays open and says what is
+// missing; the missing cheque typed, both are written. Deleting every cheque
+// is still the way out (none registered, which the settlement tells).
+TEST_P(ChequesNaLiquidacao, SomaAbaixoDoSolicitadoFicaAberto) {
+    const QString faltam = u("O somatório dos cheques digitados (60,00) é menor que o valor da baixa em cheques "
+                             "(100,00). Informe os cheques que faltam, ou exclua todos para registrá-los depois no "
+                             "cadastro de cheques.");
+    TfrmCheque* dialogo = nullptr;
+    EXPECT_FALSE(liquidar(
+        "100", [&](TfrmCheque& d) { cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60"); }, &dialogo));
+    EXPECT_EQ(textos(), QStringList{faltam});
+    EXPECT_TRUE(cheques().isEmpty());
+    EXPECT_EQ(dialogo->pagamentoDaLiquidacao(), nullptr);
+    EXPECT_TRUE(dialogo->codigosGravados().isEmpty());
+
+    roteiro.roteiro().mostradas.clear();
+    cheque(*dialogo, cmc7("001", "1234", "000002", "0000056789"), "40");
+    QTest::keyClick(dialogo->Edit1, Qt::Key_F2);
+    EXPECT_FALSE(dialogo->isVisible());
+    EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              (QStringList{u("000001|60,00"), u("000002|40,00")}));
+    EXPECT_EQ(dialogo->pagamentoDaLiquidacao()->cheque->valor, R("100"));
+
+    // The way out: the typed cheque deleted, nothing is registered.
+    executar(QStringLiteral("delete from Cheque"));
+    roteiro.roteiro().mostradas.clear();
+    roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString& valor) {
+        valor = QStringLiteral("000003");
+        return true;
+    };
+    EXPECT_TRUE(liquidar("100", [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000003", "0012345678"), "60");
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+        QTest::keyClick(d.Edit1, Qt::Key_F3);
+        EXPECT_EQ(d.edtVlDigitado->text(), u("0,00"));
+    }));
+    EXPECT_EQ(textos(), (QStringList{faltam, u("Cheque excluído com sucesso!"), u("Nenhum cheque foi informado!")}));
+    EXPECT_TRUE(cheques().isEmpty());
+    EXPECT_TRUE(ultimo->codigosGravados().isEmpty());
+}
+
 // Amounts on a tie are rounded on their exact decimal, never through a
 // double: 1,005 asked shows 1,01; a cheque of 0,285 is 0,29 in the grid and
 // in the sum (the double's 0,28499… gave 0,28 and 1,00).
@@ -767,7 +814,7 @@ TEST_P(ChequesNaLiquidacao, ChequeSemNumeroRecusadoAoEntrar) {
 
 // A settlement's cheques (under the settlement step's key) whose COMMIT
 // answer is lost, on PostgreSQL through the suite's proxy: reached and
-// stored, the dialog closes with the codes stored (before: «Não foi possível
+// stored, the dialog closes, the cheques registered (before: «Não foi possível
 // salvar o(s) cheque(s).», the dialog open, and the settlement went on to
 // say the cheques were not registered: registered again by hand, twice);
 // never reached, it says so and the next F2 stores them once; the server out
@@ -781,8 +828,9 @@ TEST_P(ChequesNaLiquidacao, RespostaDoCommitPerdidaDitaPeloQueFicouGravado) {
     } casos[] = {
         {COMMIT_CHEGOU, true, ""},
         {COMMIT_NAO_CHEGOU, false, "A conexão com o banco de dados caiu antes de a gravação ser confirmada, e os "
-                                   "cheques da baixa não foram gravados."},
-        {COMMIT_CHEGOU_FORA_DO_AR, false, "Não foi possível confirmar se os cheques da baixa foram gravados."},
+                                   "cheques de R$ 100,00 da baixa do cliente 5 não foram gravados."},
+        {COMMIT_CHEGOU_FORA_DO_AR, false,
+         "Não foi possível confirmar se os cheques de R$ 100,00 da baixa do cliente 5 foram gravados."},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.corte.nome);
@@ -813,7 +861,7 @@ TEST_P(ChequesNaLiquidacao, RespostaDoCommitPerdidaDitaPeloQueFicouGravado) {
             EXPECT_FALSE(dlg->isVisible()) << textos().join(u(" / ")).toStdString();
         }
         EXPECT_EQ(linhas(c(), contados, "i"), QStringList{u("1")});
-        EXPECT_EQ(dlg->codigosGravados().size(), 1);
+        EXPECT_TRUE(dlg->registrados());
     }
 }
 
@@ -844,6 +892,88 @@ TEST_P(ChequesNaLiquidacao, DuasConexoesAoMesmoTempoCodigosDistintos) {
     EXPECT_EQ(todos.size(), 24);
     EXPECT_EQ(linhas(c(), QStringLiteral("select count(distinct nrCodigo), max(nrCodigo) from Cheque"), "ii"),
               QStringList{u("24|24")});
+}
+
+// The settlement's cheques whose COMMIT answer is lost, the three ways:
+// they were told "Não foi possível salvar o(s) cheque(s)" even when they
+// were stored, and the retry the dialog asks for (it has no other way out
+// but deleting every cheque, which the settlement then tells as not
+// registered) failed on their own key. Now the write is looked up: stored,
+// the dialog closes as registered; not stored, the operator is told and F2
+// writes them; unknown, the operator is told and F2 looks again. Written
+// once, every message true. PostgreSQL only (the proxy cuts).
+TEST_P(ChequesNaLiquidacao, CommitSemRespostaGravaUmaVezEDizOQueHouve) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "o corte da conexão é feito no PostgreSQL";
+    const QString oQue = u("os cheques de R$ 100,00 da baixa do cliente 5");
+    const struct Caso {
+        CorteDoCommit corte;
+        QStringList aoCortar;     // what the operator reads at the F2 cut
+        QStringList aoRepetir;    // and at the F2 that follows, when the dialog stays
+    } casos[] = {
+        {COMMIT_CHEGOU, {}, {}},
+        {COMMIT_NAO_CHEGOU,
+         {mensagemEscritaNaoGravada(oQue, u("foram gravados"), u("Pressione F2 para gravar novamente."),
+                                    MomentoDaEscrita::CommitSemResposta)},
+         {}},
+        {COMMIT_CHEGOU_FORA_DO_AR,
+         {mensagemEscritaEmDuvida(oQue, u("foram gravados"))},
+         {mensagemPendenteGravada(oQue, u("foram gravados"))}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.corte.nome);
+        executar(QStringLiteral("delete from Cheque"));
+        roteiro.roteiro().mostradas.clear();
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TDadosLiquidacaoCheques dd = dados();
+        dd.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+        TfrmCheque d(nullptr, R("100"), *caixa.conexao, dd);
+        d.open();
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        cheque(d, cmc7("237", "0044", "000001", "0012345678"), "60");
+        cheque(d, cmc7("237", "0044", "000002", "0012345678"), "40");
+        caixa.cortando(caso.corte, [&] { QTest::keyClick(d.Edit1, Qt::Key_F2); });
+        EXPECT_EQ(textos(), caso.aoCortar);
+        if (d.isVisible()) {
+            roteiro.roteiro().mostradas.clear();
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+            EXPECT_EQ(textos(), caso.aoRepetir);
+        }
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        ASSERT_NE(d.pagamentoDaLiquidacao(), nullptr);
+        EXPECT_EQ(d.pagamentoDaLiquidacao()->cheque->cheques.Count(), 2);
+        EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+                  (QStringList{u("000001|60,00"), u("000002|40,00")}));
+    }
+}
+
+// The cheques step run again under a key an earlier attempt committed (the
+// settlement taken up after a stop, its look-up not seeing a COMMIT still on
+// its way): the write fails on the key and the dialog said "Não foi possível
+// salvar", stuck, while the cheques were there. Told as stored, registered,
+// nothing written twice.
+TEST_P(ChequesNaLiquidacao, ChaveJaGravadaContaComoRegistrados) {
+    TDadosLiquidacaoCheques dd = dados();
+    dd.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+    TCheque ch;
+    ch.numeroBanco = QStringLiteral("237");
+    ch.numeroCheque = QStringLiteral("000001");
+    ch.valor = R("100");
+    ch.data = QDate::currentDate();
+    gravarChequesLiquidacao(c(), {ch}, dd);
+    TfrmCheque d(nullptr, R("100"), c(), dd);
+    d.open();
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    cheque(d, cmc7("237", "0044", "000001", "0012345678"), "100");
+    QTest::keyClick(d.Edit1, Qt::Key_F2);
+    EXPECT_EQ(textos(), QStringList{u("Estes cheques já estavam gravados; nada foi gravado de novo.")});
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_NE(d.pagamentoDaLiquidacao(), nullptr);
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
+              QStringList{u("000001|100,00")});
 }
 
 // A total with fractions of a centavo: the cheque and the transfer offer the
