@@ -170,6 +170,11 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
 
 // --- the 40-column copy ------------------------------------------------------------------
 
+// Every item of the sale is the copy's, whoever supplies its product to the
+// store: the customer may be a supplier too, and the first receipt printed
+// the item and the tenders paid it (a copy without it would not add up to
+// what was paid).
+
 TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     TPedidoReimpressao p;
     p.numero = numero;
@@ -185,7 +190,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
             "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
             "and I.dsStatus IN ('F','H','I','J','R','L','M') and I.dsCancelado is null and L.dsCancelado is null "
-            "and (P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) ORDER BY I.cdIteLcto"));
+            "ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
         q.open();
         // One customer's order: the one asked for, or the first row's. The same
@@ -402,7 +407,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
             "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
             "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
             "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and "
-            "(P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) and L.dsCancelado is null and I.dsCancelado is null ") +
+            "L.dsCancelado is null and I.dsCancelado is null ") +
                  (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
                  QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);

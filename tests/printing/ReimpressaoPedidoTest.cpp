@@ -755,6 +755,35 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao
     }
 }
 
+// What the A4 report of a reprint lists: its product codes in order.
+QString itensDoA4(TfrmRelPedidos& r) {
+    QStringList codigos;
+    const int i = r.QrMdRel.dados.indice(QStringLiteral("cdProduto"));
+    for (const QVariantList& linha : r.QrMdRel.dados.linhas) codigos << linha.value(i).toString();
+    return codigos.join(QLatin1Char(','));
+}
+
+// A product whose supplier is the sale's own customer (a shop that also sells
+// to the store): the item is the sale's like any other, the first receipt
+// printed it and the tenders paid it. Both copies list it, and the A4's
+// header (note, title) comes from the order even when every item is such.
+TEST_P(ReimpressaoPedidoBanco, ItemDeProdutoFornecidoPeloProprioClienteEntraNaCopia) {
+    const char* casos[] = {"5", "3, 5"};
+    for (const char* produtos : casos) {
+        SCOPED_TRACE(produtos);
+        executar(QStringLiteral("update Produto set cdPessoa = NULL where cdProduto in (3, 5)"));
+        executar(QStringLiteral("update Produto set cdPessoa = 2 where cdProduto in (%1)").arg(QLatin1String(produtos)));
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+        EXPECT_EQ(linhasReimpressaoPedido(p, empresaDeTeste(), HOJE).join(QLatin1Char('\n')).toStdString(),
+                  LINHAS_DO_PEDIDO.join(QLatin1Char('\n')).toStdString());
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(itensDoA4(r).toStdString(), "3,5");
+        EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
+        EXPECT_EQ(r.controle(QStringLiteral("QRLblTitulo")).texto.toStdString(), "Pedido");
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
