@@ -154,8 +154,8 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
         "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
         "and L.dsLancamento = I.dsLancamento "
         "Inner Join Produto PR {NOLOCK} ON I.cdProduto = PR.cdProduto "
-        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and L.dsCancelado is null "
-        "ORDER BY I.cdIteLcto"));
+        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and ") +
+             linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
     q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
     q.open();
     if (q.eof()) return r;
@@ -189,8 +189,9 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
             "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
             "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
-            "and I.dsStatus IN ('F','H','I','J','R','L','M') and I.dsCancelado is null and L.dsCancelado is null "
-            "ORDER BY I.cdIteLcto"));
+            "and I.dsStatus IN ('F','H','I','J','R','L','M') and ") +
+                 linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
+                 QStringLiteral(" ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
         q.open();
         // One customer's order: the one asked for, or the first row's. The same
@@ -406,8 +407,9 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
             "Select S.cdPessoa, L.dsObs, L.dsStatus From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, "
             "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
             "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
-            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and "
-            "L.dsCancelado is null and I.dsCancelado is null ") +
+            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and ") +
+                 linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
+                 QStringLiteral(" ") +
                  (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
                  QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);
