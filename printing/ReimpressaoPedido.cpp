@@ -154,8 +154,8 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
         "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
         "and L.dsLancamento = I.dsLancamento "
         "Inner Join Produto PR {NOLOCK} ON I.cdProduto = PR.cdProduto "
-        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and L.dsCancelado is null "
-        "ORDER BY I.cdIteLcto"));
+        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and ") +
+             linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
     q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
     q.open();
     if (q.eof()) return r;
@@ -169,6 +169,11 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
 }
 
 // --- the 40-column copy ------------------------------------------------------------------
+
+// Every item of the sale is the copy's, whoever supplies its product to the
+// store: the customer may be a supplier too, and the first receipt printed
+// the item and the tenders paid it (a copy without it would not add up to
+// what was paid).
 
 TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numero, int cdPessoa) {
     TPedidoReimpressao p;
@@ -184,8 +189,9 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
             "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
             "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
-            "and I.dsStatus IN ('F','H','I','J','R','L','M') and I.dsCancelado is null and L.dsCancelado is null "
-            "and (P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) ORDER BY I.cdIteLcto"));
+            "and I.dsStatus IN ('F','H','I','J','R','L','M') and ") +
+                 linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
+                 QStringLiteral(" ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
         q.open();
         // One customer's order: the one asked for, or the first row's. The same
@@ -401,8 +407,9 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
             "Select S.cdPessoa, L.dsObs, L.dsStatus From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, "
             "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
             "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
-            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and "
-            "(P.cdPessoa is null or P.cdPessoa <> S.cdPessoa) and L.dsCancelado is null and I.dsCancelado is null ") +
+            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and ") +
+                 linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
+                 QStringLiteral(" ") +
                  (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
                  QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);

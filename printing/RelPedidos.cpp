@@ -80,6 +80,10 @@ QString tituloRelPedidoPorStatus(const QString& status) {
     return QStringLiteral("Pedido");
 }
 
+QString linhaNaoCancelada(const QString& tabela) {
+    return QStringLiteral("UPPER(RTRIM(COALESCE(%1.dsCancelado, 'N'))) <> 'S'").arg(tabela);
+}
+
 QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
     if (motor == db::Motor::SQLServer)
         return QStringLiteral("EXEC QZT_Imp_Pedido_Prevenda;1 @DSLANCAMENTO = :DSLANCAMENTO, @CODIGO = :CODIGO, "
@@ -105,9 +109,8 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
                "INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
                "WHERE L.dsLancamento = :DSLANCAMENTO AND L.cdPessoa = :CODIGO AND :FLAG = 1 "
                "AND L.dsStatus IN ('F','H','I','J','R','L','M') "
-               "AND COALESCE(L.dsCancelado, 'N') <> 'S' AND COALESCE(I.dsCancelado, 'N') <> 'S' "
-               "ORDER BY ") +
-           ordenacao;
+               "AND ") + linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +
+           linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" ORDER BY ") + ordenacao;
 }
 
 // --- the report ------------------------------------------------------------------------

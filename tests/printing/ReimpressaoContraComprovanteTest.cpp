@@ -15,6 +15,7 @@
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
 #include "printing/ReimpressaoPedido.h"
+#include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -504,11 +505,13 @@ TEST_P(ReimpressaoContraComprovante, CadaDocumentoDoReciboSaiIgualNosDoisLeiaute
 // printed when it was sold: every item line (quantity, prices, the line's
 // net), the totals and each tender print alike, with lines whose net is a
 // half cent (0,525; 1,005; 2,675), an item cancelled before the payment and
-// several tenders.
+// several tenders; also with an item whose product the customer itself
+// supplies to the store.
 TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovante) {
     const struct {
         const char* nome;
         std::function<void(VendaDoCaso&)> pagar;
+        bool fornecidoPeloCliente = false;   // product 102's supplier is the customer
     } casos[] = {
         {"dinheiro, cartão e crediário", [](VendaDoCaso& v) {
              v.dinheiro(1.22, 5);
@@ -519,6 +522,8 @@ TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovan
              v.cheque("000777", 2.61, 0);
              v.transferencia("17", 2.62);
          }},
+        {"dinheiro, um item do produto que o próprio cliente fornece", [](VendaDoCaso& v) { v.dinheiro(5.23, 10); },
+         true},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -526,6 +531,8 @@ TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovan
         for (int p : {102, 103, 104, 105})
             conexao().executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal) values (%1, 'P%1', 10)")
                                    .arg(p));
+        if (caso.fornecidoPeloCliente)
+            conexao().executar(QStringLiteral("update Produto set cdPessoa = 5 where cdProduto = 102"));
         VendaDoCaso venda(conexao());
         venda.itens.Clear();
         TLista<TItemNF> cancelados;
@@ -596,6 +603,13 @@ TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovan
         EXPECT_EQ(valorDe(copia, "TOTAL"), valorDe(comprovante, "TOTAL"));
         EXPECT_EQ(valorDe(copia, "TOTAL"), QStringLiteral("5,23"));
         EXPECT_EQ(texto(daCopia(copia)), texto(doComprovante(comprovante))) << copia.join(QLatin1Char('\n')).toStdString();
+        // The A4 of the same order lists the same four items.
+        TfrmRelPedidos a4(conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(a4, conexao(), g.numeroDaNota, 5, {}, QDate::currentDate()));
+        QStringList noA4;
+        const int codigo = a4.QrMdRel.dados.indice(QStringLiteral("cdProduto"));
+        for (const QVariantList& linha : a4.QrMdRel.dados.linhas) noA4 << linha.value(codigo).toString();
+        EXPECT_EQ(noA4.join(QLatin1Char(',')).toStdString(), "102,103,104,105");
     }
 }
 

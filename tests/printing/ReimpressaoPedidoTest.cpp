@@ -755,6 +755,89 @@ TEST_P(ReimpressaoPedidoBanco, MesmoNumeroNoMesmoDiaNaoMisturaRecebiveisDeCartao
     }
 }
 
+// What the A4 report of a reprint lists: its product codes in order.
+QString itensDoA4(TfrmRelPedidos& r) {
+    QStringList codigos;
+    const int i = r.QrMdRel.dados.indice(QStringLiteral("cdProduto"));
+    for (const QVariantList& linha : r.QrMdRel.dados.linhas) codigos << linha.value(i).toString();
+    return codigos.join(QLatin1Char(','));
+}
+
+QString itensDaCopia(const TPedidoReimpressao& p) {
+    QStringList codigos;
+    for (const TItemReimpressao& i : p.itens) codigos << i.codigo;
+    return codigos.join(QLatin1Char(','));
+}
+
+// A product whose supplier is the sale's own customer (a shop that also sells
+// to the store): the item is the sale's like any other, the first receipt
+// printed it and the tenders paid it. Both copies list it, and the A4's
+// header (note, title) comes from the order even when every item is such.
+TEST_P(ReimpressaoPedidoBanco, ItemDeProdutoFornecidoPeloProprioClienteEntraNaCopia) {
+    const char* casos[] = {"5", "3, 5"};
+    for (const char* produtos : casos) {
+        SCOPED_TRACE(produtos);
+        executar(QStringLiteral("update Produto set cdPessoa = NULL where cdProduto in (3, 5)"));
+        executar(QStringLiteral("update Produto set cdPessoa = 2 where cdProduto in (%1)").arg(QLatin1String(produtos)));
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+        EXPECT_EQ(linhasReimpressaoPedido(p, empresaDeTeste(), HOJE).join(QLatin1Char('\n')).toStdString(),
+                  LINHAS_DO_PEDIDO.join(QLatin1Char('\n')).toStdString());
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(itensDoA4(r).toStdString(), "3,5");
+        EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
+        EXPECT_EQ(r.controle(QStringLiteral("QRLblTitulo")).texto.toStdString(), "Pedido");
+    }
+}
+
+// An item or a launch is cancelled when its flag says 'S' (as the shop's
+// database compares flags: any case, trailing blanks ignored); NULL and
+// anything else, such as the 'N' another program writes, is a live row. The
+// search, the 40-column copy and the A4 report take the same rows.
+TEST_P(ReimpressaoPedidoBanco, CanceladoSoComSNaBuscaNaCopiaENoA4) {
+    const struct {
+        const char* caso;
+        const char* itens;        // the items marked
+        const char* marca;        // on them
+        const char* lancamento;   // on the launch
+        bool achado;
+        const char* listados;
+    } casos[] = {
+        {"sem marca", "", nullptr, nullptr, true, "3,5"},
+        {"item 'N'", "5", "N", nullptr, true, "3,5"},
+        {"os dois itens 'N'", "3, 5", "N", nullptr, true, "3,5"},
+        {"lançamento 'N'", "", nullptr, "N", true, "3,5"},
+        {"item 'S'", "5", "S", nullptr, true, "3"},
+        {"item 's'", "5", "s", nullptr, true, "3"},
+        {"lançamento 'S'", "", nullptr, "S", false, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QVariant nulo(QMetaType(QMetaType::QString));
+        executar(QStringLiteral("update IteLcto set dsCancelado = NULL where dsLancamento = '000123'"));
+        if (*c.itens)
+            executar(QStringLiteral("update IteLcto set dsCancelado = :m where dsLancamento = '000123' and cdProduto in (%1)")
+                         .arg(QLatin1String(c.itens)),
+                     {{"m", QString::fromLatin1(c.marca)}});
+        executar(QStringLiteral("update Lancto set dsCancelado = :m where dsLancamento = '000123'"),
+                 {{"m", c.lancamento ? QVariant(QString::fromLatin1(c.lancamento)) : nulo}});
+
+        EXPECT_EQ(buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("000123")).encontrado, c.achado);
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+        EXPECT_EQ(itensDaCopia(p).toStdString(), c.listados);
+        if (QLatin1String(c.listados) == QLatin1String("3,5")) {
+            EXPECT_EQ(linhasReimpressaoPedido(p, empresaDeTeste(), HOJE).join(QLatin1Char('\n')).toStdString(),
+                      LINHAS_DO_PEDIDO.join(QLatin1Char('\n')).toStdString());
+        }
+        TfrmRelPedidos r(modulo().conexao());
+        EXPECT_EQ(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE), c.achado);
+        EXPECT_EQ(itensDoA4(r).toStdString(), c.listados);
+        if (c.achado) {
+            EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
+        }
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
