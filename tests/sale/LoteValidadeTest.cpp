@@ -447,6 +447,29 @@ TEST_F(SelecaoDeLote, ConfirmarSemLotesNaListaFecha) {
     EXPECT_TRUE(item->_listaDeLoteValidade.isEmpty());
 }
 
+// The item's total the form shows is the sale line's value (the exact
+// product rounded once to the cent), not a product taken in double: 1,5 kg
+// at 0,73 is 1,095, shown 1,10 as on the grid and the receipt.
+TEST_F(SelecaoDeLote, PrecoTotalDoFormularioEOValorDaLinha) {
+    const struct {
+        const char* quantidade;
+        const char* preco;
+        const char* total;
+    } casos[] = {
+        {"1,5", "0,73", "1,10"},        // the double product is just below the half
+        {"1,500", "0,7300", "1,10"},    // as the sale screen writes them
+        {"4,000", "2,50", "10,00"},
+        {"0,333", "3,00", "1,00"},
+        {"2,345", "1,00", "2,35"},
+    };
+    for (const auto& c : casos) {
+        TFrmSelecionarLote f(item.get(), TContextoLote{});
+        f.preencherItem(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("QUEIJO"), QStringLiteral("KG"),
+                        QLatin1String(c.quantidade), QLatin1String(c.preco));
+        EXPECT_EQ(f.edtPrecoTotalItem->text(), QLatin1String(c.total)) << c.quantidade << " x " << c.preco;
+    }
+}
+
 TEST_F(SelecaoDeLote, MensagensComEnterComoTabDesligado) {
     ProcessaMsg();
     bool ligadoDuranteAMensagem = true;
