@@ -88,9 +88,13 @@ int casasDoPreco(int casas) { return casas >= 0 && casas <= 7 ? casas : 2; }
 
 QString mascaraPreco(int casas) { return montarMascaraDecimal(casasDoPreco(casas)); }
 
-QString mascaraQuantidade(int casas) {
-    return montarMascaraDecimal((casas == 0 || casas == 1 || casas == 3 || casas == 4 || casas == 5) ? casas : 2);
+// The places a quantity is written with: the shift's, or two when it sets
+// none of 0, 1, 3, 4 or 5.
+int casasDaQuantidade(int casas) {
+    return (casas == 0 || casas == 1 || casas == 3 || casas == 4 || casas == 5) ? casas : 2;
 }
+
+QString mascaraQuantidade(int casas) { return montarMascaraDecimal(casasDaQuantidade(casas)); }
 
 void TRegrasItem::avisar(const QString& texto, const QString& titulo) {
     EnterComoTabDesligado gancho(ctx_.tela);
@@ -662,5 +666,10 @@ QString TRegrasItem::retornarPrecoFormatado(Currency preco) {
 QString TRegrasItem::retornarQuantidadeFormatada(const QString& quantidade) {
     QString t = quantidade.trimmed();
     if (t.isEmpty() || lerNumero(t, 0) < 0) t = QStringLiteral("0");
+    // Rounded on the digits written (1,2345 at three places is 1,235), never
+    // on the double nearest to them (1,23449…), as the quantity box rounds it.
+    if (const std::optional<QString> escrito = decimal::semMarcasBrasileiras(t))
+        if (const std::optional<QString> r = decimal::arredondarTexto(*escrito, casasDaQuantidade(ctx_.config.vCasasQtd)))
+            return *r;
     return formatarFloat(lerNumero(t, 0), mascaraQuantidade(ctx_.config.vCasasQtd));
 }

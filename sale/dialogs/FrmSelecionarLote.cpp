@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/item/RegrasItem.h"
@@ -159,8 +160,11 @@ void TFrmSelecionarLote::preencherItem(const QString& numero, const QString& cod
     EdtQtdLote->setText(quantidade);
     Edtdiferenca->setText(quantidade);
     edtPrecoItem->setText(precoUnitario);
-    edtPrecoTotalItem->setText(formatarFloat(lotes::lerQuantidade(quantidade) * lotes::lerQuantidade(precoUnitario),
-                                             QStringLiteral("0.00")));
+    // The sale line's value (the exact product rounded once to the cent), as
+    // the grid and the receipt show it.
+    const std::optional<Currency> preco = decimal::moedaDigitada(precoUnitario);
+    edtPrecoTotalItem->setText(
+        decimal::formatarMoeda(preco ? decimal::valorDaLinha(lotes::lerQuantidade(quantidade), *preco) : Currency()));
     prepararSelecao();
 }
 

@@ -12,16 +12,25 @@ bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
     return aberta;
 }
 
-bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
-    // The table's row lock first: the look below then starts after another
-    // till's write of the table (an undone merge that opens its comanda
-    // again and puts the table back in use) has committed, and sees that
-    // comanda open (PostgreSQL re-checks only the waited row, not the other
-    // tables, in a statement that waited).
+namespace {
+
+// The table's row lock, held to the commit. A look at the table's comandas
+// taken after it starts after another till's write of the table has
+// committed (an undone merge that opens its comanda again and puts the table
+// back in use; a sale or a merge that finished another comanda of it and
+// looked too), and sees that comanda as it is now: PostgreSQL re-checks only
+// the waited row, not the other tables, in a statement that waited.
+void travarMesa(db::Query& qry, int cdMesa) {
     qry.setSQL(QStringLiteral("select cdMesa from mesa {UPDLOCK} where cdMesa = :cdMesa {FOR_UPDATE}"));
     qry.param(QStringLiteral("cdMesa"), cdMesa);
     qry.open();
     qry.close();
+}
+
+} // namespace
+
+bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
+    travarMesa(qry, cdMesa);
     qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa and not exists (select 1 from "
                               "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
                               "O.cdMesa = :cdMesa and C.finalizada = 0)"));
@@ -92,6 +101,11 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
             qry.execSQL();
             continue;
         }
+        // Whether this was the table's last open comanda, looked at under the
+        // table's lock: two tills finishing the table's last two comandas at
+        // once (a sale and a merge) must not each see the other's still open
+        // and leave both orders unfinished.
+        travarMesa(qry, mesa);
         if (mesaComComandaAberta(qry, mesa)) continue;   // the table stays in use
         qry.setSQL(QStringLiteral("update andamentoPedido set dtFinalizacao = :data where nrOrcamento = :nrOrcamento"));
         qry.param(QStringLiteral("data"), agora_());

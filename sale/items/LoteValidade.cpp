@@ -230,9 +230,13 @@ QString TSelecaoLote::situacao() const {
 bool TSelecaoLote::ajustarSaldo(const QString& lote, double delta) {
     for (QString& entrada : entradas_) {
         if (campo(entrada, 1) != lote) continue;
+        // A quantity has three places (a batch sold by weight): the balance
+        // keeps them, or each take and give-back would round it again and
+        // the check against it would drift from the batch's real balance.
         const double saldo = lotes::lerQuantidade(campo(entrada, 4));
         entrada = campo(entrada, 1) + QStringLiteral(" | ") + campo(entrada, 2) + QStringLiteral(" | ") +
-                  campo(entrada, 3) + QStringLiteral(" | ") + formatarFloat(saldo + delta, QStringLiteral("0.00"));
+                  campo(entrada, 3) + QStringLiteral(" | ") +
+                  formatarFloat(arredondar3(saldo + delta), QStringLiteral("0.00#"));
         return true;
     }
     return false;

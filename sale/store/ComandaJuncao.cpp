@@ -380,6 +380,49 @@ void assentarJuncoesEmCurso(db::Conexao& conexao, const QString& caminho) {
     }
 }
 
+void devolverAndamentosDaJuncao(db::Query& q, int principal) {
+    struct Andamento {
+        int nrOrcamento = 0;
+        bool guardado = false;
+        QVariant status, finalizacao, chegada;
+    };
+    QList<Andamento> andamentos;
+    q.setSQL(QStringLiteral("select nrOrcamento, juncaoGuardada, dsStatusAntesJuncao, dtFinalizacaoAntesJuncao, "
+                            "hrChegadaAntesJuncao from comanda where OrcamentoPrincipal = :principal "
+                            "order by nrComanda"));
+    q.param(QStringLiteral("principal"), principal);
+    q.open();
+    for (; !q.eof(); q.next()) {
+        Andamento a;
+        a.nrOrcamento = q.campo(0).asInteger();
+        a.guardado = !q.campo(1).isNull() && q.campo(1).asInteger() == 1;
+        a.status = q.campo(2).isNull() ? QVariant(QMetaType(QMetaType::QString)) : q.campo(2).valor();
+        a.finalizacao = q.campo(3).isNull() ? QVariant(QMetaType(QMetaType::QDateTime))
+                                            : QVariant(q.campo(3).asDateTime());
+        a.chegada = q.campo(4).isNull() ? QVariant(QMetaType(QMetaType::QString)) : q.campo(4).valor();
+        andamentos << a;
+    }
+    q.close();
+    for (const Andamento& a : andamentos) {
+        if (a.guardado) {
+            // The progress exactly as the merge found it.
+            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = :status, dtFinalizacao = :finalizacao, "
+                                    "hrChegada = :chegada where nrOrcamento = :nrOrcamento"));
+            q.param(QStringLiteral("status"), a.status);
+            q.param(QStringLiteral("finalizacao"), a.finalizacao);
+            q.param(QStringLiteral("chegada"), a.chegada);
+        } else {
+            // A merge of an older version: the finish closed its progress (a
+            // table's comanda keeps its status).
+            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
+                                    "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = "
+                                    ":nrOrcamento"));
+        }
+        q.param(QStringLiteral("nrOrcamento"), a.nrOrcamento);
+        q.execSQL();
+    }
+}
+
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
     const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, nrOrcamento);
     if (!s || s->impresso) return SituacaoJuncao::Vendida;
@@ -401,16 +444,16 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     db::Transacao transacao(conexao);
     db::registrarOperacao(conexao, op);
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.dsStatusAntesJuncao, "
-                            "C.dtFinalizacaoAntesJuncao, C.hrChegadaAntesJuncao, C.mesaEmUsoAntesJuncao, O.cdMesa "
+    q.setSQL(QStringLiteral("select C.nrComanda, C.nrOrcamento, C.juncaoGuardada, C.mesaEmUsoAntesJuncao, O.cdMesa "
                             "from comanda C left join Orcamento O on O.nrOrcamento = C.nrOrcamento "
                             "where C.OrcamentoPrincipal = :principal order by C.nrComanda"));
     q.param(QStringLiteral("principal"), nrOrcamento);
     q.open();
-    // The state each comanda's progress and table had before the merge.
+    // The state each comanda's table had before the merge (its progress goes
+    // back through devolverAndamentosDaJuncao).
     struct Antes {
         bool guardado = false;
-        QVariant status, finalizacao, chegada, mesaEmUso;
+        QVariant mesaEmUso;
         int mesa = 0;
     };
     QList<int> comandas, orcamentos;
@@ -420,15 +463,8 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         orcamentos << q.campo(1).asInteger();
         Antes a;
         a.guardado = !q.campo(2).isNull() && q.campo(2).asInteger() == 1;
-        const auto valor = [&q](int i, QMetaType::Type tipo) {
-            return q.campo(i).isNull() ? QVariant(QMetaType(tipo)) : q.campo(i).valor();
-        };
-        a.status = valor(3, QMetaType::QString);
-        a.finalizacao = q.campo(4).isNull() ? QVariant(QMetaType(QMetaType::QDateTime))
-                                            : QVariant(q.campo(4).asDateTime());
-        a.chegada = valor(5, QMetaType::QString);
-        a.mesaEmUso = q.campo(6).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(6).asInteger());
-        a.mesa = q.campo(7).isNull() ? 0 : q.campo(7).asInteger();
+        a.mesaEmUso = q.campo(3).isNull() ? QVariant(QMetaType(QMetaType::Int)) : QVariant(q.campo(3).asInteger());
+        a.mesa = q.campo(4).isNull() ? 0 : q.campo(4).asInteger();
         antes << a;
     }
     q.close();
@@ -466,6 +502,7 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         q.execSQL();
     }
 
+    devolverAndamentosDaJuncao(q, nrOrcamento);
     q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null, juncaoGuardada = null, "
                             "dsStatusAntesJuncao = null, dtFinalizacaoAntesJuncao = null, hrChegadaAntesJuncao = null, "
                             "mesaEmUsoAntesJuncao = null%1 where OrcamentoPrincipal = :principal")
@@ -480,14 +517,8 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         q.param(QStringLiteral("nrOrcamento"), m);
         q.execSQL();
         if (a.guardado) {
-            // The progress and the table exactly as the merge found them.
-            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = :status, dtFinalizacao = :finalizacao, "
-                                    "hrChegada = :chegada where nrOrcamento = :nrOrcamento"));
-            q.param(QStringLiteral("status"), a.status);
-            q.param(QStringLiteral("finalizacao"), a.finalizacao);
-            q.param(QStringLiteral("chegada"), a.chegada);
-            q.param(QStringLiteral("nrOrcamento"), m);
-            q.execSQL();
+            // The table exactly as the merge found it (the progress went back
+            // above).
             const std::optional<JuncaoNaMesa> outra =
                 a.mesa > 0 ? juncaoAbertaNaMesa(q, conexao, a.mesa, nrOrcamento) : std::nullopt;
             if (outra) {
@@ -526,12 +557,6 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
             }
             continue;
         }
-        // A merge of an older version: the finish closed its progress (a
-        // table's comanda keeps its status).
-        q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
-                                "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = :nrOrcamento"));
-        q.param(QStringLiteral("nrOrcamento"), m);
-        q.execSQL();
     }
     try {
         transacao.confirmar();

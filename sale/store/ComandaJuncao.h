@@ -34,6 +34,7 @@
 
 namespace db {
 class Conexao;
+class Query;
 struct Operacao;
 }
 
@@ -69,6 +70,13 @@ struct TResultadoJuncao {
 // merge), held by a till, or still open with nothing sold.
 enum class SituacaoJuncao { Aberta, EmUso, Vendida };
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento);
+
+// The order progress of each comanda merged into `principal`, put back as
+// the merge found it (kept on the comanda's row), or, for a merge of an older
+// version, opened again. Runs on `q` inside the caller's transaction, before
+// the comandas leave the merge: the undo and the release of an abandoned
+// sale of the merged pre-sale give a merge up the same way.
+void devolverAndamentosDaJuncao(db::Query& q, int principal);
 
 // The merges the till's registry `caminho` has on their way (a stop between
 // a merge's COMMIT and the record of its number), settled by their keys:

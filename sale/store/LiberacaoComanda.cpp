@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/store/ComandaJuncao.h"
 
 #include <QList>
 #include <QVariant>
@@ -51,6 +52,10 @@ SituacaoLiberacao liberarPrevendaDaComanda(db::Conexao& conexao, int nrOrcamento
                  QStringLiteral("nrOrcamento"), nrOrcamento);
         executar(QStringLiteral("delete from iteAcompanhamento where nrOrcamento = :nrOrcamento"),
                  QStringLiteral("nrOrcamento"), nrOrcamento);
+        // The comandas' order progress as the merge found it, as an undo of
+        // the merge gives it back.
+        db::Query andamentos(conexao);
+        devolverAndamentosDaJuncao(andamentos, nrOrcamento);
         executar(QStringLiteral("update comanda set finalizada = 0 where orcamentoPrincipal = :orcamentoPrincipal"),
                  QStringLiteral("orcamentoPrincipal"), nrOrcamento);
         db::Query comandas(conexao);

@@ -9,6 +9,7 @@
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "sale/store/EspelhoVenda.h"
 #include "tests/sale/TelaAbaNFe.h"
 
@@ -250,6 +251,34 @@ TEST_P(AbaNFe, PrecoDigitadoSemODoubleNaSaidaENoCentavo) {
         ASSERT_EQ(itens(), ++linha);
         EXPECT_EQ(tela->listaDeItensNF->Items(linha - 1)->_precoUnitario,
                   *Currency::deTexto(QString::fromUtf8(c.preco)));
+    }
+}
+
+// A quantity typed at the edge of the shift's places rounds on its written
+// digits when the field is left, halves away from zero, and the line is sold
+// at it: 1,2345 at three places is 1,235 (the double gave 1,234), 2,675 at
+// two is 2,68.
+TEST_P(AbaNFe, QuantidadeDigitadaNoEmpateDaUltimaCasa) {
+    const struct {
+        int casas;
+        const char* digitado;
+        const char* naSaida;
+        double quantidade;
+        const char* valor;   // the line at 2,00
+    } casos[] = {{3, "1,2345", "1,235", 1.235, "2.47"}, {2, "2,675", "2,68", 2.68, "5.36"}};
+    int linha = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela->vCasasQtd = c.casas;
+        codigo(QStringLiteral("13"));   // cheese sold by the kilo
+        digitarESair(tela->EdtQtd, QString::fromLatin1(c.digitado));
+        EXPECT_EQ(tela->EdtQtd->text(), QString::fromLatin1(c.naSaida));
+        digitarESair(tela->EdtPreco, QStringLiteral("2"));
+        ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(itens(), ++linha);
+        const TItemNF* item = tela->listaDeItensNF->Items(linha - 1);
+        EXPECT_DOUBLE_EQ(item->_quantidade, c.quantidade);
+        EXPECT_EQ(decimal::valorDaLinha(item->_quantidade, item->_precoUnitario), *Currency::deTexto(QString::fromLatin1(c.valor)));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
+#include "sale/store/LiberacaoComanda.h"
 #include "sale/store/MarcasPrevenda.h"
 #include "platform/db/OperacaoUnica.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <functional>
 #include <thread>
 
 
@@ -430,6 +432,47 @@ TEST_P(JuncaoComandas, DoisCaixasDesfazendoAMesmaJuncao) {
               (QStringList{QStringLiteral("500|N"), QStringLiteral("501|N"), QStringLiteral("502|N")}));
     EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii"),
               (QStringList{QStringLiteral("3|0"), QStringLiteral("4|0")}));
+}
+
+// A merge given up, either way: undone (a login, the selection's F4) or its
+// sale abandoned on the sale screen (F4 there releases the merged
+// pre-sale). Each comanda is open again with its order's progress as the
+// merge found it: the merge closed the progress of the counter comanda 59
+// ("F", finished now) and of 58, the last of table 3; left so, the kitchen
+// and delivery would show open comandas as finished.
+TEST_P(JuncaoComandas, JuncaoLargadaDevolveOAndamentoComoEstava) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update Orcamento set cdMesa = 0 where nrOrcamento = 502"));
+    const QString andamento = QStringLiteral("select nrOrcamento, dsStatus, dtFinalizacao, hrChegada from "
+                                             "AndamentoPedido where nrOrcamento in (500, 501, 502) order by nrOrcamento");
+    const QString comandas = QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal from comanda where "
+                                            "nrComanda in (57, 58, 59) order by nrComanda");
+    const QStringList antes = linhas(c, andamento, "itnn");
+    const QStringList comandasAntes = linhas(c, comandas, "iii");
+    const struct {
+        const char* como;
+        std::function<void(int)> largar;
+    } modos[] = {
+        {"desfeita", [&](int n) { TJuncaoComandas::desfazer(c, n); }},
+        {"venda abandonada", [&](int n) {
+             EXPECT_EQ(liberarPrevendaDaComanda(c, n, false), SituacaoLiberacao::Liberada);
+         }},
+    };
+    for (const auto& m : modos) {
+        SCOPED_TRACE(m.como);
+        const int n = TJuncaoComandas(c, false)
+                          .juntar({comanda("57", 3, 500), comanda("58", 3, 501), comanda("59", 0, 502)},
+                                  QDate(2024, 5, 10))
+                          .nrOrcamento;
+        ASSERT_GT(n, 0);
+        // What the merge closed.
+        ASSERT_EQ(linhas(c, andamento, "itnn"),
+                  (QStringList{QStringLiteral("500|P|null|null"), QStringLiteral("501|P|set|null"),
+                               QStringLiteral("502|F|set|set")}));
+        m.largar(n);
+        EXPECT_EQ(linhas(c, andamento, "itnn"), antes);
+        EXPECT_EQ(linhas(c, comandas, "iii"), comandasAntes);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(JuncaoComandas);

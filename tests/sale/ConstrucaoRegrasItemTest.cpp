@@ -603,6 +603,32 @@ TEST_P(RegrasDoItem, PrecoNoEmpateArredondadoNoDecimal) {
     }
 }
 
+// A quantity typed in the NF-e tab at the places the shift sets rounds on its
+// written digits, as the quantity box ('+') and the price do: 1,2345 kg at
+// three places is 1,235 (the double 1,23449… gave 1,234), 2,675 at two is
+// 2,68. A negative or unreadable quantity is 0.
+TEST_P(RegrasDoItem, QuantidadeNoEmpateArredondadaNoDecimal) {
+    for (const empates::Caso& k : empates::CASOS) {
+        if (k.casas > 5 || k.valor[0] == '-') continue;
+        SCOPED_TRACE(std::string(k.valor) + " a " + std::to_string(k.casas));
+        c().config.vCasasQtd = k.casas;
+        EXPECT_EQ(regras().retornarQuantidadeFormatada(QString::fromLatin1(k.valor)), QString::fromLatin1(k.esperado));
+    }
+    struct Caso {
+        const char* texto;
+        int casas;
+        const char* esperado;
+    };
+    const Caso casos[] = {{"1,2345", 3, "1,235"}, {"0,0005", 3, "0,001"},   {"1.234,5675", 3, "1234,568"},
+                          {"-1,005", 2, "0,00"},  {"abc", 3, "0,000"},      {"", 3, "0,000"},
+                          {"1,005", 6, "1,01"},   {"12,34565", 4, "12,3457"}, {"1,5", 0, "2"}};
+    for (const Caso& k : casos) {
+        c().config.vCasasQtd = k.casas;
+        EXPECT_EQ(regras().retornarQuantidadeFormatada(QString::fromLatin1(k.texto)), QString::fromLatin1(k.esperado))
+            << k.texto << " a " << k.casas;
+    }
+}
+
 // The price asked of the operator: the box offers the product's price at two
 // places and the answer (or the price, when none) goes to the price field at
 // the shift's places, each rounded once on the exact decimal with halves

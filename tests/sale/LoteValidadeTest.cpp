@@ -357,6 +357,48 @@ TEST_F(SelecaoDeLote, QuantidadeAcimaDoSaldoSoComValidacao) {
     EXPECT_EQ(roteiro.mostradas().size(), 1u);
 }
 
+// A batch sold by weight (three places): taken and given back, its balance
+// keeps the third place, and the next quantity is checked against the
+// batch's real balance (neither refused at the balance nor let past it).
+TEST_F(SelecaoDeLote, SaldoDeTresCasasTomadoEDevolvido) {
+    struct Caso {
+        const char* saldo;        // the batch's balance in the list
+        double quantidadeItem;    // the item's quantity
+        const char* tomado;       // taken first, then removed
+        const char* saldoDepois;  // the balance shown while taken
+        const char* segunda;      // taken after the removal
+        bool aceita;              // within the real balance
+    };
+    const Caso casos[] = {
+        {"2,345", 2.345, "1", "1,345", "2,345", true},    // the whole balance
+        {"1,235", 1.236, "1", "0,235", "1,236", false},   // one gram beyond it
+        {"0,5", 0.5, "0,125", "0,375", "0,5", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.saldo);
+        const qsizetype antes = mensagens().size();
+        const auto novas = [&] { return mensagens().mid(antes); };
+        auto itemDoCaso = novoItem("10", c.quantidadeItem, 20);
+        TSelecaoLote s(itemDoCaso.get(), c.quantidadeItem, Currency::deDouble(20));
+        const QString lote = QStringLiteral("L-K | 10/01/2024 | 10/07/2030 | ") + QLatin1String(c.saldo);
+        s.definirLotes({lote});
+        ASSERT_TRUE(s.adicionarLote(lote, QLatin1String(c.tomado)));
+        EXPECT_EQ(s.entradas().at(0), QStringLiteral("L-K | 10/01/2024 | 10/07/2030 | ") + QLatin1String(c.saldoDepois));
+        ASSERT_TRUE(s.excluirLote(1));
+        const QString devolvido = s.entradas().at(0);
+        EXPECT_EQ(lotes::lerQuantidade(devolvido.section(QStringLiteral(" | "), 3)),
+                  lotes::lerQuantidade(QLatin1String(c.saldo)))
+            << devolvido.toStdString();
+        EXPECT_EQ(s.adicionarLote(devolvido, QLatin1String(c.segunda)), c.aceita) << novas().join('/').toStdString();
+        if (c.aceita) {
+            EXPECT_TRUE(novas().isEmpty()) << novas().join('/').toStdString();
+            EXPECT_EQ(s.situacao(), QStringLiteral("Quantidades ok"));
+        } else {
+            EXPECT_EQ(novas(), QStringList{u("A quantidade digitada é maior que a quantidade disponível no lote")});
+        }
+    }
+}
+
 TEST_F(SelecaoDeLote, QuantidadeAcimaDoItemRecusada) {
     EXPECT_FALSE(selecao->adicionarLote(A, QStringLiteral("5")));
     EXPECT_EQ(mensagens(), QStringList{u("A quantidade do(s) lote(s) digitada é maior que a quantidade digitada no item")});
@@ -403,6 +445,29 @@ TEST_F(SelecaoDeLote, ConfirmarSemLotesNaListaFecha) {
     EXPECT_TRUE(vazia.confirmar(QString(), QStringLiteral("4")));
     EXPECT_TRUE(roteiro.mostradas().empty());
     EXPECT_TRUE(item->_listaDeLoteValidade.isEmpty());
+}
+
+// The item's total the form shows is the sale line's value (the exact
+// product rounded once to the cent), not a product taken in double: 1,5 kg
+// at 0,73 is 1,095, shown 1,10 as on the grid and the receipt.
+TEST_F(SelecaoDeLote, PrecoTotalDoFormularioEOValorDaLinha) {
+    const struct {
+        const char* quantidade;
+        const char* preco;
+        const char* total;
+    } casos[] = {
+        {"1,5", "0,73", "1,10"},        // the double product is just below the half
+        {"1,500", "0,7300", "1,10"},    // as the sale screen writes them
+        {"4,000", "2,50", "10,00"},
+        {"0,333", "3,00", "1,00"},
+        {"2,345", "1,00", "2,35"},
+    };
+    for (const auto& c : casos) {
+        TFrmSelecionarLote f(item.get(), TContextoLote{});
+        f.preencherItem(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("QUEIJO"), QStringLiteral("KG"),
+                        QLatin1String(c.quantidade), QLatin1String(c.preco));
+        EXPECT_EQ(f.edtPrecoTotalItem->text(), QLatin1String(c.total)) << c.quantidade << " x " << c.preco;
+    }
 }
 
 TEST_F(SelecaoDeLote, MensagensComEnterComoTabDesligado) {

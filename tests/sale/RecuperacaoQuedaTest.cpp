@@ -1171,6 +1171,12 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
      "dsModelo) values ('P79', 'F', 2, '2026-01-05 09:00:00', 9, 0, 1, 4, '55');"
      "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
      "vlUnitario_Bruto, dsCFOP) values ('P79', 2, 'F', 1, 2, 4, 2.25, 2.5, '5102')"},
+    // Pre-sale 1001 with the rice discounted on the item (24,90 less 2,49),
+    // then a cheese's scale label (1,500 kg) and three sugars typed beside
+    // it. Last: it changes the pre-sale for the cases after it.
+    {"pré-venda com desconto no item, etiqueta e quantidade", "prevenda:1001;2000013015006;qtd:3;5",
+     "update IteOrcamento set vlDesconto = 22.41, valorDesconto = 2.49, descontoItem = 1 where nrOrcamento = 1001 "
+     "and cdIteLcto = 2;update Orcamento set vlValor = 27.41 where nrOrcamento = 1001"},
 };
 
 } // namespace

@@ -110,6 +110,54 @@ protected:
         return d;
     }
 
+    // Comanda 13 (a water, 2,50) on table 3, its pre-sale 903 with its order
+    // in progress; table 3 in use.
+    void comanda13NaMesa3() {
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, "
+                                "nrDesconto, vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values "
+                                "(903, 7, 1, 'C', '2024-01-02 20:20:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, dsSituacao) values (903, 1, 2, 1, 2.5, 0, '')"));
+        executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (903, '')"));
+        executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (13, 903, 0)"));
+        executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, "
+                                "dsEntregaResidencia) values (903, 'E', '2024-01-02 20:20:00.000', 'N')"));
+        executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+    }
+
+    // Comanda 12 (pre-sale 902, table 2) sold alone by the real store on a
+    // connection of its own, as the sale screen stores a comanda: its
+    // number, or "" with `erro` telling why.
+    QString venderComanda12(const QString& stringConexao, QString& erro) {
+        try {
+            db::Conexao c(QStringLiteral("Venda"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            db::Query q(c);
+            q.setSQL(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 902"));
+            q.open();
+            const int cliente = q.campo(0).asInteger();
+            q.close();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("000902");
+            p->_codigoCliente = cliente;
+            p->_isComanda = true;
+            p->_cdMesa = QStringLiteral("2");
+            prevendas.Add(std::move(p));
+            const QList<int> mesas{2};
+            return gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QString::number(cliente);
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+                v.v.UsaDulmDelivery = true;
+            });
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+        return {};
+    }
+
     // A purchase of PAULA yesterday worth 2 500,00: 250 points.
     void compraDeOntem() {
         const QDateTime ontem = QDateTime::currentDateTime().addDays(-1);
@@ -581,16 +629,7 @@ TEST_P(RecursosDisputados, ComandaVendidaSozinhaEnquantoJuntadaNoutroCaixa) {
 // Whatever the order, a table with an open comanda stays in use.
 TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaixa) {
     const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
-    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
-                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (903, 7, 1, 'C', "
-                            "'2024-01-02 20:20:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
-    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
-                            "vlDesconto, dsSituacao) values (903, 1, 2, 1, 2.5, 0, '')"));
-    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (903, '')"));
-    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (13, 903, 0)"));
-    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) "
-                            "values (903, 'E', '2024-01-02 20:20:00.000', 'N')"));
-    executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+    comanda13NaMesa3();
     const int juntada =
         TJuncaoComandas(modulo().conexao(), false)
             .juntar({TComandaListada{QStringLiteral("11"), 2, 901}, TComandaListada{QStringLiteral("13"), 3, 903}},
@@ -606,7 +645,6 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
                                 "EXECUTE FUNCTION kelv_espera_mesa()"));
         executar(QStringLiteral("select pg_advisory_lock(4751)"));
     }
-    const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 902")).toInt();
     const QString stringConexao = banco().stringConexao();
     QList<int> devolvidas;
     QString erroDesfazer, gravada, erroVenda;
@@ -623,29 +661,7 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
     }
-    std::thread venda([&] {
-        try {
-            db::Conexao c(QStringLiteral("Venda"));
-            c.definirStringConexao(stringConexao);
-            c.abrir();
-            TLista<TPrevenda> prevendas;
-            auto p = TPrevenda::Novo();
-            p->_numero = QStringLiteral("000902");
-            p->_codigoCliente = cliente;
-            p->_isComanda = true;
-            p->_cdMesa = QStringLiteral("2");
-            prevendas.Add(std::move(p));
-            const QList<int> mesas{2};
-            gravada = gravarVenda(c, 2, [&](VendaEmBranco& v) {
-                v.dest._CODIGO = QString::number(cliente);
-                v.v.listaDePrevendas = &prevendas;
-                v.v.listaDeMesas = &mesas;
-                v.v.UsaDulmDelivery = true;
-            });
-        } catch (const std::exception& e) {
-            erroVenda = mensagemDe(e);
-        }
-    });
+    std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
         executar(QStringLiteral("select pg_advisory_unlock(4751)"));
@@ -662,6 +678,73 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
     EXPECT_EQ(texto(QStringLiteral("select finalizada from Comanda where nrComanda = 12")), QStringLiteral("1"));
     EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
         << "mesa 2 livre com a comanda 11 aberta";
+    if (pg) {
+        // The undo came first: 11 was open again when 12 was finished, so 12
+        // was not the table's last comanda and its order stays unfinished.
+        EXPECT_EQ(texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 902")),
+                  QStringLiteral("null"));
+    }
+}
+
+// Comanda 12 sold on one till while another merges comanda 11 (the other
+// comanda of table 2) with comanda 13 of table 3. Each finishes its comanda
+// and looks whether table 2 still has an open comanda: the one that finds
+// none is the table's last and closes its order's progress. Whatever the
+// order, exactly one of the two orders of table 2 is closed; on PostgreSQL
+// both tills finish their comanda before either looks (held by a test
+// trigger), so each would see the other's comanda still open unless the
+// look waits for the table's row.
+TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaixa) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    if (pg) {
+        // Every comanda finished waits on a lock the test holds (shared: let
+        // go, both go on at once).
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_comanda() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4752); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_comanda AFTER UPDATE ON Comanda FOR EACH ROW WHEN "
+                                "(OLD.finalizada = 0 AND NEW.finalizada = 1) EXECUTE FUNCTION kelv_espera_comanda()"));
+        executar(QStringLiteral("select pg_advisory_lock(4752)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    int juntada = 0;
+    QString erroJuncao, gravada, erroVenda;
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4752)"));
+    }
+    juntar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_comanda ON Comanda"));
+    }
+    ASSERT_GT(juntada, 0) << erroJuncao.toStdString();
+    ASSERT_FALSE(gravada.isEmpty()) << erroVenda.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where nrComanda in (11, 12, 13) and finalizada = 1")),
+              3);
+    const QString fechados = texto(QStringLiteral("select count(*) from AndamentoPedido where nrOrcamento in (901, "
+                                                  "902) and dtFinalizacao is not null"));
+    EXPECT_EQ(fechados, QStringLiteral("1"))
+        << "901: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 901")).toStdString()
+        << " 902: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 902")).toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
