@@ -130,6 +130,16 @@ bool TSituacaoFinanceira::semRestricoes(const TVerificacaoFinanceira& v) {
 }
 
 void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar) {
+    conferirLimite(cdPessoa, dataServidor, valorAFaturar, nullptr);
+}
+
+void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
+                                                   const TFigurasFinanceiras& vistas) {
+    conferirLimite(cdPessoa, dataServidor, valorAFaturar, &vistas);
+}
+
+void TSituacaoFinanceira::conferirLimite(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
+                                         const TFigurasFinanceiras* vistas) {
     if (!lerConfiguracao().bloquearExcederLimite) return;
     {
         // The row that holds the limit, held to the commit: two stores of
@@ -144,10 +154,22 @@ void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& da
     f.aVencer = figura(2, cdPessoa, dataServidor.addDays(5000), QStringLiteral("Saldo"));
     f.chequesPre = figura(3, cdPessoa, dataServidor, QStringLiteral("Saldo2"));
     if (f.limite >= valorAFaturar + f.saldoDevedor()) return;
-    throw ErroLimiteDeCredito(
-        QStringLiteral("O limite de crédito do cliente %1 (%2) não cobre mais esta venda: outra venda a prazo dele foi "
-                       "gravada enquanto esta era paga (em aberto %3, a faturar %4). Nada foi gravado; refaça o "
-                       "pagamento para pedir a liberação ou escolha outra forma.")
-            .arg(cdPessoa)
-            .arg(f.limite.formatar(2), f.saldoDevedor().formatar(2), valorAFaturar.formatar(2)));
+    const QString emAberto = QStringLiteral(" (em aberto %1, a faturar %2). Nada foi gravado; refaça o pagamento para "
+                                            "pedir a liberação ou escolha outra forma.")
+                                 .arg(f.saldoDevedor().formatar(2), valorAFaturar.formatar(2));
+    // What changed since the payment screen compared, as it changed: the
+    // limit (the customer's record saved on another till), the open balance.
+    if (vistas && f.limite < vistas->limite) {
+        QString texto = QStringLiteral("O limite de crédito do cliente %1 não cobre mais esta venda: o limite foi "
+                                       "mudado em outro caixa enquanto esta era paga, de %2 para %3")
+                            .arg(cdPessoa)
+                            .arg(vistas->limite.formatar(2), f.limite.formatar(2));
+        if (f.saldoDevedor() > vistas->saldoDevedor()) texto += QStringLiteral(", e outra venda a prazo dele foi gravada");
+        throw ErroLimiteDeCredito(texto + emAberto);
+    }
+    throw ErroLimiteDeCredito(QStringLiteral("O limite de crédito do cliente %1 (%2) não cobre mais esta venda: outra "
+                                             "venda a prazo dele foi gravada enquanto esta era paga")
+                                  .arg(cdPessoa)
+                                  .arg(f.limite.formatar(2)) +
+                              emAberto);
 }

@@ -93,6 +93,10 @@ public:
     // ErroLimiteDeCredito, so that nothing of the sale is stored. With the
     // limit switch turned off meanwhile, nothing is compared.
     void conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar);
+    // The same, told against the figures the payment screen compared
+    // (`vistas`): a limit changed on another till since is said so.
+    void conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
+                                  const TFigurasFinanceiras& vistas);
     // The statements of the figures run so far by this object.
     int consultasDeFiguras() const { return consultas_; }
 
@@ -104,6 +108,8 @@ public:
     static QString sqlFigura(db::Motor motor, int n);
 
 private:
+    void conferirLimite(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
+                        const TFigurasFinanceiras* vistas);
     Currency figura(int n, int cdPessoa, const QDate& data, const QString& coluna);
 
     db::Conexao& conexao_;

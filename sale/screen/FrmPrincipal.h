@@ -1325,6 +1325,10 @@ public:
     // and let through without a release; the store of a term sale compares
     // it again under the customer's lock. Emptied by the reset.
     std::optional<Currency> limiteDeCreditoConferido;
+    // The limit and the open balance that check read (the store tells a
+    // limit changed since on another till as such).
+    Currency limiteDeCreditoVisto;
+    Currency saldoDevedorVisto;
     // The customer's credit check of a term tender: true when the sale may go
     // on (free customer, or released by an authorised user in
     // TFrmLiberaVendas). A failure of the reads is told and answers false.

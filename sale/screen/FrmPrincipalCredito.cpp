@@ -55,7 +55,11 @@ bool TPrincipal::usuarioSemRestrincoesFinanceiras(Currency valorAFaturar) {
     try {
         v.dataServidor = converterDataServidor(turno.dataServidor).date();
         if (situacao.semRestricoes(v)) {
-            if (situacao.limiteConferido()) limiteDeCreditoConferido = v.valorAFaturar;
+            if (situacao.limiteConferido()) {
+                limiteDeCreditoConferido = v.valorAFaturar;
+                limiteDeCreditoVisto = situacao.figuras().limite;
+                saldoDevedorVisto = situacao.figuras().saldoDevedor();
+            }
             return true;
         }
     } catch (const std::exception& e) {

@@ -180,8 +180,11 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     // A term tender let through by the limit is compared again when stored.
     const TPagamentoComposto* p = pagamentoComposto.get();
     if (limiteDeCreditoConferido && p &&
-        ((p->crediario && p->crediario->valor > Currency()) || (p->cheque && p->cheque->valor > Currency())))
+        ((p->crediario && p->crediario->valor > Currency()) || (p->cheque && p->cheque->valor > Currency()))) {
         v.limiteDeCreditoAConferir = limiteDeCreditoConferido;
+        v.limiteDeCreditoVisto = limiteDeCreditoVisto;
+        v.saldoDevedorVisto = saldoDevedorVisto;
+    }
     v.clienteSelecionado = clienteSelecionado.get();
     v.premioFidelidade = premioFidelidade.get();
     v.vBaixaAutomatica_Credito = vBaixaAutomatica_Credito;

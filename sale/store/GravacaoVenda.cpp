@@ -393,8 +393,15 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // The credit limit the payment screen found free, compared again with
         // the customer's row held: of two tills selling on the customer's
         // account at once, the second is told here and stores nothing.
-        if (v.limiteDeCreditoAConferir)
+        if (v.limiteDeCreditoAConferir && v.limiteDeCreditoVisto) {
+            TFigurasFinanceiras vistas;
+            vistas.limite = *v.limiteDeCreditoVisto;
+            vistas.aVencer = v.saldoDevedorVisto;
+            TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir,
+                                                                   vistas);
+        } else if (v.limiteDeCreditoAConferir) {
             TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir);
+        }
 
         // The customer's credit the settlement will use, read and locked before
         // the counter's lock.

@@ -76,6 +76,11 @@ struct TVendaParaGravar {
     // at the payment screen and let through without a release: compared
     // again under the customer's lock inside the transaction (none: not).
     std::optional<Currency> limiteDeCreditoAConferir;
+    // The limit and the open balance (instalments and pre-dated cheques)
+    // that comparison read: a limit changed on another till since is told
+    // as such (none: not known).
+    std::optional<Currency> limiteDeCreditoVisto;
+    Currency saldoDevedorVisto;
 
     // Later steps the store calls inside its transaction (not owned).
     // liquidacaoCredito: required only when the settlement is due (else the

@@ -490,6 +490,111 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
     }
 }
 
+// Two sales of the customer 5 paid with his credit, settled by the store
+// (documents in order of due date): 001001 took 30,00, all of CR1 (paid),
+// 001002 took 20,00 of CR2. A third document, RET, the back office paid
+// out in cash (amortised 100,00, paid), the most amortised of all, which
+// the devolution by the largest amortisation took first. Whichever sale is
+// cancelled, its credit goes back to the document it used (a paid one
+// reopened), RET stays paid, and the other sale's receipt lines stay.
+TEST_P(CancelamentoNosRelatorios, CreditoVoltaSoAosDocumentosDaVendaCancelada) {
+    struct Caso {
+        int cancelada;   // 0: 001001, 1: 001002
+        QStringList documentos;
+        QStringList linhas;
+        const char* disponivel;
+    };
+    const Caso casos[] = {
+        {0,
+         {QStringLiteral("CR1-1/1 0,00 aberto"), QStringLiteral("CR2-1/1 20,00 aberto"),
+          QStringLiteral("RET-1/1 100,00 pago")},
+         {QStringLiteral("CR2-1/1 20,00")},
+         "80,00"},
+        {1,
+         {QStringLiteral("CR1-1/1 30,00 pago"), QStringLiteral("CR2-1/1 0,00 aberto"),
+          QStringLiteral("RET-1/1 100,00 pago")},
+         {QStringLiteral("CR1-1/1 30,00")},
+         "70,00"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.cancelada);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Parcela",
+                                "delete from Lancto", "delete from Caixa", "delete from IteLcto"})
+            conexao().executar(QString::fromLatin1(sql));
+        const struct {
+            const char* lancamento;
+            int valor;
+            int vencimento;
+            int amortizado;
+        } documentos[] = {{"CR1", 30, -10, 0}, {"CR2", 70, -9, 0}, {"RET", 100, -20, 100}};
+        for (const auto& d : documentos) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                    "vlAcrescimo, vlDesconto) values (:L, 5, 'Y', :D, :V, 0, 0)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(d.lancamento));
+            q.param(QStringLiteral("D"), QDate::currentDate().addDays(-30));
+            q.param(QStringLiteral("V"), Currency::deDouble(d.valor));
+            q.execSQL();
+            q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, "
+                                    "vlValor, dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto, dtPagamento) "
+                                    "values (:L, 5, 'Y', 1, :DOC, :V, :D, :A, 0, 0, :PAGO)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(d.lancamento));
+            q.param(QStringLiteral("DOC"), QString::fromLatin1(d.lancamento) + QStringLiteral("-1/1"));
+            q.param(QStringLiteral("V"), Currency::deDouble(d.valor));
+            q.param(QStringLiteral("D"), QDate::currentDate().addDays(d.vencimento));
+            q.param(QStringLiteral("A"), Currency::deDouble(d.amortizado));
+            if (d.amortizado > 0)
+                q.param(QStringLiteral("PAGO"), QDate::currentDate().addDays(-5));
+            else
+                q.paramNulo(QStringLiteral("PAGO"));
+            q.execSQL();
+        }
+        QStringList numeros;
+        for (const int credito : {30, 20}) {
+            TDadosLiquidacaoCredito dados;
+            dados.cdPessoa = 5;
+            dados.vendedor = 7;
+            dados.modo = QStringLiteral("S");
+            TLiquidacaoCreditoCliente liquidacao(dados);
+            numeros << vender(
+                5, 1000 + numeros.size(),
+                [credito](TPagamentoComposto& p) {
+                    p.addPagamentoEmCredito(Currency::deDouble(credito));
+                    p.addPagamentoEmDinheiro(Currency::deDouble(90 - credito), Currency::deDouble(90 - credito));
+                },
+                &liquidacao);
+        }
+        ASSERT_EQ(numeros, (QStringList{QStringLiteral("001001"), QStringLiteral("001002")}));
+        const auto estado = [this] {
+            QStringList documentos;
+            QStringList linhas;
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("select dsDocumento, vlAmortizado, dtPagamento from Parcela where cdPessoa = 5 "
+                                    "and dsStatus = 'Y' order by dsDocumento"));
+            q.open();
+            for (; !q.eof(); q.next())
+                documentos << q.campo(0).asString().trimmed() + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2) +
+                                  (q.campo(2).isNull() ? QStringLiteral(" aberto") : QStringLiteral(" pago"));
+            q.close();
+            q.setSQL(QStringLiteral("select I.dsDocumento, I.vlpagamento from IteRecibo I inner join Parcela P on "
+                                    "P.dsLancamento = I.dsLancamento and P.dsDocumento = I.dsDocumento and "
+                                    "P.dsStatus = 'Y' and P.cdPessoa = 5 order by I.dsDocumento"));
+            q.open();
+            for (; !q.eof(); q.next())
+                linhas << q.campo(0).asString().trimmed() + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2);
+            return std::make_pair(documentos, linhas);
+        };
+        ASSERT_EQ(estado().first, (QStringList{QStringLiteral("CR1-1/1 30,00 pago"),
+                                               QStringLiteral("CR2-1/1 20,00 aberto"),
+                                               QStringLiteral("RET-1/1 100,00 pago")}));
+        cancelar(numeros.at(caso.cancelada));
+        EXPECT_EQ(estado().first, caso.documentos);
+        EXPECT_EQ(estado().second, caso.linhas);
+        EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2),
+                  QString::fromLatin1(caso.disponivel));
+    }
+}
+
 // A credit launch of the back office under the number and document the
 // next sale of the same customer takes: the sale's own receipt line (90,00
 // in cash, named by its till row) is money received, counted in full.

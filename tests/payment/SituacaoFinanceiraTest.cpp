@@ -243,6 +243,59 @@ TEST_P(SituacaoFinanceira, SaldosAlemDoCentavoSomadosNoCentavo) {
                  ErroLimiteDeCredito);
 }
 
+// The payment screen let a term sale of 400,00 through (limit 1000,00,
+// 300,00 open); before the store, the customer's limit was changed on
+// another till, another term sale of his was stored, or both. The store
+// refuses each, and tells what happened: a lowered limit was told as
+// another term sale stored (in the message, 300,00 still open).
+TEST_P(SituacaoFinanceira, LimiteMudadoEmOutroCaixaDitoComoFoi) {
+    const QString fim = QStringLiteral(". Nada foi gravado; refaça o pagamento para pedir a liberação ou escolha "
+                                       "outra forma.");
+    struct Caso {
+        const char* nome;
+        const char* novoLimite;   // nullptr: not changed
+        bool outraVenda;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"limite reduzido", "500", false,
+         QStringLiteral("O limite de crédito do cliente 5 não cobre mais esta venda: o limite foi mudado em outro "
+                        "caixa enquanto esta era paga, de 1000,00 para 500,00 (em aberto 300,00, a faturar 400,00)") +
+             fim},
+        {"outra venda", nullptr, true,
+         QStringLiteral("O limite de crédito do cliente 5 (1000,00) não cobre mais esta venda: outra venda a prazo dele "
+                        "foi gravada enquanto esta era paga (em aberto 700,00, a faturar 400,00)") +
+             fim},
+        {"os dois", "900", true,
+         QStringLiteral("O limite de crédito do cliente 5 não cobre mais esta venda: o limite foi mudado em outro "
+                        "caixa enquanto esta era paga, de 1000,00 para 900,00, e outra venda a prazo dele foi "
+                        "gravada (em aberto 700,00, a faturar 400,00)") +
+             fim},
+    };
+    configurar("N", "S", "N");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("update Cliente set dsLimCredito = 1000 where cdPessoa = 5"));
+        parcela(QStringLiteral("L1-1"), "300", 30);
+        TSituacaoFinanceira tela(c());
+        ASSERT_TRUE(tela.semRestricoes(verificacao("400")));
+        ASSERT_TRUE(tela.limiteConferido());
+        if (caso.novoLimite)
+            executar(QStringLiteral("update Cliente set dsLimCredito = :l where cdPessoa = 5"),
+                     {{"l", QString::fromLatin1(caso.novoLimite).toInt()}});
+        if (caso.outraVenda) parcela(QStringLiteral("L2-1"), "400", 30);
+        try {
+            TSituacaoFinanceira(c()).conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"400"),
+                                                              tela.figuras());
+            ADD_FAILURE() << "gravada";
+        } catch (const ErroLimiteDeCredito& e) {
+            EXPECT_EQ(e.mensagem().toStdString(), caso.mensagem.toStdString());
+        }
+    }
+}
+
 // A due date stored with a time of day (by another program) is that day:
 // with 10 grace days, an instalment due ten days ago at 15:00 is overdue, as
 // the financial look-up lists it; one due nine days ago at 23:59 is not.

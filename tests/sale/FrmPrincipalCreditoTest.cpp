@@ -109,6 +109,21 @@ TEST_P(CreditoNaTela, LimiteConferidoSemLiberacaoGuardadoParaAGravacao) {
     EXPECT_FALSE(tela->limiteDeCreditoConferido.has_value());
 }
 
+// With it, the limit and the open balance that check read: the store tells
+// a limit changed since on another till as such.
+TEST_P(CreditoNaTela, LimiteESaldoLidosGuardadosParaAGravacao) {
+    tela->vTeste_do_Financeiro = QStringLiteral("0");
+    configurar("S");
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) values ('L1', 5, 'F')"));
+    executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, dtVencimento, "
+                            "vlAmortizado) values ('L1', 5, 'F', 'L1-1/1', 20, :d, 0)"),
+             {{"d", QDate::currentDate().addDays(30)}});
+    EXPECT_TRUE(tela->verificarFinanceiro(Currency::deDouble(450)));
+    ASSERT_TRUE(tela->limiteDeCreditoConferido.has_value());
+    EXPECT_EQ(tela->limiteDeCreditoVisto.formatar(2), QStringLiteral("100,00"));
+    EXPECT_EQ(tela->saldoDevedorVisto.formatar(2), QStringLiteral("20,00"));
+}
+
 TEST_P(CreditoNaTela, ResetEsvaziaOsCreditosReferenciados) {
     tela->creditosReferenciados[0] = {QStringLiteral("000123"), QStringLiteral("40,00")};
     tela->creditosReferenciados[1] = {QStringLiteral("000124"), QStringLiteral("10,00")};
