@@ -59,10 +59,13 @@ bool prevendaExiste(db::Query& q, int numero) {
     return existe;
 }
 
-// Invoiced: the condition of prevendaJaFoiTransformada. Merged: a comanda of
-// it points at another pre-sale.
+// Invoiced: the condition of prevendaJaFoiTransformada (the row's own
+// columns, unqualified).
+#define PREVENDA_FATURADA "UPPER(RTRIM(COALESCE(dsImpresso, ''))) = 'S' and dsLancamento_1 is not null"
+
+// Merged: a comanda of it points at another pre-sale.
 const char* const CONDICAO_LIVRE_PARA_BAIXA =
-    "not (UPPER(RTRIM(COALESCE(dsImpresso, ''))) = 'S' and dsLancamento_1 is not null) "
+    "not (" PREVENDA_FATURADA ") "
     "and not exists (select 1 from Comanda C where C.nrOrcamento = Orcamento.nrOrcamento "
     "and C.OrcamentoPrincipal is not null and C.OrcamentoPrincipal <> Orcamento.nrOrcamento)";
 
@@ -288,6 +291,8 @@ bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca
                           .arg(mensagemDe(e)));
     }
 }
+
+QString condicaoPrevendaFaturada() { return QStringLiteral(PREVENDA_FATURADA); }
 
 QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
 

@@ -125,6 +125,9 @@ QList<int> marcasDoCaixaNoBanco(db::Conexao& conexao, const TDonoDaMarca& dono);
 // the pre-sale is not printed; `nomeada` as above. True when it freed it.
 // Throws Excecao with the reason (nothing changed).
 bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada);
+// Invoiced (sold: printed and tied to its launch), on the pre-sale row's own
+// columns, unqualified: for "... from Orcamento where ... and not (" + this + ")".
+QString condicaoPrevendaFaturada();
 // Not printed: dsImpresso other than 'S', a NULL counting as not printed (as
 // in the search). For "update orcamento ... where ... and " + this.
 QString condicaoPrevendaNaoImpressa();

@@ -192,6 +192,41 @@ TEST_P(RecursosDisputados, UmaPrevendaGravadaUmaVez) {
               QStringLiteral("001001"));
 }
 
+// A pre-sale of MARIA (person 2) sold at one till while another sells to
+// her from the counter, which stands just before the pre-sale's number: the
+// counter gave the pre-sale's number too whenever the pre-sale's sale had not
+// committed yet, and the second store of the two was refused with the
+// engine's text (the key of Lancto). The counter passes over the number of a
+// pre-sale still to be sold: both sales are stored, nobody is told anything.
+TEST_P(RecursosDisputados, PrevendaEContadorDoMesmoClienteAoMesmoTempo) {
+    for (int rodada = 0; rodada < 6; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const int prevenda = 2001 + 10 * rodada;
+        const QString numero = QStringLiteral("%1").arg(prevenda, 6, 10, QLatin1Char('0'));
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (%1, 2, 'N')")
+                     .arg(prevenda));
+        executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(prevenda - 1));
+        const Disputa d = disputar([&](VendaEmBranco& v) {
+            v.dest._CODIGO = QStringLiteral("2");
+            if (v.v.numeroDoCaixaECF != QStringLiteral("1")) return;
+            static thread_local TLista<TPrevenda> prevendas;
+            prevendas.Clear();
+            auto p = TPrevenda::Novo();
+            p->_numero = numero;
+            p->_codigoCliente = 2;
+            prevendas.Add(std::move(p));
+            v.v.listaDePrevendas = &prevendas;
+        });
+        EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(d.mensagens.isEmpty()) << d.mensagens.join(QLatin1Char('\n')).toStdString();
+        QStringList gravadas = d.gravadas;
+        gravadas.sort();
+        EXPECT_EQ(gravadas, (QStringList{numero, QStringLiteral("%1").arg(prevenda + 1, 6, 10, QLatin1Char('0'))}));
+        EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = %1").arg(prevenda)),
+                  numero);
+    }
+}
+
 // --- a merged comanda: the store on one till, F4 on the other -------------------------------
 
 enum class Ordem { GravaPrimeiro, F4Primeiro, AoMesmoTempo };
