@@ -156,6 +156,12 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
 // throws the same message (never the engine's duplicate-key text).
 void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
                                   int cdPessoa, const QString& status);
+// After the store's claim of the pre-sale (so it was not invoiced): a launch
+// of the buyer already under the pre-sale's number is another sale's (the
+// counter gave it before the pre-sale held it). Throws Excecao saying so,
+// never the engine's duplicate-key text.
+void conferirNumeroLivreParaAPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                      int cdPessoa, const QString& status);
 
 // --- orders of goods sold once -------------------------------------------------------
 

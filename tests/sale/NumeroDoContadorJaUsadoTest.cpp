@@ -109,6 +109,30 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorNaoTomaONumeroDeUmaPrevendaAVende
     }
 }
 
+// A pre-sale made after the counter gave its number: the counter sold 002001
+// to customer 5 when no pre-sale held it, then the pre-sale 2001 of customer 5
+// came in. Its sale to customer 5 was refused with the engine's text (the key
+// of Lancto), which tells the operator nothing. It is refused now with what
+// happened, before any write: the pre-sale stays unsold, and it can still be
+// sold to another customer.
+TEST_P(NumeroDoContadorJaUsado, PrevendaComONumeroDeUmaVendaDoClienteRecusadaComOMotivo) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update Sequencial set nrPedidos = 2000"));
+    ASSERT_EQ(vender(50), QStringLiteral("002001"));
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (2001, 5, 'N')"));
+    EXPECT_EQ(vender(90, QStringLiteral("002001")),
+              QStringLiteral("Não foi possível salvar o lançamento de número: 002001. Motivo: O cliente 5 já tem o "
+                             "lançamento 002001, de outra venda: a pré-venda de número: 002001 não foi faturada e não "
+                             "pode ser vendida a ele com este número."));
+    EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsImpresso, dsLancamento_1 from Orcamento where "
+                                                         "nrOrcamento = 2001")),
+              QStringList{QStringLiteral("N|null")});
+    EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsLancamento from Lancto where cdPessoa = 5 and "
+                                                         "vlValor = 50 order by dsLancamento")),
+              QStringList{QStringLiteral("002001")});
+    EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select count(*) from Lancto where cdPessoa = 5")), 1);
+}
+
 // A comanda merge numbers its pre-sale by the same counter, and the sale of
 // that pre-sale keeps the number. The consumer (customer 5) bought pre-sale
 // 1001, the sale was cancelled and the pre-sale deleted with it (as
