@@ -59,10 +59,13 @@ bool prevendaExiste(db::Query& q, int numero) {
     return existe;
 }
 
-// Invoiced: the condition of prevendaJaFoiTransformada. Merged: a comanda of
-// it points at another pre-sale.
+// Invoiced: the condition of prevendaJaFoiTransformada (the row's own
+// columns, unqualified).
+#define PREVENDA_FATURADA "UPPER(RTRIM(COALESCE(dsImpresso, ''))) = 'S' and dsLancamento_1 is not null"
+
+// Merged: a comanda of it points at another pre-sale.
 const char* const CONDICAO_LIVRE_PARA_BAIXA =
-    "not (UPPER(RTRIM(COALESCE(dsImpresso, ''))) = 'S' and dsLancamento_1 is not null) "
+    "not (" PREVENDA_FATURADA ") "
     "and not exists (select 1 from Comanda C where C.nrOrcamento = Orcamento.nrOrcamento "
     "and C.OrcamentoPrincipal is not null and C.OrcamentoPrincipal <> Orcamento.nrOrcamento)";
 
@@ -289,6 +292,8 @@ bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca
     }
 }
 
+QString condicaoPrevendaFaturada() { return QStringLiteral(PREVENDA_FATURADA); }
+
 QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
 
 bool reterPrevendaLivre(db::Query& q, int numero) {
@@ -349,17 +354,34 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
     if (!livre) throw Excecao(mensagemJaFaturada(numeroExibido));
 }
 
-void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
-                                  int cdPessoa, const QString& status) {
+namespace {
+
+bool lancamentoExiste(db::Query& q, const QString& numeroDaNota, int cdPessoa, const QString& status) {
     q.setSQL(QStringLiteral("select dsLancamento from Lancto where dsLancamento = :N_LANCAMENTO and cdPessoa = "
                             ":CDPESSOA and dsStatus = :STATUS"));
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.param(QStringLiteral("STATUS"), status);
     q.open();
-    const bool gravado = !q.eof();
+    const bool existe = !q.eof();
     q.close();
-    if (gravado) throw Excecao(mensagemJaFaturada(numeroExibido));
+    return existe;
+}
+
+} // namespace
+
+void conferirNumeroLivreParaAPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                      int cdPessoa, const QString& status) {
+    if (!lancamentoExiste(q, numeroDaNota, cdPessoa, status)) return;
+    throw Excecao(QStringLiteral("O cliente %1 já tem o lançamento %2, de outra venda: a pré-venda de número: %3 não "
+                                 "foi faturada e não pode ser vendida a ele com este número.")
+                      .arg(cdPessoa)
+                      .arg(numeroDaNota.trimmed(), numeroExibido));
+}
+
+void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                  int cdPessoa, const QString& status) {
+    if (lancamentoExiste(q, numeroDaNota, cdPessoa, status)) throw Excecao(mensagemJaFaturada(numeroExibido));
 }
 
 // --- orders of goods sold once -------------------------------------------------------

@@ -125,6 +125,9 @@ QList<int> marcasDoCaixaNoBanco(db::Conexao& conexao, const TDonoDaMarca& dono);
 // the pre-sale is not printed; `nomeada` as above. True when it freed it.
 // Throws Excecao with the reason (nothing changed).
 bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca& dono, bool nomeada);
+// Invoiced (sold: printed and tied to its launch), on the pre-sale row's own
+// columns, unqualified: for "... from Orcamento where ... and not (" + this + ")".
+QString condicaoPrevendaFaturada();
 // Not printed: dsImpresso other than 'S', a NULL counting as not printed (as
 // in the search). For "update orcamento ... where ... and " + this.
 QString condicaoPrevendaNaoImpressa();
@@ -153,6 +156,12 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
 // throws the same message (never the engine's duplicate-key text).
 void conferirLancamentoDaPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
                                   int cdPessoa, const QString& status);
+// After the store's claim of the pre-sale (so it was not invoiced): a launch
+// of the buyer already under the pre-sale's number is another sale's (the
+// counter gave it before the pre-sale held it). Throws Excecao saying so,
+// never the engine's duplicate-key text.
+void conferirNumeroLivreParaAPrevenda(db::Query& q, const QString& numeroExibido, const QString& numeroDaNota,
+                                      int cdPessoa, const QString& status);
 
 // --- orders of goods sold once -------------------------------------------------------
 

@@ -1376,6 +1376,9 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
     for (const TPrevenda* prevenda : *v.listaDePrevendas)
         baixarPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero), prevenda->_codigoCliente,
                                  faturado ? QStringLiteral("S") : QStringLiteral("N"), data, numeroDaNota);
+    // Claimed, so not invoiced: a launch of the buyer under its number is
+    // another sale's.
+    conferirNumeroLivreParaAPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
     // The tables after all the pre-sales, as a merge and its undo take them:
     // two tills never hold one each of a pre-sale and a table the other waits
     // for.

@@ -28,14 +28,18 @@ SituacaoLiberacao liberarPrevendaDaComanda(db::Conexao& conexao, int nrOrcamento
         db::Query c(conexao);
         c.setSQL(sql);
         c.param(nome, valor);
-        c.execSQL();
+        return c.execSQL();
     };
     if (!juntaComandas) {
-        executar(QStringLiteral("update orcamento set dsimpresso = case when nrObjeto > 0 then 'A' else 'N' end "
-                                "where nrOrcamento = :nrOrcamento and ") +
-                     condicaoPrevendaNaoImpressa(),
-                 QStringLiteral("nrOrcamento"), nrOrcamento);
-        if (reabrirComanda)
+        const int livre =
+            executar(QStringLiteral("update orcamento set dsimpresso = case when nrObjeto > 0 then 'A' else 'N' end "
+                                    "where nrOrcamento = :nrOrcamento and ") +
+                         condicaoPrevendaNaoImpressa(),
+                     QStringLiteral("nrOrcamento"), nrOrcamento);
+        // The comanda only while its pre-sale is still free (that row held
+        // now): one another till merged or sold (its pre-sale printed) stays
+        // as that till left it.
+        if (reabrirComanda && livre > 0)
             executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
                                     "where nrOrcamento = :nrOrcamento"),
                      QStringLiteral("nrOrcamento"), nrOrcamento);

@@ -1,4 +1,5 @@
 #include "sale/store/RotinasVenda.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -63,16 +64,25 @@ QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial nã
 // the counter gives up passing them over (then the store fails on the key).
 constexpr int NUMEROS_PULADOS = 1000;
 
+// The pre-sales of number `numero` (SQL) not sold yet. The sale of one takes
+// its number for whoever buys it (known only then): the counter gives none.
+QString prevendasAVenderComONumero(const QString& numero) {
+    return QStringLiteral("Select 1 From Orcamento Where nrOrcamento = %1 and not (%2)")
+        .arg(numero, condicaoPrevendaFaturada());
+}
+
 // With `comDono` the next number is the first after the counter that no
 // launch of :DONO_PESSOA and :DONO_STATUS holds (the number's text as the
-// till writes it).
+// till writes it) and no pre-sale still to be sold holds.
 QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false, bool comDono = false) {
     const QString proximo =
         comDono ? QStringLiteral("COALESCE((Select min(g.n) From generate_series(COALESCE(nrPedidos, 0) + 1, "
                                  "COALESCE(nrPedidos, 0) + %1) g(n) Where not exists (Select 1 From Lancto L Where "
                                  "L.dsLancamento = lpad(g.n::text, greatest(6, length(g.n::text)), '0') and "
-                                 "L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS)), COALESCE(nrPedidos, 0) + 1)")
+                                 "L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS) and not exists (%2)), "
+                                 "COALESCE(nrPedidos, 0) + 1)")
                       .arg(NUMEROS_PULADOS)
+                      .arg(prevendasAVenderComONumero(QStringLiteral("g.n")))
                 : QStringLiteral("COALESCE(nrPedidos, 0) + 1");
     return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = ") + proximo +
                          QStringLiteral(", nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning "
@@ -91,12 +101,16 @@ void vincularDono(db::Query& q, const TDonoDoNumero* dono) {
 }
 
 // SQL Server and SQLite, under the counter's lock: the first number from
-// `numero` on that no launch of the owner holds.
+// `numero` on that no launch of the owner holds and no pre-sale still to be
+// sold holds.
 qint64 primeiroNumeroLivre(db::Conexao& conexao, qint64 numero, const TDonoDoNumero& dono) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and dsStatus = :S"));
+    q.setSQL(QStringLiteral("Select (Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and "
+                            "dsStatus = :S) + (Select count(*) From (") +
+             prevendasAVenderComONumero(QStringLiteral(":PREVENDA")) + QStringLiteral(") P)"));
     for (int k = 0; k < NUMEROS_PULADOS; ++k, ++numero) {
         q.param(QStringLiteral("N"), comoNumero(numero, 0, false).numero);
+        q.param(QStringLiteral("PREVENDA"), numero);
         q.param(QStringLiteral("P"), dono.cdPessoa);
         q.param(QStringLiteral("S"), dono.status);
         q.open();

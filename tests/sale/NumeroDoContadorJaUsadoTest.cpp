@@ -77,6 +77,62 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorPulaONumeroJaDoCliente) {
     }
 }
 
+// The other way round: the pre-sale 1001 of customer 5 waits to be sold at
+// one till while another till sells to the same customer from the counter,
+// which stands at 1000. The counter gave 001001, and the pre-sale's sale (it
+// keeps the pre-sale's number) was then refused with the engine's text (the
+// key of Lancto) at every try: the pre-sale could never be sold to its
+// customer. The counter passes over a number a pre-sale not yet sold holds
+// (of any customer: its buyer is known only at its sale), as it passes over
+// one a launch of the customer holds; a sold pre-sale's number is the
+// launch's, and another customer's launch is not concerned.
+TEST_P(NumeroDoContadorJaUsado, VendaDoContadorNaoTomaONumeroDeUmaPrevendaAVender) {
+    for (const bool painel : {false, true}) {
+        SCOPED_TRACE(painel ? "panel issuer" : "plain");
+        conexao().executar(QStringLiteral("delete from Orcamento"));
+        for (const char* t : {"Caixa", "Parcela", "IteLcto", "IteLctoLote", "Lancto", "Recibo", "IteRecibo"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        conexao().executar(QStringLiteral("update Sequencial set nrPedidos = 1000, nrNotaD1 = 0"));
+        // 1001 of customer 5 and 1002 of customer 9 to be sold; 1003 sold
+        // already (its launch is of customer 9, not the counter's buyer).
+        conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (1001, 5)"));
+        conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (1002, 9)"));
+        conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, dsLancamento_1) "
+                                          "values (1003, 9, 'S', '001003')"));
+        EXPECT_EQ(vender(50, {}, painel), QStringLiteral("001003"));
+        EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select nrPedidos from Sequencial")), 1003);
+        EXPECT_EQ(vender(90, QStringLiteral("001001")), QStringLiteral("001001"));
+        EXPECT_EQ(vender(40, {}, painel), QStringLiteral("001004"));
+        EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento from Lancto where cdPessoa = 5 "
+                                                                     "and dsStatus = 'F' order by dsLancamento")),
+                  (QStringList{QStringLiteral("001001"), QStringLiteral("001003"), QStringLiteral("001004")}));
+    }
+}
+
+// A pre-sale made after the counter gave its number: the counter sold 002001
+// to customer 5 when no pre-sale held it, then the pre-sale 2001 of customer 5
+// came in. Its sale to customer 5 was refused with the engine's text (the key
+// of Lancto), which tells the operator nothing. It is refused now with what
+// happened, before any write: the pre-sale stays unsold, and it can still be
+// sold to another customer.
+TEST_P(NumeroDoContadorJaUsado, PrevendaComONumeroDeUmaVendaDoClienteRecusadaComOMotivo) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update Sequencial set nrPedidos = 2000"));
+    ASSERT_EQ(vender(50), QStringLiteral("002001"));
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (2001, 5, 'N')"));
+    EXPECT_EQ(vender(90, QStringLiteral("002001")),
+              QStringLiteral("Não foi possível salvar o lançamento de número: 002001. Motivo: O cliente 5 já tem o "
+                             "lançamento 002001, de outra venda: a pré-venda de número: 002001 não foi faturada e não "
+                             "pode ser vendida a ele com este número."));
+    EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsImpresso, dsLancamento_1 from Orcamento where "
+                                                         "nrOrcamento = 2001")),
+              QStringList{QStringLiteral("N|null")});
+    EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsLancamento from Lancto where cdPessoa = 5 and "
+                                                         "vlValor = 50 order by dsLancamento")),
+              QStringList{QStringLiteral("002001")});
+    EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select count(*) from Lancto where cdPessoa = 5")), 1);
+}
+
 // A comanda merge numbers its pre-sale by the same counter, and the sale of
 // that pre-sale keeps the number. The consumer (customer 5) bought pre-sale
 // 1001, the sale was cancelled and the pre-sale deleted with it (as

@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "sale/store/ComandaJuncao.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/LiberacaoComanda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -238,6 +239,106 @@ TEST_P(RecursosDisputados, UmaPrevendaGravadaUmaVez) {
     EXPECT_EQ(contar(QStringLiteral("select count(*) from IteLcto where dsLancamento = '001001'")), 1);
     EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = 1001")),
               QStringLiteral("001001"));
+}
+
+// A pre-sale of MARIA (person 2) sold at one till while another sells to
+// her from the counter, which stands just before the pre-sale's number: the
+// counter gave the pre-sale's number too whenever the pre-sale's sale had not
+// committed yet, and the second store of the two was refused with the
+// engine's text (the key of Lancto). The counter passes over the number of a
+// pre-sale still to be sold: both sales are stored, nobody is told anything.
+TEST_P(RecursosDisputados, PrevendaEContadorDoMesmoClienteAoMesmoTempo) {
+    for (int rodada = 0; rodada < 6; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const int prevenda = 2001 + 10 * rodada;
+        const QString numero = QStringLiteral("%1").arg(prevenda, 6, 10, QLatin1Char('0'));
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (%1, 2, 'N')")
+                     .arg(prevenda));
+        executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(prevenda - 1));
+        const Disputa d = disputar([&](VendaEmBranco& v) {
+            v.dest._CODIGO = QStringLiteral("2");
+            if (v.v.numeroDoCaixaECF != QStringLiteral("1")) return;
+            static thread_local TLista<TPrevenda> prevendas;
+            prevendas.Clear();
+            auto p = TPrevenda::Novo();
+            p->_numero = numero;
+            p->_codigoCliente = 2;
+            prevendas.Add(std::move(p));
+            v.v.listaDePrevendas = &prevendas;
+        });
+        EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(d.mensagens.isEmpty()) << d.mensagens.join(QLatin1Char('\n')).toStdString();
+        QStringList gravadas = d.gravadas;
+        gravadas.sort();
+        EXPECT_EQ(gravadas, (QStringList{numero, QStringLiteral("%1").arg(prevenda + 1, 6, 10, QLatin1Char('0'))}));
+        EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = %1").arg(prevenda)),
+                  numero);
+    }
+}
+
+// Comanda 11 (its own pre-sale 901) loaded on one till, while another till
+// merges it with comanda 12, or sells it on its own (an installation without
+// the in-use mark); then the first till abandons its sale with the comanda
+// selection showing. The release reopened comanda 11 whatever had happened to
+// it: taken out of the merge (no longer pointing at the merged pre-sale, which
+// still holds its items) or opened again after its sale, an open comanda
+// whose pre-sale is sold, which keeps its table in use for good. The release
+// now reopens the comanda only with its pre-sale still free (not printed),
+// and leaves a merged or sold one as the other till left it.
+TEST_P(RecursosDisputados, ComandaJuntadaOuVendidaNoutroCaixaNaoEReabertaPeloAbandono) {
+    for (const bool juntar : {true, false}) {
+        SCOPED_TRACE(juntar ? "juntada" : "vendida");
+        executar(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null"));
+        executar(QStringLiteral("update Orcamento set dsImpresso = 'N', dsLancamento_1 = null "
+                                "where nrOrcamento in (901, 902)"));
+        executar(QStringLiteral("delete from Lancto where dsLancamento = '000901'"));
+        const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 901")).toInt();
+        db::Conexao outro(QStringLiteral("OutroCaixa"));
+        outro.definirStringConexao(banco().stringConexao());
+        outro.abrir();
+        int juntada = 0;
+        if (juntar) {
+            juntada = TJuncaoComandas(outro, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+            ASSERT_GT(juntada, 0);
+        } else {
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("000901");
+            p->_codigoCliente = cliente;
+            p->_isComanda = true;
+            prevendas.Add(std::move(p));
+            const QList<int> mesas{2};
+            ASSERT_EQ(gravarVenda(outro, 2,
+                                  [&](VendaEmBranco& v) {
+                                      v.dest._CODIGO = QString::number(cliente);
+                                      v.v.listaDePrevendas = &prevendas;
+                                      v.v.listaDeMesas = &mesas;
+                                      v.v.UsaDulmDelivery = true;
+                                  }),
+                      QStringLiteral("000901"));
+        }
+        // As the other till left it: merged (finished, pointing at the merge)
+        // or sold (finished).
+        const auto comanda11 = [&]() -> QString {
+            return texto(QStringLiteral("select finalizada from Comanda where nrComanda = 11")) + QLatin1Char('|') +
+                   texto(QStringLiteral("select OrcamentoPrincipal from Comanda where nrComanda = 11"));
+        };
+        const QString esperado = juntar ? QStringLiteral("1|%1").arg(juntada) : QStringLiteral("1|null");
+        ASSERT_EQ(comanda11(), esperado);
+
+        EXPECT_EQ(liberarPrevendaDaComanda(modulo().conexao(), 901, true), SituacaoLiberacao::Liberada);
+
+        EXPECT_EQ(comanda11(), esperado);
+        EXPECT_EQ(texto(QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = 901")), QStringLiteral("S"));
+        if (juntada > 0) {
+            executar(QStringLiteral("delete from Orcamento where nrOrcamento = %1").arg(juntada));
+            executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = %1").arg(juntada));
+        }
+    }
 }
 
 // --- a merged comanda: the store on one till, F4 on the other -------------------------------
