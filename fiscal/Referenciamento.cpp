@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -166,27 +167,9 @@ QStringList linhaDigitada(const DocumentoDigitado& d, int linha, const QString& 
     return l;
 }
 
-std::optional<LancamentoReferenciavel> buscarLancamentoReferenciavel(db::Conexao& conexao, int pessoa,
-                                                                      const QString& numero) {
-    db::Query q(conexao);
-    q.setSQL(QStringLiteral(
-        "Select {TOP 1} L.dsLancamento, L.dsStatus, "
-        "(COALESCE(L.vlValor, 0) + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as valor, "
-        "L.dtEmissao, L.dsSerie, L.dsModelo, L.nrChvAcesso, L.cdPessoa, L.dsUF, L.dsEmitente, L.dsCFOP, "
-        "P.Existir, P.Ser, PF.dsInscricaoEstadual as IEF, PF.dsCPF, PJ.dsInscricaoEstadual as IEJ, PJ.CGC "
-        "From Lancto L {NOLOCK} "
-        "Inner Join Pessoa P {NOLOCK} on P.cdPessoa = L.cdPessoa "
-        "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
-        "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
-        "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and L.dsModelo in ('65','55','2D') "
-        "and (L.dsCancelado is null or L.dsCancelado <> 'S') "
-        "and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
-        "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus) "
-        "Order by L.dtEmissao desc {LIMIT 1}"));
-    q.param(QStringLiteral("CODIGO"), pessoa);
-    q.param(QStringLiteral("LANCAMENTO"), retornarSomenteNumeros(numero));
-    q.open();
-    if (q.eof()) return std::nullopt;
+namespace {
+
+LancamentoReferenciavel lancamentoDaLinha(db::Query& q) {
     LancamentoReferenciavel l;
     l.numero = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
     l.status = q.campo(QStringLiteral("dsStatus")).asString();
@@ -214,6 +197,50 @@ std::optional<LancamentoReferenciavel> buscarLancamentoReferenciavel(db::Conexao
     l.tipoOperacao = !cfop.isEmpty() && QStringLiteral("123").contains(cfop.at(0)) ? 0 : 1;
     return l;
 }
+
+} // namespace
+
+QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& conexao, int pessoa,
+                                                              const QString& numero) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select L.dsLancamento, L.dsStatus, "
+        "(COALESCE(L.vlValor, 0) + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as valor, "
+        "L.dtEmissao, L.dsSerie, L.dsModelo, L.nrChvAcesso, L.cdPessoa, L.dsUF, L.dsEmitente, L.dsCFOP, "
+        "P.Existir, P.Ser, PF.dsInscricaoEstadual as IEF, PF.dsCPF, PJ.dsInscricaoEstadual as IEJ, PJ.CGC "
+        "From Lancto L {NOLOCK} "
+        "Inner Join Pessoa P {NOLOCK} on P.cdPessoa = L.cdPessoa "
+        "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
+        "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
+        "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and L.dsModelo in ('65','55','2D') "
+        "and (L.dsCancelado is null or L.dsCancelado <> 'S') "
+        "and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
+        "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus) "
+        "Order by L.dtEmissao desc, L.dsModelo, L.dsSerie, L.nrChvAcesso"));
+    q.param(QStringLiteral("CODIGO"), pessoa);
+    q.param(QStringLiteral("LANCAMENTO"), retornarSomenteNumeros(numero));
+    q.open();
+    QList<LancamentoReferenciavel> r;
+    for (; !q.eof(); q.next()) {
+        LancamentoReferenciavel l = lancamentoDaLinha(q);
+        const bool repetido = std::any_of(r.cbegin(), r.cend(), [&l](const LancamentoReferenciavel& o) {
+            return o.modelo == l.modelo && o.serie == l.serie && o.chave == l.chave;
+        });
+        if (!repetido) r << l;
+    }
+    return r;
+}
+
+QString perguntaDoDocumento(const LancamentoReferenciavel& l, int n) {
+    const QString tipo = l.modelo == QLatin1String("55")   ? QStringLiteral("a NF-e")
+                         : l.modelo == QLatin1String("65") ? QStringLiteral("a NFC-e")
+                                                           : QStringLiteral("o cupom fiscal");
+    return QStringLiteral("Há %1 documentos de número %2 deste destinatário.\r\nÉ %3 (modelo %4) série %5 de %6, "
+                          "chave %7?")
+        .arg(QString::number(n), l.numero, tipo, l.modelo, l.serie.isEmpty() ? QStringLiteral("-") : l.serie,
+             l.emissao.toString(QStringLiteral("dd/MM/yyyy")), l.chave.isEmpty() ? QStringLiteral("-") : l.chave);
+}
+
 
 QStringList linhaDoLancamento(const LancamentoReferenciavel& l, int linha, const QString& credito) {
     QStringList c = linhaVazia();

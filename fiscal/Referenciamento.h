@@ -65,8 +65,8 @@ bool camposObrigatoriosPreenchidos(const DocumentoDigitado& d);
 // the natures whose document comes from the other party (2 and 9).
 QStringList linhaDigitada(const DocumentoDigitado& d, int linha, const QString& credito, int natureza);
 
-// The most recent stored launch of the person with that number (models 55,
-// 65 and 2D, not cancelled).
+// A stored launch of the person with that number (models 55, 65 and 2D, not
+// cancelled).
 struct LancamentoReferenciavel {
     QString numero;
     QString status;
@@ -83,8 +83,14 @@ struct LancamentoReferenciavel {
     int tipoEmitente = 1;  // 0 supplier, 2 branch, 1 others
     int tipoOperacao = 1;  // 0 entry (CFOP 1, 2, 3), 1 exit
 };
-std::optional<LancamentoReferenciavel> buscarLancamentoReferenciavel(db::Conexao& conexao, int pessoa,
-                                                                      const QString& numero);
+// Every such launch, the latest first, one per document (model, series and
+// key): an NF-e and an NFC-e, or NF-e of two series, may share the number,
+// and the number alone names none of them.
+QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& conexao, int pessoa,
+                                                              const QString& numero);
+// The question that names one of `n` documents of the number (model,
+// series, emission and key).
+QString perguntaDoDocumento(const LancamentoReferenciavel& l, int n);
 // The row of a launch found. credito as in linhaDigitada.
 QStringList linhaDoLancamento(const LancamentoReferenciavel& l, int linha, const QString& credito);
 // Whether some stored launch carries the access key.

@@ -171,6 +171,24 @@ void lerProduto(db::Conexao& conexao, const QString& cProd, const QString& infAd
     item._referenciaInterna = q.campo(QStringLiteral("cdCodigoDic")).asString();
 }
 
+// The sale's item of the row: the sale numbers its items as they went in,
+// so an item of the note the sale does not hold (not taken, or deleted)
+// moves the next ones up. The item of the row's number only when it is the
+// row's product (its code, bar code or ANVISA code is cProd); otherwise the
+// sale's item of that product; null when the sale has none.
+TItemNF* itemDaVendaDoProduto(const TLista<TItemNF>* itens, int numero, const QString& cProd) {
+    const QString codigo = cProd.trimmed();
+    if (!itens || codigo.isEmpty()) return nullptr;
+    const auto doProduto = [&codigo](const TItemNF* i) {
+        return i->_codigo.trimmed() == codigo || i->_codigoBarras.trimmed() == codigo ||
+               i->_codigoANVISA.trimmed() == codigo;
+    };
+    if (TItemNF* i = TItemNF::retonrarItemNF(numero, itens); i && doProduto(i)) return i;
+    for (TItemNF* i : *itens)
+        if (doProduto(i)) return i;
+    return nullptr;
+}
+
 void adicionarLinhaMemo(TFormDanfe& pagina, const QString& linha) {
     pagina.linhasMemo1.append(linha);
     pagina.definirTexto(QStringLiteral("RLMemo1"), pagina.linhasMemo1.join(QLatin1Char('\n')));
@@ -358,7 +376,7 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
 
     const QString infAdProd = texto(det, "infAdProd");
     const bool hospitalar = pr.tipoAtividade == QLatin1String("H");
-    TItemNF* item = TItemNF::retonrarItemNF(numero, ctx.itensDaVenda);
+    TItemNF* item = itemDaVendaDoProduto(ctx.itensDaVenda, numero, cProd);
     std::unique_ptr<TItemNF> doBanco;
     if (!item) {
         doBanco = TItemNF::Novo();

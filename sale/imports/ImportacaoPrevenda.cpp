@@ -532,3 +532,26 @@ QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFilt
                           .arg(semBrancosAoFim(numero), semCadastro.join(QStringLiteral("; "))));
     return linhas;
 }
+
+QList<TLinhaLancamento> linhasDeUmaPessoa(const QList<TLinhaLancamento>& linhas, int pessoaDoDestinatario,
+                                          const QString& numero, QString& recusa) {
+    recusa.clear();
+    QList<int> pessoas;
+    for (const TLinhaLancamento& l : linhas)
+        if (!pessoas.contains(l.cdPessoa)) pessoas << l.cdPessoa;
+    if (pessoas.size() <= 1) return linhas;
+    if (pessoaDoDestinatario > 0) {
+        if (!pessoas.contains(pessoaDoDestinatario)) return linhas;
+        QList<TLinhaLancamento> doDestinatario;
+        for (const TLinhaLancamento& l : linhas)
+            if (l.cdPessoa == pessoaDoDestinatario) doDestinatario << l;
+        return doDestinatario;
+    }
+    std::sort(pessoas.begin(), pessoas.end());
+    QStringList codigos;
+    for (int p : pessoas) codigos << QString::number(p);
+    recusa = QStringLiteral("Há lançamentos de número %1 de mais de um cliente (códigos %2). Selecione o cliente "
+                            "antes de importar o lançamento.")
+                 .arg(semBrancosAoFim(numero), codigos.join(QStringLiteral(", ")));
+    return {};
+}

@@ -226,3 +226,12 @@ struct TLinhaLancamento {
 // naming them (the statement's INNER JOINs would hide them).
 QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFiltroLancamentoImportado& filtro,
                                                const QString& numero, int pessoa, const QString& data);
+// The rows of one person's launch out of what the number brought: looked up
+// without a person, a number may bring launches of several people (a sale
+// from a pre-sale keeps the pre-sale's number, another sale takes the
+// counter's). With the recipient known (pessoaDoDestinatario > 0) and among
+// them, the recipient's rows; with the recipient known and not among them,
+// the rows as read (the caller refuses another person's launch); without a
+// recipient, none, and `recusa` says why.
+QList<TLinhaLancamento> linhasDeUmaPessoa(const QList<TLinhaLancamento>& linhas, int pessoaDoDestinatario,
+                                          const QString& numero, QString& recusa);

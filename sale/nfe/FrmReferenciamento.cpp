@@ -306,18 +306,33 @@ bool TFormReferenciamento::referenciarNotaDevolucao(const QString& lancamento) {
     }
     bool ok = false;
     const int pessoa = edtDestinatario->text().trimmed().toInt(&ok);
-    std::optional<LancamentoReferenciavel> l;
+    QList<LancamentoReferenciavel> achados;
     try {
-        l = buscarLancamentoReferenciavel(DModulo->Conexao, ok ? pessoa : 0, numero);
+        achados = buscarLancamentosReferenciaveis(DModulo->Conexao, ok ? pessoa : 0, numero);
     } catch (const std::exception& e) {
         // The button calls this: told here, nothing thrown on.
         caixa(QStringLiteral("Não foi possível buscar o lançamento. Motivo: ") + mensagemDe(e), QStringLiteral("Atenção"),
               ui::Icone::Erro);
         return false;
     }
-    if (!l) {
+    if (achados.isEmpty()) {
         caixa(QStringLiteral("Lançamento não encontrado para este destinatário!"), QStringLiteral("Atenção"),
               ui::Icone::Aviso);
+        return false;
+    }
+    // Several documents of the number: never the latest without a word.
+    std::optional<LancamentoReferenciavel> l;
+    if (achados.size() == 1) l = achados.first();
+    for (int i = 0; !l && i < achados.size(); ++i) {
+        const bool ativo = processaMsgAtivo();
+        NaoProcessaMsg();
+        const bool este = ui::pergunta(perguntaDoDocumento(achados.at(i), achados.size()), QStringLiteral("Atenção"));
+        if (ativo) ProcessaMsg();
+        if (este) l = achados.at(i);
+    }
+    if (!l) {
+        caixa(QStringLiteral("Nenhum documento de número %1 foi referenciado.").arg(achados.first().numero),
+              QStringLiteral("Atenção"), ui::Icone::Informacao);
         return false;
     }
     if ((l->modelo == QLatin1String("55") || l->modelo == QLatin1String("65")) && l->chave.size() != 44) {

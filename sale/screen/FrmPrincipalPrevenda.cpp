@@ -717,8 +717,14 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
                                ((tipoLancamento == 1 || tipoLancamento == 3) && !listaDePedidosEstaVazia());
         }
         filtro.comData = !dataEmissao.trimmed().isEmpty();
+        QString recusaDePessoas;
         const QList<TLinhaLancamento> linhas =
-            lerLancamentoImportado(DModulo->Conexao, filtro, numero, pessoaDoFiltro, dataEmissao);
+            linhasDeUmaPessoa(lerLancamentoImportado(DModulo->Conexao, filtro, numero, pessoaDoFiltro, dataEmissao),
+                              dest ? dest->_CODIGO.trimmed().toInt() : 0, numero, recusaDePessoas);
+        if (!recusaDePessoas.isEmpty()) {
+            avisar(recusaDePessoas);
+            return recusar();
+        }
 
         // 5.
         if (linhas.isEmpty()) {

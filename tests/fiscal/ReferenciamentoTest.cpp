@@ -156,15 +156,15 @@ protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true, {}}; }
 
     void lancamento(const QString& n, int pessoa, const QString& modelo, const QString& chave,
-                    const QDateTime& emissao, const QString& cancelado = {}) {
+                    const QDateTime& emissao, const QString& cancelado = {}, const QString& status = QStringLiteral("E")) {
         executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
                                 "vlDesconto, dsModelo, dsSerie, NRCHVACESSO, dsUf, dsEmitente, dsCFOP, dsCancelado) "
-                                "values (:n, 'E', :p, :d, 100, 5, 2.5, :m, '1', :k, 'RJ', 'P', '5102', :c)"),
-                 {{"n", n}, {"p", pessoa}, {"d", emissao}, {"m", modelo}, {"k", chave},
+                                "values (:n, :s, :p, :d, 100, 5, 2.5, :m, '1', :k, 'RJ', 'P', '5102', :c)"),
+                 {{"n", n}, {"p", pessoa}, {"d", emissao}, {"m", modelo}, {"s", status}, {"k", chave},
                   {"c", cancelado.isEmpty() ? QVariant() : QVariant(cancelado)}});
         executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
-                                "vlUnitario) values (:n, :p, 'E', 1, 2, 1, 100)"),
-                 {{"n", n}, {"p", pessoa}});
+                                "vlUnitario) values (:n, :p, :s, 1, 2, 1, 100)"),
+                 {{"n", n}, {"p", pessoa}, {"s", status}});
     }
 };
 
@@ -177,8 +177,9 @@ TEST_P(ReferenciamentoEmBanco, BuscaDoLancamentoDaPessoa) {
     lancamento(QStringLiteral("502"), 3, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)),
                QStringLiteral("S"));
     db::Conexao& c = modulo().conexao();
-    const auto l = buscarLancamentoReferenciavel(c, 3, QStringLiteral("500"));
-    ASSERT_TRUE(l);
+    const auto achados = buscarLancamentosReferenciaveis(c, 3, QStringLiteral("500"));
+    ASSERT_EQ(achados.size(), 1);
+    const auto l = std::optional(achados.first());
     EXPECT_EQ(l->modelo, QStringLiteral("55"));
     EXPECT_EQ(l->chave, chave);
     EXPECT_EQ(l->valor, Currency::deDouble(102.5));
@@ -193,9 +194,9 @@ TEST_P(ReferenciamentoEmBanco, BuscaDoLancamentoDaPessoa) {
     EXPECT_EQ(linha.at(ColValor), QStringLiteral("102,50"));
     // Another person's launch, a cancelled one, and a number typed with
     // other characters are looked up by its digits and bound.
-    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 2, QStringLiteral("500")));
-    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("502")));
-    EXPECT_TRUE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("5'0 0")));
+    EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 2, QStringLiteral("500")).isEmpty());
+    EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("502")).isEmpty());
+    EXPECT_EQ(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("5'0 0")).size(), 1);
     EXPECT_TRUE(chaveNaBase(c, chave));
     EXPECT_FALSE(chaveNaBase(c, QString(44, QLatin1Char('9'))));
 }
@@ -258,6 +259,57 @@ TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
     ASSERT_EQ(f.linhasDaGrade().size(), 1);
     EXPECT_EQ(f.linhasDaGrade().at(0).at(ColItem), QStringLiteral("002"));
     EXPECT_EQ(f.StringGrid1->rowCount(), 2);
+}
+
+// One person with two documents of one number and two statuses: the NFC-e
+// of a sale (E, model 65) and an NF-e of another nature (G, a customer's
+// return, model 55) keep numberings of their own. The launch typed is no one
+// document; the operator says which (latest first), the reference carries
+// that one's key and model, and refusing every one references none.
+TEST_P(ReferenciamentoEmBanco, DoisDocumentosDoMesmoNumeroOOperadorEscolhe) {
+    const QString nfce(44, QLatin1Char('5')), nfe(44, QLatin1Char('6'));
+    const struct {
+        const char* nome;
+        const QString* escolhida;   // null: none
+        const char* modelo;
+    } casos[] = {
+        {"a NFC-e, a mais antiga", &nfce, "65"},
+        {"a NF-e, a mais recente", &nfe, "55"},
+        {"nenhum escolhido", nullptr, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Lancto"));
+        lancamento(QStringLiteral("500"), 3, QStringLiteral("65"), nfce, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        lancamento(QStringLiteral("500"), 3, QStringLiteral("55"), nfe, QDateTime(QDate(2024, 5, 12), QTime(9, 0)),
+                   QString(), QStringLiteral("G"));
+        QTemporaryDir pasta;
+        TelaDeTeste tela(pasta.path());
+        QStringList perguntas;
+        tela.responder = [&](const ui::Mensagem& m) {
+            if (m.botoes != ui::Botoes::SimNao) return m.padrao;
+            perguntas << m.texto;
+            return c.escolhida && m.texto.contains(*c.escolhida) ? ui::Resposta::Sim : ui::Resposta::Nao;
+        };
+        TFormReferenciamento f(tela.tela.get());
+        f.edtDestinatario->setText(QStringLiteral("3"));
+        EXPECT_EQ(f.referenciarNotaDevolucao(QStringLiteral("500")), c.escolhida != nullptr);
+        ASSERT_FALSE(perguntas.isEmpty()) << "um documento foi tomado sem pergunta";
+        EXPECT_EQ(perguntas.size(), c.escolhida == &nfe ? 1 : 2);
+        EXPECT_TRUE(perguntas.first().contains(nfe)) << perguntas.first().toStdString();
+        EXPECT_TRUE(perguntas.first().startsWith(QStringLiteral("Há 2 documentos de número 500 deste destinatário.")))
+            << perguntas.first().toStdString();
+        if (c.escolhida) {
+            ASSERT_EQ(f.linhasDaGrade().size(), 1);
+            EXPECT_EQ(f.linhasDaGrade().at(0).at(ColChave), *c.escolhida);
+            EXPECT_EQ(f.linhasDaGrade().at(0).at(ColModelo), QString::fromLatin1(c.modelo));
+        } else {
+            EXPECT_TRUE(f.linhasDaGrade().isEmpty());
+            EXPECT_EQ(tela.roteiro.mostradas().back().texto,
+                      QStringLiteral("Nenhum documento de número 500 foi referenciado."));
+        }
+    }
 }
 
 // A key or a coupon number pasted into its field (the keys filter only what

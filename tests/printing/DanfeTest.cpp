@@ -739,10 +739,11 @@ TEST(ItemDanfe, DuasLinhasDeDescricaoELoteDeMedicamento) {
     n.itens = {Item{QStringLiteral("201"), quarenta}, Item{QStringLiteral("202"), quarenta}};
     n.itens[1].nLote = QStringLiteral("A1");
     n.itens[1].dVal = QStringLiteral("2025-01-31");
-    // The sale holds item 2 with its ANVISA and SIMPRO codes.
+    // The sale holds item 2 (product 202) with its ANVISA and SIMPRO codes.
     TLista<TItemNF> venda;
     auto item = TItemNF::Novo();
     item->_numeroItem = 2;
+    item->_codigo = QStringLiteral("202");
     item->_codigoANVISA = QStringLiteral("1234567890123");
     item->_codigoSIMPRO = QStringLiteral("987654");
     venda.Add(std::move(item));
@@ -827,6 +828,49 @@ TEST_P(ItemDanfeNoBanco, ReferenciaPeloCampoDaConfiguracaoECodigoLongoPeloCodigo
     n.itens[0].nLote = QStringLiteral("L9");
     n.itens[0].dVal = QStringLiteral("2026-12-31");
     EXPECT_EQ(linhas(cen, n)->texto(QStringLiteral("a16")), QStringLiteral("ANV:ANV201 LT:L9 SIMPRO:SIM201 VAL:31/12/2026"));
+}
+
+// The restored note's items in the sale are numbered as they went in: an
+// item of the note the sale did not take (its product unknown then, or
+// deleted since) moves the next ones up. The sale's item of a number is the
+// row's only when it is the row's product; otherwise the sale's item of that
+// product, or the product's row in the database.
+TEST_P(ItemDanfeNoBanco, ItemDaVendaSoQuandoEOMesmoProduto) {
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, cdFabricante, dsReferencia, cdCodigoDic, cdAnvisa, "
+                            "cdSimpro) values (201, 'DIPIRONA', '7891000100103', 'REF-201', 'INT-201', 'ANV201', 'SIM201')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, cdFabricante, dsReferencia, cdCodigoDic, cdAnvisa, "
+                            "cdSimpro) values (202, 'AMOXICILINA', '7891000200202', 'REF-202', 'INT-202', 'ANV202', "
+                            "'SIM202')"));
+    executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, cdFabricante, dsReferencia, cdCodigoDic, cdAnvisa, "
+                            "cdSimpro) values (305, 'SORO', '7891000300305', 'REF-305', 'INT-305', 'ANV305', 'SIM305')"));
+    // The sale took 201 and 305 (numbered 1 and 2), not 202.
+    TLista<TItemNF> venda;
+    const struct {
+        int numero;
+        const char* codigo;
+        const char* barras;
+    } daVenda[] = {{1, "201", "7891000100103"}, {2, "305", "7891000300305"}};
+    for (const auto& v : daVenda) {
+        auto item = TItemNF::Novo();
+        item->_numeroItem = v.numero;
+        item->_codigo = QString::fromLatin1(v.codigo);
+        item->_codigoBarras = QString::fromLatin1(v.barras);
+        venda.Add(std::move(item));
+    }
+    Cenario cen;
+    cen.ctx.conexao = &modulo().conexao();
+    cen.ctx.itensDaVenda = &venda;
+    cen.principal.tipoCampoDanf = QStringLiteral("B");
+    Nota n;
+    n.itens = {Item{QStringLiteral("201"), QStringLiteral("DIPIRONA")}, Item{QStringLiteral("202"), QStringLiteral("AMOXICILINA")},
+               Item{QStringLiteral("305"), QStringLiteral("SORO")}};
+    n.itens[1].nLote = QStringLiteral("L2");
+    n.itens[1].dVal = QStringLiteral("2026-12-31");
+    auto f = linhas(cen, n);
+    EXPECT_EQ(f->texto(QStringLiteral("a15")), QStringLiteral("7891000100103"));
+    EXPECT_EQ(f->texto(QStringLiteral("b15")), QStringLiteral("7891000200202"));
+    EXPECT_EQ(f->texto(QStringLiteral("b16")), QStringLiteral("ANV:ANV202 LT:L2 SIMPRO:SIM202 VAL:31/12/2026"));
+    EXPECT_EQ(f->texto(QStringLiteral("c15")), QStringLiteral("7891000300305"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ItemDanfeNoBanco);

@@ -159,6 +159,39 @@ TEST_P(ImportacaoPedido, PrimeiroPedidoMesmoDuasVezesESegundoDoDestinatario) {
     EXPECT_EQ(itens(), 4);
 }
 
+// Two orders of one number under two people (a sale from a pre-sale keeps
+// the pre-sale's number; another till's sale takes the counter's). The
+// first order is looked up by its number alone: it is the recipient's order,
+// never the items of both under one order, nor a refusal because the other
+// person's row came first.
+TEST_P(ImportacaoPedido, PedidoDoMesmoNumeroDeOutraPessoaNaoEntra) {
+    pedido(QStringLiteral("P5"), 2, 10, 0, QStringLiteral("F"), 4, {2, 3});
+    pedido(QStringLiteral("P5"), 3, 7, 0, QStringLiteral("F"), 4, {3});
+    const struct {
+        int destinatario;
+        int itens;
+    } casos[] = {{2, 2}, {3, 1}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.destinatario);
+        destinatario(c.destinatario);
+        EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P5"), 1, QString(), 0))
+            << ultimaMensagem().toStdString();
+        EXPECT_EQ(pedidos(), 1);
+        EXPECT_EQ(itens(), c.itens);
+        if (pedidos() == 1) {
+            EXPECT_EQ(tela->listaDePedidos->Items(0)->_codigoPessoa, c.destinatario);
+        }
+        tela->cancelarTela(1, false, false);
+    }
+    // No recipient yet: the number names no one order; nothing is loaded.
+    ASSERT_FALSE(tela->dest);
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P5"), 1, QString(), 0));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Há lançamentos de número P5 de mais de um cliente (códigos 2, 3). "
+                                               "Selecione o cliente antes de importar o lançamento."));
+    EXPECT_EQ(pedidos(), 0);
+    EXPECT_EQ(itens(), 0);
+}
+
 TEST_P(ImportacaoPedido, RecusasNaoDeixamNada) {
     struct Caso {
         const char* nome;
