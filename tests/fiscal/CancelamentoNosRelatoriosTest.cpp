@@ -395,12 +395,17 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosContamOCreditoUsadoNaVendaUmaVez) 
 // lines name. When 20,00 of the second sale's 40,00 of credit were the
 // loyalty prize (no stored credit, nothing settled), the cancellation gave
 // back the whole 40,00: 20,00 of credit the customer never had (90,00 free
-// instead of 70,00). A receipt stored before the link (no sale on it)
-// stays, and the credit goes back as before.
+// instead of 70,00). When the whole credit part was the prize, nothing was
+// settled and no receipt names the sale: the cancellation took it for a sale
+// stored before the link and gave 20,00 back from the first sale's document
+// (CR1-1/2 open again, 90,00 free). A receipt stored before the link (no
+// sale on it, nothing recorded on the sale) stays, and the credit goes back
+// as before.
 TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueElaUsou) {
     struct Caso {
         const char* nome;
-        int premio;            // of the second sale's credit part, the loyalty prize
+        int usado;             // of the second sale's credit part, the stored credit
+        int premio;            // and the loyalty prize
         bool reciboSemVenda;   // the settlement's receipts as stored before the link
         QStringList recibos;   // the customer's receipts after the cancellation: value, lines
         // «Crédito» after the cancellation: document, balance (without the
@@ -408,13 +413,16 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
         QStringList credito;
     };
     const QList<Caso> casos{
-        {"recibos ligados à venda", 0, false,
+        {"recibos ligados à venda", 20, 0, false,
          {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
          {QStringLiteral("CR1-2/2 R$ 70,00")}},
-        {"parte do crédito é o prêmio", 20, false,
+        {"parte do crédito é o prêmio", 20, 20, false,
          {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
          {QStringLiteral("CR1-2/2 R$ 70,00")}},
-        {"recibos gravados antes da ligação", 0, true,
+        {"todo o crédito é o prêmio", 0, 20, false,
+         {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
+         {QStringLiteral("CR1-2/2 R$ 70,00")}},
+        {"recibos gravados antes da ligação", 20, 0, true,
          {QStringLiteral("20,00 CR1-2/2:20,00"), QStringLiteral("30,00 CR1-1/2:30,00"),
           QStringLiteral("90,00 001001-1/1:90,00")},
          {}},
@@ -464,7 +472,7 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
         dados.vendedor = 7;
         dados.modo = QStringLiteral("S");
         QStringList numeros;
-        for (const auto& [contador, usado, premio] : {std::tuple{1000, 30, 0}, std::tuple{1010, 20, caso.premio}}) {
+        for (const auto& [contador, usado, premio] : {std::tuple{1000, 30, 0}, std::tuple{1010, caso.usado, caso.premio}}) {
             dados.valorPremio = Currency::deDouble(premio);
             TLiquidacaoCreditoCliente liquidacao(dados);
             numeros << vender(
@@ -477,9 +485,12 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
                 &liquidacao);
         }
         ASSERT_EQ(numeros, (QStringList{QStringLiteral("001001"), QStringLiteral("001011")}));
-        ASSERT_EQ(credito(), QStringList{QStringLiteral("CR1-2/2 R$ 50,00")});
-        if (caso.reciboSemVenda) conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, "
-                                                                   "dsStatusVenda = null, cdPessoaVenda = null"));
+        ASSERT_EQ(credito(), QStringList{QStringLiteral("CR1-2/2 R$ %1,00").arg(70 - caso.usado)});
+        if (caso.reciboSemVenda) {
+            conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, dsStatusVenda = null, "
+                                              "cdPessoaVenda = null"));
+            conexao().executar(QStringLiteral("update Lancto set vlCreditoBaixado = null"));
+        }
         cancelar(numeros.at(1));
         if (HasFatalFailure()) return;
         EXPECT_EQ(recibos(), caso.recibos);
