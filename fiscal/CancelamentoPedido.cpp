@@ -546,7 +546,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     // h. The customer credit the order used: to the documents the lines of
     //    its settlement's receipts name, which go with it; an order stored
     //    before its receipts named it gives back what its till row tells.
-    if (!devolverCreditoPelosRecibos(q, pedido) && creditoUsado > Currency()) devolverCredito(q, pedido, creditoUsado);
+    if (!devolverCreditoPelosRecibos(q, pedido) && !creditoBaixadoGravado(pedido) && creditoUsado > Currency())
+        devolverCredito(q, pedido, creditoUsado);
     passo('h');
 
     // i. Stock and batches, once per item row.
@@ -607,6 +608,17 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
         escrita.executar(q, mensagemCreditoMudou());
         restante -= devolvido;
     }
+}
+
+bool TCancelamentoPedido::creditoBaixadoGravado(const TPedidoEncontrado& pedido) {
+    db::Query c(conexao_);
+    c.setSQL(QStringLiteral("Select vlCreditoBaixado From Lancto Where dsLancamento = :LANCTO and cdPessoa = :PESSOA "
+                            "and dsStatus = :STATUS"));
+    c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    c.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    c.open();
+    return !c.eof() && !c.campo(0).isNull();
 }
 
 bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedidoEncontrado& pedido) {

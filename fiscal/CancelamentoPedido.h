@@ -144,6 +144,10 @@ private:
     // order: each document their lines settled gets back what they took, and
     // the receipts go. False when none names it (stored before they did).
     bool devolverCreditoPelosRecibos(db::Query& q, const TPedidoEncontrado& pedido);
+    // The order recorded what its settlement took (zero included): the
+    // receipts that name it are all of it, and its till row gives nothing
+    // back. False for an order stored before it did.
+    bool creditoBaixadoGravado(const TPedidoEncontrado& pedido);
     // Gives each batch of the line back what the sale took from it.
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
     QList<TChaveRecebivel> recebiveisMantidos_;   // of the last stored cancellation

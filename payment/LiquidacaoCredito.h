@@ -13,6 +13,7 @@
 
 #include "platform/money/Currency.h"
 
+#include <optional>
 #include <vector>
 
 class QDate;
@@ -36,4 +37,9 @@ public:
     // sale on them once the number is known, in the same transaction, so the
     // sale's cancellation finds them.
     virtual std::vector<int> recibosGravados() const { return {}; }
+    // What the last settlement took from the customer's credit documents
+    // (zero when the loyalty prize paid the whole credit part): the store
+    // records it on the sale, telling its cancellation that the receipts
+    // naming the sale are all it settled. Empty when not known.
+    virtual std::optional<Currency> valorBaixado() const { return std::nullopt; }
 };

@@ -186,6 +186,7 @@ void TLiquidacaoCreditoCliente::baixarComCreditoDoCliente(db::Query& qry, Curren
 void TLiquidacaoCreditoCliente::liquidar(db::Query& qry, Currency valor) {
     linhas_.clear();
     recibos_.clear();
+    baixado_ = Currency();
     const Currency c = valorALiquidar(valor);
     if (c <= Currency()) return;
     lerDocumentos(qry);
@@ -326,5 +327,6 @@ void TLiquidacaoCreditoCliente::gravar(db::Query& qry) {
         // else means the lock did not hold, and nothing may be written.
         amortizacao(l.lancamento, l.documento, dados_.cdPessoa, l.valor, l.quita, dados_.hoje, l.saldoGravado)
             .executar(qry, mensagemCreditoInsuficiente());
+        baixado_ += l.valor;
     }
 }

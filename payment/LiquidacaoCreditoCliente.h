@@ -71,6 +71,7 @@ public:
     void reservarCredito(db::Query& qry, Currency valor, const QDate& hoje) override;
     void baixarComCreditoDoCliente(db::Query& qry, Currency valor) override;
     std::vector<int> recibosGravados() const override { return recibos_; }
+    std::optional<Currency> valorBaixado() const override { return baixado_; }
 
     static QString mensagemCreditoInsuficiente() {
         return QStringLiteral("O crédito do cliente não cobre o valor pago com crédito. Refaça o pagamento.");
@@ -141,4 +142,5 @@ private:
     bool feita_ = false;   // by reservarCredito, for this store
     std::vector<TLinha> linhas_;
     std::vector<int> recibos_;   // written by the last settlement
+    Currency baixado_;           // taken by the last settlement
 };

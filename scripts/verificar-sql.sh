@@ -61,6 +61,7 @@ sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas cla
 sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
 sale/store/ComandaJuncao.cpp        andamentoPedido   2  state: the progress kept by this merge, put back by its own number
 sale/store/ComandaJuncao.cpp        mesa              5  state: the tables this merge holds in use, marked with this till as owner where the database keeps owners; put back, or handed to another open merge's till, only where the row still holds that mark
+sale/store/GravacaoVenda.cpp        Lancto            1  own: the sale this transaction has just inserted (its number, person and status), what its credit settlement took
 sale/store/GravacaoVenda.cpp        Recibo            1  own: the receipts of the credit settlement this transaction has just inserted (by their ids), named after its sale
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
 sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity

@@ -1433,6 +1433,19 @@ bool TGravacaoVenda::liquidacaoDevida(const TVendaParaGravar& v) {
 void TGravacaoVenda::baixarComCreditoDoCliente(db::Query& q, const TVendaParaGravar& v) {
     if (!liquidacaoDevida(v)) return;
     v.liquidacaoCredito->baixarComCreditoDoCliente(q, v.pagamento->credito->valor);
+    // What it took, zero included, on the sale: its cancellation then gives
+    // back only what the receipts below settled (with the prize paying the
+    // whole credit part there are none, and nothing goes back).
+    if (const std::optional<Currency> baixado = v.liquidacaoCredito->valorBaixado()) {
+        q.setSQL(QStringLiteral("Update Lancto set vlCreditoBaixado = :BAIXADO Where dsLancamento = ") +
+                 (contadorAdiado_ ? numeroDoContadorNoServidor() : QStringLiteral(":LANCTO")) +
+                 QStringLiteral(" and cdPessoa = :PESSOA and dsStatus = :STATUS"));
+        if (!contadorAdiado_) q.param(QStringLiteral("LANCTO"), numeroDaNota);
+        q.param(QStringLiteral("BAIXADO"), *baixado);
+        q.param(QStringLiteral("PESSOA"), cdPessoa_);
+        q.param(QStringLiteral("STATUS"), statusLancto);
+        q.enfileirar();
+    }
     // The settlement's receipts were written before the number was taken:
     // they are named after the sale now, so that its cancellation takes them
     // and gives the credit back to the documents their lines settled. While

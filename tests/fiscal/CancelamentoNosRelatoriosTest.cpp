@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "core/LogEventos.h"
+#include "core/NEGCliente.h"
+#include "core/NEGUsoPontos.h"
 #include "customers/BaixaParcelas.h"
 #include "customers/ConsultaCredito.h"
 #include "customers/ReceberCartao.h"
@@ -42,7 +44,8 @@ protected:
     // A sale of 90,00 of the customer `cliente`, stored by the store with the
     // number the counter gives after `contador`.
     QString vender(int cliente, int contador, const std::function<void(TPagamentoComposto&)>& pagar,
-                   ILiquidacaoCredito* liquidacao = nullptr) {
+                   ILiquidacaoCredito* liquidacao = nullptr,
+                   const std::function<void(TVendaParaGravar&)>& ajustar = nullptr) {
         conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(contador));
         cenario_gravacao::VendaEmBranco venda(conexao());
         venda.dest._CODIGO = QString::number(cliente);
@@ -53,6 +56,7 @@ protected:
             venda.v.vBaixaAutomatica_Credito = QStringLiteral("S");
             venda.v.liquidacaoCredito = liquidacao;
         }
+        if (ajustar) ajustar(venda.v);
         ui::RoteiroAtivo roteiro;
         TGravacaoVenda g(conexao(), nullptr);
         if (!g.salvarNotaFiscal_Fase2(venda.v)) return {};
@@ -395,12 +399,17 @@ TEST_P(CancelamentoNosRelatorios, RecebimentosContamOCreditoUsadoNaVendaUmaVez) 
 // lines name. When 20,00 of the second sale's 40,00 of credit were the
 // loyalty prize (no stored credit, nothing settled), the cancellation gave
 // back the whole 40,00: 20,00 of credit the customer never had (90,00 free
-// instead of 70,00). A receipt stored before the link (no sale on it)
-// stays, and the credit goes back as before.
+// instead of 70,00). When the whole credit part was the prize, nothing was
+// settled and no receipt names the sale: the cancellation took it for a sale
+// stored before the link and gave 20,00 back from the first sale's document
+// (CR1-1/2 open again, 90,00 free). A receipt stored before the link (no
+// sale on it, nothing recorded on the sale) stays, and the credit goes back
+// as before.
 TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueElaUsou) {
     struct Caso {
         const char* nome;
-        int premio;            // of the second sale's credit part, the loyalty prize
+        int usado;             // of the second sale's credit part, the stored credit
+        int premio;            // and the loyalty prize
         bool reciboSemVenda;   // the settlement's receipts as stored before the link
         QStringList recibos;   // the customer's receipts after the cancellation: value, lines
         // «Crédito» after the cancellation: document, balance (without the
@@ -408,13 +417,16 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
         QStringList credito;
     };
     const QList<Caso> casos{
-        {"recibos ligados à venda", 0, false,
+        {"recibos ligados à venda", 20, 0, false,
          {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
          {QStringLiteral("CR1-2/2 R$ 70,00")}},
-        {"parte do crédito é o prêmio", 20, false,
+        {"parte do crédito é o prêmio", 20, 20, false,
          {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
          {QStringLiteral("CR1-2/2 R$ 70,00")}},
-        {"recibos gravados antes da ligação", 0, true,
+        {"todo o crédito é o prêmio", 0, 20, false,
+         {QStringLiteral("30,00 CR1-1/2:30,00"), QStringLiteral("90,00 001001-1/1:90,00")},
+         {QStringLiteral("CR1-2/2 R$ 70,00")}},
+        {"recibos gravados antes da ligação", 20, 0, true,
          {QStringLiteral("20,00 CR1-2/2:20,00"), QStringLiteral("30,00 CR1-1/2:30,00"),
           QStringLiteral("90,00 001001-1/1:90,00")},
          {}},
@@ -464,7 +476,7 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
         dados.vendedor = 7;
         dados.modo = QStringLiteral("S");
         QStringList numeros;
-        for (const auto& [contador, usado, premio] : {std::tuple{1000, 30, 0}, std::tuple{1010, 20, caso.premio}}) {
+        for (const auto& [contador, usado, premio] : {std::tuple{1000, 30, 0}, std::tuple{1010, caso.usado, caso.premio}}) {
             dados.valorPremio = Currency::deDouble(premio);
             TLiquidacaoCreditoCliente liquidacao(dados);
             numeros << vender(
@@ -477,9 +489,12 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
                 &liquidacao);
         }
         ASSERT_EQ(numeros, (QStringList{QStringLiteral("001001"), QStringLiteral("001011")}));
-        ASSERT_EQ(credito(), QStringList{QStringLiteral("CR1-2/2 R$ 50,00")});
-        if (caso.reciboSemVenda) conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, "
-                                                                   "dsStatusVenda = null, cdPessoaVenda = null"));
+        ASSERT_EQ(credito(), QStringList{QStringLiteral("CR1-2/2 R$ %1,00").arg(70 - caso.usado)});
+        if (caso.reciboSemVenda) {
+            conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, dsStatusVenda = null, "
+                                              "cdPessoaVenda = null"));
+            conexao().executar(QStringLiteral("update Lancto set vlCreditoBaixado = null"));
+        }
         cancelar(numeros.at(1));
         if (HasFatalFailure()) return;
         EXPECT_EQ(recibos(), caso.recibos);
@@ -593,6 +608,73 @@ TEST_P(CancelamentoNosRelatorios, CreditoVoltaSoAosDocumentosDaVendaCancelada) {
         EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2),
                   QString::fromLatin1(caso.disponivel));
     }
+}
+
+// The loyalty prize paid part of a sale's credit (20,00 of 40,00): the
+// sale spends the customer's points (250, from yesterday's purchase of
+// 2 500,00), and its cancellation gives them back once: 250 again, as
+// before the sale, on the figure the till shows and the store checks.
+TEST_P(CancelamentoNosRelatorios, PontosDoPremioDaVendaCanceladaVoltamUmaVez) {
+    TCliente cliente;
+    cliente.setCodigo(5);
+    cliente.setDtFidelizacao(QDateTime(QDate::currentDate().addDays(-20), QTime(8, 0)));
+    auto fator = std::make_unique<TFator>();
+    fator->setIdFator(1);
+    fator->setVlFator(Currency::deDouble(0.1));
+    fator->setDiasExpiracao(90);
+    cliente.setFator(std::move(fator));
+    TPremio vale;
+    vale.setIdPremio(3);
+    vale.setNrPontos(150);
+    conexao().executar(QStringLiteral("insert into Premio (idPremio, dsPremio, nrPontos) values (3, 'VALE', 150)"));
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao) "
+                                "values ('H1', 5, 'F', 1, :q, :q)"));
+        q.param(QStringLiteral("q"), QDateTime::currentDateTime().addDays(-1));
+        q.execSQL();
+        conexao().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, "
+                                          "dsCaixa) values ('H1', 5, 'F', 2500, 'DINHEIRO', 'VENDA DE PRODUTOS')"));
+    }
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, 'CR1-1/1', 100, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const auto pontos = [&] {
+        return TNEGUsoPontos::GetTotalPontosClienteFidelidade(conexao(), &cliente, QDateTime::currentDateTime());
+    };
+    ASSERT_EQ(pontos(), 250);
+    TDadosLiquidacaoCredito dados;
+    dados.cdPessoa = 5;
+    dados.vendedor = 7;
+    dados.modo = QStringLiteral("S");
+    dados.valorPremio = Currency::deDouble(20);
+    TLiquidacaoCreditoCliente liquidacao(dados);
+    const QString numero = vender(
+        5, 1000,
+        [](TPagamentoComposto& p) {
+            p.addPagamentoEmCredito(Currency::deDouble(40));
+            p.addPagamentoEmDinheiro(Currency::deDouble(50), Currency::deDouble(50));
+        },
+        &liquidacao,
+        [&](TVendaParaGravar& v) {
+            v.clienteSelecionado = &cliente;
+            v.premioFidelidade = &vale;
+        });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    ASSERT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento from UsoPontos")),
+              QStringList{numero});
+    EXPECT_EQ(pontos(), 0);
+    cancelar(numero);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(pontos(), 250);
+    EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("100,00"));
 }
 
 // A credit launch of the back office under the number and document the

@@ -642,16 +642,14 @@ namespace {
 
 // The last migration, undone by hand: what it adds goes and its version row
 // with it. A new migration makes this fail until its undoing is written here.
-constexpr int ULTIMA_MIGRACAO = 54;
+constexpr int ULTIMA_MIGRACAO = 55;
 
 // The database as the last migration found it before it ran.
 void voltarAntesDaUltimaMigracao(db::Conexao& c) {
     const db::Migracao& ultima = db::migracoes().back();
     ASSERT_EQ(ultima.versao, ULTIMA_MIGRACAO) << "this test undoes the last migration by hand: update it";
-    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 54"));
-    c.executar(QStringLiteral("DROP INDEX ix_recibo_venda"));
-    for (const char* coluna : {"dsLancamentoVenda", "dsStatusVenda", "cdPessoaVenda"})
-        c.executar(QStringLiteral("ALTER TABLE Recibo DROP COLUMN %1").arg(QLatin1String(coluna)));
+    c.executar(QStringLiteral("delete from kelv_versao_esquema where versao = 55"));
+    c.executar(QStringLiteral("ALTER TABLE Lancto DROP COLUMN vlCreditoBaixado"));
     ASSERT_EQ(db::versaoDoEsquema(c), ULTIMA_MIGRACAO - 1);
 }
 
@@ -659,7 +657,7 @@ void voltarAntesDaUltimaMigracao(db::Conexao& c) {
 bool ultimaMigracaoPresente(db::Conexao& c) {
     try {
         db::Query q(c);
-        q.setSQL(QStringLiteral("select dsLancamentoVenda, dsStatusVenda, cdPessoaVenda from Recibo where 1 = 0"));
+        q.setSQL(QStringLiteral("select vlCreditoBaixado from Lancto where 1 = 0"));
         q.open();
         return true;
     } catch (const std::exception&) {

@@ -30,6 +30,7 @@ extern const Migracao V051_DONO_DA_MARCA_DA_MESA;
 extern const Migracao V052_PEDIDOS_VENDIDOS;
 extern const Migracao V053_DONO_DA_JUNCAO;
 extern const Migracao V054_RECIBO_DA_VENDA_COM_CREDITO;
+extern const Migracao V055_CREDITO_BAIXADO_PELA_VENDA;
 
 const std::vector<Migracao>& migracoes() {
     static const std::vector<Migracao> lista = {
@@ -61,6 +62,7 @@ const std::vector<Migracao>& migracoes() {
         V052_PEDIDOS_VENDIDOS,
         V053_DONO_DA_JUNCAO,
         V054_RECIBO_DA_VENDA_COM_CREDITO,
+        V055_CREDITO_BAIXADO_PELA_VENDA,
     };
     return lista;
 }
