@@ -298,6 +298,17 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
     return true;
 }
 
+bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    TPagamentoEmCartao pagamento(ctx.conexao);
+    pagamento.pastaRequisicao = vPathReq;
+    pagamento.pastaResposta = vPathResp;
+    const bool feito = pagamento.desfazerRespostaNaoLida();
+    QStringList ditas = pagamento.aprovacoesDesfeitas;
+    if (!feito && !pagamento.mensagemTef.isEmpty()) ditas << pagamento.mensagemTef;
+    if (!ditas.isEmpty()) atencao(ditas.join(QLatin1Char('\r')));
+    return feito;
+}
+
 namespace {
 
 void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
