@@ -299,6 +299,10 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
 }
 
 bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    // A top-up still waiting keeps every new request back, the NCN too; its
+    // own step of the start has told the operator why.
+    QString esperaDaRecarga;
+    if (!retomarRecargaPendente(vPathReq, vPathResp, ctx, &esperaDaRecarga)) return false;
     TPagamentoEmCartao pagamento(ctx.conexao);
     pagamento.pastaRequisicao = vPathReq;
     pagamento.pastaResposta = vPathResp;

@@ -66,5 +66,6 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
 // CNF, or the reply came after its wait) is undone at the client now (NCN),
 // not at some later request, and the operator is told what was undone. False
 // when the client did not take the NCN (told too; the reply stays and goes
-// before the next request).
+// before the next request), or while a top-up left by the last run still
+// waits (retomarRecargaPendente, run just before it, has told that).
 bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx);

@@ -723,6 +723,49 @@ TEST_P(AdmTef, CartaoAprovadoMortoAntesDoCnfDesfeitoUmaVezNoInicioSeguinte) {
     }
 }
 
+// The shift's start with a top-up whose CNF the client has not taken and a
+// card approval left unconfirmed: the top-up's step tells why nothing new
+// goes; the approval's step that follows sends nothing (its NCN waits behind
+// the CNF) and does not tell the same wait a second time.
+TEST_P(AdmTef, AprovacaoDeixadaAtrasDeUmaRecargaPendenteNaoRepeteOAviso) {
+    conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then stops: the CNF is never taken.
+    bool parado = false;
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (parado || !QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        parado = true;
+    };
+    const QString instalacao = pastaInstalacao();
+    definirPastaInstalacao(pastaDoCaixa.path());
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    escrever(raiz.resp(QStringLiteral("NaoLida.7")),
+             crlf({QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 5"), QStringLiteral("003-000 = 2590"),
+                   QStringLiteral("009-000 = 0"), QStringLiteral("010-000 = REDECARD"),
+                   QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
+                   QStringLiteral("027-000 = FIM1"), QStringLiteral("999-999 = 0")}));
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(retomarRecargaPendente(REQ, RESP, contexto()));
+    EXPECT_FALSE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+    definirPastaInstalacao(instalacao);
+    EXPECT_EQ(textosMostrados(roteiro).size(), 1) << textosMostrados(roteiro).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(bytesDe(raiz.req(QStringLiteral("IntPos.001"))).startsWith("000-000 = CNF\r\n"));
+    EXPECT_EQ(enviadas.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("NaoLida.7"))));
+}
+
 // An administrative function approved and printed whose CNF cannot even be
 // handed to the client (another request is waiting in the request folder):
 // never confirmed, the client undoes it, and the voucher just printed does
