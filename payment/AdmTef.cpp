@@ -298,6 +298,21 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
     return true;
 }
 
+bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    // A top-up still waiting keeps every new request back, the NCN too; its
+    // own step of the start has told the operator why.
+    QString esperaDaRecarga;
+    if (!retomarRecargaPendente(vPathReq, vPathResp, ctx, &esperaDaRecarga)) return false;
+    TPagamentoEmCartao pagamento(ctx.conexao);
+    pagamento.pastaRequisicao = vPathReq;
+    pagamento.pastaResposta = vPathResp;
+    const bool feito = pagamento.desfazerRespostaNaoLida();
+    QStringList ditas = pagamento.aprovacoesDesfeitas;
+    if (!feito && !pagamento.mensagemTef.isEmpty()) ditas << pagamento.mensagemTef;
+    if (!ditas.isEmpty()) atencao(ditas.join(QLatin1Char('\r')));
+    return feito;
+}
+
 namespace {
 
 void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {

@@ -60,3 +60,12 @@ QString nomeArquivoRecargaPendente();
 // put in `motivoDaEspera` when given.
 bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx,
                             QString* motivoDaEspera = nullptr);
+
+// At the shift's start: a card payment or cancellation the client approved
+// and the last run never confirmed (it stopped between the reply and the
+// CNF, or the reply came after its wait) is undone at the client now (NCN),
+// not at some later request, and the operator is told what was undone. False
+// when the client did not take the NCN (told too; the reply stays and goes
+// before the next request), or while a top-up left by the last run still
+// waits (retomarRecargaPendente, run just before it, has told that).
+bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx);

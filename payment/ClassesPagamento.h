@@ -274,6 +274,8 @@ public:
     // whose CNF the client has not taken is settled first
     // (retomarRecargaPendente): while it waits, false too.
     bool desfazerRespostaNaoLida();
+    // One line per approval desfazerRespostaNaoLida undid, for the operator.
+    QStringList aprovacoesDesfeitas;
     // Waits for the response to `identificador`; false when the wait ran out
     // or the operator gave up.
     bool aguardarResposta(const QString& identificador);

@@ -129,6 +129,16 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         }
         QFile::remove(caminho);
         tef::apagar(pastaResposta, INTPOS_STS);
+        const QString nsu = QStringLiteral("NSU ") + c.numeroTransacaoNSU;
+        if (p->operacao == QLatin1String("CNC"))
+            aprovacoesDesfeitas << QStringLiteral("O cancelamento TEF ") + c.identificacao + QStringLiteral(" (") + nsu +
+                                       QStringLiteral("), aprovado e não confirmado, foi desfeito no TEF: o cartão "
+                                                      "continua cobrado.");
+        else
+            aprovacoesDesfeitas << QStringLiteral("A transação TEF ") + c.identificacao + QStringLiteral(" (R$ ") +
+                                       c.valor.formatar(2) + QStringLiteral(", ") + nsu +
+                                       QStringLiteral("), aprovada e não confirmada, foi desfeita no TEF: o cartão "
+                                                      "não foi cobrado.");
     }
     return true;
 }

@@ -1530,6 +1530,7 @@ QString TPrincipal::salvarSupSangAberturaCaixa(int tipo, Currency valor, const Q
 // unfinished: an opening, supply or withdrawal (the look-up of its
 // operation; stored, its receipt and log once), a phone top-up stored and
 // not confirmed to the TEF client (its CNF, or its NCN when not stored), a
+// card approval never confirmed (its NCN, told), a
 // settlement (its cheques, card part and receipt once), then the sale.
 // Each on its own: one that fails is told and never keeps the others, the
 // unfinished sale above all, from coming back (skipped, its mirror would
@@ -1542,6 +1543,11 @@ bool TRestauracaoVendaPrincipal::restaurarVendaInacabada() {
          [] {
              retomarRecargaPendente(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
                                     contextoAdmTefTela());
+         }},
+        {QStringLiteral("desfazer a transação TEF aprovada e não confirmada"),
+         [] {
+             desfazerAprovacaoDeixada(QStringLiteral("C:\\TEF_DIAL\\Req\\"), QStringLiteral("C:\\TEF_DIAL\\Resp\\"),
+                                      contextoAdmTefTela());
          }},
         {QStringLiteral("terminar a baixa que ficou pendente"), [this] { retomarBaixaPendente(&principal_); }},
         {QStringLiteral("restaurar a venda que ficou em aberto"), [this] { principal_.restaurarVendaPendente(); }},

@@ -625,6 +625,147 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
     }
 }
 
+namespace {
+
+const char* const FILHO_CARTAO_PONTO = "KELV_TESTE_CARTAO_PONTO";
+const QByteArray SINAL_CARTAO_PAROU("KELV_CARTAO_PAROU_EM ");
+
+}  // namespace
+
+// The child of the test below: a card of 25,90 asked at the TEF Dial client
+// (the simulator the parent started) and its approval read, as the card
+// dialog of the TEF module does; it stops before the CNF (or, at "depois",
+// after it) and waits to be killed. Without that environment it is skipped.
+TEST(AdmTefFilho, CartaoAprovadoEEsperaSerMorto) {
+    const QString banco = qEnvironmentVariable(FILHO_RECARGA_BANCO);
+    if (banco.isEmpty()) GTEST_SKIP() << "só como processo filho";
+    const QString ponto = qEnvironmentVariable(FILHO_CARTAO_PONTO);
+    db::Conexao c(QStringLiteral("Filho"));
+    c.definirStringConexao(banco);
+    c.abrir();
+    definirRaizWindows(qEnvironmentVariable(FILHO_RECARGA_RAIZ));
+    EsperaVirtual base;
+    EsperaComSimulador comSimulador(base, qEnvironmentVariable(FILHO_RECARGA_REGISTRO));
+    EsperaInstalada instalada(&comSimulador);
+    ui::RoteiroAtivo roteiro;
+    TPagamentoEmCartao cartao(&c);
+    QString id, op, cli;
+    int linhas = 0;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id)) << cartao.mensagemTef.toStdString();
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1)) << op.toStdString();
+    if (ponto == QLatin1String("depois")) {
+        QString motivo;
+        ASSERT_TRUE(cartao.confirmarPagamento(&motivo)) << motivo.toStdString();
+    }
+    esperarSerMorto(SINAL_CARTAO_PAROU, ponto);
+}
+
+// The program killed (SIGKILL) with a card approved by the TEF Dial client
+// (the simulator process, still running) and not yet confirmed; then the
+// till's start on the same folders. The client holds the approval pending:
+// the start tells it not to confirm it (one NCN with the card's values) and
+// the operator reads what was undone; a second start sends and says
+// nothing. Before, the start sent nothing and said nothing: the NCN went
+// silently before the next TEF request, whenever that came. A card confirmed
+// before the kill is left as it is.
+TEST_P(AdmTef, CartaoAprovadoMortoAntesDoCnfDesfeitoUmaVezNoInicioSeguinte) {
+    const QString crt = QStringLiteral("000-000 = CRT\n001-000 = {id}\n003-000 = 2590\n009-000 = 0\n"
+                                       "010-000 = REDECARD\n011-000 = 10\n012-000 = 445566\n027-000 = FIM1\n"
+                                       "028-000 = 1\n029-001 = \"CARTAO\"\n999-999 = 0\n");
+    const struct {
+        const char* ponto;
+        bool desfeito;
+    } casos[] = {{"antes", true}, {"depois", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.ponto);
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        roteiro.roteiro().mostradas.clear();
+        // The CRT's reply, then the acknowledgement of the next request.
+        SimuladorTef sim(raiz, blocoDaTabela(crt, nullptr, nullptr, true));
+        ASSERT_TRUE(sim.pronto);
+        {
+            FilhoParaMatar filho;
+            ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("AdmTefFilho.CartaoAprovadoEEsperaSerMorto"),
+                                                       {{FILHO_RECARGA_BANCO, banco().stringConexao()},
+                                                        {FILHO_RECARGA_RAIZ, raiz.pasta.path()},
+                                                        {FILHO_RECARGA_REGISTRO, sim.registro},
+                                                        {FILHO_CARTAO_PONTO, QString::fromLatin1(caso.ponto)}},
+                                                       SINAL_CARTAO_PAROU, QString::fromLatin1(caso.ponto)));
+        }
+        const QList<QByteArray> antes = sim.requisicoes();
+        ASSERT_EQ(antes.size(), caso.desfeito ? 1 : 2);
+        ASSERT_TRUE(antes[0].startsWith("000-000 = CRT\r\n"));
+        const QByteArray id = antes[0].mid(antes[0].indexOf("001-000 = ") + 10).split('\r').value(0);
+
+        // The till starts again on the same folders.
+        EXPECT_TRUE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+        const QList<QByteArray> depois = sim.requisicoes().mid(antes.size());
+        if (caso.desfeito) {
+            ASSERT_EQ(depois.size(), 1) << "the start told the client nothing about the approval";
+            EXPECT_EQ(depois[0].toStdString(), "000-000 = NCN\r\n001-000 = " + id.toStdString() +
+                                                   "\r\n010-000 = REDECARD\r\n012-000 = 445566\r\n027-000 = FIM1\r\n"
+                                                   "011-000 = 10\r\n999-999 = 0\r\n");
+            EXPECT_EQ(textosMostrados(roteiro),
+                      QStringList{QStringLiteral("A transação TEF ") + QString::fromLatin1(id) +
+                                  QStringLiteral(" (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita "
+                                                 "no TEF: o cartão não foi cobrado.")});
+        } else {
+            EXPECT_TRUE(depois.isEmpty());
+            EXPECT_TRUE(roteiro.mostradas().empty());
+        }
+
+        // And again: nothing left, nothing sent, nothing said.
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_TRUE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+        EXPECT_EQ(sim.requisicoes().size(), antes.size() + depois.size());
+        EXPECT_TRUE(roteiro.mostradas().empty());
+    }
+}
+
+// The shift's start with a top-up whose CNF the client has not taken and a
+// card approval left unconfirmed: the top-up's step tells why nothing new
+// goes; the approval's step that follows sends nothing (its NCN waits behind
+// the CNF) and does not tell the same wait a second time.
+TEST_P(AdmTef, AprovacaoDeixadaAtrasDeUmaRecargaPendenteNaoRepeteOAviso) {
+    conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then stops: the CNF is never taken.
+    bool parado = false;
+    espera.aoEsperar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (parado || !QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        parado = true;
+    };
+    const QString instalacao = pastaInstalacao();
+    definirPastaInstalacao(pastaDoCaixa.path());
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    escrever(raiz.resp(QStringLiteral("NaoLida.7")),
+             crlf({QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 5"), QStringLiteral("003-000 = 2590"),
+                   QStringLiteral("009-000 = 0"), QStringLiteral("010-000 = REDECARD"),
+                   QStringLiteral("011-000 = 10"), QStringLiteral("012-000 = 445566"),
+                   QStringLiteral("027-000 = FIM1"), QStringLiteral("999-999 = 0")}));
+
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(retomarRecargaPendente(REQ, RESP, contexto()));
+    EXPECT_FALSE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+    definirPastaInstalacao(instalacao);
+    EXPECT_EQ(textosMostrados(roteiro).size(), 1) << textosMostrados(roteiro).join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(bytesDe(raiz.req(QStringLiteral("IntPos.001"))).startsWith("000-000 = CNF\r\n"));
+    EXPECT_EQ(enviadas.size(), 1);
+    EXPECT_TRUE(QFileInfo::exists(raiz.resp(QStringLiteral("NaoLida.7"))));
+}
+
 // An administrative function approved and printed whose CNF cannot even be
 // handed to the client (another request is waiting in the request folder):
 // never confirmed, the client undoes it, and the voucher just printed does

@@ -38,6 +38,7 @@
 #include "core/LogEventos.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/payment/TefTeste.h"
 #include "tests/sale/CenarioTela.h"
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
@@ -276,6 +277,33 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     QApplication::processEvents();
     EXPECT_EQ(itensDaVenda(p).size(), 4);
     EXPECT_EQ(arquivo(ITENS), espelhoItens + CenarioTela::linhasWindows({QStringLiteral("4|5|1|4,99")}));
+}
+
+// A card approval the last run left unconfirmed in the TEF Dial response
+// folder (it was killed between reading the reply and its CNF): the
+// program started as it starts for real undoes it at the TEF client (the
+// simulator process) at the shift's start, and the operator reads it once.
+// Before, the start sent nothing and said nothing.
+TEST_P(RecuperacaoQueda, AprovacaoTefDeixadaDesfeitaEDitaNoInicioDoTurno) {
+    teste_tef::RaizTef tef;
+    teste_tef::escrever(tef.resp(QStringLiteral("NaoLida.1")),
+                        teste_tef::crlf({QStringLiteral("000-000 = CRT"), QStringLiteral("001-000 = 5"),
+                                         QStringLiteral("003-000 = 2590"), QStringLiteral("009-000 = 0"),
+                                         QStringLiteral("010-000 = REDECARD"), QStringLiteral("011-000 = 10"),
+                                         QStringLiteral("012-000 = 445566"), QStringLiteral("027-000 = FIM1"),
+                                         QStringLiteral("999-999 = 0")}));
+    teste_tef::SimuladorTef sim(tef, QStringLiteral("[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
+    const QString dito = QStringLiteral(
+        "A transação TEF 5 (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita no TEF: o cartão não foi "
+        "cobrado.");
+    const QStringList textos = textosMostrados();
+    EXPECT_EQ(textos.count(dito), 1) << textos.join(QStringLiteral(" / ")).toStdString();
+    const QList<QByteArray> enviadas = sim.requisicoes();
+    ASSERT_EQ(enviadas.size(), 1);
+    EXPECT_TRUE(enviadas[0].startsWith("000-000 = NCN\r\n001-000 = 5\r\n")) << enviadas[0].toStdString();
+    EXPECT_TRUE(tef.arquivos(tef.resp()).isEmpty()) << tef.arquivos(tef.resp()).join(' ').toStdString();
 }
 
 // A step of the shift start's resume that fails (here the settlement left
