@@ -70,6 +70,13 @@ void marcarPasso(TPlanoDepoisDoCommit& p, const QString& passo) {
     if (!gravar(p)) qCWarning(logPassos).noquote() << "Passo" << passo << "feito, mas não marcado em" << p.arquivo;
 }
 
+bool guardarChaveDoPasso(TPlanoDepoisDoCommit& p, const QString& campo, const QString& chave) {
+    p.escrita.dados.insert(campo, chave);
+    if (gravar(p)) return true;
+    qCWarning(logPassos).noquote() << "Nova chave de" << campo << "não guardada em" << p.arquivo;
+    return false;
+}
+
 void marcarConfirmada(TPlanoDepoisDoCommit& p) {
     p.confirmada = true;
     if (!gravar(p)) qCWarning(logPassos).noquote() << "COMMIT confirmado, mas não marcado em" << p.arquivo;

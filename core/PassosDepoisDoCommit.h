@@ -44,6 +44,11 @@ std::optional<TPlanoDepoisDoCommit> lerPlano(const QString& arquivo);
 // The step done (the file written again; a failure goes to the log: the
 // step's key, or its claim, still tells).
 void marcarPasso(TPlanoDepoisDoCommit& p, const QString& passo);
+// A step's key (kept under `campo` of the write's values) replaced by
+// `chave` before anything is stored under it (the first one claimed by the
+// look-up of the step's own store in doubt); false (and the program's log)
+// when the file cannot be written.
+[[nodiscard]] bool guardarChaveDoPasso(TPlanoDepoisDoCommit& p, const QString& campo, const QString& chave);
 // The COMMIT answered: the write is stored.
 void marcarConfirmada(TPlanoDepoisDoCommit& p);
 // The COMMIT's answer lost (the connection fell): a write found not stored

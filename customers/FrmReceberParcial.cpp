@@ -226,7 +226,7 @@ void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const T
 }
 
 bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate&,
-                                     const db::Operacao&) {
+                                     const db::Operacao&, const std::function<bool(const db::Operacao&)>&) {
     qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
                         << "cliente" << cdCliente;
     return false;
@@ -1406,10 +1406,15 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
     if (plano.falta(PASSO_CARTAO) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CARTAO);
     if (plano.falta(PASSO_CARTAO)) {
         bool lancado = false;
+        // A key the card form takes in place of the step's (claimed by the
+        // look-up of its store in doubt) is the step's key from then on.
+        const auto guardarChave = [&plano](const db::Operacao& op) {
+            return guardarChaveDoPasso(plano, QStringLiteral("chave_") + PASSO_CARTAO, op.chave);
+        };
         try {
             lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
                                                   d.cdPessoa, d.dataNegocio,
-                                                  operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa));
+                                                  operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa), guardarChave);
         } catch (const std::exception& e) {
             qCWarning(logBaixa) << "Cartão da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
             ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +

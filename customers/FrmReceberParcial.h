@@ -57,9 +57,13 @@ struct IPosBaixa {
     // settlement's business date, also when a stop left the step to a later
     // day), stored under `operacao` (made before the settlement's COMMIT: a
     // receivable stored before a stop is never stored again); false when it
-    // was not registered (it stays pending).
+    // was not registered (it stays pending). A key taken in its place (the
+    // first one claimed by the look-up of a store in doubt) goes to
+    // `guardarChave` before anything is stored under it, so that the
+    // settlement's file always names the key its card part is stored under.
     virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
-                              const db::Operacao& operacao) = 0;
+                              const db::Operacao& operacao,
+                              const std::function<bool(const db::Operacao&)>& guardarChave) = 0;
     // The interest and fines of the overdue instalments of the customer on
     // the form; true when it ran (the list is read again afterwards).
     virtual bool calcularJuros(QWidget* pai) = 0;
@@ -70,7 +74,8 @@ public:
     void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                         bool imprimirRestante) override;
     bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
-                      const db::Operacao& operacao) override;
+                      const db::Operacao& operacao,
+                      const std::function<bool(const db::Operacao&)>& guardarChave) override;
     bool calcularJuros(QWidget* pai) override;
 };
 

@@ -52,9 +52,10 @@ void TPosBaixaTelas::imprimirRecibo(const TResultadoBaixa& resultado, const TDad
 }
 
 bool TPosBaixaTelas::lancarCartao(Currency valor, const QString& lancamento, int, const QDate& dataNegocio,
-                                  const db::Operacao& operacao) {
+                                  const db::Operacao& operacao,
+                                  const std::function<bool(const db::Operacao&)>& guardarChave) {
     return GeraReceberCartao(conexao_, valor, lancamento, dataNegocio.isValid() ? dataNegocio : dataNegocio_,
-                             codigoOperador_, FrmReceberParcial, operacao);
+                             codigoOperador_, FrmReceberParcial, operacao, guardarChave);
 }
 
 bool TPosBaixaTelas::calcularJuros(QWidget* pai) {

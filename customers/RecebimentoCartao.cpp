@@ -134,6 +134,10 @@ bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir)
     const bool esteMesmo = lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_;
     if (s == db::SituacaoOperacao::NaoGravada) {
         if (!esteMesmo) operacao_ = {};
+        // Tried again under the key the look-up left (a new one when it
+        // claimed the first): kept by whoever keeps it before F2 (a failure
+        // here is told by F2, which tries again).
+        else levarChave();
         ui::mostrar({mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
                                                esteMesmo ? QStringLiteral("Pressione F2 para gravar novamente.")
                                                          : QString(),
@@ -266,8 +270,23 @@ QList<TParcelaCartao> TFrmRecebimentoCartao::parcelasDaGrade(QString& erro) cons
     return r;
 }
 
-void TFrmRecebimentoCartao::usarOperacao(const db::Operacao& operacao) {
-    if (!operacao.vazia() && !emDuvida_) operacao_ = operacao;
+void TFrmRecebimentoCartao::usarOperacao(const db::Operacao& operacao,
+                                         std::function<bool(const db::Operacao&)> guardarChave) {
+    if (operacao.vazia()) return;
+    guardarChave_ = std::move(guardarChave);
+    chaveGuardada_ = operacao.chave;
+    // A receivable of its own file (in doubt, or found not stored and to be
+    // tried again under the key its look-up left) keeps that key.
+    if (emDuvida_) return;
+    if (operacao_.vazia()) operacao_ = operacao;
+    else levarChave();
+}
+
+bool TFrmRecebimentoCartao::levarChave() {
+    if (!guardarChave_ || operacao_.vazia() || operacao_.chave == chaveGuardada_) return true;
+    if (!guardarChave_(operacao_)) return false;
+    chaveGuardada_ = operacao_.chave;
+    return true;
 }
 
 void TFrmRecebimentoCartao::BtnConfirmarClick() {
@@ -307,6 +326,13 @@ void TFrmRecebimentoCartao::BtnConfirmarClick() {
     r.dataNegocio = dataNegocio_;
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("RECEBIVEL"), 0, vLancamento);
+    if (!levarChave()) {
+        ui::mostrar({QStringLiteral("O recebimento em cartão não foi gravado: não foi possível guardar a chave com que "
+                                    "ele seria gravado no arquivo da baixa. Verifique a pasta do caixa e tente "
+                                    "novamente."),
+                     QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
+        return;
+    }
     try {
         gravarRecebimentoCartao(conexao_, r, &operacao_);
     } catch (const ErroCommitEmDuvida&) {
@@ -360,9 +386,10 @@ void TFrmRecebimentoCartao::reject() {
 }
 
 bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                       const QString& codigoOperador, QWidget* pai, const db::Operacao& operacao) {
+                       const QString& codigoOperador, QWidget* pai, const db::Operacao& operacao,
+                       const std::function<bool(const db::Operacao&)>& guardarChave) {
     TFrmRecebimentoCartao f(conexao, valor, lancamento, dataNegocio, codigoOperador, pai);
-    f.usarOperacao(operacao);
+    f.usarOperacao(operacao, guardarChave);
     f.exec();
     return f.lancado();
 }

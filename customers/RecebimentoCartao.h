@@ -12,6 +12,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -45,8 +47,14 @@ public:
     void BtnConfirmarClick();
     // The receivable is stored under `operacao` (made by whoever asks for
     // it, before its own COMMIT: a second store of it fails on the key and
-    // is told as already stored). Empty: one of its own.
-    void usarOperacao(const db::Operacao& operacao);
+    // is told as already stored). Empty: one of its own. Whoever keeps that
+    // key gives `guardarChave`: a key the form takes in its place (the first
+    // one claimed by the look-up of a store in doubt, which gives a new one)
+    // is handed to it before it can be stored under, and as soon as the
+    // form takes it, so that a stop at any point finds the receivable by the
+    // key it is stored under; false (not kept): nothing is stored under it.
+    void usarOperacao(const db::Operacao& operacao,
+                      std::function<bool(const db::Operacao&)> guardarChave = {});
     // The instalments as the grid shows them; a cell that is not a number or
     // a date gives a message in `erro`.
     QList<TParcelaCartao> parcelasDaGrade(QString& erro) const;
@@ -68,6 +76,9 @@ private:
     QString oRecebimento(Currency valor, const QString& lancamento) const;
     // True when settled (stored or not); `aoAbrir`: left by an earlier form.
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
+    // The key of `operacao_` handed to whoever keeps it, when it is not the
+    // one kept there; true when kept (or nobody keeps it).
+    bool levarChave();
 
     db::Conexao& conexao_;
     Currency valor_;
@@ -76,6 +87,8 @@ private:
     bool lancado_ = false;
     QString arquivoEmDuvida_;
     db::Operacao operacao_;     // the same for the retries of one receivable
+    std::function<bool(const db::Operacao&)> guardarChave_;
+    QString chaveGuardada_;     // the key whoever handed it keeps
     bool emDuvida_ = false;
     // What its file says of its COMMIT (a write found not stored is told by it).
     MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
@@ -88,4 +101,5 @@ private:
 // left it pending.
 bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
                        const QString& codigoOperador, QWidget* pai = nullptr,
-                       const db::Operacao& operacao = db::Operacao());
+                       const db::Operacao& operacao = db::Operacao(),
+                       const std::function<bool(const db::Operacao&)>& guardarChave = {});

@@ -188,7 +188,7 @@ public:
                           (r.numeroDoRecibo.isEmpty() ? QStringLiteral(" sem número") : QString());
         }
         bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
-                          const db::Operacao&) override {
+                          const db::Operacao&, const std::function<bool(const db::Operacao&)>&) override {
             feitos << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
             return true;
         }
@@ -839,3 +839,132 @@ TEST_F(BaixaEmDuvidaNaTela, CadaEntradaRecusadaAteAConsulta) {
     EXPECT_EQ(e.feitos, QStringList{QStringLiteral("cheques 20,00")});
     EXPECT_EQ(numero(banco_->conexao(), QStringLiteral("select count(*) from Recibo")), 1);
 }
+
+// The card part of a settlement behind a connection pooler, its first
+// store's COMMIT never reaching the server: the look-up claims its key and
+// the card form tries again under a new one. The program then stops (the
+// operator has not pressed F2 yet; F2 stored it under the new key; the
+// look-up could not reach the server) and the settlement form starts again:
+// the card receivable is stored once, under a key the settlement's file
+// knows, never told «já estava gravado» with nothing stored, and not run
+// again when it was stored.
+TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada) {
+    struct ParadaSimulada {};
+    enum class Parada { AntesDoF2, DepoisDoF2, EmDuvida };
+    const struct {
+        const char* nome;
+        Parada parada;
+    } casos[] = {
+        {"parada antes do F2", Parada::AntesDoF2},
+        {"parada depois do F2 gravado", Parada::DepoisDoF2},
+        {"parada com o cartão sem confirmação", Parada::EmDuvida},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        db::Conexao& admin = banco.conexao();
+        std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        proxy->comoIntermediario(true);
+        BaixaEmDinheiro baixa;
+        baixa.preparar(admin);
+        RecebivelDoCartao().preparar(admin);
+        const auto recebiveis = [&] {
+            return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"));
+        };
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+        std::unique_ptr<db::Conexao> caixa;
+        const auto abrirCaixa = [&] {
+            caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+            caixa->definirTempoLimite(1);
+            caixa->abrir();
+        };
+        abrirCaixa();
+
+        ui::RoteiroAtivo roteiro;
+        QStringList ditas;   // with the receivables stored when shown
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            ditas << QStringLiteral("[%1] ").arg(recebiveis()) + m.texto;
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+
+        // The card form as the till opens it for the settlement's card part,
+        // driven as the operator does; `primeira`: the run the program stops in.
+        bool primeira = true;
+        int aberturas = 0;
+        struct Pos : BaixaEmDinheiro::Pos {
+            std::function<bool(Currency, const QString&, const db::Operacao&,
+                               const std::function<bool(const db::Operacao&)>&)>
+                cartao;
+            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+                              const std::function<bool(const db::Operacao&)>& guardarChave) override {
+                return cartao(valor, lancamento, op, guardarChave);
+            }
+        } pos;
+        pos.cartao = [&](Currency valor, const QString& lancamento, const db::Operacao& op,
+                         const std::function<bool(const db::Operacao&)>& guardarChave) {
+            ++aberturas;
+            TFrmRecebimentoCartao f(*caixa, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta.path());
+            f.usarOperacao(op, guardarChave);
+            if (!primeira) {
+                if (!f.lancado()) {
+                    f.CbxPessoa->setCurrentIndex(0);
+                    f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+                    f.BtnConfirmarClick();
+                }
+                return f.lancado();
+            }
+            primeira = false;
+            f.CbxPessoa->setCurrentIndex(0);
+            f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+            if (caso.parada == Parada::EmDuvida) proxy->recusarConexoes(true);
+            f.BtnConfirmarClick();
+            EXPECT_EQ(proxy->cortesFeitos(), 1);
+            EXPECT_EQ(f.emDuvida(), caso.parada == Parada::EmDuvida);
+            if (caso.parada == Parada::DepoisDoF2) {
+                f.BtnConfirmarClick();
+                EXPECT_TRUE(f.lancado());
+                EXPECT_EQ(recebiveis(), 1);
+            }
+            throw ParadaSimulada{};
+        };
+
+        // Customer 5 settles 60,00 by card.
+        TContextoBaixa c = baixa.contexto(*caixa, pasta.path());
+        c.posBaixa = &pos;
+        auto form = std::make_unique<TFrmReceberParcial>(c);
+        form->show();
+        form->CbImprime->setChecked(false);
+        digitar(form->EdtCdCliente, QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("60"));
+        digitar(form->edtCartao, QStringLiteral("60"));
+        EXPECT_THROW(form->BtnConfirmarClick(), ParadaSimulada);
+        ASSERT_FALSE(primeira) << "o cartão não foi aberto";
+        EXPECT_EQ(recebiveis(), caso.parada == Parada::DepoisDoF2 ? 1 : 0);
+        ASSERT_TRUE(QFile::exists(arquivo));
+
+        // The program stops; it starts again with the server in reach.
+        form.reset();
+        caixa.reset();
+        proxy->recusarConexoes(false);
+        abrirCaixa();
+        const auto antes = ditas.size();
+        c.conexao = caixa.get();
+        form = std::make_unique<TFrmReceberParcial>(c);
+        const QString historia = ditas.join(QStringLiteral(" || "));
+        EXPECT_EQ(recebiveis(), 1) << historia.toStdString();
+        EXPECT_EQ(aberturas, caso.parada == Parada::DepoisDoF2 ? 1 : 2) << historia.toStdString();
+        for (const QString& d : ditas.mid(antes))
+            EXPECT_FALSE(d.contains(QStringLiteral("já estava gravado"))) << historia.toStdString();
+        EXPECT_EQ(numero(admin, QStringLiteral("select count(*) from Recibo where cdPessoa = 5")), 1);
+        EXPECT_FALSE(QFile::exists(arquivo));
+        form.reset();
+    }
+}
+

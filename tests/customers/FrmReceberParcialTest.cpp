@@ -56,7 +56,7 @@ struct PosBaixaGravada : IPosBaixa {
         chamadas << QStringLiteral("recibo %1 %2 %3").arg(r.numeroDoRecibo, quarenta ? "40" : "A4", restante ? "R" : "-");
     }
     bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
-                      const db::Operacao&) override {
+                      const db::Operacao&, const std::function<bool(const db::Operacao&)>&) override {
         chamadas << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
         return true;
     }
@@ -674,7 +674,8 @@ TEST_P(TelaDeBaixa, ChequesSemAConfiguracaoDepoisDaGravacaoSaoAvisados) {
 // closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
-        bool lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&) override {
+        bool lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&,
+                          const std::function<bool(const db::Operacao&)>&) override {
             throw Excecao(QStringLiteral("sem cartão"));
         }
     };
@@ -764,7 +765,7 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
             std::function<bool(Currency, const QString&, const db::Operacao&)> cartao;
             std::function<void()> recibo;
             bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
-                              const db::Operacao& op) override {
+                              const db::Operacao& op, const std::function<bool(const db::Operacao&)>&) override {
                 return cartao(valor, lancamento, op);
             }
             void imprimirRecibo(const TResultadoBaixa&, const TDadosBaixa&, bool, bool) override { recibo(); }
@@ -901,9 +902,10 @@ struct PassosReaisDaBaixa : PosBaixaGravada {
         QFile f(arquivoDeImpressos());
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op) override {
+    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+                      const std::function<bool(const db::Operacao&)>& guardarChave) override {
         TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
-        f.usarOperacao(op);
+        f.usarOperacao(op, guardarChave);
         f.CbxPessoa->setCurrentIndex(0);
         f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
         f.BtnConfirmarClick();
