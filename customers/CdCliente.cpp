@@ -1355,7 +1355,19 @@ void TFrmCdCliente::salvarNovo() {
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
+    mostrarComoGravado();
+}
+
+void TFrmCdCliente::mostrarComoGravado() {
     consultarClientes();
+    // The list stays on the saved customer's row when it lists him (else on
+    // its first), which reloads nothing by itself.
+    try {
+        carregarCliente();
+    } catch (const std::exception&) {
+        // The server out of reach right after the save: the next alteration
+        // is refused as changed, nothing written over.
+    }
 }
 
 void TFrmCdCliente::salvarAlteracao() {
@@ -1419,15 +1431,7 @@ void TFrmCdCliente::salvarAlteracao() {
     bloquearCampos();
     TrataBotoesPadrao(Tstatus::Padrao);
     definirStatus({Tstatus::Padrao});
-    consultarClientes();
-    // Read again as stored: the next alteration rests on this one's rows
-    // (the list stays on the same row, which reloads nothing by itself).
-    try {
-        carregarCliente();
-    } catch (const std::exception&) {
-        // The server out of reach right after the save: the next alteration
-        // is refused as changed, nothing written over.
-    }
+    mostrarComoGravado();
 }
 
 void TFrmCdCliente::BtnMdExcluirClick() {

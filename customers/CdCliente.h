@@ -281,6 +281,9 @@ private:
     void registrarEvento(const QString& evento, int codigo);
     void salvarNovo();
     void salvarAlteracao();
+    // After a save: the list again, and the record of its row read as
+    // stored, so that the next alteration rests on what is shown.
+    void mostrarComoGravado();
     void selecionarVendedor(int codigo);
     void pintar(QWidget* w, bool editavel);
     // The edits that view mode makes read-only and edit mode editable.

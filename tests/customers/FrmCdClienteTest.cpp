@@ -434,6 +434,61 @@ TEST_P(FormularioDeClientes, ClienteAlteradoDuasVezesSeguidas) {
     }
 }
 
+// A customer altered right after it was included, without going through
+// the list: the alteration rests on the rows the inclusion stored (it was
+// refused with «O cadastro do cliente 1235 foi alterado ou excluído em outro
+// caixa…», nobody else having touched it). With the list filtered so that
+// the new customer is not in it, what the form shows after the inclusion is
+// the list's row, and an alteration stores onto that customer, its seller
+// kept.
+TEST_P(FormularioDeClientes, ClienteAlteradoLogoDepoisDeIncluido) {
+    struct Caso {
+        const char* filtro;
+        const char* nome;
+        const char* cpf;
+        const char* codigoAlterado;   // the customer the alteration goes to
+        const char* vendedor;         // his seller after it
+    };
+    const Caso casos[] = {
+        {"%", "PAULO NOVO", "52998224725", "1235", "50"},
+        {"ANA", "RITA NOVA", "39053344705", "101", "50"},
+    };
+    TFrmCdCliente& f = abrir();
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.filtro);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        digitar(f.EdtConsulta, QString::fromLatin1(caso.filtro));
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdNovo);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+        digitar(f.EdtNome, QString::fromLatin1(caso.nome));
+        digitar(f.MskCpf, QString::fromLatin1(caso.cpf));
+        digitar(f.EdtEndereco, QStringLiteral("RUA NOVA"));
+        f.CbxEstado->setCurrentIndex(f.CbxEstado->findText(QStringLiteral("SP")));
+        f.CbxCidade->setCurrentIndex(f.CbxCidade->findText(QStringLiteral("CAMPINAS")));
+        f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")));
+        clicar(f.BtnMdSalvar);
+        ASSERT_EQ(textos(), QStringList{QStringLiteral("Inclusão Ok!")});
+        // What the form shows is what an alteration will be stored onto.
+        EXPECT_EQ(f.EdtCodigo->text(), QString::fromLatin1(caso.codigoAlterado));
+
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        digitar(f.EdtEndereco, QStringLiteral("RUA ALTERADA"));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        const QString cd = QString::fromLatin1(caso.codigoAlterado);
+        EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = ") + cd),
+                  QStringLiteral("RUA ALTERADA"));
+        EXPECT_EQ(valor(QStringLiteral("Select cdPessoa_1 From Cliente Where cdPessoa = ") + cd),
+                  QString::fromLatin1(caso.vendedor));
+    }
+    // The one not listed kept what was typed at its inclusion.
+    EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 1236")), QStringLiteral("RUA NOVA"));
+}
+
 // A telephone changed twice in a row on the telephone form, without leaving
 // the data tab: each save rests on what the one before stored (the second
 // was refused as changed by another till: the form kept the row as first
