@@ -600,5 +600,42 @@ TEST_P(ConsultaPrevendaNaTela, ItensDoPedidoComMarcasDeOutroPrograma) {
     f.reject();
 }
 
+// A pre-sale's quantity (a FLOAT column) loads rounded on the digits it
+// holds at the shift's places, as a typed quantity is: 1,2345 kg is 1,2345
+// at four places and 1,235 at three, never the 1,234 of the double nearest
+// to it (1,23449…).
+TEST_P(ConsultaPrevendaNaTela, QuantidadeDaPrevendaNasCasasDoTurnoSemPassarPeloDouble) {
+    const struct {
+        int casas;
+        const char* naPrevenda;
+        double quantidade;
+        const char* valor;   // the line at 100,00 the kilo
+    } casos[] = {{4, "1.2345", 1.2345, "123.45"}, {3, "1.2345", 1.235, "123.50"}, {3, "2.0005", 2.001, "200.10"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.naPrevenda << " / " << c.casas);
+        reabrir();
+        tela->vCasasQtd = c.casas;
+        const double q = QString::fromLatin1(c.naPrevenda).toDouble();
+        executar(QStringLiteral("update Orcamento set dsImpresso = 'N', dsEmUso = 'N', nrDesconto = 0, vlValor = :v "
+                                "where nrOrcamento = 1001"),
+                 {{"v", QString::fromLatin1(c.valor).toDouble()}});
+        executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = 1001"));
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (1001, 1, 13, :q, 100, 100, "
+                                "0, 0, 'A')"),
+                 {{"q", q}});
+        EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+            f.EdtConsulta->setFocus();
+            QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+        }));
+        ASSERT_TRUE(tela->listaDeItensNF);
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+        const TItemNF* item = tela->listaDeItensNF->Items(0);
+        EXPECT_DOUBLE_EQ(item->_quantidade, c.quantidade);
+        EXPECT_EQ(decimal::valorDaLinha(item->_quantidade, item->_precoUnitario),
+                  *Currency::deTexto(QString::fromLatin1(c.valor)));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevendaNaTela);

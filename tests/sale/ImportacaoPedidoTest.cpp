@@ -183,6 +183,22 @@ TEST_P(ImportacaoPedido, MarcasDeCanceladoDeOutroPrograma) {
     EXPECT_EQ(itens(), 2);
 }
 
+// An order's quantity (a FLOAT column) comes rounded on the digits it holds
+// at the shift's places: 1,2345 kg stays 1,2345 at four places, not the
+// 1,234 of the double nearest to it.
+TEST_P(ImportacaoPedido, QuantidadeDoPedidoNasCasasDoTurno) {
+    pedido(QStringLiteral("P1"), 2, 123.45, 0, QStringLiteral("F"), 4, {});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P1', 2, 'F', 1, 13, 1.2345, 100, 100, "
+                            "'5102')"));
+    destinatario(2);
+    tela->vCasasQtd = 4;
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0))
+        << ultimaMensagem().toStdString();
+    ASSERT_EQ(itens(), 1);
+    EXPECT_DOUBLE_EQ(tela->listaDeItensNF->Items(0)->_quantidade, 1.2345);
+}
+
 TEST_P(ImportacaoPedido, RecusasNaoDeixamNada) {
     struct Caso {
         const char* nome;
