@@ -129,7 +129,8 @@ QString TDAOCliente::sqlVendasCliente() {
 }
 
 // The lines themselves: each is worth its value at the cent
-// (decimal::valorDaLinha), as the sale holds it, and the sum is theirs.
+// (decimal::valorDaLinha), as the sale holds it, and the sum is theirs. A line
+// cancelled in the sale was not bought.
 QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
     return QStringLiteral(
         "SELECT I.nrQtd, I.vlUnitario FROM Lancto L {NOLOCK} "
@@ -137,8 +138,9 @@ QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
         "AND L.dsstatus = I.dsstatus "
         "INNER JOIN Produto P {NOLOCK} ON I.cdProduto = P.cdProduto "
         "WHERE L.cdPessoa = :cdPessoa AND UPPER(RTRIM(L.dsstatus)) IN ('E','F','B') "
-        "AND ((L.dsCancelado IS NULL) OR (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
-        "AND (L.dtEmissao >= :dtInicial AND L.dtEmissao < :dtFinalSeguinte) "
+        "AND ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +
+           lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(
+        " AND (L.dtEmissao >= :dtInicial AND L.dtEmissao < :dtFinalSeguinte) "
         "AND COALESCE(P.excluirProdutoFidelidade,0) = 1");
 }
 

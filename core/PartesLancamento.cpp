@@ -16,4 +16,9 @@ QString valorComAcrescimoEDesconto(const QString& tabela) {
            QStringLiteral(" - ") + parte("vlDesconto", tabela) + QStringLiteral(")");
 }
 
+QString linhaNaoCancelada(const QString& tabela) {
+    return QStringLiteral("UPPER(RTRIM(COALESCE(") + (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) +
+           QStringLiteral("dsCancelado, 'N'))) <> 'S'");
+}
+
 } // namespace lancamento

@@ -12,4 +12,13 @@ namespace lancamento {
 // The launch's total: value + surcharge - discount.
 QString valorComAcrescimoEDesconto(const QString& tabela = {});
 
+// A launch (Lancto) or an item (IteLcto) is cancelled when its dsCancelado
+// says 'S', compared as the shop's database compares flags (any case,
+// trailing blanks ignored: core/ComparacaoCodigos.h); NULL, which this
+// program writes, the 'N' another program may write, or anything else is a
+// live row. The condition of a live row, for `tabela` the alias of Lancto or
+// IteLcto in the query (empty when the column goes unqualified): every reader
+// that tells a live sale or item from a cancelled one takes it.
+QString linhaNaoCancelada(const QString& tabela = {});
+
 } // namespace lancamento

@@ -6,6 +6,7 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
+#include "core/PartesLancamento.h"
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
@@ -66,7 +67,8 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
         "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
-        "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto "
+        "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto, "
+        "case when ") + lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" then 0 else 1 end as itemCancelado "
         "From Pessoa P {NOLOCK} "
         "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
@@ -95,6 +97,9 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
     // same number under another customer is another order.
     for (; !q.eof(); q.next()) {
         if (q.campo(QStringLiteral("cdPessoa")).asInteger() != p.cdPessoa) continue;
+        // An item cancelled in the sale took no stock and no batch: it gives
+        // nothing back.
+        if (q.campo(QStringLiteral("itemCancelado")).asInteger() != 0) continue;
         TPedidoEncontrado::Item i;
         i.cdIteLcto = q.campo(QStringLiteral("cdIteLcto")).asInteger();
         i.cdProduto = q.campo(QStringLiteral("cdProduto")).asInteger();
@@ -336,9 +341,12 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     };
     // a. Only a launch not yet cancelled: the row lock makes a second till wait
     //    and then find nothing to change.
+    //    Live by the rule the search took it by: the 'N' another program
+    //    writes is a live launch too.
     q.setSQL(QStringLiteral("Update Lancto set dsCancelado = 'S', dsObs = :JUSTIFICATIVA, dtCancelamento = {GETDATE} "
                             "Where cdPessoa = :codigoDestinatario and dsStatus = :status "
-                            "and dsLancamento = :numeroLancamento and dsCancelado is null"));
+                            "and dsLancamento = :numeroLancamento and ") +
+             lancamento::linhaNaoCancelada());
     q.param(QStringLiteral("JUSTIFICATIVA"), justificativa);
     chave();
     if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());

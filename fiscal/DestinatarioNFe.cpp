@@ -1,5 +1,6 @@
 #include "fiscal/DestinatarioNFe.h"
 
+#include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextoLike.h"
@@ -155,7 +156,7 @@ QString sqlPedidosCliente(const FiltroPedidosCliente& f) {
     QString sql = QStringLiteral(
         "Select L.dsLancamento as PEDIDO, L.vlValor as Valor From Lancto L {NOLOCK} "
         "Where L.dsStatus = 'F' and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
-        "and L.dsCancelado is null and L.dsLancamento_1 is null ");
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and L.dsLancamento_1 is null ");
     if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO {ESCAPE} ");
     if (!f.excluidos.isEmpty()) {
         QStringList marcas;
@@ -192,7 +193,8 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
         "and L.dsStatus = I.dsStatus "
         "Inner Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
         "Where L.dsLancamento = :LANCAMENTO and L.dsStatus = 'F' and L.cdPessoa = :CLIENTE "
-        "and L.dsCancelado is null and I.dsCancelado is null Order by I.cdIteLcto"));
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" Order by I.cdIteLcto"));
     q.param(QStringLiteral("LANCAMENTO"), numero);
     q.param(QStringLiteral("CLIENTE"), cliente);
     q.open();

@@ -1,6 +1,7 @@
 #include "fiscal/Referenciamento.h"
 
 #include "core/Funcoes.h"
+#include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -213,9 +214,10 @@ QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& cone
         "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
         "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and L.dsModelo in ('65','55','2D') "
-        "and (L.dsCancelado is null or L.dsCancelado <> 'S') "
-        "and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
-        "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus) "
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(
+        " and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
+        "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus and ") +
+        lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(") "
         "Order by L.dtEmissao desc, L.dsModelo, L.dsSerie, L.nrChvAcesso"));
     q.param(QStringLiteral("CODIGO"), pessoa);
     q.param(QStringLiteral("LANCAMENTO"), retornarSomenteNumeros(numero));

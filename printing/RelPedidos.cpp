@@ -80,10 +80,6 @@ QString tituloRelPedidoPorStatus(const QString& status) {
     return QStringLiteral("Pedido");
 }
 
-QString linhaNaoCancelada(const QString& tabela) {
-    return QStringLiteral("UPPER(RTRIM(COALESCE(%1.dsCancelado, 'N'))) <> 'S'").arg(tabela);
-}
-
 QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
     if (motor == db::Motor::SQLServer)
         return QStringLiteral("EXEC QZT_Imp_Pedido_Prevenda;1 @DSLANCAMENTO = :DSLANCAMENTO, @CODIGO = :CODIGO, "

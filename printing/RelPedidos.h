@@ -6,6 +6,7 @@
 // Callers create it for one printing, set the paper and the captions, open
 // its data (the procedure QZT_Imp_Pedido_Prevenda) and print it.
 
+#include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
 #include "platform/money/Currency.h"
 #include "platform/report/Relatorio.h"
@@ -34,13 +35,10 @@ TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, 
 // another status keeps "Pedido".
 QString tituloRelPedidoPorStatus(const QString& status);
 
-// A sale's launch or item is cancelled when its dsCancelado says 'S',
-// compared as the shop's database compares flags (any case, trailing blanks
-// ignored); NULL, the 'N' another program may write, or anything else is a
-// live row. The condition of a live row, for `tabela` the alias of Lancto or
-// IteLcto in the query: every printed copy of an order (the A4 report, the
-// 40-column copy and the search before them) takes its rows by it.
-QString linhaNaoCancelada(const QString& tabela);
+// Every printed copy of an order (the A4 report, the 40-column copy and the
+// search before them) takes its launch and item rows by the rule of a live
+// row (core/PartesLancamento.h).
+using lancamento::linhaNaoCancelada;
 
 // The statement of the report's data: the procedure (first of its group) on
 // SQL Server; elsewhere our query with the same columns. Parameters

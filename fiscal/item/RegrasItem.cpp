@@ -3,6 +3,7 @@
 
 #include "core/DAOProduto.h"
 #include "core/Funcoes.h"
+#include "core/PartesLancamento.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -168,7 +169,9 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
                                 "L.dslancamento = I.dslancamento and L.dsstatus = I.dsstatus "
                                 "Where L.dslancamento in (")
                  + marcadores.join(QLatin1Char(','))
-                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and T.dsstatus = 'C'"));
+                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and T.dsstatus = 'C' and ")
+                 + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ")
+                 + lancamento::linhaNaoCancelada(QStringLiteral("I")));
         for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i)
             q.param(QStringLiteral("LANCTO%1").arg(i), v.listaDeReferenciamento->Items(i)->_numero);
         bool okCliente = false;

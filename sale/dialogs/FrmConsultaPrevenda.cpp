@@ -3,6 +3,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/PartesLancamento.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/TextoLike.h"
 #include "platform/Excecao.h"
@@ -82,9 +83,11 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
                            "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
                            "From Lancto L {NOLOCK} INNER JOIN Pessoa P {NOLOCK} ON P.cdPessoa = L.cdPessoa ");
     if (f.tipo == TTipoConsulta::os)
-        s.sql += QStringLiteral("Where L.dsstatus in ('F','E') and L.dscancelado is null ");
+        s.sql += QStringLiteral("Where L.dsstatus in ('F','E') and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+                 QStringLiteral(" ");
     else
-        s.sql += QStringLiteral("Where L.dsstatus = 'F' and L.dsCancelado is null and (L.dsLancamento_1 is null or "
+        s.sql += QStringLiteral("Where L.dsstatus = 'F' and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+                 QStringLiteral(" and (L.dsLancamento_1 is null or "
                                 "L.dsLancamento_1 = '') ");
     periodo(f, QStringLiteral("L.dtEmissao"), s);
     const QString texto = f.texto.trimmed();
@@ -113,8 +116,8 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
                            "(L.vlValor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as Valor, "
                            "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
                            "From Lancto L {NOLOCK}, Pessoa P {NOLOCK} "
-                           "Where P.cdPessoa = L.cdPessoa and L.dsstatus = 'E' and dsModelo in ('2D','65') and "
-                           "(L.dsCancelado is null or L.dsCancelado = 'D') ");
+                           "Where P.cdPessoa = L.cdPessoa and L.dsstatus = 'E' and dsModelo in ('2D','65') and ") +
+            lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.codigoNoFormulario.trimmed().isEmpty()) {
         s.sql += QStringLiteral("and L.cdPessoa = :CODIGO ");
         s.parametros << qMakePair(QStringLiteral("CODIGO"), QVariant(f.codigoNoFormulario.trimmed().toInt()));
@@ -534,8 +537,8 @@ void TConsulta_prevenca::mostrarItens() {
                                 "I.dsCfop, L.cdComissao as cdVendedor From Lancto L {NOLOCK} INNER JOIN IteLcto I {NOLOCK} "
                                 "ON L.cdPessoa = I.cdPessoa and L.dsstatus = I.dsstatus and L.dslancamento = "
                                 "I.dsLancamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
-                                "Where L.dslancamento = :LANCTO and L.cdPessoa = :CODIGO and L.dsstatus = :STATUS and "
-                                "I.dsCancelado is null"));
+                                "Where L.dslancamento = :LANCTO and L.cdPessoa = :CODIGO and L.dsstatus = :STATUS and ") +
+                 lancamento::linhaNaoCancelada(QStringLiteral("I")));
         q.param(QStringLiteral("LANCTO"), l.lancamento);
         q.param(QStringLiteral("CODIGO"), l.codigo.toInt());
         q.param(QStringLiteral("STATUS"), l.status);

@@ -1,5 +1,6 @@
 #include "sale/imports/ImportacaoPrevenda.h"
 
+#include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -444,29 +445,32 @@ void gravarPedidosVendidos(db::Query& q, const QList<TPedidoAVender>& pedidos, c
 
 namespace {
 
-const char* const STATUS_PEDIDO = "and L.dsCancelado is null and L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+// "and <a live launch> and <the rest>": live by the one rule of a cancelled
+// launch (core/PartesLancamento.h), so the 'N' another program writes is live.
+QString vivoE(const char* resto) {
+    return QStringLiteral("and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
+           QLatin1String(resto);
+}
 
 } // namespace
 
 QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& f) {
-    if (f.abaVenda) return QLatin1String(STATUS_PEDIDO);
+    const char* const pedido = "L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+    if (f.abaVenda) return vivoE(pedido);
     switch (f.tipoLancamento) {
-    case 0:
-        return QStringLiteral("and ((L.dsCancelado is null) or (L.dsCancelado <> 'S')) and L.dsStatus = 'E' and "
-                              "L.dsModelo in ('2D','65') ");
-    case 1: return QLatin1String(STATUS_PEDIDO);
+    case 0: return vivoE("L.dsStatus = 'E' and L.dsModelo in ('2D','65') ");
+    case 1: return vivoE(pedido);
     case 2:
         switch (f.natureza) {
         case 2:  // Saída Devolução p/ Fornecedores
-            return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('K','M') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('K','M') and L.dsLancamento_1 is null ");
         case 7:  // Saída p/ Transferência
-            return QStringLiteral(
-                "and L.dsCancelado is null and L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null ");
         case 1:  // Entrada Devolução de Clientes
-            return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('G') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('G') and L.dsLancamento_1 is null ");
         default: return QString();
         }
-    case 3: return QStringLiteral("and L.dsCancelado is null and L.dsStatus in ('F','E') ");
+    case 3: return vivoE("L.dsStatus in ('F','E') ");
     default: return QString();
     }
 }
@@ -483,7 +487,8 @@ QString sqlLancamentoImportado(const TFiltroLancamentoImportado& f) {
         "and L.dslancamento = I.dsLancamento "
         "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
         "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodtributacao = P.dsCodtributacao "
-        "Where L.dsLancamento = :N_LANCAMENTO and I.dsCancelado is null ");
+        "Where L.dsLancamento = :N_LANCAMENTO and ") + lancamento::linhaNaoCancelada(QStringLiteral("I")) +
+                  QStringLiteral(" ");
     if (f.comPessoa) sql += QStringLiteral("and L.cdPessoa = :PESSOA ");
     sql += fragmentoStatusLancamento(f);
     if (f.comData) sql += QStringLiteral("and L.dtEmissao = :DATA ");

@@ -548,7 +548,10 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         TRegrasItem regras(ctx);
         // 3.
         const QString codigo = l.cdProduto.trimmed();
-        const QString quantidade = regras.retornarQuantidadeFormatada(formatarFloat(l.nrQtd, QStringLiteral("0.000")));
+        // The digits the column holds (15 significant), rounded once at the
+        // shift's places as a typed quantity is: never first through the
+        // double at three places (1,2345 is not 1,234).
+        const QString quantidade = regras.retornarQuantidadeFormatada(floatParaTexto(l.nrQtd));
 
         // 4.
         const TPrecoItemPrevenda precoItem = precoDoItemDaPrevenda(l, ordemServico);
@@ -580,7 +583,7 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         const TUnidadeQuantidadePrevenda convertida = unidadeEQuantidadeDaPrevenda(
             isNFC, perfil.unidadeConvertidaDaPrevenda, produto.dsUnidade, quantidade, l.dsMetragem, l.nrQtd,
             l.nrFatorConversao,
-            [&regras](double q) { return regras.retornarQuantidadeFormatada(formatarFloat(q, QStringLiteral("0.000"))); });
+            [&regras](double q) { return regras.retornarQuantidadeFormatada(floatParaTexto(q)); });
         const QString& unidade = convertida.unidade;
         const QString descricao = !l.dsServico.trimmed().isEmpty() && perfil.servicoNaDescricaoDaPrevenda
                                       ? l.dsServico.toUpper()
@@ -898,7 +901,10 @@ bool TPrincipal::carregarItensPedidoCupom(QTableWidget* grade, const QList<TLinh
         TRegrasItem regras(ctx);
         // 1. and 2.
         const QString codigo = l.cdProduto.trimmed();
-        const QString quantidade = regras.retornarQuantidadeFormatada(formatarFloat(l.nrQtd, QStringLiteral("0.000")));
+        // The digits the column holds (15 significant), rounded once at the
+        // shift's places as a typed quantity is: never first through the
+        // double at three places (1,2345 is not 1,234).
+        const QString quantidade = regras.retornarQuantidadeFormatada(floatParaTexto(l.nrQtd));
         const Currency preco =
             listaDePrevendaEstaVazia() || mostrarDescontoItemPrevenda ? l.vlUnitario_Bruto : l.vlUnitario;
         const QString textoPreco = regras.retornarPrecoFormatado(preco.formatar(4));

@@ -197,10 +197,12 @@ protected:
                                 "values (:ds, :cd, :st, :v, :ext, :cx)"),
                  {{"ds", ds}, {"cd", cd}, {"st", status}, {"v", valor}, {"ext", extenso}, {"cx", dsCaixa}});
     }
-    void item(const QString& ds, int cd, const QString& status, int numero, int produto, double qtd, double unitario) {
+    void item(const QString& ds, int cd, const QString& status, int numero, int produto, double qtd, double unitario,
+              const QVariant& cancelado = {}) {
         executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
-                                "vlUnitario) values (:ds, :cd, :st, :n, :p, :q, :u)"),
-                 {{"ds", ds}, {"cd", cd}, {"st", status}, {"n", numero}, {"p", produto}, {"q", qtd}, {"u", unitario}});
+                                "vlUnitario, dsCancelado) values (:ds, :cd, :st, :n, :p, :q, :u, :canc)"),
+                 {{"ds", ds}, {"cd", cd}, {"st", status}, {"n", numero}, {"p", produto}, {"q", qtd}, {"u", unitario},
+                  {"canc", cancelado}});
     }
     // A sale of 100,00 paid 60,00 in cash and 40,00 by card, 30,00 of it on an
     // excluded product.
@@ -237,6 +239,18 @@ TEST_P(ComprasDoClienteEmBanco, SemComprasOuSoProdutosExcluidosDaZero) {
     caixa(QStringLiteral("000002"), 60, QStringLiteral("F"), 10.0);
     item(QStringLiteral("000002"), 60, QStringLiteral("F"), 1, 1, 3, 12.5);
     EXPECT_TRUE(liquido(inicio, fim).eZero());
+}
+
+// An excluded product's line cancelled in the sale ('S', in any case, with
+// trailing blanks) was not bought and takes nothing off; one another program
+// marked 'N' (not cancelled) was, and does.
+TEST_P(ComprasDoClienteEmBanco, ItemCanceladoNaVendaNaoDescontaComoExcluido) {
+    vendaDeCem(QStringLiteral("000001"), em(10, 5, 14));
+    item(QStringLiteral("000001"), 60, QStringLiteral("F"), 4, 1, 1, 20.0, QStringLiteral("S"));
+    item(QStringLiteral("000001"), 60, QStringLiteral("F"), 5, 1, 2, 4.0, QStringLiteral("s "));
+    EXPECT_EQ(liquido(inicio, fim), Currency::deBruto(700000));
+    item(QStringLiteral("000001"), 60, QStringLiteral("F"), 6, 1, 1, 5.0, QStringLiteral("N"));
+    EXPECT_EQ(liquido(inicio, fim), Currency::deBruto(650000));
 }
 
 TEST_P(ComprasDoClienteEmBanco, PeriodoPorDiaComAsDuasPontasIncluidas) {

@@ -686,6 +686,41 @@ TEST_P(CancelamentoPedido, BancoForaDoArNaBuscaENaConfirmacaoDito) {
               QStringList{QStringLiteral("S")});
 }
 
+// Another program writes 'N' on a live sale and 'S' on an item cancelled in
+// the sale, whose stock and batch were never taken: the sale is cancelled
+// (not told "already cancelled" after the pre-sale question), and only the
+// live items give their stock and batch back.
+TEST_P(CancelamentoPedido, MarcasDeOutroProgramaNaVendaENoItem) {
+    // In any case, as the shop's database compares flags.
+    const char* marca = "n";
+    exec(conexao(), QStringLiteral("update Lancto set dsCancelado = :M where dsLancamento = '000012' and "
+                                   "dsStatus = 'F'"),
+         {{"M", QString::fromLatin1(marca)}});
+    exec(conexao(), QStringLiteral("update IteLcto set dsCancelado = 'S' where dsLancamento = '000012' and "
+                                   "cdIteLcto = 2"));
+    exec(conexao(), QStringLiteral("delete from IteLctoLote where dsLancamento = '000012' and cdIteLcto = 2"));
+    auto antes = estado(conexao());
+    const QString linhaAntes = QStringLiteral("000012|10|F|") + QString::fromLatin1(marca) + QStringLiteral("|-|aberto");
+    ASSERT_TRUE(antes["Lancto"].contains(linhaAntes));
+    auto comoNulo = antes;
+    comoNulo["Lancto"][comoNulo["Lancto"].indexOf(linhaAntes)] = QStringLiteral("000012|10|F|-|-|aberto");
+    auto esperado = esperadoSemReaproveitar(comoNulo);
+    // Only the 2 of the live line back into stock and into the batch.
+    esperado["Produto"] = QStringList{QStringLiteral("501|12|S"), QStringLiteral("502|0|N")};
+    esperado["IteLote"].replace(esperado["IteLote"].indexOf(QStringLiteral("L1||8.5")), QStringLiteral("L1||7"));
+    esperado["IteLote"].sort();
+
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(textos(roteiro).last(), QStringLiteral("Pedido cancelado com sucesso!"))
+        << textos(roteiro).join(QStringLiteral(" || ")).toStdString();
+    EXPECT_EQ(estado(conexao()), esperado);
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoPedido);
 
 // Sales with batches stored through the real store, then cancelled: every

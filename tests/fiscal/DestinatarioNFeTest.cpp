@@ -191,6 +191,31 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
 }
 
+// Another program's marks: an order 'N' (not cancelled, any case) is listed
+// and its 'N' item shown; an order or item 'S' (cancelled) is not.
+TEST_P(DestinatarioNFeEmBanco, PedidosEItensComMarcasDeOutroPrograma) {
+    const QDate hoje = QDate::currentDate();
+    for (const auto& [numero, marca] : {std::pair<const char*, const char*>{"501", nullptr}, {"502", "N"},
+                                        {"503", "n"}, {"504", "S"}, {"505", "s"}})
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, "
+                                "dsCancelado) values (:n, 'F', 3, :d, 10, :m)"),
+                 {{"n", QString::fromLatin1(numero)}, {"d", QDateTime(hoje, QTime(10, 0))},
+                  {"m", marca ? QVariant(QString::fromLatin1(marca)) : QVariant()}});
+    FiltroPedidosCliente f;
+    f.cliente = 3;
+    f.inicio = hoje;
+    f.fim = hoje;
+    QStringList numeros;
+    for (const PedidoCliente& p : listarPedidosCliente(modulo().conexao(), f)) numeros << p.numero;
+    EXPECT_EQ(numeros, (QStringList{"501", "502", "503"}));
+    int k = 0;
+    for (const QVariant& marca : {QVariant(), QVariant(QStringLiteral("N")), QVariant(QStringLiteral("S"))})
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, dsCancelado) values ('502', 3, 'F', :k, 2, 1, 5, :m)"),
+                 {{"k", ++k}, {"m", marca}});
+    EXPECT_EQ(itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("502")).size(), 2);
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the customer's orders of those days are listed.
 TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {

@@ -201,6 +201,21 @@ TEST_P(ReferenciamentoEmBanco, BuscaDoLancamentoDaPessoa) {
     EXPECT_FALSE(chaveNaBase(c, QString(44, QLatin1Char('9'))));
 }
 
+// Another program's marks, in any case: a launch 'N' is referenced, one 's'
+// (cancelled) is not, nor one whose every item is cancelled in it.
+TEST_P(ReferenciamentoEmBanco, MarcasDeCanceladoDeOutroPrograma) {
+    const QString chave(44, QLatin1Char('3'));
+    const QDateTime emissao(QDate(2024, 5, 10), QTime(9, 0));
+    lancamento(QStringLiteral("600"), 3, QStringLiteral("55"), chave, emissao, QStringLiteral("n"));
+    lancamento(QStringLiteral("601"), 3, QStringLiteral("55"), chave, emissao, QStringLiteral("s"));
+    lancamento(QStringLiteral("602"), 3, QStringLiteral("55"), chave, emissao);
+    executar(QStringLiteral("update IteLcto set dsCancelado = 'S' where dsLancamento = '602'"));
+    db::Conexao& c = modulo().conexao();
+    EXPECT_TRUE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("600")));
+    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("601")));
+    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("602")));
+}
+
 TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
     QTemporaryDir pasta;
     TelaDeTeste tela(pasta.path());

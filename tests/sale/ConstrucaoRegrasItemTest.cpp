@@ -742,6 +742,37 @@ TEST_P(RegrasDoItem, DevolucaoDeClienteSomaAsLinhasNasCasasDaQuantidade) {
                              "Deseja continuar mesmo assim?"));
 }
 
+// A line cancelled in the referenced note ('S', in any case) was not sold:
+// its quantity is no part of what the customer may return; a line another
+// program marked 'N' is.
+TEST_P(RegrasDoItem, DevolucaoDeClienteSemAsLinhasCanceladasDaNota) {
+    executar(QStringLiteral("INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES (20, '55', 'C')"));
+    executar(QStringLiteral("INSERT INTO Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) VALUES ('000125', 3, 'F', 20)"));
+    executar(QStringLiteral("INSERT INTO IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "dsCancelado) VALUES ('000125', 3, 'F', 1, 1, 2, 'N'), ('000125', 3, 'F', 2, 1, 3, 's'), "
+                            "('000125', 3, 'F', 3, 2, 1, 'S')"));
+    c().nfe(2, 1);
+    c().destinatario(QStringLiteral("SP"));
+    auto nota = TNotaReferenciada::Novo();
+    nota->_numero = QStringLiteral("000125");
+    garantirLista(c().venda.listaDeReferenciamento).Add(std::move(nota));
+    produto(produtoDeTeste(1));
+    ui::RoteiroAtivo roteiro;
+    c().opcoes.EdtCodigo = QStringLiteral("1");
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 2, Currency::deBruto(100000)));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 3, Currency::deBruto(100000)));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) referenciada(s). "
+                             "Deseja continuar mesmo assim?"));
+    produto(produtoDeTeste(2));
+    c().opcoes.EdtCodigo = QStringLiteral("2");
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("2"), QString(), QString(), 1, Currency::deBruto(100000)));
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(RegrasDoItem);
 
 } // namespace

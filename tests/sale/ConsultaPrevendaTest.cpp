@@ -170,6 +170,34 @@ TEST_P(ConsultaPrevenda, ListasComoTabela) {
     }
 }
 
+// Another program's marks on launches: 'N' (not cancelled) in any case is
+// live and listed, as the import then finds it; 'S' is not; a coupon's 'D'
+// stays listed as before.
+TEST_P(ConsultaPrevenda, MarcasDeCanceladoDeOutroProgramaNasListas) {
+    lancamento(QStringLiteral("P4"), QStringLiteral("F"), DIA, QStringLiteral("N"), {}, QStringLiteral("55"));
+    lancamento(QStringLiteral("P5"), QStringLiteral("F"), DIA, QStringLiteral("n"), {}, QStringLiteral("55"));
+    lancamento(QStringLiteral("P6"), QStringLiteral("F"), DIA, QStringLiteral("s"), {}, QStringLiteral("55"));
+    lancamento(QStringLiteral("E3"), QStringLiteral("E"), QDate(2026, 3, 1), QStringLiteral("N"), {},
+               QStringLiteral("65"));
+    lancamento(QStringLiteral("E4"), QStringLiteral("E"), QDate(2026, 3, 1), QStringLiteral("D"), {},
+               QStringLiteral("65"));
+    lancamento(QStringLiteral("E5"), QStringLiteral("E"), QDate(2026, 3, 1), QStringLiteral("S"), {},
+               QStringLiteral("65"));
+    using T = TTipoConsulta;
+    const std::vector<CasoLista> casos{
+        {"pedidos do dia", filtro(T::pedido, 0, 1), {"P1", "P4", "P5"}},
+        {"O.S. de lançamentos", filtro(T::os, 0, 1), {"E2", "P1", "P2", "P4", "P5"}},
+        {"cupons do mês", filtro(T::cupom, 1, 0), {"E1", "E3", "E4"}},
+    };
+    for (const CasoLista& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList obtidos;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), c.filtro)) obtidos << l.lancamento;
+        std::sort(obtidos.begin(), obtidos.end());
+        EXPECT_EQ(obtidos, c.esperados);
+    }
+}
+
 // A customer's name with accents, stored as typed («João Ávila») or in
 // capitals («JOÃO BRANCO»), is found by the name typed in any case, on every
 // engine, among the pre-sales and among the orders.
@@ -540,6 +568,72 @@ TEST_P(ConsultaPrevendaNaTela, ItensComoAVendaOsGrava) {
         for (const TItemNF* i : *tela->listaDeItensNF)
             naVenda << decimal::formatarMoeda(valorDaLinha(*i) - i->_vDesconto);
         EXPECT_EQ(naVenda, c.valores);
+    }
+}
+
+// The items shown for an order on the search form: another program's 'N'
+// (not cancelled) item is shown, as the import loads it; an item 'S'
+// (cancelled in the order) is not.
+TEST_P(ConsultaPrevendaNaTela, ItensDoPedidoComMarcasDeOutroPrograma) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto, dsModelo) values ('P9', 'F', 2, :d, 15, 0, 0, '55')"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    int k = 0;
+    for (const QVariant& marca : {QVariant(), QVariant(QStringLiteral("n")), QVariant(QStringLiteral("s"))})
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, vlUnitario_Bruto, dsCFOP, dsCancelado) values ('P9', 2, 'F', :k, 2, 1, 5, "
+                                "5, '5102', :m)"),
+                 {{"k", ++k}, {"m", marca}});
+    TConsulta_prevenca f(*tela);
+    f.tipoConsulta = TTipoConsulta::pedido;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QStringList listados;
+    for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento.trimmed();
+    ASSERT_TRUE(listados.contains(QStringLiteral("P9"))) << listados.join(QLatin1Char(',')).toStdString();
+    f.DBGrid1->selectRow(static_cast<int>(listados.indexOf(QStringLiteral("P9"))));
+    f.DBGrid1CellClick();
+    int mostrados = 0;
+    for (int r = 0; r < f.SgDados->rowCount(); ++r)
+        if (f.SgDados->item(r, 0) && !f.SgDados->item(r, 0)->text().trimmed().isEmpty()) ++mostrados;
+    EXPECT_EQ(mostrados, 2);
+    f.reject();
+}
+
+// A pre-sale's quantity (a FLOAT column) loads rounded on the digits it
+// holds at the shift's places, as a typed quantity is: 1,2345 kg is 1,2345
+// at four places and 1,235 at three, never the 1,234 of the double nearest
+// to it (1,23449…).
+TEST_P(ConsultaPrevendaNaTela, QuantidadeDaPrevendaNasCasasDoTurnoSemPassarPeloDouble) {
+    const struct {
+        int casas;
+        const char* naPrevenda;
+        double quantidade;
+        const char* valor;   // the line at 100,00 the kilo
+    } casos[] = {{4, "1.2345", 1.2345, "123.45"}, {3, "1.2345", 1.235, "123.50"}, {3, "2.0005", 2.001, "200.10"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(testing::Message() << c.naPrevenda << " / " << c.casas);
+        reabrir();
+        tela->vCasasQtd = c.casas;
+        const double q = QString::fromLatin1(c.naPrevenda).toDouble();
+        executar(QStringLiteral("update Orcamento set dsImpresso = 'N', dsEmUso = 'N', nrDesconto = 0, vlValor = :v "
+                                "where nrOrcamento = 1001"),
+                 {{"v", QString::fromLatin1(c.valor).toDouble()}});
+        executar(QStringLiteral("delete from IteOrcamento where nrOrcamento = 1001"));
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (1001, 1, 13, :q, 100, 100, "
+                                "0, 0, 'A')"),
+                 {{"q", q}});
+        EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+            f.EdtConsulta->setFocus();
+            QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+        }));
+        ASSERT_TRUE(tela->listaDeItensNF);
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 1);
+        const TItemNF* item = tela->listaDeItensNF->Items(0);
+        EXPECT_DOUBLE_EQ(item->_quantidade, c.quantidade);
+        EXPECT_EQ(decimal::valorDaLinha(item->_quantidade, item->_precoUnitario),
+                  *Currency::deTexto(QString::fromLatin1(c.valor)));
     }
 }
 

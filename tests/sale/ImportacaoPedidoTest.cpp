@@ -25,21 +25,22 @@ TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
         bool abaVenda;
         int tipo;
         int natureza;
-        const char* fragmento;
+        std::string fragmento;
     };
-    const char* pedido = "and L.dsCancelado is null and L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+    // A launch is live unless its mark says 'S' (any case, trailing blanks).
+    const std::string vivo = "and UPPER(RTRIM(COALESCE(L.dsCancelado, 'N'))) <> 'S' and ";
+    const std::string pedido = vivo + "L.dsStatus = 'F' and L.dsLancamento_1 is null ";
     const std::vector<Caso> casos{
         {true, 0, 0, pedido},
         {true, 2, 1, pedido},
-        {false, 0, 0,
-         "and ((L.dsCancelado is null) or (L.dsCancelado <> 'S')) and L.dsStatus = 'E' and L.dsModelo in ('2D','65') "},
+        {false, 0, 0, vivo + "L.dsStatus = 'E' and L.dsModelo in ('2D','65') "},
         {false, 1, 0, pedido},
-        {false, 2, 2, "and L.dsCancelado is null and L.dsStatus in ('K','M') and L.dsLancamento_1 is null "},
-        {false, 2, 7, "and L.dsCancelado is null and L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null "},
-        {false, 2, 1, "and L.dsCancelado is null and L.dsStatus in ('G') and L.dsLancamento_1 is null "},
+        {false, 2, 2, vivo + "L.dsStatus in ('K','M') and L.dsLancamento_1 is null "},
+        {false, 2, 7, vivo + "L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null "},
+        {false, 2, 1, vivo + "L.dsStatus in ('G') and L.dsLancamento_1 is null "},
         {false, 2, 0, ""},
         {false, 2, 5, ""},
-        {false, 3, 0, "and L.dsCancelado is null and L.dsStatus in ('F','E') "},
+        {false, 3, 0, vivo + "L.dsStatus in ('F','E') "},
         {false, 4, 0, ""},
     };
     for (const Caso& c : casos) {
@@ -48,9 +49,9 @@ TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
         f.abaVenda = c.abaVenda;
         f.tipoLancamento = c.tipo;
         f.natureza = c.natureza;
-        EXPECT_EQ(fragmentoStatusLancamento(f), QString::fromUtf8(c.fragmento));
+        EXPECT_EQ(fragmentoStatusLancamento(f), QString::fromStdString(c.fragmento));
         const QString sql = sqlLancamentoImportado(f);
-        EXPECT_TRUE(sql.contains(QString::fromUtf8(c.fragmento)));
+        EXPECT_TRUE(sql.contains(QString::fromStdString(c.fragmento)));
         EXPECT_FALSE(sql.contains(QStringLiteral(":PESSOA")));
         EXPECT_FALSE(sql.contains(QStringLiteral(":DATA")));
         f.comPessoa = f.comData = true;
@@ -190,6 +191,45 @@ TEST_P(ImportacaoPedido, PedidoDoMesmoNumeroDeOutraPessoaNaoEntra) {
                                                "Selecione o cliente antes de importar o lançamento."));
     EXPECT_EQ(pedidos(), 0);
     EXPECT_EQ(itens(), 0);
+}
+
+// Another program's marks: 'N' (not cancelled) on an order and on its item,
+// 'S' on an item cancelled in the order, in any case with trailing blanks:
+// the order comes with its live items only; an order marked 'S' is none.
+TEST_P(ImportacaoPedido, MarcasDeCanceladoDeOutroPrograma) {
+    pedido(QStringLiteral("P1"), 2, 15, 0);
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario, vlUnitario_Bruto, dsCFOP, dsCancelado) values ('P1', 2, 'F', 3, 2, 1, 5, 5, "
+                            "'5102', 's ')"));
+    executar(QStringLiteral("update Lancto set dsCancelado = 'N' where dsLancamento = 'P1'"));
+    executar(QStringLiteral("update IteLcto set dsCancelado = 'n ' where dsLancamento = 'P1' and cdIteLcto = 2"));
+    pedido(QStringLiteral("P2"), 2, 10, 0);
+    executar(QStringLiteral("update Lancto set dsCancelado = 'S ' where dsLancamento = 'P2'"));
+    destinatario(2);
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0))
+        << ultimaMensagem().toStdString();
+    EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(itens(), 2);
+    EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P2"), 1, QString(), 0));
+    EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido não encontrado"));
+    EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(itens(), 2);
+}
+
+// An order's quantity (a FLOAT column) comes rounded on the digits it holds
+// at the shift's places: 1,2345 kg stays 1,2345 at four places, not the
+// 1,234 of the double nearest to it.
+TEST_P(ImportacaoPedido, QuantidadeDoPedidoNasCasasDoTurno) {
+    pedido(QStringLiteral("P1"), 2, 123.45, 0, QStringLiteral("F"), 4, {});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P1', 2, 'F', 1, 13, 1.2345, 100, 100, "
+                            "'5102')"));
+    destinatario(2);
+    tela->vCasasQtd = 4;
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0))
+        << ultimaMensagem().toStdString();
+    ASSERT_EQ(itens(), 1);
+    EXPECT_DOUBLE_EQ(tela->listaDeItensNF->Items(0)->_quantidade, 1.2345);
 }
 
 TEST_P(ImportacaoPedido, RecusasNaoDeixamNada) {
