@@ -211,9 +211,9 @@ TEST_P(ReferenciamentoEmBanco, MarcasDeCanceladoDeOutroPrograma) {
     lancamento(QStringLiteral("602"), 3, QStringLiteral("55"), chave, emissao);
     executar(QStringLiteral("update IteLcto set dsCancelado = 'S' where dsLancamento = '602'"));
     db::Conexao& c = modulo().conexao();
-    EXPECT_TRUE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("600")));
-    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("601")));
-    EXPECT_FALSE(buscarLancamentoReferenciavel(c, 3, QStringLiteral("602")));
+    EXPECT_EQ(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("600")).size(), 1);
+    EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("601")).isEmpty());
+    EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("602")).isEmpty());
 }
 
 TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
