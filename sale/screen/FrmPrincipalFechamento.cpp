@@ -170,6 +170,7 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.tipoLancamentoNFe = isNFC ? -1 : opcoesDocumento_.tipoLancamento;
     v.mostrarDescontoItemPrevenda = mostrarDescontoItemPrevenda;
     v.notaRestaurada = notaRestaurada;
+    if (notaRestaurada) v.chaveAcessoNota = chaveAcessoNota;
     v.painel = usaSequenciaPainel(CNPJ_Emitente, emissoresSequenciaPainel());
     v.semFinanceiro = lancamentoSemFinanceiro();
     v.custoFixoVariavel = getCustoFixoVariavel();

@@ -389,6 +389,11 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // one is told so here, before any write of its own.
         pedidos = pedidosAVender(v);
         if (!pedidos.isEmpty()) reservarPedidosNaGravacao(q, pedidos);
+        // A restored note a launch already holds (the same XML restored and
+        // sold again, here or on another till): read under the note's lock,
+        // so of two tills storing it at once the second reads the first's
+        // launch here and stores nothing.
+        conferirNotaAindaNaoGravada(q, v);
 
         // The credit limit the payment screen found free, compared again with
         // the customer's row held: of two tills selling on the customer's
@@ -504,6 +509,35 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         throw;
     }
     pendente_.reset();
+}
+
+void TGravacaoVenda::conferirNotaAindaNaoGravada(db::Query& q, const TVendaParaGravar& v) {
+    const QString chave = v.chaveAcessoNota.trimmed();
+    if (!v.notaRestaurada || chave.isEmpty()) return;
+    // The customer's row is held shared only: the note's own lock, to the
+    // commit, makes a second till storing it wait here for the first's
+    // launch (SQLite's write lock, taken at BEGIN, already does).
+    const QString bloqueio = conexao_.dialeto().sqlBloqueioDeNumeracao();
+    if (!bloqueio.isEmpty()) {
+        q.setSQL(bloqueio);
+        q.param(QStringLiteral("tabela"), QStringLiteral("Lancto.nrChvAcesso ") + chave);
+        q.open();
+        q.close();
+    }
+    q.setSQL(QStringLiteral("Select dsLancamento, cdPessoa From Lancto Where nrChvAcesso = :CHAVE "
+                            "Order By dsLancamento, cdPessoa"));
+    q.param(QStringLiteral("CHAVE"), chave);
+    q.open();
+    if (q.eof()) {
+        q.close();
+        return;
+    }
+    const QString lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+    const QString pessoa = q.campo(QStringLiteral("cdPessoa")).asString().trimmed();
+    q.close();
+    throw Excecao(QStringLiteral("A nota de chave %1 já está gravada no lançamento %2 do cliente %3: nada foi gravado "
+                                 "de novo.")
+                      .arg(chave, lancamento, pessoa));
 }
 
 void TGravacaoVenda::conferirCliente() const {
@@ -655,7 +689,7 @@ QString TGravacaoVenda::sqlTabLancto() {
         ":QTD_PARCELAS, :VALOR_TOTAL, :ESTADO, :DESCONTO, :ACRESCIMO, :dsOBS, :BASE_C_ICMS, :VALOR_ICMS, "
         ":BASE_C_ICMSSUB, :ICMS_SUBSTITUTO, :VALOR_FRETE, 0, :VALOR_PRODUTOS, NULL, NULL, :VALOR_IPI, "
         ":VALOR_DESP_ACESSORIAS, :VLSEGURO, NULL, :COD_COMISSAO, :VALOR_COMISSAO, NULL, :CDCOBRANCA, :CDCONVENIO, "
-        ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, NULL, '1', "
+        ":cdTipoCartao, :CDMEDICO, :CDCONVENIO_H, :CDPACIENTE, :IND_PGTO, :vlPIS, :vlCOFINS, :NRCHVACESSO, '1', "
         ":VL_FCP_UF_DEST, :VL_ICMS_UF_DEST, :VL_ICMS_UF_REM)");
 }
 
@@ -701,6 +735,12 @@ void TGravacaoVenda::vincularTabLancto(const TVendaParaGravar& v, db::Query& q) 
         q.param(QStringLiteral("DT_MATERIAL"), v.hospitalar->_dataUsoMaterial);
     else
         q.paramNulo(QStringLiteral("DT_MATERIAL"));
+    // A restored note keeps its key on the launch (the issuing program fills
+    // it for the others).
+    if (v.notaRestaurada && !v.chaveAcessoNota.trimmed().isEmpty())
+        q.param(QStringLiteral("NRCHVACESSO"), v.chaveAcessoNota.trimmed());
+    else
+        q.paramNulo(QStringLiteral("NRCHVACESSO"));
     q.param(QStringLiteral("DT_EMISSAO"), hoje);
     q.param(QStringLiteral("DT_SAIDA"), hoje);
     q.param(QStringLiteral("QTD_PARCELAS"),

@@ -105,6 +105,9 @@ struct TVendaParaGravar {
     int tipoLancamentoNFe = -1;    // the NF-e recipient form's launch type (RgTipo); 5 = "F11 Serviço"
     bool mostrarDescontoItemPrevenda = false;
     bool notaRestaurada = false;
+    // The access key of the restored note (empty for any other sale): the
+    // launch keeps it, and a note a launch already holds is not stored again.
+    QString chaveAcessoNota;
     bool painel = false;           // usaSequenciaPainel(CNPJ_Emitente)
     bool semFinanceiro = false;    // lancamentoSemFinanceiro of the closing road
     Currency custoFixoVariavel;    // a percentage
@@ -350,6 +353,7 @@ private:
     std::shared_ptr<const db::RespostaAdiada> clienteAdiado_;
     QString nomeDoCliente_;
     void conferirCliente() const;
+    void conferirNotaAindaNaoGravada(db::Query& q, const TVendaParaGravar& v);
     bool painelAdiado_ = false;
     std::optional<TLancamentoReservado> pendente_;
     db::Operacao operacao_;

@@ -241,6 +241,68 @@ TEST_P(RecursosDisputados, UmaPrevendaGravadaUmaVez) {
               QStringLiteral("001001"));
 }
 
+// The same distribution XML restored on two tills (or twice on one) and
+// sold: one authorised note stored as two sales doubles its money and its
+// stock. The first store keeps the note's key on its launch; the second,
+// at the same moment or later, is told which launch holds the note and
+// stores nothing. A note whose sale the issuing program already stored (its
+// launch holds the key) is refused the same way; a note of another key is
+// stored.
+TEST_P(RecursosDisputados, NotaRestauradaGravadaUmaVez) {
+    const QString chave = QStringLiteral("28240512345678000190650010000012341000012345");
+    const auto restaurada = [](const QString& k) {
+        return [k](VendaEmBranco& v) {
+            v.dest._CODIGO = QStringLiteral("2");
+            v.v.notaRestaurada = true;
+            v.v.chaveAcessoNota = k;
+        };
+    };
+    const QString vendas = QStringLiteral("select count(*) from Lancto where dsStatus = 'F'");
+    const qint64 antes = contar(vendas);
+
+    const Disputa d = disputar(restaurada(chave));
+    EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(d.gravadas.size(), 1) << d.mensagens.join(QStringLiteral(" / ")).toStdString();
+    const QString venda = d.gravadas.first();
+    const QString jaGravada =
+        QStringLiteral("Motivo: A nota de chave %1 já está gravada no lançamento %2 do cliente 2: nada foi gravado de "
+                       "novo.")
+            .arg(chave, venda);
+    ASSERT_EQ(d.mensagens.size(), 1);
+    EXPECT_TRUE(d.mensagens.first().endsWith(jaGravada)) << d.mensagens.first().toStdString();
+    EXPECT_EQ(contar(vendas), antes + 1);
+    EXPECT_EQ(texto(QStringLiteral("select nrChvAcesso from Lancto where dsLancamento = '%1' and cdPessoa = 2 and "
+                                   "dsStatus = 'F'")
+                        .arg(venda)),
+              chave);
+
+    // Restored again later on a third till: refused, nothing written.
+    EXPECT_TRUE(gravarVenda(modulo().conexao(), 3, restaurada(chave)).isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().back().texto.endsWith(jaGravada)) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(contar(vendas), antes + 1);
+
+    // A note the issuing program stored under its own launch.
+    const QString emitida = QStringLiteral("28240512345678000190650010000099991000099999");
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlValor, "
+                            "nrChvAcesso) values ('009999', 5, 'E', 1, :d, 10, :k)"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}, {"k", emitida}});
+    EXPECT_TRUE(gravarVenda(modulo().conexao(), 3, restaurada(emitida)).isEmpty());
+    EXPECT_TRUE(roteiro.mostradas().back().texto.endsWith(
+        QStringLiteral("Motivo: A nota de chave %1 já está gravada no lançamento 009999 do cliente 5: nada foi gravado "
+                       "de novo.")
+            .arg(emitida)))
+        << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_EQ(contar(vendas), antes + 1);
+
+    // Another note, and a sale that is no restored note, are stored.
+    const QString outra = QStringLiteral("28240512345678000190650010000012351000012356");
+    const QString outraVenda = gravarVenda(modulo().conexao(), 3, restaurada(outra));
+    ASSERT_FALSE(outraVenda.isEmpty()) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_FALSE(gravarVenda(modulo().conexao(), 3, [](VendaEmBranco& v) { v.dest._CODIGO = QStringLiteral("2"); })
+                     .isEmpty());
+    EXPECT_EQ(contar(vendas), antes + 3);
+}
+
 // A pre-sale of MARIA (person 2) sold at one till while another sells to
 // her from the counter, which stands just before the pre-sale's number: the
 // counter gave the pre-sale's number too whenever the pre-sale's sale had not

@@ -17,6 +17,7 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 #include "tests/sale/NotaXmlDeTeste.h"
+#include "platform/db/Query.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,6 +26,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <algorithm>
 
 
 namespace {
@@ -615,6 +618,63 @@ TEST_P(RestauracaoNota, XmlRecusadoComVendaEmAndamento) {
     EXPECT_FALSE(importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get()));
     EXPECT_EQ(textos(), QStringList{EM_ANDAMENTO});
     EXPECT_EQ(itens(), 1);
+}
+
+// The same distribution XML restored and sold twice through the screen
+// (the restore, then F2, cash and F2 of the payment screen): the first sale
+// keeps the note's key on its launch; the second is refused naming that
+// launch, nothing is stored again and the restored note stays on screen.
+TEST_P(RestauracaoNota, MesmaNotaRestauradaEVendidaDuasVezesGravaUmaSo) {
+    const QString chave = QStringLiteral("35260312345678000195550010000012341000012345");
+    const QString arquivo = gravarXml(nfceSemDestinatario().xml());
+    // Every row of a query, its columns trimmed and joined by "|".
+    const auto linhas = [this](const QString& sql) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) {
+            QStringList colunas;
+            for (int i = 0; i < q.quantidadeDeCampos(); ++i) colunas << q.campo(i).asString().trimmed();
+            r << colunas.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    const auto vendas = [&linhas] { return linhas(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")); };
+    const auto daChave = [&linhas, &chave] {
+        return linhas(QStringLiteral("select dsLancamento, cdPessoa from Lancto where nrChvAcesso = '%1'").arg(chave));
+    };
+    const auto vender = [this] {
+        return c->f2([](TfrmPagamento& p) {
+            CenarioTela::pagarEmDinheiro(p, QStringLiteral("10,00"));
+            CenarioTela::confirmarPagamento(p);
+        });
+    };
+    const QStringList antes = vendas();
+
+    ASSERT_TRUE(importarXmlDistribuicao(t(), arquivo, menu.get())) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(vender());
+    const QStringList primeira = daChave();
+    EXPECT_EQ(primeira.size(), 1) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_NE(vendas(), antes);
+    const QStringList depoisDaPrimeira = vendas();
+    EXPECT_FALSE(t().notaRestaurada);   // the screen was reset by the sale
+
+    c->roteiro.roteiro().mostradas.clear();
+    ASSERT_TRUE(importarXmlDistribuicao(t(), arquivo, menu.get())) << textos().join(QStringLiteral(" / ")).toStdString();
+    vender();
+    const QString lancamento = primeira.value(0).section(QLatin1Char('|'), 0, 0).trimmed();
+    const QString recusa = QStringLiteral("A nota de chave %1 já está gravada no lançamento %2 do cliente 1: nada foi "
+                                          "gravado de novo.")
+                               .arg(chave, lancamento);
+    const QStringList mostrados = textos();
+    EXPECT_TRUE(std::any_of(mostrados.begin(), mostrados.end(),
+                            [&recusa](const QString& m) { return m.endsWith(recusa); }))
+        << mostrados.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(daChave(), primeira);
+    EXPECT_EQ(vendas(), depoisDaPrimeira);
+    EXPECT_TRUE(t().notaRestaurada);
+    EXPECT_EQ(itens(), 2);
 }
 
 INSTANCIAR_EM_CADA_BANCO(RestauracaoNota);
