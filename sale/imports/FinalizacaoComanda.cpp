@@ -2,6 +2,8 @@
 
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
     qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
                               "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
@@ -28,6 +30,13 @@ void travarMesa(db::Query& qry, int cdMesa) {
 }
 
 } // namespace
+
+void travarMesasEmOrdem(db::Query& qry, QList<int> mesas) {
+    std::sort(mesas.begin(), mesas.end());
+    mesas.erase(std::unique(mesas.begin(), mesas.end()), mesas.end());
+    for (int mesa : mesas)
+        if (mesa >= 1) travarMesa(qry, mesa);
+}
 
 bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
     travarMesa(qry, cdMesa);
