@@ -24,7 +24,8 @@ class Query;
 // True while a comanda of the table `cdMesa` is open (not finished): the
 // table stays in use. Runs on `qry`, inside the caller's transaction.
 bool mesaComComandaAberta(db::Query& qry, int cdMesa);
-// The table freed (emUso 0) only while no comanda of it is open, checked in
+// The table freed (emUso 0) only while no comanda of it is open nor merged
+// into a pre-sale still to be sold, checked in
 // the same statement, taken after the table's row lock: a comanda another
 // till opens on it after any look of the caller, or while writing the table,
 // keeps it in use. True when it was freed.

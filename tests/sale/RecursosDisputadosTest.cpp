@@ -892,7 +892,8 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
 // 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
 // sale frees its first table and finishes the other: taken in the list's
 // order, each would hold one table and wait for the other's (on PostgreSQL
-// both held by a test trigger once their first table is written), and the
+// both held by a test trigger when the first table they finish closes their
+// order's progress), and the
 // engine would end one with its deadlock error. Both are sold; nothing left
 // half-done.
 TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
@@ -912,7 +913,7 @@ TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
     if (pg) {
         executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
                                 "BEGIN PERFORM pg_advisory_xact_lock_shared(4753); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa_cruzada AFTER UPDATE ON Mesa FOR EACH ROW "
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa_cruzada AFTER UPDATE ON AndamentoPedido FOR EACH ROW "
                                 "EXECUTE FUNCTION kelv_espera_mesa_cruzada()"));
         executar(QStringLiteral("select pg_advisory_lock(4753)"));
     }
@@ -931,13 +932,35 @@ TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
     t1.join();
     t2.join();
     if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa_cruzada ON Mesa"));
+        executar(QStringLiteral("DROP TRIGGER espera_mesa_cruzada ON AndamentoPedido"));
     }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     EXPECT_FALSE(v1.isEmpty()) << e1.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(v2.isEmpty()) << e2.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")) - vendas, 2);
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("0"));
+}
+
+// Comanda 11 merged with 13 of table 3, then the other comanda of table 2
+// (12) sold alone: table 2 keeps its bill open in the merged pre-sale (whose
+// table it is), so it stays in use, as the merge left it and as the undo
+// keeps a table another open merge holds. The merged pre-sale sold, both
+// tables are free.
+TEST_P(RecursosDisputados, MesaDeJuncaoAbertaFicaEmUsoComAVendaDaOutraComanda) {
+    comanda13NaMesa3();
+    const TResultadoJuncao j = TJuncaoComandas(modulo().conexao(), false)
+                                   .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                            TComandaListada{QStringLiteral("13"), 3, 903}},
+                                           QDate::currentDate());
+    ASSERT_GT(j.nrOrcamento, 0);
+    QString erro;
+    ASSERT_FALSE(venderComanda12(banco().stringConexao(), erro).isEmpty()) << erro.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
+        << "mesa 2 livre com a conta dela aberta na pré-venda juntada " << j.nrOrcamento;
+    ASSERT_FALSE(venderJuntada(banco().stringConexao(), j.nrOrcamento, 2, j.mesas, erro).isEmpty())
+        << erro.toStdString();
     EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
               QStringLiteral("0"));
 }
