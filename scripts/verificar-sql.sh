@@ -52,7 +52,7 @@ sale/store/LiberacaoComanda.cpp           comanda     3  state: the comandas of 
 sale/store/LiberacaoComanda.cpp           mesa        1  rule: the table of a comanda given back to use
 sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
 sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored
-sale/imports/FinalizacaoComanda.cpp       mesa        1  state: the table freed only while no comanda of it is open, checked in the same statement (the store and the finish of a comanda)
+sale/imports/FinalizacaoComanda.cpp       mesa        1  state: the table freed only while no comanda of it is open nor merged into a pre-sale still to be sold, checked in the same statement (the store and the finish of a comanda)
 sale/imports/ImportacaoPrevenda.cpp       orcamento   4  state: the in-use claim only where the mark is free, and its release only where the row holds this till's claim (with and without the owner's columns)
 sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
 sale/store/RotinasVenda.cpp         Sequencial        6  increment: the sale's counters; a number the sale's customer holds already passed over under the counter's lock

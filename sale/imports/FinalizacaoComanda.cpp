@@ -2,6 +2,8 @@
 
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
     qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
                               "on C.nrOrcamento = O.nrOrcamento Where O.cdMesa = :cdMesa and C.finalizada = 0"));
@@ -29,11 +31,23 @@ void travarMesa(db::Query& qry, int cdMesa) {
 
 } // namespace
 
+void travarMesasEmOrdem(db::Query& qry, QList<int> mesas) {
+    std::sort(mesas.begin(), mesas.end());
+    mesas.erase(std::unique(mesas.begin(), mesas.end()), mesas.end());
+    for (int mesa : mesas)
+        if (mesa >= 1) travarMesa(qry, mesa);
+}
+
 bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
     travarMesa(qry, cdMesa);
+    // A comanda of the table merged into a pre-sale still to be sold keeps
+    // the table's bill open: the table stays in use until that pre-sale is
+    // sold or the merge undone.
     qry.setSQL(QStringLiteral("update mesa set emuso = 0 where cdMesa = :cdMesa and not exists (select 1 from "
                               "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
-                              "O.cdMesa = :cdMesa and C.finalizada = 0)"));
+                              "O.cdMesa = :cdMesa and C.finalizada = 0) and not exists (select 1 from comanda C "
+                              "inner join Orcamento O on C.nrOrcamento = O.nrOrcamento inner join Orcamento P on "
+                              "P.nrOrcamento = C.OrcamentoPrincipal where O.cdMesa = :cdMesa and P.dsImpresso = 'N')"));
     qry.param(QStringLiteral("cdMesa"), cdMesa);
     return qry.execSQL() > 0;
 }

@@ -24,11 +24,18 @@ class Query;
 // True while a comanda of the table `cdMesa` is open (not finished): the
 // table stays in use. Runs on `qry`, inside the caller's transaction.
 bool mesaComComandaAberta(db::Query& qry, int cdMesa);
-// The table freed (emUso 0) only while no comanda of it is open, checked in
+// The table freed (emUso 0) only while no comanda of it is open nor merged
+// into a pre-sale still to be sold, checked in
 // the same statement, taken after the table's row lock: a comanda another
 // till opens on it after any look of the caller, or while writing the table,
 // keeps it in use. True when it was freed.
 bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa);
+// The row locks of every table in `mesas` (counter and delivery, below 1,
+// have none), held to the commit and taken in the order of the table's
+// number: two tills whose operations touch the same tables in other orders
+// (two merges crossed over tables 2 and 3, sold at once) wait for each other
+// instead of each holding one and waiting for the other's.
+void travarMesasEmOrdem(db::Query& qry, QList<int> mesas);
 
 class IFinalizacaoComanda {
 public:

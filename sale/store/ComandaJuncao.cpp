@@ -143,6 +143,13 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
+    // The listed tables, held at once in the tables' order, before the
+    // finish of each comanda looks at them one by one in the list's order.
+    {
+        QList<int> mesas;
+        for (const TComandaListada& c : comandas) mesas << c.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
 
     Currency valor, desconto, servico;
     int vendedor = 0;

@@ -1421,7 +1421,17 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
     conferirNumeroLivreParaAPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
     // The tables after all the pre-sales, as a merge and its undo take them:
     // two tills never hold one each of a pre-sale and a table the other waits
-    // for.
+    // for. Every table the sale frees here or when it finishes its comandas,
+    // all at once in the tables' order: a merged pre-sale's first table is
+    // not the lowest of its tables.
+    QList<int> mesas;
+    for (const TPrevenda* prevenda : *v.listaDePrevendas) {
+        const QString mesa = prevenda->_cdMesa.trimmed();
+        if (mesa.isEmpty() || mesa == u"0") continue;
+        mesas << inteiroOuFalha(mesa, QStringLiteral("A mesa"));
+    }
+    if (v.UsaDulmDelivery && v.listaDeMesas) mesas << *v.listaDeMesas;
+    travarMesasEmOrdem(q, mesas);
     for (const TPrevenda* prevenda : *v.listaDePrevendas) {
         const QString mesa = prevenda->_cdMesa.trimmed();
         if (mesa.isEmpty() || mesa == u"0") continue;

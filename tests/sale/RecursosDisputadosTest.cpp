@@ -126,6 +126,19 @@ protected:
         executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
     }
 
+    // Comanda 14 (a water, 2,50) on table 3, its pre-sale 904.
+    void comanda14NaMesa3() {
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, "
+                                "nrDesconto, vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values "
+                                "(904, 7, 1, 'C', '2024-01-02 20:25:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
+        executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                "vlDesconto, dsSituacao) values (904, 1, 2, 1, 2.5, 0, '')"));
+        executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (904, '')"));
+        executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (14, 904, 0)"));
+        executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, "
+                                "dsEntregaResidencia) values (904, 'E', '2024-01-02 20:25:00.000', 'N')"));
+    }
+
     // Comanda 12 (pre-sale 902, table 2) sold alone by the real store on a
     // connection of its own, as the sale screen stores a comanda: its
     // number, or "" with `erro` telling why.
@@ -149,6 +162,33 @@ protected:
             const QList<int> mesas{2};
             return gravarVenda(c, 2, [&](VendaEmBranco& v) {
                 v.dest._CODIGO = QString::number(cliente);
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+                v.v.UsaDulmDelivery = true;
+            });
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+        return {};
+    }
+
+    // A merged pre-sale `n` (first table `mesa`, its tables `mesas`) sold by
+    // the real store on a connection of its own, as the sale screen stores
+    // it: its number, or "" with `erro` telling why.
+    QString venderJuntada(const QString& stringConexao, int n, int mesa, const QList<int>& mesas, QString& erro) {
+        try {
+            db::Conexao c(QStringLiteral("VendaJuntada"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+            p->_codigoCliente = 1;
+            p->_isComanda = true;
+            p->_cdMesa = QString::number(mesa);
+            prevendas.Add(std::move(p));
+            return gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QStringLiteral("1");
                 v.v.listaDePrevendas = &prevendas;
                 v.v.listaDeMesas = &mesas;
                 v.v.UsaDulmDelivery = true;
@@ -908,6 +948,83 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
     EXPECT_EQ(fechados, QStringLiteral("1"))
         << "901: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 901")).toStdString()
         << " 902: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 902")).toStdString();
+}
+
+// Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
+// 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
+// sale frees its first table and finishes the other: taken in the list's
+// order, each would hold one table and wait for the other's (on PostgreSQL
+// both held by a test trigger when the first table they finish closes their
+// order's progress), and the
+// engine would end one with its deadlock error. Both are sold; nothing left
+// half-done.
+TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    comanda14NaMesa3();
+    const TResultadoJuncao j1 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                             TComandaListada{QStringLiteral("13"), 3, 903}},
+                                            QDate::currentDate());
+    const TResultadoJuncao j2 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("14"), 3, 904},
+                                             TComandaListada{QStringLiteral("12"), 2, 902}},
+                                            QDate::currentDate());
+    ASSERT_GT(j1.nrOrcamento, 0);
+    ASSERT_GT(j2.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4753); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa_cruzada AFTER UPDATE ON AndamentoPedido FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_mesa_cruzada()"));
+        executar(QStringLiteral("select pg_advisory_lock(4753)"));
+    }
+    const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
+    const QString stringConexao = banco().stringConexao();
+    QString v1, v2, e1, e2;
+    std::thread t1([&] { v1 = venderJuntada(stringConexao, j1.nrOrcamento, 2, j1.mesas, e1); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread t2([&] { v2 = venderJuntada(stringConexao, j2.nrOrcamento, 3, j2.mesas, e2); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4753)"));
+    }
+    t1.join();
+    t2.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa_cruzada ON AndamentoPedido"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    EXPECT_FALSE(v1.isEmpty()) << e1.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(v2.isEmpty()) << e2.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")) - vendas, 2);
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("0"));
+}
+
+// Comanda 11 merged with 13 of table 3, then the other comanda of table 2
+// (12) sold alone: table 2 keeps its bill open in the merged pre-sale (whose
+// table it is), so it stays in use, as the merge left it and as the undo
+// keeps a table another open merge holds. The merged pre-sale sold, both
+// tables are free.
+TEST_P(RecursosDisputados, MesaDeJuncaoAbertaFicaEmUsoComAVendaDaOutraComanda) {
+    comanda13NaMesa3();
+    const TResultadoJuncao j = TJuncaoComandas(modulo().conexao(), false)
+                                   .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                            TComandaListada{QStringLiteral("13"), 3, 903}},
+                                           QDate::currentDate());
+    ASSERT_GT(j.nrOrcamento, 0);
+    QString erro;
+    ASSERT_FALSE(venderComanda12(banco().stringConexao(), erro).isEmpty()) << erro.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
+        << "mesa 2 livre com a conta dela aberta na pré-venda juntada " << j.nrOrcamento;
+    ASSERT_FALSE(venderJuntada(banco().stringConexao(), j.nrOrcamento, 2, j.mesas, erro).isEmpty())
+        << erro.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("0"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
