@@ -18,6 +18,7 @@
 #include "customers/FrmReceberParcial.h"
 #include "customers/RecebimentoCartao.h"
 #include "fiscal/CancelamentoPedido.h"
+#include "payment/CadCheque.h"
 #include "payment/CaixaOperacoes.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
@@ -968,3 +969,90 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
     }
 }
 
+
+// The settlement's cheques behind a connection pooler, their first store's
+// COMMIT never reaching the server: the look-up claims their key and the
+// dialog is to store them under a new one at the next F2. The program stops
+// before that F2; the settlement form starts again and the cheques are
+// stored once, under the key the settlement's file names (never told «já
+// estavam gravados» with nothing stored).
+TEST(ChequesDaBaixaNoIntermediario, ChaveRenovadaDosChequesSobreviveAParada) {
+    struct ParadaSimulada {};
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    db::Conexao& admin = banco.conexao();
+    std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    proxy->comoIntermediario(true);
+    BaixaEmDinheiro baixa;
+    baixa.preparar(admin);
+    admin.executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (237, 'BRADESCO')"));
+    const auto cheques = [&] { return numero(admin, QStringLiteral("select count(*) from Cheque")); };
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+    std::unique_ptr<db::Conexao> caixa;
+    const auto abrirCaixa = [&] {
+        caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+    };
+    abrirCaixa();
+    ui::RoteiroAtivo roteiro;
+    QStringList ditas;   // with the cheques stored when shown
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        ditas << QStringLiteral("[%1] ").arg(cheques()) + m.texto;
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+
+    // The real cheque dialog, as the operator drives it; the first time the
+    // program stops after the look-up said they were not stored.
+    bool primeira = true;
+    int confirmacoes = 0;
+    const auto contexto = [&] {
+        TContextoBaixa c = baixa.contexto(*caixa, pasta.path());
+        c.registrarCheques = [&](QWidget*, Currency valor, const TDadosLiquidacaoCheques& d) {
+            TfrmCheque dlg(nullptr, valor, *caixa, d);
+            dlg.show();
+            digitar(dlg.Edit1, QStringLiteral("<23700445<0060000015>100123456782:"));
+            dlg.dtDeposito->setDate(DATA_BAIXA);
+            digitar(dlg.edtValor, QStringLiteral("20"));
+            if (primeira) {
+                primeira = false;
+                proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+                dlg.BtnConfirmarClick();
+                EXPECT_TRUE(ditas.last().contains(QStringLiteral("Pressione F2 para gravar novamente.")))
+                    << ditas.last().toStdString();
+                throw ParadaSimulada{};
+            }
+            for (int vez = 0; vez < 2 && !dlg.registrados(); ++vez, ++confirmacoes) dlg.BtnConfirmarClick();
+            return dlg.registrados();
+        };
+        return c;
+    };
+    auto form = std::make_unique<TFrmReceberParcial>(contexto());
+    form->show();
+    form->CbImprime->setChecked(false);
+    digitar(form->EdtCdCliente, QStringLiteral("5"));
+    digitar(form->EdtBaixa, QStringLiteral("60"));
+    digitar(form->EdtDinheiro, QStringLiteral("40"));
+    digitar(form->EdtChequeV, QStringLiteral("20"));
+    EXPECT_THROW(form->BtnConfirmarClick(), ParadaSimulada);
+    ASSERT_FALSE(primeira);
+    EXPECT_EQ(cheques(), 0);
+    ASSERT_TRUE(QFile::exists(arquivo));
+
+    // The program stops; it starts again.
+    form.reset();
+    abrirCaixa();
+    const auto antes = ditas.size();
+    form = std::make_unique<TFrmReceberParcial>(contexto());
+    const QString historia = ditas.join(QStringLiteral(" || "));
+    EXPECT_EQ(cheques(), 1) << historia.toStdString();
+    EXPECT_EQ(confirmacoes, 1) << historia.toStdString();
+    for (const QString& d : ditas.mid(antes))
+        EXPECT_FALSE(d.contains(QStringLiteral("já estavam gravados"))) << historia.toStdString();
+    EXPECT_FALSE(QFile::exists(arquivo));
+}
