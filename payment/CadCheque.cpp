@@ -9,6 +9,7 @@
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QCloseEvent>
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -525,6 +526,16 @@ bool TfrmCheque::levarChave() {
     if (!liquidacao_.guardarChave(liquidacao_.operacao)) return false;
     chaveGuardada_ = liquidacao_.operacao.chave;
     return true;
+}
+
+void TfrmCheque::closeEvent(QCloseEvent* evento) {
+    if (!emDuvida_) {
+        TDialogoTender::closeEvent(evento);
+        return;
+    }
+    // Closed now, the settlement would tell them not registered, stored or not.
+    evento->ignore();
+    protegido([this] { resolverEmDuvida(db::prazoDaConsulta(conexao_)); });
 }
 
 QString TfrmCheque::osCheques() const {

@@ -96,6 +96,11 @@ public:
     // The sum of the grid's values, after the grid was edited.
     void grdChequeExit();
 
+protected:
+    // The window closed (its manager's close) with the settlement's cheques
+    // in doubt: it stays open and looks them up again, as F2 does.
+    void closeEvent(QCloseEvent* evento) override;
+
 private:
     void montarTela();
     void iniciar(Currency valorEmCheque);
