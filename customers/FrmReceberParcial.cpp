@@ -1383,6 +1383,11 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
             dados.textoBarraDeStatus = ctx_.textoBarraDeStatus;
             dados.dataServidor = d.dataNegocio.toString(QStringLiteral("dd/MM/yyyy"));
             dados.operacao = operacaoDoPasso(chaves, PASSO_CHEQUES, ctx_.caixa);
+            // A key the dialog takes in place of the step's (claimed by the
+            // look-up of its store in doubt) is the step's key from then on.
+            dados.guardarChave = [&plano](const db::Operacao& op) {
+                return guardarChaveDoPasso(plano, QStringLiteral("chave_") + PASSO_CHEQUES, op.chave);
+            };
             bool gravados = false;
             try {
                 if (ctx_.registrarCheques) {

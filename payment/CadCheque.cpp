@@ -9,6 +9,7 @@
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QCloseEvent>
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -109,7 +110,8 @@ TfrmCheque::TfrmCheque(QWidget* AOwner, Currency valorEmCheque, db::Conexao& con
 
 TfrmCheque::TfrmCheque(QWidget* AOwner, Currency valorEmCheque, db::Conexao& conexao,
                        TDadosLiquidacaoCheques liquidacao)
-    : TDialogoTender(AOwner, false), caso_(Caso::Liquidacao), conexao_(conexao), liquidacao_(std::move(liquidacao)) {
+    : TDialogoTender(AOwner, false), caso_(Caso::Liquidacao), conexao_(conexao), liquidacao_(std::move(liquidacao)),
+      chaveGuardada_(liquidacao_.operacao.chave) {
     iniciar(valorEmCheque);
 }
 
@@ -475,6 +477,14 @@ void TfrmCheque::BtnConfirmarClick() {
         if (!pagamentoComposto)
             throw Excecao(QStringLiteral("Não há pagamento em andamento para receber os cheques."));
     } else {
+        // A key taken in place of the settlement's (the first claimed by a
+        // look-up) is kept by the settlement before anything is stored under it.
+        if (!levarChave()) {
+            caixa(QStringLiteral("Os cheques não foram gravados: não foi possível guardar a chave com que eles "
+                                 "seriam gravados no arquivo da baixa. Verifique a pasta do caixa e tente novamente."),
+                  QStringLiteral("Erro ao salvar este pedido."), static_cast<int>(ui::Icone::Erro));
+            return;
+        }
         const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
         db::Operacao registrada = liquidacao_.operacao;
         try {
@@ -510,6 +520,24 @@ void TfrmCheque::BtnConfirmarClick() {
     concluir(cheques, solicitado, digitado);
 }
 
+bool TfrmCheque::levarChave() {
+    if (!liquidacao_.guardarChave || liquidacao_.operacao.vazia() || liquidacao_.operacao.chave == chaveGuardada_)
+        return true;
+    if (!liquidacao_.guardarChave(liquidacao_.operacao)) return false;
+    chaveGuardada_ = liquidacao_.operacao.chave;
+    return true;
+}
+
+void TfrmCheque::closeEvent(QCloseEvent* evento) {
+    if (!emDuvida_) {
+        TDialogoTender::closeEvent(evento);
+        return;
+    }
+    // Closed now, the settlement would tell them not registered, stored or not.
+    evento->ignore();
+    protegido([this] { resolverEmDuvida(db::prazoDaConsulta(conexao_)); });
+}
+
 QString TfrmCheque::osCheques() const {
     return QStringLiteral("os cheques de R$ ") + solicitadoEmDuvida_.formatar(2) +
            QStringLiteral(" da baixa do cliente ") + QString::number(liquidacao_.cdPessoa);
@@ -525,7 +553,11 @@ void TfrmCheque::resolverEmDuvida(QDeadlineTimer prazo) {
     }
     emDuvida_ = false;
     if (s == db::SituacaoOperacao::NaoGravada) {
-        // The same operation: the next F2 writes the grid under its key.
+        // The next F2 writes the grid under the operation's key (a new one
+        // when the look-up claimed the first): handed to the settlement at
+        // once, so that a stop before that F2 finds it there (a failure here
+        // is met again by that F2).
+        levarChave();
         atencao(mensagemEscritaNaoGravada(osCheques(), foram, QStringLiteral("Pressione F2 para gravar novamente."),
                                           MomentoDaEscrita::CommitSemResposta));
         return;

@@ -96,6 +96,11 @@ public:
     // The sum of the grid's values, after the grid was edited.
     void grdChequeExit();
 
+protected:
+    // The window closed (its manager's close) with the settlement's cheques
+    // in doubt: it stays open and looks them up again, as F2 does.
+    void closeEvent(QCloseEvent* evento) override;
+
 private:
     void montarTela();
     void iniciar(Currency valorEmCheque);
@@ -109,12 +114,16 @@ private:
     // are registered when found stored.
     void resolverEmDuvida(QDeadlineTimer prazo);
     QString osCheques() const;
+    // The settlement's key replaced by the one liquidacao_ holds now, when
+    // they differ; true when kept (or nobody keeps it).
+    bool levarChave();
 
     Caso caso_;
     db::Conexao& conexao_;
     TDadosLiquidacaoCheques liquidacao_;
     std::unique_ptr<TPagamentoComposto> pagamentoProprio_;
     QList<int> codigos_;
+    QString chaveGuardada_;   // the key of liquidacao_.operacao its keeper holds
     // The settlement's write in doubt: the cheques it carried and whether
     // the operator was told so.
     bool emDuvida_ = false;

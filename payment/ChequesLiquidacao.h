@@ -12,6 +12,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 // What the settlement knows of the cheques it receives.
 struct TDadosLiquidacaoCheques {
     int cdPessoa = 0;              // the customer settling
@@ -24,6 +26,10 @@ struct TDadosLiquidacaoCheques {
     // before its COMMIT): stored once, a second store fails on its key.
     // Empty: none.
     db::Operacao operacao;
+    // Whoever keeps that key (the settlement's file) is handed a key taken in
+    // its place before anything is stored under it; false: not kept, and
+    // nothing is stored under it.
+    std::function<bool(const db::Operacao&)> guardarChave;
 };
 
 // Writes the cheques in the given order and returns their codes. Nothing is

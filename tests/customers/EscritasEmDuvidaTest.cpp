@@ -18,6 +18,7 @@
 #include "customers/FrmReceberParcial.h"
 #include "customers/RecebimentoCartao.h"
 #include "fiscal/CancelamentoPedido.h"
+#include "payment/CadCheque.h"
 #include "payment/CaixaOperacoes.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Query.h"
@@ -45,6 +46,7 @@
 #include <QPushButton>
 #include <QListWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QThread>
 
@@ -968,3 +970,193 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
     }
 }
 
+
+// The settlement's cheques behind a connection pooler, their first store's
+// COMMIT never reaching the server: the look-up claims their key and the
+// dialog is to store them under a new one at the next F2. The program stops
+// before that F2; the settlement form starts again and the cheques are
+// stored once, under the key the settlement's file names (never told «já
+// estavam gravados» with nothing stored).
+TEST(ChequesDaBaixaNoIntermediario, ChaveRenovadaDosChequesSobreviveAParada) {
+    struct ParadaSimulada {};
+    BancoDeTeste banco(db::Motor::PostgreSQL);
+    if (!banco.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+        GTEST_SKIP() << banco.indisponivel().toStdString();
+    }
+    db::Conexao& admin = banco.conexao();
+    std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    proxy->comoIntermediario(true);
+    BaixaEmDinheiro baixa;
+    baixa.preparar(admin);
+    admin.executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (237, 'BRADESCO')"));
+    const auto cheques = [&] { return numero(admin, QStringLiteral("select count(*) from Cheque")); };
+    QTemporaryDir pasta;
+    const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+    std::unique_ptr<db::Conexao> caixa;
+    const auto abrirCaixa = [&] {
+        caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+    };
+    abrirCaixa();
+    ui::RoteiroAtivo roteiro;
+    QStringList ditas;   // with the cheques stored when shown
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        ditas << QStringLiteral("[%1] ").arg(cheques()) + m.texto;
+        return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+    };
+
+    // The real cheque dialog, as the operator drives it; the first time the
+    // program stops after the look-up said they were not stored.
+    bool primeira = true;
+    int confirmacoes = 0;
+    const auto contexto = [&] {
+        TContextoBaixa c = baixa.contexto(*caixa, pasta.path());
+        c.registrarCheques = [&](QWidget*, Currency valor, const TDadosLiquidacaoCheques& d) {
+            TfrmCheque dlg(nullptr, valor, *caixa, d);
+            dlg.show();
+            digitar(dlg.Edit1, QStringLiteral("<23700445<0060000015>100123456782:"));
+            dlg.dtDeposito->setDate(DATA_BAIXA);
+            digitar(dlg.edtValor, QStringLiteral("20"));
+            if (primeira) {
+                primeira = false;
+                proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+                dlg.BtnConfirmarClick();
+                EXPECT_TRUE(ditas.last().contains(QStringLiteral("Pressione F2 para gravar novamente.")))
+                    << ditas.last().toStdString();
+                throw ParadaSimulada{};
+            }
+            for (int vez = 0; vez < 2 && !dlg.registrados(); ++vez, ++confirmacoes) dlg.BtnConfirmarClick();
+            return dlg.registrados();
+        };
+        return c;
+    };
+    auto form = std::make_unique<TFrmReceberParcial>(contexto());
+    form->show();
+    form->CbImprime->setChecked(false);
+    digitar(form->EdtCdCliente, QStringLiteral("5"));
+    digitar(form->EdtBaixa, QStringLiteral("60"));
+    digitar(form->EdtDinheiro, QStringLiteral("40"));
+    digitar(form->EdtChequeV, QStringLiteral("20"));
+    EXPECT_THROW(form->BtnConfirmarClick(), ParadaSimulada);
+    ASSERT_FALSE(primeira);
+    EXPECT_EQ(cheques(), 0);
+    ASSERT_TRUE(QFile::exists(arquivo));
+
+    // The program stops; it starts again.
+    form.reset();
+    abrirCaixa();
+    const auto antes = ditas.size();
+    form = std::make_unique<TFrmReceberParcial>(contexto());
+    const QString historia = ditas.join(QStringLiteral(" || "));
+    EXPECT_EQ(cheques(), 1) << historia.toStdString();
+    EXPECT_EQ(confirmacoes, 1) << historia.toStdString();
+    for (const QString& d : ditas.mid(antes))
+        EXPECT_FALSE(d.contains(QStringLiteral("já estavam gravados"))) << historia.toStdString();
+    EXPECT_FALSE(QFile::exists(arquivo));
+}
+
+// The settlement's cheques through the real cheque dialog, their COMMIT's
+// answer lost with the server out of reach: the dialog says it cannot tell.
+// The operator then closes its window (the window manager's close): while
+// they are in doubt the dialog stays open and looks them up again, as F2
+// does; once the server is back the close settles them, and what the
+// settlement says next is true (stored: taken, never «não foram
+// registrados»; not stored: said so, and closed then).
+TEST(ChequesDaBaixaEmDuvida, DialogoFechadoEmDuvidaDitoPeloQueFicouGravado) {
+    const QString naoRegistrados = QStringLiteral(
+        "A baixa foi gravada (recibo 1), mas os cheques não foram registrados. Registre-os no cadastro de cheques.");
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        qint64 cheques;   // stored at the end
+        bool registrados;
+    } casos[] = {
+        {"chegou", ProxyPostgres::Corte::DepoisDeChegar, 1, true},
+        {"não chegou", ProxyPostgres::Corte::AntesDeChegar, 0, false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        db::Conexao& admin = banco.conexao();
+        std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        BaixaEmDinheiro baixa;
+        baixa.preparar(admin);
+        admin.executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (237, 'BRADESCO')"));
+        const auto cheques = [&] { return numero(admin, QStringLiteral("select count(*) from Cheque")); };
+
+        ui::RoteiroAtivo roteiro;
+        QStringList ditas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            ditas << m.texto;
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+
+        // The cheque dialog, as the operator drives it once it is up.
+        int aberturas = 0;
+        bool registrados = false;
+        QTimer operador;
+        operador.setInterval(10);
+        QObject::connect(&operador, &QTimer::timeout, [&] {
+            auto* d = qobject_cast<TfrmCheque*>(QApplication::activeModalWidget());
+            if (!d || !d->isVisible() || aberturas > 0) return;
+            ++aberturas;
+            digitar(d->Edit1, QStringLiteral("<23700445<0060000015>100123456782:"));
+            d->dtDeposito->setDate(DATA_BAIXA);
+            digitar(d->edtValor, QStringLiteral("20"));
+            proxy->cortarNo("COMMIT", caso.corte);
+            proxy->recusarConexoes(true);
+            ditas.clear();
+            d->BtnConfirmarClick();
+            ASSERT_EQ(ditas.size(), 1);
+            EXPECT_TRUE(ditas[0].contains(QStringLiteral("Não foi possível confirmar se os cheques de R$ 20,00 da "
+                                                          "baixa do cliente 5 foram gravados")))
+                << ditas[0].toStdString();
+            EXPECT_TRUE(d->isVisible());
+            // The server ends the COMMIT it got on its own time.
+            EXPECT_TRUE(proxy->esperarRespostasPendentes());
+            // Closed with the server still out of reach: still in doubt, open.
+            d->close();
+            EXPECT_TRUE(d->isVisible()) << ditas.join(QStringLiteral(" || ")).toStdString();
+            // Closed with the server back: settled.
+            proxy->recusarConexoes(false);
+            d->close();
+            if (d->isVisible()) d->close();   // not stored: told, and the next close closes it
+            EXPECT_FALSE(d->isVisible());
+            registrados = d->registrados();
+        });
+        operador.start();
+
+        // Customer 5 settles 60,00: 40,00 in cash, 20,00 in a cheque.
+        QTemporaryDir pasta;
+        TContextoBaixa c = baixa.contexto(*caixa, pasta.path());
+        c.registrarCheques = {};
+        auto form = std::make_unique<TFrmReceberParcial>(c);
+        form->show();
+        form->CbImprime->setChecked(false);
+        digitar(form->EdtCdCliente, QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("60"));
+        digitar(form->EdtDinheiro, QStringLiteral("40"));
+        digitar(form->EdtChequeV, QStringLiteral("20"));
+        form->BtnConfirmarClick();
+        operador.stop();
+        proxy->recusarConexoes(false);
+        const QString historia = ditas.join(QStringLiteral(" || "));
+        EXPECT_EQ(aberturas, 1);
+        EXPECT_EQ(form->result(), QDialog::Accepted);
+        EXPECT_EQ(cheques(), caso.cheques) << historia.toStdString();
+        EXPECT_EQ(registrados, caso.registrados) << historia.toStdString();
+        EXPECT_EQ(ditas.contains(naoRegistrados), !caso.registrados) << historia.toStdString();
+        EXPECT_EQ(numero(admin, QStringLiteral("select count(*) from Recibo where cdPessoa = 5")), 1);
+    }
+}

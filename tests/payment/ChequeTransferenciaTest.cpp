@@ -23,6 +23,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/ProxyPostgres.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
@@ -863,6 +864,55 @@ TEST_P(ChequesNaLiquidacao, RespostaDoCommitPerdidaDitaPeloQueFicouGravado) {
         EXPECT_EQ(linhas(c(), contados, "i"), QStringList{u("1")});
         EXPECT_TRUE(dlg->registrados());
     }
+}
+
+// Behind a connection pooler (the till cannot end its old session), a
+// settlement's cheques whose COMMIT never reached the server: the look-up
+// claims their key and says they were not stored; the new key it gives is
+// handed to the settlement at once (a stop before the next F2 finds it in
+// the settlement's file), and that F2 stores them, once, under it.
+TEST_P(ChequesNaLiquidacao, NoIntermediarioConfirmadosDeNovoGravadosUmaVez) {
+    if (c().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "o intermediário é do PostgreSQL";
+    executar(QStringLiteral("delete from Cheque"));
+    std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    proxy->comoIntermediario(true);
+    std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+    caixa->definirTempoLimite(1);
+    caixa->abrir();
+    TDadosLiquidacaoCheques d = dados();
+    d.operacao = db::novaOperacao(QStringLiteral("CHEQUES"), 3);
+    // The settlement keeps the key: each key handed, with the cheques stored then.
+    QStringList guardadas;
+    d.guardarChave = [&](const db::Operacao& op) {
+        guardadas << op.chave + u(" com ") + linhas(c(), u("select count(*) from Cheque"), "i").value(0);
+        return true;
+    };
+    auto dlg = std::make_unique<TfrmCheque>(nullptr, R("100"), *caixa, d);
+    dlg->open();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg.get()));
+    cheque(*dlg, cmc7("237", "0044", "000001", "0012345678"), "100");
+    roteiro.roteiro().mostradas.clear();
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+    QTest::keyClick(dlg->Edit1, Qt::Key_F2);
+    ASSERT_EQ(textos().size(), 1) << textos().join(u(" / ")).toStdString();
+    EXPECT_TRUE(textos()[0].contains(u("cheques de R$ 100,00 da baixa do cliente 5 não foram gravados.")))
+        << textos()[0].toStdString();
+    EXPECT_TRUE(dlg->isVisible());
+    // Handed before the next F2, nothing stored yet.
+    ASSERT_EQ(guardadas.size(), 1);
+    EXPECT_FALSE(guardadas[0].startsWith(d.operacao.chave)) << "a chave anulada foi entregue de novo";
+    EXPECT_TRUE(guardadas[0].endsWith(u(" com 0"))) << guardadas[0].toStdString();
+    roteiro.roteiro().mostradas.clear();
+    QTest::keyClick(dlg->Edit1, Qt::Key_F2);
+    EXPECT_FALSE(dlg->isVisible()) << textos().join(u(" / ")).toStdString();
+    EXPECT_TRUE(dlg->registrados());
+    EXPECT_EQ(linhas(c(), u("select count(*) from Cheque"), "i"), QStringList{u("1")});
+    EXPECT_EQ(guardadas.size(), 1);
+    EXPECT_EQ(linhas(c(), u("select count(*) from OperacaoCaixa where cdOperacao = '") +
+                              guardadas[0].section(QLatin1Char(' '), 0, 0) + u("'"), "i"),
+              QStringList{u("1")});
 }
 
 // Two tills registering settlement cheques at once never share a code.
