@@ -1,4 +1,5 @@
 #include "customers/BaixaParcelas.h"
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "customers/JurosParcelas.h"
 
@@ -106,7 +107,8 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
                           "Inner Join Lancto L {NOLOCK} on (P.dsLancamento = L.dsLancamento and P.cdPessoa = "
                           "L.cdPessoa and P.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = "
                           "TP.cdTipo) Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
-                          "and L.dsCancelado is null and L.dsStatus <> 'Y' and TP.dsstatus = 'C' ") +
+                          "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+           QStringLiteral(" and L.dsStatus <> 'Y' and TP.dsstatus = 'C' ") +
            (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
            (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, P.dsDocumento")
                        : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, P.dsDocumento"));

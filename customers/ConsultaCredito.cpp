@@ -41,7 +41,7 @@ const QString PARCELAS_ABERTAS =
                    "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
                    "Where P.cdPessoa = :CODIGO and ") +
     parcela::devidoAcimaDeZero(QStringLiteral("P")) +
-    QStringLiteral(" and L.dsCancelado is null and L.cdConvenio is null ");
+    QStringLiteral(" and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and L.cdConvenio is null ");
 
 }  // namespace
 
@@ -155,7 +155,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select count(*) as qtd, sum(") + lancamento::valorComAcrescimoEDesconto() +
              QStringLiteral(") as total From Lancto {NOLOCK} "
-                            "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and dsCancelado is null "
+                            "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and ") +
+             lancamento::linhaNaoCancelada() + QStringLiteral(" "
                             "and dtEmissao >= :DE and dtEmissao < :ATE"));
     periodo(q);
     q.open();

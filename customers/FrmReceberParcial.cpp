@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/PassosDepoisDoCommit.h"
 #include "core/FuncoesConsulta.h"
+#include "core/PartesLancamento.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/CadCheque.h"
@@ -551,8 +552,8 @@ void TFrmReceberParcial::FormCreate() {
         "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
         "Exists (Select 1 From Parcela PA {NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
         "PA.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = TP.cdTipo) Where PA.cdPessoa = "
-        "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and L.dsCancelado is "
-        "null and TP.dsstatus = 'C') Order by P.nmPessoa"));
+        "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and ") +
+        lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and TP.dsstatus = 'C') Order by P.nmPessoa"));
     q.open();
     const QSignalBlocker b(CbxCliente);
     preencherListaComColunas(q, CbxCliente, 2);

@@ -1,5 +1,6 @@
 #include "payment/LiquidacaoCreditoCliente.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/Objetos.h"
 #include "payment/ClassesPagamento.h"
@@ -24,7 +25,7 @@ QString sqlDocumentos(const QString& tabelaParcela, const QString& tabelaLancto,
            QStringLiteral(" INNER JOIN ") + tabelaLancto +
            QStringLiteral(" ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
                           "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and P.dtPagamento is null "
-                          "and L.cdConvenio is null and L.dsCancelado is null and ") +
+                          "and L.cdConvenio is null and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) + fim;
 }
 
@@ -71,7 +72,8 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
     return QStringLiteral("SELECT P.dsDocumento, P.dtVencimento, ") + SALDO +
            QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON (P.dsLancamento = "
                           "L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) WHERE "
-                          "P.dtPagamento is null and L.cdConvenio is null and L.dsCancelado is null and ") +
+                          "P.dtPagamento is null and L.cdConvenio is null and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+           QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) +
            QStringLiteral(" and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
                           ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");

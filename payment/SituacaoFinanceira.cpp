@@ -1,5 +1,6 @@
 #include "payment/SituacaoFinanceira.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/ValorCheque.h"
 #include "platform/db/Conexao.h"
@@ -44,8 +45,9 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
         return QStringLiteral("SELECT ") + SALDO +
                QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
-                              "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and L.dsCancelado is "
-                              "null and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ") +
+                              "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and ") +
+               lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+               QStringLiteral(" and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ") +
                parcela::devidoAcimaDeZero(QStringLiteral("P"));
     case 3:
         // Post-dated: good from the next day on (a «Bom Para» today with a

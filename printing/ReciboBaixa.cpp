@@ -1,5 +1,6 @@
 #include "printing/ReciboBaixa.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
@@ -66,7 +67,7 @@ Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
         "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
-        "and L.dsStatus <> 'Y' and L.dsCancelado is null"));
+        "and L.dsStatus <> 'Y' and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")));
     q.param(QStringLiteral("CODIGO"), codigoDoCliente(codigoCliente));
     q.open();
     Currency saldo;

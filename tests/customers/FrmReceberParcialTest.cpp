@@ -212,6 +212,19 @@ TEST_P(TelaDeBaixa, ClientePeloCodigoListaSuasParcelasEOCredito) {
 // A customer whose address row another program never wrote (or removed) is
 // offered and settled like any other: by the list, by the code typed and by
 // the CPF; the address fields stay empty.
+// Sales another program marked 'N' (not cancelled) are settled as ours: the
+// customer is offered, with his instalments, their total and his credit.
+TEST_P(TelaDeBaixa, VendasMarcadasNaoCanceladasPorOutroPrograma) {
+    conexao().executar(QStringLiteral("update Lancto set dsCancelado = 'N' where cdPessoa = 5"));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    EXPECT_EQ(f.CbxCliente->itemText(0), QStringLiteral("MARIA DEVEDORA | 5"));
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+    EXPECT_EQ(f.EdtTotal->text(), QStringLiteral("150,00"));
+    EXPECT_EQ(f.LblCredito->text(), QStringLiteral("45,00"));
+}
+
 TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
     conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 5"));
     TFrmReceberParcial& f = abrir();

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "customers/BaixaParcelas.h"
+#include "customers/ConsultaCredito.h"
+#include "payment/LiquidacaoCreditoCliente.h"
+#include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "printing/ReciboBaixa.h"
@@ -207,6 +211,69 @@ TEST_P(ReciboBaixa, MesmoSaldoNosDoisRecibos) {
     EXPECT_TRUE(r.montarLinhas40(dados).contains(QStringLiteral("       SALDO DEVEDOR  R$  300,00")));
     executar(QStringLiteral("update Parcela set dtPagamento = :d where cdPessoa = 51"), {{"d", receber::dia(2024, 3, 9)}});
     EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")), Currency());
+}
+
+// Another program writes 'N' (any case, padded) for a launch that is not
+// cancelled, ours leaves it NULL: the settlement's list, the receipt's balance,
+// the financial look-up, the sale's credit check and the store credit count
+// the same instalments either way; only 'S' is cancelled.
+TEST_P(ReciboBaixa, MarcaDeNaoCanceladoDeOutroPrograma) {
+    db::Conexao& c = modulo().conexao();
+    // A sale the settlement receives, and sales refused to a customer in arrears.
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (91, '55', 'C')"));
+    executar(QStringLiteral("update Lancto set cdTipo = 91 where dsLancamento = '000100'"));
+    executar(QStringLiteral("update Configuracao set dsbloqatrazo = 'S', dsbloqlimite = 'N', dschequedev = 'N', "
+                            "CAMPO_16 = 0"));
+    auto figuras = [&] {
+        TReciboBaixa r(imp, c);
+        const TListaCredito limite = listarCredito(c, 51, OpcaoCredito::LimiteCredito, receber::HOJE, 0);
+        TSituacaoFinanceira situacao(c);
+        TVerificacaoFinanceira v;
+        v.valorAFaturar = Currency::deDouble(10);
+        v.cdPessoa = 51;
+        v.dataServidor = receber::HOJE;
+        v.diasBloqueio = 0;
+        situacao.semRestricoes(v);
+        db::Query q(c);
+        q.setSQL(TLiquidacaoCreditoCliente::sqlConsultaCredito(c.motor(), QLatin1Char('C')));
+        q.param(QStringLiteral("PESSOA"), 51);
+        q.open();
+        const Currency credito = q.campo(QStringLiteral("SALDO")).asCurrency();
+        q.close();
+        const TTotaisPeriodo t = calcularTotaisPeriodo(c, 51, 3, receber::HOJE, 0);
+        const TFigurasFinanceiras& f = situacao.figuras();
+        return QStringList{
+            QStringLiteral("baixa %1 parcela(s)").arg(lerParcelasAbertas(c, 51, QString(), false).size()),
+            QStringLiteral("recibo ") + r.saldoDevedor(QStringLiteral("51")).formatar(2),
+            QStringLiteral("consulta %1 linha(s)").arg(limite.linhas.size()),
+            QStringLiteral("compras %1, a receber ").arg(t.quantidadeCompras) + t.receber.formatar(2),
+            QStringLiteral("liberação: a vencer ") + f.aVencer.formatar(2) + QStringLiteral(", em atraso ") +
+                f.emAtraso.formatar(2),
+            QStringLiteral("crédito ") + credito.formatar(2)};
+    };
+    // The sale 000100 owes 300,00 (200,00 overdue), the credit 000102 holds 50,00.
+    const QStringList vivo{QStringLiteral("baixa 3 parcela(s)"), QStringLiteral("recibo 300,00"),
+                           QStringLiteral("consulta 3 linha(s)"), QStringLiteral("compras 2, a receber 300,00"),
+                           QStringLiteral("liberação: a vencer 300,00, em atraso 200,00"),
+                           QStringLiteral("crédito 50,00")};
+    const struct {
+        const char* marca;  // null: NULL
+        QStringList esperado;
+    } casos[] = {
+        {nullptr, vivo},
+        {"N", vivo},
+        {"n ", vivo},
+        {"S", {QStringLiteral("baixa 0 parcela(s)"), QStringLiteral("recibo 0,00"), QStringLiteral("consulta 0 linha(s)"),
+               QStringLiteral("compras 1, a receber 0,00"), QStringLiteral("liberação: a vencer 0,00, em atraso 0,00"),
+               QStringLiteral("crédito 0,00")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.marca ? caso.marca : "NULL");
+        executar(QStringLiteral("update Lancto set dsCancelado = :m where dsLancamento in ('000100', '000102')"),
+                 {{"m", caso.marca ? QVariant(QString::fromLatin1(caso.marca)) : QVariant(QMetaType(QMetaType::QString))}});
+        const QStringList f = figuras();
+        EXPECT_EQ(f, caso.esperado) << f.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 // An open instalment written by another program with a part left NULL
