@@ -36,6 +36,30 @@ void informar(const QString& texto, ui::Icone icone) {
 
 QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelamento do pedido ") + numero; }
 
+// Gives `devolvido` back to one of the customer's credit documents, as read
+// (`amortizado`, `pagamento`): the other documents of the same credit launch
+// keep what they had; another till that used or gave back this credit since
+// the read makes it write nothing.
+void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, const QString& documento,
+                         Currency amortizado, const QDate& pagamento, Currency devolvido) {
+    db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
+                                   QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
+                                                  ":LANCTO and dsDocumento = :DOCUMENTO"));
+    escrita.definir(QStringLiteral("dtPagamento"), QDate(), pagamento)
+        .definir(QStringLiteral("vlAmortizado"), amortizado - devolvido, amortizado)
+        .param(QStringLiteral("cdpessoa"), cdPessoa)
+        .param(QStringLiteral("LANCTO"), lancamento)
+        .param(QStringLiteral("DOCUMENTO"), documento);
+    escrita.executar(q, TCancelamentoPedido::mensagemCreditoMudou());
+}
+
+// The sale's key, as the receipts that name it and its own row take it.
+void ligarVenda(db::Query& q, const TPedidoEncontrado& pedido) {
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+}
+
 } // namespace
 
 TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro,
@@ -602,18 +626,7 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
     for (const Parcela& p : parcelas) {
         if (restante <= Currency()) break;
         const Currency devolvido = restante >= p.vlAmortizado ? p.vlAmortizado : restante;
-        // Each instalment by its own document: the other instalments of the
-        // same credit launch keep what they had. Another till that used or
-        // gave back this credit since the read: nothing is written.
-        db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
-                                       QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
-                                                      ":LANCTO and dsDocumento = :DOCUMENTO"));
-        escrita.definir(QStringLiteral("dtPagamento"), QDate(), p.dtPagamento)
-            .definir(QStringLiteral("vlAmortizado"), p.vlAmortizado - devolvido, p.vlAmortizado)
-            .param(QStringLiteral("cdpessoa"), p.cdPessoa)
-            .param(QStringLiteral("LANCTO"), p.dsLancamento)
-            .param(QStringLiteral("DOCUMENTO"), p.dsDocumento);
-        escrita.executar(q, mensagemCreditoMudou());
+        devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
         restante -= devolvido;
     }
 }
@@ -622,9 +635,7 @@ bool TCancelamentoPedido::creditoBaixadoGravado(const TPedidoEncontrado& pedido)
     db::Query c(conexao_);
     c.setSQL(QStringLiteral("Select vlCreditoBaixado From Lancto Where dsLancamento = :LANCTO and cdPessoa = :PESSOA "
                             "and dsStatus = :STATUS"));
-    c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-    c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-    c.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    ligarVenda(c, pedido);
     c.open();
     return !c.eof() && !c.campo(0).isNull();
 }
@@ -632,11 +643,6 @@ bool TCancelamentoPedido::creditoBaixadoGravado(const TPedidoEncontrado& pedido)
 bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedidoEncontrado& pedido) {
     const QString daVenda = QStringLiteral(
         "R.dsLancamentoVenda = :LANCTO and R.cdPessoaVenda = :PESSOA and R.dsStatusVenda = :STATUS");
-    const auto chave = [&](db::Query& x) {
-        x.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-        x.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-        x.param(QStringLiteral("STATUS"), pedido.dsStatus);
-    };
     struct Devolucao {
         int cdPessoa = 0;
         QString lancamento;
@@ -651,7 +657,7 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         c.setSQL(QStringLiteral("Select R.cdPessoa, I.dsLancamento, I.dsDocumento, I.vlPagamento From Recibo R "
                                 "Left Join IteRecibo I On I.nrRecibo = R.idRecibo Where ") +
                  daVenda + QStringLiteral(" Order by I.dsLancamento, I.dsDocumento"));
-        chave(c);
+        ligarVenda(c, pedido);
         c.open();
         for (; !c.eof(); c.next()) {
             nomeada = true;
@@ -681,22 +687,14 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         c.close();
         const Currency devolvido = std::min(d.valor, amortizado);
         if (devolvido <= Currency()) continue;
-        db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
-                                       QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
-                                                      ":LANCTO and dsDocumento = :DOCUMENTO"));
-        escrita.definir(QStringLiteral("dtPagamento"), QDate(), pagamento)
-            .definir(QStringLiteral("vlAmortizado"), amortizado - devolvido, amortizado)
-            .param(QStringLiteral("cdpessoa"), d.cdPessoa)
-            .param(QStringLiteral("LANCTO"), d.lancamento)
-            .param(QStringLiteral("DOCUMENTO"), d.documento);
-        escrita.executar(q, mensagemCreditoMudou());
+        devolverAoDocumento(q, d.cdPessoa, d.lancamento, d.documento, amortizado, pagamento, devolvido);
     }
     q.setSQL(QStringLiteral("Delete From IteRecibo Where nrRecibo in (Select R.idRecibo From Recibo R Where ") +
              daVenda + QLatin1Char(')'));
-    chave(q);
+    ligarVenda(q, pedido);
     q.execSQL();
     q.setSQL(QStringLiteral("Delete From Recibo Where ") + QString(daVenda).remove(QStringLiteral("R.")));
-    chave(q);
+    ligarVenda(q, pedido);
     q.execSQL();
     return true;
 }

@@ -131,17 +131,8 @@ bool TSituacaoFinanceira::semRestricoes(const TVerificacaoFinanceira& v) {
     return livre;
 }
 
-void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar) {
-    conferirLimite(cdPessoa, dataServidor, valorAFaturar, nullptr);
-}
-
 void TSituacaoFinanceira::conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
-                                                   const TFigurasFinanceiras& vistas) {
-    conferirLimite(cdPessoa, dataServidor, valorAFaturar, &vistas);
-}
-
-void TSituacaoFinanceira::conferirLimite(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
-                                         const TFigurasFinanceiras* vistas) {
+                                                   const TFigurasFinanceiras* vistas) {
     if (!lerConfiguracao().bloquearExcederLimite) return;
     {
         // The row that holds the limit, held to the commit: two stores of

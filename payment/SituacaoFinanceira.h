@@ -91,12 +91,11 @@ public:
     // a term sale of the customer waits here), and the limit compared again
     // with the open balance as it is now. Exceeded: throws
     // ErroLimiteDeCredito, so that nothing of the sale is stored. With the
-    // limit switch turned off meanwhile, nothing is compared.
-    void conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar);
-    // The same, told against the figures the payment screen compared
-    // (`vistas`): a limit changed on another till since is said so.
+    // limit switch turned off meanwhile, nothing is compared. Given the
+    // figures the payment screen compared (`vistas`), a limit changed on
+    // another till since is said so.
     void conferirLimiteNaGravacao(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
-                                  const TFigurasFinanceiras& vistas);
+                                  const TFigurasFinanceiras* vistas = nullptr);
     // The statements of the figures run so far by this object.
     int consultasDeFiguras() const { return consultas_; }
 
@@ -108,8 +107,6 @@ public:
     static QString sqlFigura(db::Motor motor, int n);
 
 private:
-    void conferirLimite(int cdPessoa, const QDate& dataServidor, Currency valorAFaturar,
-                        const TFigurasFinanceiras* vistas);
     Currency figura(int n, int cdPessoa, const QDate& data, const QString& coluna);
 
     db::Conexao& conexao_;

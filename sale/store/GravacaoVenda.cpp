@@ -398,14 +398,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         // The credit limit the payment screen found free, compared again with
         // the customer's row held: of two tills selling on the customer's
         // account at once, the second is told here and stores nothing.
-        if (v.limiteDeCreditoAConferir && v.limiteDeCreditoVisto) {
+        if (v.limiteDeCreditoAConferir) {
             TFigurasFinanceiras vistas;
-            vistas.limite = *v.limiteDeCreditoVisto;
+            vistas.limite = v.limiteDeCreditoVisto.value_or(Currency());
             vistas.aVencer = v.saldoDevedorVisto;
             TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir,
-                                                                   vistas);
-        } else if (v.limiteDeCreditoAConferir) {
-            TSituacaoFinanceira(conexao_).conferirLimiteNaGravacao(cdPessoa_, hoje_, *v.limiteDeCreditoAConferir);
+                                                                   v.limiteDeCreditoVisto ? &vistas : nullptr);
         }
 
         // The customer's credit the settlement will use, read and locked before

@@ -288,7 +288,7 @@ TEST_P(SituacaoFinanceira, LimiteMudadoEmOutroCaixaDitoComoFoi) {
         if (caso.outraVenda) parcela(QStringLiteral("L2-1"), "400", 30);
         try {
             TSituacaoFinanceira(c()).conferirLimiteNaGravacao(5, QDate::currentDate(), *Currency::deTexto(u"400"),
-                                                              tela.figuras());
+                                                              &tela.figuras());
             ADD_FAILURE() << "gravada";
         } catch (const ErroLimiteDeCredito& e) {
             EXPECT_EQ(e.mensagem().toStdString(), caso.mensagem.toStdString());
