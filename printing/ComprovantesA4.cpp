@@ -37,19 +37,19 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     TClienteRelPedido c;
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
-        "Select P.existir, E.nmLogradouro, E.nrNumero, E.dsComplemento, E.dsCEP, E.dsCidade, E.dsBairro, "
-        "T.nmTelefone From Pessoa P {NOLOCK} Inner Join Endereco E {NOLOCK} On E.cdPessoa = P.cdPessoa "
+        "Select P.existir, T.nmTelefone From Pessoa P {NOLOCK} "
         "Left Join Telefone T {NOLOCK} On T.cdPessoa = P.cdPessoa Where P.cdPessoa = :CD_PESSOA"));
     q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
     q.open();
     if (q.eof()) return c;
     auto texto = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString(); };
-    c.logradouro = texto("nmLogradouro");
-    c.numero = texto("nrNumero");
-    c.complemento = texto("dsComplemento");
-    c.cep = texto("dsCEP");
-    c.cidade = texto("dsCidade");
-    c.bairro = texto("dsBairro");
+    const TEnderecoImpresso e = lerEnderecoImpresso(conexao, cdPessoa);
+    c.logradouro = e.logradouro;
+    c.numero = e.numero;
+    c.complemento = e.complemento;
+    c.cep = e.cep;
+    c.cidade = e.cidade;
+    c.bairro = e.bairro;
     c.telefone = texto("nmTelefone");
     const bool fisica = texto("existir").trimmed().toUpper() == QLatin1String("F");
     q.close();

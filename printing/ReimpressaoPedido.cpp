@@ -147,7 +147,6 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
         "From Pessoa P {NOLOCK} "
         "Left Join P_Fisica PF {NOLOCK} ON P.cdPessoa = PF.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
-        "Inner Join Endereco E {NOLOCK} ON P.cdPessoa = E.cdPessoa "
         "Inner Join Lancto L {NOLOCK} ON P.cdPessoa = L.cdPessoa "
         "Left Join ITETRANSPORTADORA TR {NOLOCK} ON L.cdPessoa = TR.CDPESSOA and L.dsStatus = TR.DSSTATUS "
         "and L.dsLancamento = TR.DSLANCAMENTO "
@@ -220,23 +219,21 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
     }
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral(
-            "Select DISTINCT P.nmPessoa, E.nmLogradouro, E.nrNumero, E.dsBairro, E.dsCidade, E.dsUF, E.dsCEP, "
-            "C.dsPreVenda From Pessoa P {NOLOCK}, Endereco E {NOLOCK}, Cliente C {NOLOCK} "
-            "Where P.cdPessoa = E.cdPessoa and P.cdPessoa = C.cdPessoa and C.cdPessoa = E.cdPessoa "
-            "and P.cdPessoa = :CDPESSOA"));
+        q.setSQL(QStringLiteral("Select P.nmPessoa, C.dsPreVenda From Pessoa P {NOLOCK} "
+                                "Left Join Cliente C {NOLOCK} ON C.cdPessoa = P.cdPessoa Where P.cdPessoa = :CDPESSOA"));
         q.param(QStringLiteral("CDPESSOA"), p.cdPessoa);
         q.open();
         if (!q.eof()) {
             auto t = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString().trimmed(); };
             p.nomeCliente = t("nmPessoa");
-            p.logradouro = t("nmLogradouro");
-            p.numeroEndereco = t("nrNumero");
-            p.bairro = t("dsBairro");
-            p.cidade = t("dsCidade");
-            p.uf = t("dsUF");
             p.observacaoCliente = t("dsPreVenda");
         }
+        const TEnderecoImpresso e = lerEnderecoImpresso(conexao, p.cdPessoa);
+        p.logradouro = e.logradouro;
+        p.numeroEndereco = e.numero;
+        p.bairro = e.bairro;
+        p.cidade = e.cidade;
+        p.uf = e.uf;
     }
     p.nomeVendedor = primeiroTexto(conexao,
                                    QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} "
@@ -426,10 +423,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     bool fisica = false;
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral(
-            "Select DISTINCT P.nmPessoa, E.dsUf, E.nmLogradouro, E.dsBairro, E.dsCidade, E.dsCep, P.Existir, "
-            "E.dsComplemento, E.nrNumero From Pessoa P {NOLOCK} INNER JOIN Endereco E {NOLOCK} "
-            "ON P.cdPessoa = E.cdPessoa Where P.cdPessoa = :cdPessoa"));
+        q.setSQL(QStringLiteral("Select P.nmPessoa, P.Existir From Pessoa P {NOLOCK} Where P.cdPessoa = :cdPessoa"));
         q.param(QStringLiteral("cdPessoa"), c);
         q.open();
         auto t = [&q](const char* campo) {
@@ -437,11 +431,12 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
         };
         fisica = t("Existir").toUpper() == QLatin1String("F");
         r.legenda(QStringLiteral("QrlCliente"), QString::number(c) + QStringLiteral(" - ") + t("nmPessoa"));
-        r.legenda(QStringLiteral("QrlEndereco"), QStringLiteral("Endereço: ") + t("nmLogradouro"));
-        r.legenda(QStringLiteral("QrlComplemento"), QStringLiteral("Complemento: ") + t("dsComplemento"));
-        r.legenda(QStringLiteral("QrlCep"), QStringLiteral("Cep...: ") + t("dsCep"));
-        r.legenda(QStringLiteral("QrlCidade"), QStringLiteral("Cidade..: ") + t("dsCidade"));
-        r.legenda(QStringLiteral("QrlBairro"), QStringLiteral("Bairro: ") + t("dsBairro"));
+        const TEnderecoImpresso e = lerEnderecoImpresso(conexao, c);
+        r.legenda(QStringLiteral("QrlEndereco"), QStringLiteral("Endereço: ") + e.logradouro);
+        r.legenda(QStringLiteral("QrlComplemento"), QStringLiteral("Complemento: ") + e.complemento);
+        r.legenda(QStringLiteral("QrlCep"), QStringLiteral("Cep...: ") + e.cep);
+        r.legenda(QStringLiteral("QrlCidade"), QStringLiteral("Cidade..: ") + e.cidade);
+        r.legenda(QStringLiteral("QrlBairro"), QStringLiteral("Bairro: ") + e.bairro);
     }
     // The customer code is bound, never written into the statement.
     r.legenda(QStringLiteral("QrlTelefone"),

@@ -69,6 +69,29 @@ TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, 
     return t;
 }
 
+TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa) {
+    TEnderecoImpresso e;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral(
+        "Select nmLogradouro, nrNumero, dsComplemento, dsBairro, dsCidade, dsUF, dsCEP From Endereco {NOLOCK} "
+        "Where cdPessoa = :cdPessoa ORDER BY "
+        "case when COALESCE(RTRIM(nmLogradouro), '') = '' then 1 else 0 end, COALESCE(nmLogradouro, ''), "
+        "COALESCE(nrNumero, ''), COALESCE(dsComplemento, ''), COALESCE(dsBairro, ''), COALESCE(dsCidade, ''), "
+        "COALESCE(dsUF, ''), COALESCE(dsCEP, '')"));
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.open();
+    if (q.eof()) return e;
+    auto t = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString().trimmed(); };
+    e.logradouro = t("nmLogradouro");
+    e.numero = t("nrNumero");
+    e.complemento = t("dsComplemento");
+    e.bairro = t("dsBairro");
+    e.cidade = t("dsCidade");
+    e.uf = t("dsUF");
+    e.cep = t("dsCEP");
+    return e;
+}
+
 QString tituloRelPedidoPorStatus(const QString& status) {
     static const QList<std::pair<QString, QString>> titulos{
         {QStringLiteral("F"), QStringLiteral("Pedido")},        {QStringLiteral("I"), QStringLiteral("Conserto")},

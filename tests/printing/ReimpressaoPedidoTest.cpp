@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "platform/Excecao.h"
 #include "platform/report/Saida.h"
@@ -14,6 +15,7 @@
 #include "platform/money/TextoDecimal.h"
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
+#include "printing/ComprovantesA4.h"
 #include "devices/uFuncoesECF.h"
 // The order cancellation goes in the same program as the reprint: its types
 // and the reprint's must be told apart by name (one name, one type).
@@ -835,6 +837,93 @@ TEST_P(ReimpressaoPedidoBanco, CanceladoSoComSNaBuscaNaCopiaENoA4) {
         if (c.achado) {
             EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
         }
+    }
+}
+
+// The customer's rows as another program may leave them: a person with no
+// address row, with two, with an empty one, or not registered as a
+// customer. The sale is found once by the search whatever the addresses; the
+// 40-column copy, the reprint's A4 and the order's A4 print the customer's
+// name, documents and one address, the same one in the three: a filled street
+// before an empty one, then the first by street, number, complement,
+// district, city, state and postcode.
+TEST_P(ReimpressaoPedidoBanco, EnderecosDeOutroProgramaNaoTiramNemDobramOPedido) {
+    struct Endereco {
+        const char* logradouro;
+        const char* numero;
+        const char* bairro;
+    };
+    const struct {
+        const char* caso;
+        std::vector<Endereco> enderecos;  // person 2's rows, in the order written
+        bool cliente;                     // the Cliente row is there
+        const char* logradouro;
+        const char* numero;
+        const char* bairro;
+        const char* observacao;
+    } casos[] = {
+        {"sem linha de endereço", {}, true, "", "", "", "CLIENTE DESDE 2024"},
+        {"um endereço", {{"RUA DAS FLORES", "200", "VILA MARIANA"}}, true, "RUA DAS FLORES", "200", "VILA MARIANA",
+         "CLIENTE DESDE 2024"},
+        {"dois, o segundo primeiro pela regra",
+         {{"RUA DAS FLORES", "200", "VILA MARIANA"}, {"ALAMEDA SANTOS", "5", "JARDINS"}}, true, "ALAMEDA SANTOS", "5",
+         "JARDINS", "CLIENTE DESDE 2024"},
+        {"dois, o primeiro primeiro pela regra",
+         {{"RUA DAS FLORES", "200", "VILA MARIANA"}, {"RUA ZULU", "9", "CENTRO"}}, true, "RUA DAS FLORES", "200",
+         "VILA MARIANA", "CLIENTE DESDE 2024"},
+        {"dois iguais", {{"RUA DAS FLORES", "200", "VILA MARIANA"}, {"RUA DAS FLORES", "200", "VILA MARIANA"}}, true,
+         "RUA DAS FLORES", "200", "VILA MARIANA", "CLIENTE DESDE 2024"},
+        {"um vazio antes do preenchido", {{nullptr, nullptr, nullptr}, {"RUA DAS FLORES", "200", "VILA MARIANA"}}, true,
+         "RUA DAS FLORES", "200", "VILA MARIANA", "CLIENTE DESDE 2024"},
+        {"sem linha de cliente", {{"RUA DAS FLORES", "200", "VILA MARIANA"}}, false, "RUA DAS FLORES", "200",
+         "VILA MARIANA", ""},
+    };
+    const auto texto = [](const char* t) {
+        return t ? QVariant(QString::fromLatin1(t)) : QVariant(QMetaType(QMetaType::QString));
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 2"));
+        for (const Endereco& e : c.enderecos)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, dsUF) "
+                                    "values (2, :l, :n, :b, 'SAO PAULO', 'SP')"),
+                     {{"l", texto(e.logradouro)}, {"n", texto(e.numero)}, {"b", texto(e.bairro)}});
+        if (!c.cliente) executar(QStringLiteral("delete from Cliente where cdPessoa = 2"));
+
+        const TPedidoAchadoReimpressao achado = buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+        EXPECT_TRUE(achado.encontrado);
+        EXPECT_EQ(achado.cdPessoa, 2);
+        EXPECT_EQ(achado.valor, Currency::deDouble(90));
+
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+        const QStringList linhas = linhasReimpressaoPedido(p, empresaDeTeste(), HOJE);
+        QStringList esperadas = LINHAS_DO_PEDIDO;
+        esperadas[6] = QStringLiteral("End....: %1, %2").arg(QLatin1String(c.logradouro), QLatin1String(c.numero));
+        esperadas[7] = QStringLiteral("Bairro : ") + QLatin1String(c.bairro);
+        esperadas[8] = QStringLiteral("Cid-Est: ") + (c.enderecos.empty() ? QStringLiteral(" - ") : QStringLiteral("SAO PAULO - SP"));
+        esperadas[9] = QStringLiteral("OBS: ") + QLatin1String(c.observacao);
+        EXPECT_EQ(linhas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(itensDoA4(r).toStdString(), "3,5");
+        const struct {
+            const char* controle;
+            QString texto;
+        } noA4[] = {{"QrlCliente", QStringLiteral("2 - MARIA DA SILVA")},
+                    {"QrlCPF", QStringLiteral("CPF/CNPJ.: 52998224725")},
+                    {"QrlEndereco", QStringLiteral("Endereço: ") + QLatin1String(c.logradouro)},
+                    {"QrlBairro", QStringLiteral("Bairro: ") + QLatin1String(c.bairro)}};
+        for (const auto& e : noA4)
+            EXPECT_EQ(r.controle(QString::fromLatin1(e.controle)).texto.toStdString(), e.texto.toStdString())
+                << e.controle;
+
+        const TClienteRelPedido doPedido = lerClienteRelPedido(modulo().conexao(), 2);
+        EXPECT_EQ(doPedido.logradouro.toStdString(), c.logradouro);
+        EXPECT_EQ(doPedido.numero.toStdString(), c.numero);
+        EXPECT_EQ(doPedido.bairro.toStdString(), c.bairro);
+        EXPECT_EQ(doPedido.documento.trimmed().toStdString(), "52998224725");
+        EXPECT_EQ(doPedido.telefone.trimmed().toStdString(), "98888-7777");
     }
 }
 
