@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "core/Funcoes.h"
 #include "core/InicioTurno.h"
 #include "core/LogEventos.h"
@@ -503,6 +505,58 @@ TEST_P(FechamentoParcial, DarumaDesligadaAvisaNaLegendaDoFrameworkETermina) {
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Daruma DLL Framework"));
     EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
     EXPECT_EQ(encerramentos, 1);
+}
+
+// Rows of four places (another program's) at half a cent, on both signs:
+// each printed figure is its rows' exact sum rounded once to the cent, halves
+// away from zero, on both engines; a result line is the exact sum of its
+// figures rounded once (as «Meios de pagamento» rounds its total).
+TEST_P(FechamentoParcial, EmpatesDasLinhasNoResumoSaoOsDasSomasExatas) {
+    const struct {
+        const char* caso;
+        QList<LinhaCaixa> linhas;
+        QList<std::tuple<const char*, const char*, const char*>> esperadas;   // section, label, figure
+    } casos[] = {
+        {"venda em dinheiro 10,005", {{"Venda de Produtos", "C", "Dinheiro", 10.005}}, {{"TOTAL DAS VENDAS", "Dinheiro:", "10,01"}, {"RESULTADO", "Dinheiro:", "10,01"}}},
+        {"venda em dinheiro -10,005", {{"Venda de Produtos", "C", "Dinheiro", -10.005}}, {{"TOTAL DAS VENDAS", "Dinheiro:", "-10,01"}, {"RESULTADO", "Dinheiro:", "-10,01"}}},
+        {"cartão 0,0025 duas vezes",
+         {{"Venda de Produtos", "C", "Cartão", 0.0025}, {"Venda de Produtos", "C", "Cartão", 0.0025}},
+         {{"TOTAL DAS VENDAS", "Cartao:", "0,01"}, {"RESULTADO", "Cartao:", "0,01"}}},
+        {"cartão 0,0025 e -0,0075",
+         {{"Venda de Produtos", "C", "Cartão", 0.0025}, {"Venda de Produtos", "C", "Cartão", -0.0075}},
+         {{"TOTAL DAS VENDAS", "Cartao:", "-0,01"}, {"RESULTADO", "Cartao:", "-0,01"}}},
+        {"cheques 1,125 a vista e 2,0 a prazo; sangria em cheque 0,12",
+         {{"Venda de Produtos", "C", "Ch a Vista", 1.125}, {"Venda de Produtos", "C", "Ch a Prazo", 2.0},
+          {"Sangria", "D", "Cheque", 0.12}},
+         {{"TOTAL DAS VENDAS", "Cheque:", "3,13"}, {"RESULTADO", "Cheque:", "3,01"}}},
+        {"abertura 0,005, suprimento 0,005, sangria 0,015, venda 1,005",
+         {{"Abertura", "C", "Dinheiro", 0.005}, {"Suprimento", "C", "Dinheiro", 0.005},
+          {"Sangria", "D", "Dinheiro", 0.015}, {"Venda de Produtos", "C", "Dinheiro", 1.005}},
+         {{"", "Abertura:", "0,01"}, {"", "Suprimento:", "0,01"}, {"", "Sangria:", "0,02"}, {"TOTAL DAS VENDAS", "Dinheiro:", "1,01"},
+          {"RESULTADO", "Dinheiro:", "1,00"}}},
+        {"baixa em cartão 2,345 e venda 0,0049",
+         {{"Recebimento de Contas", "C", "Cartão", 2.345}, {"Venda de Produtos", "C", "Cartão", 0.0049}},
+         {{"TOTAL DAS VENDAS", "Cartao:", "0,00"}, {"TOTAL BAIXA", "Cartao:", "2,35"}, {"RESULTADO", "Cartao:", "2,35"}}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("delete from Caixa"));
+        q.execSQL();
+        inserir(c.linhas);
+        const TSomasFechamento s = lerSomasFechamento(conexao(), turnoFechado);
+        TComprovanteFechamentoParcial comprovante(imp);
+        const QStringList corpo = comprovante.linhasCorpo(s, false);
+        for (const auto& [secao, rotulo, figura] : c.esperadas) {
+            // The label's line after its section's title ("" for the lines before the sales).
+            qsizetype i = 0;
+            if (*secao)
+                while (i < corpo.size() && !corpo.at(i).startsWith(QLatin1String(secao))) ++i;
+            while (i < corpo.size() && !corpo.at(i).startsWith(QLatin1String(rotulo))) ++i;
+            ASSERT_LT(i, corpo.size()) << secao << " " << rotulo;
+            EXPECT_EQ(corpo.at(i).mid(21).toStdString(), figura) << secao << " " << corpo.at(i).toStdString();
+        }
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(FechamentoParcial);

@@ -422,4 +422,73 @@ TEST_P(ReciboBaixa, A4PeloPdf) {
     }
 }
 
+// Half cents through every figure of both layouts: the receipt's rows at four
+// places (another program's), on both signs and past a thousand, and the
+// settlement's own figures. Each is rounded once to the cent, halves away
+// from zero, the same in the 40-column lines and on the sheet; the amount in
+// words is the printed amount's.
+TEST_P(ReciboBaixa, EmpatesEmCadaValorDosDoisLeiautes) {
+    const struct {
+        const char* documento;
+        const char* pagamento;
+        const char* acrescimo;
+        const char* desconto;
+        const char* em40;     // the amount in the 40-column line
+        const char* noA4[3];  // amount, surcharge, discount on the sheet
+    } linhas[] = {
+        {"000100-1/3", "21.155", "0.125", "0.005", "21,16", {"21,16", "0,13", "0,01"}},
+        {"000100-2/3", "-0.005", "-0.125", "-0.015", "-0,01", {"-0,01", "-0,13", "-0,02"}},
+        {"000100-3/3", "1234.565", "0", "0.0049", "1.234,57", {"1.234,57", "0,00", "0,00"}},
+    };
+    executar(QStringLiteral("delete from IteRecibo"));
+    for (const auto& l : linhas) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc, "
+                                "vlAcrescimo, vlDesconto) values (:n, '000100', :d, :v, :e, :a, :ds)"));
+        q.param(QStringLiteral("n"), numero.toInt());
+        q.param(QStringLiteral("d"), QString::fromLatin1(l.documento));
+        q.param(QStringLiteral("v"), *Currency::deTexto(QString::fromLatin1(l.pagamento)));
+        q.param(QStringLiteral("e"), receber::dia(2024, 1, 8));
+        q.param(QStringLiteral("a"), *Currency::deTexto(QString::fromLatin1(l.acrescimo)));
+        q.param(QStringLiteral("ds"), *Currency::deTexto(QString::fromLatin1(l.desconto)));
+        q.execSQL();
+    }
+    dados.valorBaixa = *Currency::deTexto(QStringLiteral("1255.705"));
+    dados.acrescimoAplicado = *Currency::deTexto(QStringLiteral("0.005"));   // 1255,71 in all
+    dados.dinheiro = *Currency::deTexto(QStringLiteral("1255.695"));
+    dados.cartao = *Currency::deTexto(QStringLiteral("0.015"));
+    dados.pix = Currency();
+    dados.imprimeRestante = false;
+    dados.modoDesconto = false;
+
+    TReciboBaixa r(imp, modulo().conexao());
+    const QStringList l40 = r.montarLinhas40(dados);
+    const QString juntas = l40.join(QLatin1Char('|'));
+    for (const auto& l : linhas)
+        EXPECT_TRUE(l40.contains(QStringLiteral("000100      08/01/2024 ") +
+                                 QString::fromLatin1(l.documento).leftJustified(13, QLatin1Char(' ')) +
+                                 QString::fromLatin1(l.em40)))
+            << l.documento << "\n" << juntas.toStdString();
+    EXPECT_TRUE(l40.contains(valorPorExtenso(QStringLiteral("     1255,71")))) << juntas.toStdString();
+    EXPECT_TRUE(l40.contains(centralizarTexto(40, QStringLiteral("Dinheiro.........: 1255,70")))) << juntas.toStdString();
+    EXPECT_TRUE(l40.contains(centralizarTexto(40, QStringLiteral("Cartao...........: 0,02")))) << juntas.toStdString();
+
+    const rel::Documento a4 = r.montarReciboA4(dados, false);
+    const QStringList pagamentos = a4.textos(QStringLiteral("QREvlPagamento"));
+    const QStringList acrescimos = a4.textos(QStringLiteral("QREvlAcrescimo"));
+    const QStringList descontos = a4.textos(QStringLiteral("QREvlDesconto"));
+    ASSERT_EQ(pagamentos.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(linhas[i].documento);
+        EXPECT_EQ(pagamentos.value(i).toStdString(), linhas[i].noA4[0]);
+        EXPECT_EQ(acrescimos.value(i).toStdString(), linhas[i].noA4[1]);
+        EXPECT_EQ(descontos.value(i).toStdString(), linhas[i].noA4[2]);
+    }
+    EXPECT_EQ(a4.textos(QStringLiteral("QRLblValor")), QStringList{QStringLiteral("1255,71")});
+    EXPECT_EQ(a4.textos(QStringLiteral("QREExtenso")), QStringList{valorPorExtenso(QStringLiteral("     1255,71"))});
+    EXPECT_EQ(a4.textos(QStringLiteral("QrlForma")),
+              QStringList{QStringLiteral("Forma de pagamento:  Dinheiro: R$ 1255,70 Cartão: R$ 0,02")});
+    EXPECT_EQ(a4.textos(QStringLiteral("QrlRestante")), QStringList{QStringLiteral("Acréscimo de  R$ 0,01")});
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReciboBaixa);
