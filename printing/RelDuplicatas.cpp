@@ -4,6 +4,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
+#include "printing/RelPedidos.h"
 
 namespace {
 
@@ -55,20 +56,18 @@ TFormRelDuplicatas::TFormRelDuplicatas(db::Conexao& conexao) : conexao_(conexao)
 QString TFormRelDuplicatas::sqlSacado() {
     // One select per kind of person; RG and CPF by explicit aliases, the
     // company's state registration a second time as IE.
-    const QString comum = QStringLiteral(
-        "P.nmPessoa as Devedor, E.nmLogradouro {CONCAT} ', ' {CONCAT} E.nrNumero as Logradouro, "
-        "E.dsComplemento as Complemento, E.dsCEP as CEP, E.dsBairro as Bairro, E.dsCidade as Cidade, E.dsUF as UF, ");
+    // The address is read apart (lerEnderecoImpresso): a debtor without an
+    // address row, or with several, is one debtor with one address.
+    const QString comum = QStringLiteral("P.nmPessoa as Devedor, ");
     return QStringLiteral("Select ") + comum +
            QStringLiteral("W.dsIdentidade as RG, W.dsCPF as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Fisica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
-                          "INNER JOIN Endereco E {NOLOCK} ON W.cdPessoa = E.cdPessoa "
                           "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                           "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa "
                           "union Select ") +
            comum +
            QStringLiteral("W.dsInscricaoEstadual as RG, W.CGC as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Juridica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
-                          "INNER JOIN Endereco E {NOLOCK} ON W.cdPessoa = E.cdPessoa "
                           "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                           "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa1");
 }
@@ -211,15 +210,17 @@ void TFormRelDuplicatas::prepararDuplicata(rel::Banda& banda) {
     const bool achou = !q.eof();
     auto t = [&](const char* coluna) { return achou ? q.campo(QString::fromLatin1(coluna)).asString().trimmed() : QString(); };
     escrever("QRLblDevedor", t("Devedor"));
-    escrever("QRLblLogradouro", t("Logradouro"));
-    escrever("QRLblComplemento", t("Complemento"));
-    escrever("QRLblCidade", t("Cidade"));
     escrever("QRLblCPF", t("CPF"));
-    escrever("QRLblBairro", t("Bairro"));
-    escrever("QRLblCEP", t("CEP"));
-    escrever("QRLblUF", t("UF"));
     escrever("QRLblRG", t("RG"));
     q.close();
+    TEnderecoImpresso e;
+    if (achou) e = lerEnderecoImpresso(conexao_, pessoa);
+    escrever("QRLblLogradouro", e.numero.isEmpty() ? e.logradouro : e.logradouro + QStringLiteral(", ") + e.numero);
+    escrever("QRLblComplemento", e.complemento);
+    escrever("QRLblCidade", e.cidade);
+    escrever("QRLblBairro", e.bairro);
+    escrever("QRLblCEP", e.cep);
+    escrever("QRLblUF", e.uf);
 
     // The amount in words, up to 12 characters of "0,00".
     QString extenso;

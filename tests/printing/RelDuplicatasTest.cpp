@@ -180,21 +180,76 @@ TEST_P(RelDuplicatas, CincoParcelasDeUmaEmpresaEmDuasPaginas) {
 }
 
 // No open instalment: nothing is shown; a person the debtor query does not
-// find prints with the debtor's fields empty.
+// find (not a customer nor a user: the supplier) prints with the debtor's
+// fields empty.
 TEST_P(RelDuplicatas, SemParcelaAbertaNadaEDevedorNaoEncontrado) {
     venda(u("000300"), 2, "100", {{"100", "0", true, ""}});
     mostrarRelatorioDuplicatas(2, u("000300"), u("F"));
     EXPECT_TRUE(saida->arquivos.isEmpty());
     EXPECT_TRUE(roteiro.mostradas().empty());
 
-    // PAULA without her address: the debtor query does not find her.
-    executar(QStringLiteral("delete from Endereco where cdPessoa = 8"));
-    venda(u("000301"), 8, "100", {{"100", "0", false, ""}});
-    mostrarRelatorioDuplicatas(8, u("000301"), u("F"));
+    venda(u("000301"), 7, "100", {{"100", "0", false, ""}});
+    mostrarRelatorioDuplicatas(7, u("000301"), u("F"));
     ASSERT_EQ(saida->arquivos.size(), 1);
     const QString t = texto();
     EXPECT_TRUE(pdf::temFrase(t, u("Duplicata R$ 100,00")));
-    EXPECT_FALSE(t.contains(u("PAULA")));
+    EXPECT_FALSE(t.contains(u("DISTRIBUIDORA")));
+    EXPECT_FALSE(t.contains(u("45678901000175")));
+}
+
+// The debtor's address rows as another program may leave them: none, two,
+// an empty one before the filled one. The bill names the debtor and the
+// document whatever the rows, with one address by the rule of every printed
+// order (a filled street first, then the first by street, number ...).
+TEST_P(RelDuplicatas, DevedorSemEnderecoOuComDoisTemNomeEUmEndereco) {
+    struct Endereco {
+        const char* logradouro;
+        const char* numero;
+        const char* bairro;
+    };
+    const struct {
+        const char* caso;
+        QList<Endereco> enderecos;   // PAULA's rows, in the order written
+        const char* endereco;        // the street as printed
+        const char* bairro;
+    } casos[] = {
+        {"sem linha de endereço", {}, "", ""},
+        {"dois endereços", {{"RUA DOS PASSAROS", "80", "VILA MARIANA"}, {"ALAMEDA SANTOS", "5", "JARDINS"}},
+         "ALAMEDA SANTOS, 5", "JARDINS"},
+        {"um vazio antes do preenchido", {{nullptr, nullptr, nullptr}, {"RUA DOS PASSAROS", "80", "VILA MARIANA"}},
+         "RUA DOS PASSAROS, 80", "VILA MARIANA"},
+        {"sem número", {{"RUA DOS PASSAROS", nullptr, "VILA MARIANA"}}, "RUA DOS PASSAROS", "VILA MARIANA"},
+    };
+    const auto texto_ = [](const char* t) {
+        return t ? QVariant(QString::fromLatin1(t)) : QVariant(QMetaType(QMetaType::QString));
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        saida->arquivos.clear();
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 8"));
+        for (const Endereco& e : c.enderecos)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, dsUF) "
+                                    "values (8, :l, :n, :b, 'SAO PAULO', 'SP')"),
+                     {{"l", texto_(e.logradouro)}, {"n", texto_(e.numero)}, {"b", texto_(e.bairro)}});
+        const QString numero = QStringLiteral("00031%1").arg(n++);
+        venda(numero, 8, "100", {{"100", "0", false, ""}});
+        mostrarRelatorioDuplicatas(8, numero, u("F"));
+        ASSERT_EQ(saida->arquivos.size(), 1);
+        const QString t = texto();
+        // The values in reading order, each on its own line after the labels.
+        const QStringList linhas = t.split(QLatin1Char('\n'));
+        EXPECT_EQ(t.count(u("Nº Ordem")), 1) << t.toStdString();
+        EXPECT_TRUE(pdf::temFrase(t, u("Duplicata R$ 100,00"))) << t.toStdString();
+        for (const char* valor : {"PAULA FIEL", "CPF/CNPJ: 71460238001", c.endereco, c.bairro})
+            if (*valor) {
+                EXPECT_TRUE(linhas.contains(u(valor))) << valor << "\n" << t.toStdString();
+            }
+        for (const char* outro : {"RUA DOS PASSAROS", "ALAMEDA SANTOS", "JARDINS", "VILA MARIANA"})
+            if (!QString::fromLatin1(c.endereco).startsWith(QLatin1String(outro)) && QLatin1String(c.bairro) != QLatin1String(outro)) {
+                EXPECT_FALSE(t.contains(u(outro))) << outro << "\n" << t.toStdString();
+            }
+    }
 }
 
 // The page header of the register reports: company, page, title, date.
