@@ -36,9 +36,7 @@ QStringList linhasComprovanteTEF(const QString& texto) {
 TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     TClienteRelPedido c;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral(
-        "Select P.existir, T.nmTelefone From Pessoa P {NOLOCK} "
-        "Left Join Telefone T {NOLOCK} On T.cdPessoa = P.cdPessoa Where P.cdPessoa = :CD_PESSOA"));
+    q.setSQL(QStringLiteral("Select P.existir From Pessoa P {NOLOCK} Where P.cdPessoa = :CD_PESSOA"));
     q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
     q.open();
     if (q.eof()) return c;
@@ -50,7 +48,7 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     c.cep = e.cep;
     c.cidade = e.cidade;
     c.bairro = e.bairro;
-    c.telefone = texto("nmTelefone");
+    c.telefone = lerTelefoneImpresso(conexao, cdPessoa);
     const bool fisica = texto("existir").trimmed().toUpper() == QLatin1String("F");
     q.close();
     q.setSQL(fisica ? QStringLiteral("Select dsCPF as documento, dsIdentidade as registro From P_Fisica {NOLOCK} "

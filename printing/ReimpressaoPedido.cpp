@@ -439,12 +439,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
         r.legenda(QStringLiteral("QrlBairro"), QStringLiteral("Bairro: ") + e.bairro);
     }
     // The customer code is bound, never written into the statement.
-    r.legenda(QStringLiteral("QrlTelefone"),
-              QStringLiteral("Telefone: ") +
-                  primeiroTexto(conexao,
-                                QStringLiteral("Select DISTINCT nmTelefone From Telefone {NOLOCK} "
-                                               "Where cdPessoa = :cdPessoa ORDER BY nmTelefone"),
-                                {{QStringLiteral("cdPessoa"), c}}, QStringLiteral("nmTelefone")));
+    r.legenda(QStringLiteral("QrlTelefone"), QStringLiteral("Telefone: ") + lerTelefoneImpresso(conexao, c));
     r.legenda(QStringLiteral("qrlTipoCobranca"),
               QStringLiteral("Cobrança: ") +
                   primeiroTexto(conexao,

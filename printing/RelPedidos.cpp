@@ -92,6 +92,16 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa) {
     return e;
 }
 
+QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select nmTelefone From Telefone {NOLOCK} Where cdPessoa = :cdPessoa ORDER BY "
+                            "case when COALESCE(RTRIM(nmTelefone), '') = '' then 1 else 0 end, "
+                            "COALESCE(nmTelefone, '')"));
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("nmTelefone")).asString().trimmed();
+}
+
 QString tituloRelPedidoPorStatus(const QString& status) {
     static const QList<std::pair<QString, QString>> titulos{
         {QStringLiteral("F"), QStringLiteral("Pedido")},        {QStringLiteral("I"), QStringLiteral("Conserto")},

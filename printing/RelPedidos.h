@@ -50,6 +50,9 @@ struct TEnderecoImpresso {
     QString logradouro, numero, complemento, bairro, cidade, uf, cep;
 };
 TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa);
+// The customer's telephone on a printed order, by the same kind of rule: a
+// filled number before an empty one, then the first by number; none gives "".
+QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa);
 
 // The statement of the report's data: the procedure (first of its group) on
 // SQL Server; elsewhere our query with the same columns. Parameters

@@ -927,6 +927,35 @@ TEST_P(ReimpressaoPedidoBanco, EnderecosDeOutroProgramaNaoTiramNemDobramOPedido)
     }
 }
 
+// A person with no telephone row, one, two, or one without a number written
+// first: the A4 of the sale and the A4 of its reprint print the same one, a
+// filled number before an empty one, then the first by number.
+TEST_P(ReimpressaoPedidoBanco, TelefonesDeOutroProgramaOMesmoNosDoisA4) {
+    const struct {
+        const char* caso;
+        std::vector<const char*> telefones;   // person 2's rows, in the order written
+        const char* esperado;
+    } casos[] = {
+        {"sem telefone", {}, ""},
+        {"um", {"98888-7777"}, "98888-7777"},
+        {"dois, o segundo primeiro pela regra", {"98888-7777", "3333-1111"}, "3333-1111"},
+        {"dois, o primeiro primeiro pela regra", {"3333-1111", "98888-7777"}, "3333-1111"},
+        {"um sem número antes", {nullptr, "98888-7777"}, "98888-7777"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("delete from Telefone where cdPessoa = 2"));
+        for (const char* t : c.telefones)
+            executar(QStringLiteral("insert into Telefone (cdPessoa, nrDDD, nmTelefone) values (2, '11', :t)"),
+                     {{"t", t ? QVariant(QString::fromLatin1(t)) : QVariant(QMetaType(QMetaType::QString))}});
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(r.controle(QStringLiteral("QrlTelefone")).texto.toStdString(),
+                  std::string("Telefone: ") + c.esperado);
+        EXPECT_EQ(lerClienteRelPedido(modulo().conexao(), 2).telefone.trimmed().toStdString(), c.esperado);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
