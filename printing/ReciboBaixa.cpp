@@ -9,6 +9,7 @@
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/ImpressaoComprovantes.h"
+#include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
@@ -222,8 +223,8 @@ rel::Documento TReciboBaixa::montarReciboA4(const TDadosReciboBaixa& d, bool mei
     QString nome;
     {
         db::Query q(conexao_);
-        q.setSQL(QStringLiteral("Select case When P.Existir = 'J' Then COALESCE(PJ.nmRazao, P.nmPessoa) "
-                                "else P.nmPessoa end as nome From Pessoa P {NOLOCK} "
+        q.setSQL(QStringLiteral("Select ") + nomeImpressoDaPessoa(QStringLiteral("P"), QStringLiteral("PJ")) +
+                 QStringLiteral(" as nome From Pessoa P {NOLOCK} "
                                 "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
                                 "Where P.cdPessoa = :codigo"));
         q.param(QStringLiteral("codigo"), codigoDoCliente(d.codigoCliente));

@@ -141,9 +141,8 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
     const QString numeroLancamento = numeroDoPedidoDigitado(digitado);
     TPedidoAchadoReimpressao r;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral(
-        "Select L.vlValor as Valor, L.vlDesconto as Desconto, P.cdPessoa, L.dtEmissao, "
-        "case P.Existir when 'F' then P.nmPessoa when 'J' then PJ.nmRazao end as destinatario "
+    q.setSQL(QStringLiteral("Select L.vlValor as Valor, L.vlDesconto as Desconto, P.cdPessoa, L.dtEmissao, ") +
+             nomeImpressoDaPessoa(QStringLiteral("P"), QStringLiteral("PJ")) + QStringLiteral(" as destinatario "
         "From Pessoa P {NOLOCK} "
         "Left Join P_Fisica PF {NOLOCK} ON P.cdPessoa = PF.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "

@@ -92,6 +92,12 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa) {
     return e;
 }
 
+QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica) {
+    return QStringLiteral("case when UPPER(RTRIM(%1.Existir)) = 'J' then COALESCE(NULLIF(RTRIM(%2.nmRazao), ''), %1.nmPessoa) "
+                          "else %1.nmPessoa end")
+        .arg(pessoa, juridica);
+}
+
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select nmTelefone From Telefone {NOLOCK} Where cdPessoa = :cdPessoa ORDER BY "

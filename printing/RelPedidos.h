@@ -50,6 +50,13 @@ struct TEnderecoImpresso {
     QString logradouro, numero, complemento, bairro, cidade, uf, cep;
 };
 TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa);
+// The name a printed document gives a person, as an SQL expression over the
+// person's row (alias `pessoa`) and its company row (alias `juridica`, left
+// joined): a company's ("J" as the shop's database compares flags: any
+// case, trailing blanks ignored) corporate name when it has one, otherwise
+// the person's name.
+QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica);
+
 // The customer's telephone on a printed order, by the same kind of rule: a
 // filled number before an empty one, then the first by number; none gives "".
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa);

@@ -491,4 +491,35 @@ TEST_P(ReciboBaixa, EmpatesEmCadaValorDosDoisLeiautes) {
     EXPECT_EQ(a4.textos(QStringLiteral("QrlRestante")), QStringList{QStringLiteral("Acréscimo de  R$ 0,01")});
 }
 
+// The payer's name on the sheet by the rule of every printed name: a
+// company's corporate name (its flag in any case, blanks ignored) when it
+// has one, otherwise the person's name.
+TEST_P(ReciboBaixa, NomeDoPagadorPelaRegraDoNomeImpresso) {
+    const struct {
+        const char* caso;
+        const char* existir;
+        const char* razao;
+        const char* esperado;
+    } casos[] = {
+        {"pessoa física", "F", nullptr, "51 - ANA RECEBE"},
+        {"empresa", "J", "ANA RECEBE COMERCIO LTDA", "51 - ANA RECEBE COMERCIO LTDA"},
+        {"empresa em minúscula e com brancos", "j ", "ANA RECEBE COMERCIO LTDA", "51 - ANA RECEBE COMERCIO LTDA"},
+        {"empresa de razão vazia", "J", "", "51 - ANA RECEBE"},
+    };
+    TReciboBaixa r(imp, modulo().conexao());
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("delete from P_Juridica where cdPessoa = 51"));
+        if (c.razao)
+            executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao) values (51, '11222333000181', :r)"),
+                     {{"r", QString::fromLatin1(c.razao)}});
+        executar(QStringLiteral("update Pessoa set Existir = :e where cdPessoa = 51"), {{"e", QString::fromLatin1(c.existir)}});
+        const QStringList t = r.montarReciboA4(dados, false).textos(QStringLiteral("QRETexto"));
+        ASSERT_EQ(t.size(), 1);
+        EXPECT_TRUE(t.first().startsWith(QStringLiteral("Recebi(emos) de(a) ") + QString::fromLatin1(c.esperado) +
+                                         QStringLiteral(" , a importância")))
+            << t.first().toStdString();
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReciboBaixa);

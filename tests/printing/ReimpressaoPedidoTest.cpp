@@ -956,6 +956,39 @@ TEST_P(ReimpressaoPedidoBanco, TelefonesDeOutroProgramaOMesmoNosDoisA4) {
     }
 }
 
+// The customer's name the search shows, as another program may leave the
+// person: the kind flag in another case or with blanks, missing, or a
+// company without its company row. A company shows its corporate name, any
+// other person its name; the field is never left empty.
+TEST_P(ReimpressaoPedidoBanco, NomeDoClienteNaBuscaPelaRegraDoNomeImpresso) {
+    const struct {
+        const char* caso;
+        const char* existir;
+        const char* razao;   // P_Juridica of person 2, or none
+        const char* esperado;
+    } casos[] = {
+        {"pessoa física", "F", nullptr, "MARIA DA SILVA"},
+        {"empresa", "J", "MARIA DA SILVA ME", "MARIA DA SILVA ME"},
+        {"empresa em minúscula e com brancos", "j ", "MARIA DA SILVA ME", "MARIA DA SILVA ME"},
+        {"empresa sem a linha da empresa", "J", nullptr, "MARIA DA SILVA"},
+        {"empresa de razão vazia", "J", "", "MARIA DA SILVA"},
+        {"sem a marca", nullptr, nullptr, "MARIA DA SILVA"},
+        {"física em minúscula", "f", nullptr, "MARIA DA SILVA"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("delete from P_Juridica where cdPessoa = 2"));
+        if (c.razao)
+            executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao) values (2, '11222333000181', :r)"),
+                     {{"r", QString::fromLatin1(c.razao)}});
+        executar(QStringLiteral("update Pessoa set Existir = :e where cdPessoa = 2"),
+                 {{"e", c.existir ? QVariant(QString::fromLatin1(c.existir)) : QVariant(QMetaType(QMetaType::QString))}});
+        const TPedidoAchadoReimpressao p = buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"));
+        ASSERT_TRUE(p.encontrado);
+        EXPECT_EQ(p.destinatario.toStdString(), c.esperado);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
