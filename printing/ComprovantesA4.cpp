@@ -49,7 +49,7 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     c.cidade = e.cidade;
     c.bairro = e.bairro;
     c.telefone = lerTelefoneImpresso(conexao, cdPessoa);
-    const bool fisica = texto("existir").trimmed().toUpper() == QLatin1String("F");
+    const bool fisica = !pessoaJuridica(texto("existir"));
     q.close();
     q.setSQL(fisica ? QStringLiteral("Select dsCPF as documento, dsIdentidade as registro From P_Fisica {NOLOCK} "
                                      "Where cdPessoa = :CD_PESSOA")

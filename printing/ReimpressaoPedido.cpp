@@ -428,7 +428,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
         auto t = [&q](const char* campo) {
             return q.eof() ? QString() : q.campo(QString::fromLatin1(campo)).asString().trimmed();
         };
-        fisica = t("Existir").toUpper() == QLatin1String("F");
+        fisica = !pessoaJuridica(t("Existir"));
         r.legenda(QStringLiteral("QrlCliente"), QString::number(c) + QStringLiteral(" - ") + t("nmPessoa"));
         const TEnderecoImpresso e = lerEnderecoImpresso(conexao, c);
         r.legenda(QStringLiteral("QrlEndereco"), QStringLiteral("Endereço: ") + e.logradouro);

@@ -98,6 +98,8 @@ QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica) {
         .arg(pessoa, juridica);
 }
 
+bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper() == QLatin1String("J"); }
+
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select nmTelefone From Telefone {NOLOCK} Where cdPessoa = :cdPessoa ORDER BY "

@@ -56,6 +56,9 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa);
 // case, trailing blanks ignored) corporate name when it has one, otherwise
 // the person's name.
 QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica);
+// The same kind rule read from the flag's text: a company with "J", any
+// other person (no flag, "F", another program's mark) by its person row.
+bool pessoaJuridica(const QString& existir);
 
 // The customer's telephone on a printed order, by the same kind of rule: a
 // filled number before an empty one, then the first by number; none gives "".

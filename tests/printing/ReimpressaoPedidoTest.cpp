@@ -989,6 +989,39 @@ TEST_P(ReimpressaoPedidoBanco, NomeDoClienteNaBuscaPelaRegraDoNomeImpresso) {
     }
 }
 
+// The documents on the order's two A4 (the sale's and the reprint's) by the
+// same kind rule as the printed name: a company only with the flag 'J' (any
+// case, blanks ignored), any other person by its person row.
+TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) "
+                            "values (2, '11222333000181', 'MARIA DA SILVA ME', '445566')"));
+    executar(QStringLiteral("update P_Fisica set dsIdentidade = '12345678-9' where cdPessoa = 2"));
+    const struct {
+        const char* caso;
+        const char* existir;
+        const char* documento;
+        const char* registro;
+    } casos[] = {
+        {"física", "F", "52998224725", "12345678-9"},
+        {"física em minúscula e com brancos", "f ", "52998224725", "12345678-9"},
+        {"sem a marca", nullptr, "52998224725", "12345678-9"},
+        {"empresa", "J", "11222333000181", "445566"},
+        {"empresa em minúscula e com brancos", "j ", "11222333000181", "445566"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("update Pessoa set Existir = :e where cdPessoa = 2"),
+                 {{"e", c.existir ? QVariant(QString::fromLatin1(c.existir)) : QVariant(QMetaType(QMetaType::QString))}});
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(r.controle(QStringLiteral("QrlCPF")).texto.toStdString(), std::string("CPF/CNPJ.: ") + c.documento);
+        EXPECT_EQ(r.controle(QStringLiteral("QrlRG")).texto.toStdString(), std::string("RG/IE: ") + c.registro);
+        const TClienteRelPedido doPedido = lerClienteRelPedido(modulo().conexao(), 2);
+        EXPECT_EQ(doPedido.documento.trimmed().toStdString(), c.documento);
+        EXPECT_EQ(doPedido.registro.trimmed().toStdString(), c.registro);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
