@@ -55,21 +55,23 @@ TFormRelDuplicatas::TFormRelDuplicatas(db::Conexao& conexao) : conexao_(conexao)
 
 QString TFormRelDuplicatas::sqlSacado() {
     // One select per kind of person; RG and CPF by explicit aliases, the
-    // company's state registration a second time as IE.
+    // company's state registration a second time as IE. A person with both
+    // rows (another program's) is read first by the row of its kind, the
+    // printed name's rule; with only the other row it is still found.
     // The address is read apart (lerEnderecoImpresso): a debtor without an
     // address row, or with several, is one debtor with one address.
     const QString comum = QStringLiteral("P.nmPessoa as Devedor, ");
-    return QStringLiteral("Select ") + comum +
+    return QStringLiteral("Select case when ") + empresaPelaMarca(QStringLiteral("P")) + QStringLiteral(" then 1 else 0 end as Ordem, ") + comum +
            QStringLiteral("W.dsIdentidade as RG, W.dsCPF as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Fisica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
                           "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                           "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa "
                           "union Select ") +
-           comum +
+           QStringLiteral("case when ") + empresaPelaMarca(QStringLiteral("P")) + QStringLiteral(" then 0 else 1 end as Ordem, ") + comum +
            QStringLiteral("W.dsInscricaoEstadual as RG, W.CGC as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Juridica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
                           "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
-                          "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa1");
+                          "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa1 ORDER BY Ordem");
 }
 
 void TFormRelDuplicatas::montar() {

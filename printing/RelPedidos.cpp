@@ -92,10 +92,13 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa) {
     return e;
 }
 
+QString empresaPelaMarca(const QString& pessoa) {
+    return QStringLiteral("COALESCE(UPPER(RTRIM(%1.Existir)), '') = 'J'").arg(pessoa);
+}
+
 QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica) {
-    return QStringLiteral("case when UPPER(RTRIM(%1.Existir)) = 'J' then COALESCE(NULLIF(RTRIM(%2.nmRazao), ''), %1.nmPessoa) "
-                          "else %1.nmPessoa end")
-        .arg(pessoa, juridica);
+    return QStringLiteral("case when %1 then COALESCE(NULLIF(RTRIM(%2.nmRazao), ''), %3.nmPessoa) else %3.nmPessoa end")
+        .arg(empresaPelaMarca(pessoa), juridica, pessoa);
 }
 
 bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper() == QLatin1String("J"); }

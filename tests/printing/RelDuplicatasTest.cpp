@@ -252,6 +252,49 @@ TEST_P(RelDuplicatas, DevedorSemEnderecoOuComDoisTemNomeEUmEndereco) {
     }
 }
 
+// A debtor with both a person row and a company row (another program's):
+// the bill shows one document, by the kind rule of every printed name (a
+// company only with the flag 'J', any case, blanks ignored).
+TEST_P(RelDuplicatas, DevedorComAsDuasLinhasTemUmDocumentoPelaMarca) {
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) "
+                            "values (8, '11222333000181', 'PAULA FIEL ME', '445566')"));
+    const struct {
+        const char* caso;
+        const char* existir;
+        const char* documento;
+        const char* outro;
+    } casos[] = {
+        {"física", "F", "71460238001", "11222333000181"},
+        {"sem a marca", nullptr, "71460238001", "11222333000181"},
+        {"empresa", "J", "11222333000181", "71460238001"},
+        {"empresa em minúscula e com brancos", "j ", "11222333000181", "71460238001"},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        saida->arquivos.clear();
+        executar(QStringLiteral("update Pessoa set Existir = :e where cdPessoa = 8"),
+                 {{"e", c.existir ? QVariant(QString::fromLatin1(c.existir)) : QVariant(QMetaType(QMetaType::QString))}});
+        const QString numero = QStringLiteral("00032%1").arg(n++);
+        venda(numero, 8, "100", {{"100", "0", false, ""}});
+        mostrarRelatorioDuplicatas(8, numero, u("F"));
+        ASSERT_EQ(saida->arquivos.size(), 1);
+        const QString t = texto();
+        EXPECT_TRUE(t.contains(u("CPF/CNPJ: ") + QString::fromLatin1(c.documento))) << t.toStdString();
+        EXPECT_FALSE(t.contains(QString::fromLatin1(c.outro))) << t.toStdString();
+    }
+    // A company without its company row is still the debtor, by the row it has.
+    executar(QStringLiteral("delete from P_Juridica where cdPessoa = 8"));
+    executar(QStringLiteral("update Pessoa set Existir = 'J' where cdPessoa = 8"));
+    saida->arquivos.clear();
+    venda(u("000329"), 8, "100", {{"100", "0", false, ""}});
+    mostrarRelatorioDuplicatas(8, u("000329"), u("F"));
+    ASSERT_EQ(saida->arquivos.size(), 1);
+    const QString t = texto();
+    EXPECT_TRUE(t.contains(u("PAULA FIEL"))) << t.toStdString();
+    EXPECT_TRUE(t.contains(u("CPF/CNPJ: 71460238001"))) << t.toStdString();
+}
+
 // The page header of the register reports: company, page, title, date.
 TEST_P(RelDuplicatas, CabecalhoDoModeloEmCadaPagina) {
     TFrmMdRel modelo(modulo().conexao());
