@@ -66,9 +66,17 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
 
 QString lerApelidoCliente(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select J.nmContato as Apelido from P_Juridica J {NOLOCK} Where cdPessoa = :cdPessoa1 "
-                            "union Select F.dsNaturalidade as Apelido from P_Fisica F {NOLOCK} "
-                            "Where cdPessoa = :cdPessoa"));
+    // A person with both rows (another program's): the row of its kind first,
+    // the printed name's rule.
+    const QString empresa = empresaPelaMarca(QStringLiteral("P"));
+    q.setSQL(QStringLiteral("Select case when ") + empresa +
+             QStringLiteral(" then 0 else 1 end as Ordem, J.nmContato as Apelido from P_Juridica J {NOLOCK} "
+                            "Inner Join Pessoa P {NOLOCK} ON P.cdPessoa = J.cdPessoa Where J.cdPessoa = :cdPessoa1 "
+                            "union Select case when ") +
+             empresa +
+             QStringLiteral(" then 1 else 0 end as Ordem, F.dsNaturalidade as Apelido from P_Fisica F {NOLOCK} "
+                            "Inner Join Pessoa P {NOLOCK} ON P.cdPessoa = F.cdPessoa Where F.cdPessoa = :cdPessoa "
+                            "ORDER BY Ordem"));
     q.param(QStringLiteral("cdPessoa1"), cdPessoa);
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.open();

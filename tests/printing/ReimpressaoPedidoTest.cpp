@@ -995,6 +995,7 @@ TEST_P(ReimpressaoPedidoBanco, NomeDoClienteNaBuscaPelaRegraDoNomeImpresso) {
 TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
     executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) "
                             "values (2, '11222333000181', 'MARIA DA SILVA ME', '445566')"));
+    executar(QStringLiteral("update P_Juridica set nmContato = 'ZE CONTATO' where cdPessoa = 2"));
     executar(QStringLiteral("update P_Fisica set dsIdentidade = '12345678-9' where cdPessoa = 2"));
     const struct {
         const char* caso;
@@ -1019,6 +1020,9 @@ TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
         const TClienteRelPedido doPedido = lerClienteRelPedido(modulo().conexao(), 2);
         EXPECT_EQ(doPedido.documento.trimmed().toStdString(), c.documento);
         EXPECT_EQ(doPedido.registro.trimmed().toStdString(), c.registro);
+        // The nickname by the same rule: the company's contact, else the person's.
+        EXPECT_EQ(lerApelidoCliente(modulo().conexao(), 2).trimmed().toStdString(),
+                  QLatin1String(c.documento) == QLatin1String("11222333000181") ? "ZE CONTATO" : "MARIA");
     }
 }
 
