@@ -2,6 +2,7 @@
 
 #include "core/NumeracaoMaxMaisUm.h"
 #include "fiscal/ContingenciaNFCe.h"
+#include "fiscal/PdfDaNota.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/nfe/EnvioNFCe.h"
@@ -316,44 +317,10 @@ bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArra
     return escrito;
 }
 
-namespace {
-
-QByteArray lerTudo(const QString& arquivo) {
-    QFile f(arquivo);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
-
 QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QString& chave, int sequencia,
                            const std::function<bool(const QString&)>& salvar) {
-    const QDir dir(pasta);
-    const QString base = QStringLiteral("CC - ") + nota;
-    const QString daCarta =
-        dir.filePath(base + QStringLiteral(" - ") + chave + QStringLiteral(" - %1.pdf").arg(sequencia, 2, 10, QLatin1Char('0')));
-    if (!salvar(daCarta) || !QFileInfo(daCarta).isFile()) return {};
-    const QString daNota = dir.filePath(base + QStringLiteral(".pdf"));
-    if (QFileInfo(daNota).isFile()) {
-        // A copy of one of the note's letters goes; anything else is a
-        // letter's only print.
-        const QByteArray atual = lerTudo(daNota);
-        bool copia = false;
-        const QString anterior = base + QStringLiteral(" - anterior");
-        for (const QFileInfo& outro : dir.entryInfoList({base + QStringLiteral(" - *.pdf")}, QDir::Files)) {
-            if (copia) break;
-            if (outro.completeBaseName().startsWith(anterior) || outro.size() != atual.size()) continue;
-            copia = lerTudo(outro.filePath()) == atual;
-        }
-        if (copia) {
-            QFile::remove(daNota);
-        } else {
-            QString destino = dir.filePath(anterior + QStringLiteral(".pdf"));
-            for (int k = 2; QFile::exists(destino); ++k) destino = dir.filePath(anterior + QStringLiteral(" (%1).pdf").arg(k));
-            if (!QFile::rename(daNota, destino)) return daCarta;
-        }
-    }
-    QFile::copy(daCarta, daNota);
-    return daCarta;
+    return arquivarPdfComCopia(pasta, QStringLiteral("CC - ") + nota,
+                               chave + QStringLiteral(" - %1").arg(sequencia, 2, 10, QLatin1Char('0')), salvar);
 }
 
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {

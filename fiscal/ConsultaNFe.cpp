@@ -25,7 +25,10 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
         "P.cdPessoa Codigo, P.nmPessoa Destinatario "
         "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
         "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and L.dsStatus = 'F' ");
-    if (somenteCancelados) sql += QStringLiteral("and L.dsCancelado = 'S' ");
+    // Cancelled by the one rule that tells a live launch (another program's
+    // 's' or 'S ' too), as each row's mark below.
+    if (somenteCancelados)
+        sql += QStringLiteral("and not (") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(") ");
     if (!numero.trimmed().isEmpty()) sql += QStringLiteral("and L.dsLancamento = :NUMERO ");
     sql += QStringLiteral("Order by L.dtEmissao, L.dsLancamento");
     db::Query q(conexao);

@@ -15,6 +15,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
 #include <QThread>
 
 #include <pugixml.hpp>
@@ -487,6 +489,16 @@ bool TReenvioNFCe::transmitirNFCe(const QString& lancamento, const QString& chav
 void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& chave, const QByteArray& xml) {
     const QDir pasta(pastaDoMes(QStringLiteral("Distribuição")));
     const QString nome = pasta.filePath(lancamento + QStringLiteral(".xml"));
+    // Another till (or run) may be filing a note of the same launch number
+    // at this moment: the look at the file, its setting aside and the write
+    // are one step under the name's lock, or each would find no other note
+    // and the last write would take the place of the first. A lock left by a
+    // stopped program is taken over after a while; the wait is bounded.
+    QLockFile trava(pasta.filePath(QStringLiteral(".") + lancamento + QStringLiteral(".xml.trava")));
+    trava.setStaleLockTime(30000);
+    if (!trava.tryLock(20000))
+        throw Excecao(QStringLiteral("o arquivo de distribuição %1 está sendo gravado por outro caixa; tente de novo")
+                          .arg(nome));
     QFile antigo(nome);
     if (antigo.open(QIODevice::ReadOnly)) {
         const QString outra = chaveDoXml(antigo.readAll());
@@ -502,9 +514,10 @@ void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& 
         }
     }
     for (int i = 0; i < qMax(1, ambiente_.tentativasDeGravacao); ++i) {
-        QFile f(nome);
-        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml) == xml.size() && f.flush()) {
-            f.close();
+        // Written whole under a name of its own, then put in place: a reader
+        // or a stop never meets half a file.
+        QSaveFile f(nome);
+        if (f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && f.commit()) {
             if (QFileInfo(nome).size() > 0) return;
         }
         QThread::msleep(200);

@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/NumeroXml.h"
+#include "fiscal/PdfDaNota.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
@@ -194,6 +195,20 @@ void adicionarLinhaMemo(TFormDanfe& pagina, const QString& linha) {
     pagina.definirTexto(QStringLiteral("RLMemo1"), pagina.linhasMemo1.join(QLatin1Char('\n')));
 }
 
+// What tells the note apart from another of its number, for its pages'
+// files: its access key; without one (a note not yet issued), the issuer's
+// CNPJ or CPF, the model and the series.
+QString identidadeDaNota(const pugi::xml_node& inf) {
+    const QString id = QString::fromUtf8(inf.attribute("Id").value()).trimmed();
+    const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
+    if (chave.size() == 44 && retornarSomenteNumeros(chave) == chave) return chave;
+    const pugi::xml_node emit = inf.child("emit");
+    const QString documento = retornarSomenteNumeros(texto(emit, "CNPJ") + texto(emit, "CPF"));
+    const pugi::xml_node ide = inf.child("ide");
+    return documento + QLatin1Char('-') + retornarSomenteNumeros(texto(ide, "mod")) + QLatin1Char('-') +
+           retornarSomenteNumeros(texto(ide, "serie"));
+}
+
 // One page; true when another page follows.
 bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml, const QString& textoXml) {
     const TConfiguracoesPrincipal& pr = *ctx.principal;
@@ -322,10 +337,16 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
 
     const QString pasta = pastaInstalacao() + QStringLiteral("/Nota Fiscal Eletrônica/Reimpressão/") + QString::number(codigoPasta);
     if (!QDir().mkpath(pasta)) throw Excecao(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta));
-    const QString arquivo = pasta + QLatin1Char('/') + retornarSomenteNumeros(f.texto(QStringLiteral("QRLNFE2"))) +
-                            QStringLiteral("-%1-%2.pdf").arg(ctx.paginaDanfe).arg(total);
+    // Two notes of one number (another series, model or issuer) are two
+    // files: the page's own is named by the note's key as well; the number's
+    // name, read outside, is a copy of the page drawn last.
+    const QString base =
+        retornarSomenteNumeros(f.texto(QStringLiteral("QRLNFE2"))) + QStringLiteral("-%1-%2").arg(ctx.paginaDanfe).arg(total);
     const rel::Documento documento = f.gerar();
-    if (!rel::salvarPdf(documento, arquivo)) throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(arquivo));
+    const QString arquivo = arquivarPdfComCopia(pasta, base, identidadeDaNota(inf),
+                                                [&documento](const QString& a) { return rel::salvarPdf(documento, a); });
+    if (arquivo.isEmpty())
+        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(QDir(pasta).filePath(base + QStringLiteral(".pdf"))));
 
     VisualizacaoDanfeNaTela naTela;
     (ctx.visualizacao ? *ctx.visualizacao : static_cast<VisualizacaoDanfe&>(naTela)).visualizar(documento, arquivo);

@@ -1,8 +1,10 @@
 #pragma once
 // The A4 DANFE of an NF-e or NFC-e XML: each page of fifteen items is filled
 // on its own TFormDanfe, saved as
-//   <installation>/Nota Fiscal Eletrônica/Reimpressão/<codigoPasta>/<nNF 7 digits>-<page>-<total>.pdf
-// and shown in the modal preview; the next page follows when the preview
+//   <installation>/Nota Fiscal Eletrônica/Reimpressão/<codigoPasta>/<nNF 7 digits>-<page>-<total> - <key>.pdf
+// (without a key: the issuer's CNPJ or CPF, the model and the series, as
+// "<doc>-<mod>-<serie>"), "<nNF 7 digits>-<page>-<total>.pdf" a copy of the
+// page drawn last (fiscal/PdfDaNota.h), and shown in the modal preview; the next page follows when the preview
 // closes. It is a preview: the access key, its bar codes and the protocol
 // stay empty.
 

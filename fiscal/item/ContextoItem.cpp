@@ -1,5 +1,6 @@
 #include "fiscal/item/ContextoItem.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -128,14 +129,15 @@ TLinhaProduto montarLinhaProduto(Ler&& ler) {
     p.dsespecificacao = texto("dsespecificacao");
     p.NCM = texto("NCM");
     p.codigoNCM = inteiro("codigoNCM");
-    p.dsflag = texto("dsflag").trimmed();
+    // As the shop's database compares flags: another program's 's' is a service.
+    p.dsflag = codigoParaComparar(texto("dsflag").trimmed());
     p.memoadic = texto("memoadic");
     p.MEMONCM = texto("MEMONCM");
     p.dsReferencia = texto("dsReferencia");
     p.cdCodigoDic = texto("cdCodigoDic");
     p.cdSimpro = texto("cdSimpro");
     p.cstICMS = texto("cstICMS").trimmed();
-    p.FlagMVAST = texto("FlagMVAST").trimmed();
+    p.FlagMVAST = codigoParaComparar(texto("FlagMVAST").trimmed());
     p.aliquotaICMS_ISSQN = numero("aliquotaICMS_ISSQN");
     p.reducaoICMS = numero("reducaoICMS");
     p.DistRed = numero("DistRed");
@@ -183,7 +185,7 @@ QString sqlLinhaProduto() { return sqlColunasLinhaProduto() + sqlTabelasLinhaPro
 QString sqlColunasLinhaProduto() {
     // The columns of the product look-up, under its names. A service's "NCM"
     // is its service-list item. A product on promotion (its ItePromocao row
-    // "S" with a price) sells at the promotion's price, the price the
+    // "S", in any case, with a price) sells at the promotion's price, the price the
     // product search shows for it; its flag comes with the row, and so do
     // the unit's fraction flag and the NCM's CEST, so that item entry needs
     // no second statement.
@@ -192,15 +194,15 @@ QString sqlColunasLinhaProduto() {
         "P.dsICMSCombatePobreza, P.cdGrupo, G.nmGrupo, P.cdControleFCI, P.cdANP, P.vlCompra AS precoCompra, "
         "P.nrPesoBruto AS pesoBruto, P.nrPeso AS pesoLiquido, P.nrCustoFinal_v AS nrCustofinal_v, "
         "P.nrCustoAquisicao, P.dsEspecificacao AS dsespecificacao, "
-        "CASE WHEN A.dsFlag = 'S' THEN S.cdClassificacao ELSE C.cdClassificacao END AS NCM, "
+        "CASE WHEN UPPER(RTRIM(A.dsFlag)) = 'S' THEN S.cdClassificacao ELSE C.cdClassificacao END AS NCM, "
         "P.cdClassificacaoFiscal AS codigoNCM, A.dsFlag AS dsflag, P.MemoAdic AS memoadic, C.MemoAdic AS MEMONCM, "
         "P.dsReferencia, P.cdCodigoDic, P.cdSimpro, P.dsSituacaoTributaria AS cstICMS, P.FlagMVAST, "
         "A.vlValor AS aliquotaICMS_ISSQN, A.nrReducao AS reducaoICMS, P.DISTRED AS DistRed, P.MVAST, P.MVASTRET, "
         "C.CSTPIS AS cstPIS, C.nrPIS AS aliquotaPis, C.nrCOFINS AS aliquotaCofins, P.AliqCredSN, P.nrIPI, "
         "P.nrIcms AS IcmsDeCompra, P.dsStIPI, P.cdIPI, P.ModalidadeDeterminacaoST, P.dsCFOPD, P.dsCFOPF, "
         "P.Fabricacao, "
-        "CASE WHEN I.dsPromocao = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
-        "CASE WHEN I.dsPromocao = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
+        "CASE WHEN UPPER(RTRIM(I.dsPromocao)) = 'S' AND I.vlPreco > 0 THEN I.vlPreco ELSE P.vlPreco END AS vlPreco, "
+        "CASE WHEN UPPER(RTRIM(I.dsPromocao)) = 'S' AND I.vlAtacado > 0 THEN I.vlAtacado ELSE P.vlAtacado END AS vlAtacado, "
         "P.nrQtdAtacarejo, P.tipoComposicao, P.nrQtdReal, I.dsPromocao AS dsPromocao, "
         "U.fracionado AS unidadeNaoFraciona, T.CEST AS cestNCM ");
 }

@@ -79,6 +79,30 @@ TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     EXPECT_EQ(l[0].destinatario, QStringLiteral("JOSE"));
 }
 
+// Another program's marks: the «only cancelled» filter takes what the row
+// itself shows as cancelled ('s', 'S '), and not 'N' or 'n'.
+TEST_P(ConsultaNFe, SoCanceladosComMarcasDeOutroPrograma) {
+    const QDate d(2026, 12, 8);
+    const struct {
+        const char* n;
+        const char* marca;
+    } linhas[] = {{"000021", "s"}, {"000022", "S "}, {"000023", "N"}, {"000024", "n"}, {"000025", "S"}};
+    for (const auto& l : linhas) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                "vlAcrescimo, vlDesconto, dsCancelado) values (:N, 10, 'F', :E, 10, 0, 0, :C)"));
+        q.param(QStringLiteral("N"), QString::fromLatin1(l.n));
+        q.param(QStringLiteral("E"), QDateTime(d, QTime(9, 0)));
+        q.param(QStringLiteral("C"), QString::fromLatin1(l.marca));
+        q.execSQL();
+    }
+    QStringList marcados;
+    for (const auto& p : consultarPedidosEmitidos(conexao(), d, d, false, {}))
+        if (p.cancelado) marcados << p.numero;
+    EXPECT_EQ(marcados, (QStringList{"000021", "000022", "000025"}));
+    EXPECT_EQ(numeros(d, d, true), marcados);
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the period still has its sales, the emission kept
 // as the store keeps it (the day) or with a time.

@@ -216,6 +216,34 @@ TEST_P(DestinatarioNFeEmBanco, PedidosEItensComMarcasDeOutroPrograma) {
     EXPECT_EQ(itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("502")).size(), 2);
 }
 
+// Coupons or NFC-e of one number, as the form counts them before asking for
+// the emission date: a coupon cancelled by another program ('s', 'S ') is
+// not one of them; one it marks 'N' or 'n' is.
+TEST_P(DestinatarioNFeEmBanco, CuponsDoNumeroComMarcasDeOutroPrograma) {
+    struct Caso {
+        const char* nome;
+        QList<QVariant> marcas;   // one coupon of number 700 per mark, each of its own person
+        int esperados;
+    };
+    const Caso casos[] = {
+        {"dois vivos", {QVariant(), QVariant(QStringLiteral("N"))}, 2},
+        {"'n' é vivo", {QVariant(QStringLiteral("n")), QVariant()}, 2},
+        {"'s' é cancelado", {QVariant(), QVariant(QStringLiteral("s"))}, 1},
+        {"'S ' é cancelado", {QVariant(QStringLiteral("S ")), QVariant()}, 1},
+        {"'S' é cancelado", {QVariant(QStringLiteral("S")), QVariant(QStringLiteral("s"))}, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from Lancto where dsLancamento = '700'"));
+        int pessoa = 40;
+        for (const QVariant& marca : c.marcas)
+            executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, "
+                                    "dsModelo, dsCancelado) values ('700', 'E', :p, :d, 10, '65', :m)"),
+                     {{"p", ++pessoa}, {"d", QDateTime(QDate::currentDate(), QTime(10, 0))}, {"m", marca}});
+        EXPECT_EQ(cuponsComNumero(modulo().conexao(), QStringLiteral("700")), c.esperados);
+    }
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the customer's orders of those days are listed.
 TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {

@@ -1,6 +1,7 @@
 // Rates of a state, the interstate rate, the DIFAL share by year and the
 // CFOP checks.
 
+#include "fiscal/item/ContextoItem.h"
 #include "fiscal/item/FuncoesFiscais.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/Excecao.h"
@@ -147,6 +148,42 @@ TEST_P(FuncoesFiscais, ValidacaoDoCfopUsaAConexaoDaLoja) {
     EXPECT_FALSE(existeCFOP(QStringLiteral("5999"), conexao));
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].texto, mensagem);
+}
+
+// The product row the item is built from, with another program's marks:
+// a promotion marked 's' is a promotion (the screen already refuses it a
+// discount as one), so the item sells at the promotion's price; 'n' or none
+// is not. A service's tax code marked 's' is a service: its NCM is the
+// service-list item, and the row's flags (service, ST margin) read as the
+// shop's database compares them.
+TEST_P(FuncoesFiscais, LinhaDoProdutoComMarcasDeOutroPrograma) {
+    struct Caso {
+        const char* marca;   // ItePromocao.dsPromocao of product 1 (null: NULL)
+        const char* varejo;
+        const char* atacado;
+    };
+    const Caso casos[] = {
+        {"S", "7,50", "7,00"}, {"s", "7,50", "7,00"}, {"N", "8,99", "8,49"}, {"n", "8,99", "8,49"}, {nullptr, "8,99", "8,49"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        executar(QStringLiteral("update ItePromocao set dsPromocao = :m, vlPreco = 7.5, vlAtacado = 7 where cdProduto = 1"),
+                 {{"m", c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()}});
+        TLinhaProduto p;
+        ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 1, p));
+        EXPECT_EQ(p.vlPreco.formatar(2), QString::fromLatin1(c.varejo));
+        EXPECT_EQ(p.vlAtacado.formatar(2), QString::fromLatin1(c.atacado));
+    }
+    executar(QStringLiteral("update Aliquotas set dsFlag = 's' where dsCodTributacao = 'S05'"));
+    TLinhaProduto servico;
+    ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 15, servico));
+    EXPECT_EQ(servico.NCM, QStringLiteral("26.01"));
+    EXPECT_EQ(servico.dsflag, QStringLiteral("S"));
+    // The ST margin flag, read for the ST question, the same way.
+    executar(QStringLiteral("update Produto set FlagMVAST = 's' where cdProduto = 1"));
+    TLinhaProduto comMva;
+    ASSERT_TRUE(lerLinhaProduto(modulo().conexao(), 1, comMva));
+    EXPECT_EQ(comMva.FlagMVAST, QStringLiteral("S"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(FuncoesFiscais);

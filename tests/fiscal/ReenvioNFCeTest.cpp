@@ -31,6 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <thread>
+
 using cenario_gravacao::linhas;
 
 namespace {
@@ -848,6 +851,108 @@ TEST_P(ReenvioNFCe, DistribuicaoDeOutraNotaDoMesmoLancamentoNaoESobrescrita) {
         for (auto i = c.depois.cbegin(); i != c.depois.cend(); ++i)
             EXPECT_EQ(QString::fromUtf8(arquivos.value(i.key())), QString::fromUtf8(i.value())) << i.key().toStdString();
     }
+}
+
+// Two tills resending, in the same instant, two notes of one launch number
+// (of two people): each till's answer arrives with the other's, and both
+// write the distribution file of the launch. Neither note's authorised XML
+// may be lost from the folder (one under the launch's name, the other kept
+// aside under its key), whatever the order of the two writes.
+TEST_P(ReenvioNFCe, DoisCaixasGravamADistribuicaoDoMesmoLancamentoAoMesmoTempo) {
+    constexpr int lancamentos = 25;
+    const QString pastaDist = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/Distribuição/03-2023"));
+    const QDateTime ontem = agora(conexao()).addDays(-1);
+    // Launch 0020kk holds note 1kk of person 10 and note 2kk of person 11,
+    // sent in that order.
+    int minuto = 0;
+    for (int k = 1; k <= lancamentos; ++k)
+        for (int pessoa : {10, 11}) {
+            const int n = (pessoa - 9) * 100 + k;
+            const QString lanc = QStringLiteral("%1").arg(2000 + k, 6, 10, QLatin1Char('0'));
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                    "chaveacesso, arquivo) values (:L, :P, 'E', '65', :D, :C, :X)"));
+            q.param(QStringLiteral("L"), lanc);
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem.addSecs(60 * ++minuto));
+            q.param(QStringLiteral("C"), chave(n));
+            q.param(QStringLiteral("X"), QString::fromUtf8(xmlArmazenado(n)));
+            q.execSQL();
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                    "values (:L, :P, 'E', '65', :D)"));
+            q.param(QStringLiteral("L"), lanc);
+            q.param(QStringLiteral("P"), pessoa);
+            q.param(QStringLiteral("D"), ontem);
+            q.execSQL();
+        }
+    // Till 1 gets the answers about notes 1kk, till 2 about 2kk (the other's
+    // time out); each answer waits for the other till's of the same launch.
+    std::array<QSemaphore, lancamentos + 1> chegou1, chegou2;
+    class Caixa : public nfe::IEnvioNFCe {
+    public:
+        Caixa(int meu, QSemaphore* eu, QSemaphore* outro) : meu_(meu), eu_(eu), outro_(outro) {}
+        std::atomic_bool semPar{false};
+        nfe::RespostaSefaz enviar(const QByteArray& xml, const QString&, int) override {
+            const qsizetype id = xml.indexOf("Id=\"NFe");
+            const QString ch = QString::fromLatin1(xml.mid(id + 7, 44));
+            const int n = ch.right(6).toInt();
+            if (n / 100 != meu_) throw Excecao(QStringLiteral("Tempo esgotado na comunicação com o serviço."));
+            eu_[n % 100].release();
+            if (!outro_[n % 100].tryAcquire(1, 20000)) semPar = true;
+            nfe::RespostaSefaz r;
+            r.cStat = 100;
+            r.nProt = QStringLiteral("P%1").arg(n);
+            r.chaves << ch;
+            r.protNFe = "<protNFe versao=\"4.00\"><infProt><nProt>" + r.nProt.toLatin1() +
+                        "</nProt><cStat>100</cStat></infProt></protNFe>";
+            return r;
+        }
+        nfe::RespostaSefaz consultar(const QString&, const QString&, const QString&, int) override { return {}; }
+
+    private:
+        int meu_;
+        QSemaphore* eu_;
+        QSemaphore* outro_;
+    };
+    Caixa envio1(1, chegou1.data(), chegou2.data()), envio2(2, chegou2.data(), chegou1.data());
+    auto conexao2 = banco().novaConexao(QStringLiteral("SegundoCaixa"));
+    TRelatorioReenvio r1, r2;
+    QString erro2;
+    std::thread segundo([&] {
+        try {
+            TReenvioNFCe caixa2(*conexao2, envio2, ambiente_);
+            r2 = caixa2.executar(0);
+        } catch (const std::exception& e) {
+            erro2 = QString::fromUtf8(e.what());
+        }
+    });
+    TReenvioNFCe caixa1(conexao(), envio1, ambiente_);
+    r1 = caixa1.executar(0);
+    segundo.join();
+    ASSERT_TRUE(erro2.isEmpty()) << erro2.toStdString();
+    ASSERT_FALSE(envio1.semPar || envio2.semPar);
+    EXPECT_EQ(r1.autorizadas, lancamentos) << r1.texto().toStdString();
+    EXPECT_EQ(r2.autorizadas, lancamentos) << r2.texto().toStdString();
+    // Every note's authorised XML is in the folder, the launch's two notes
+    // in two files.
+    QStringList perdidas;
+    for (int k = 1; k <= lancamentos; ++k) {
+        const QString lanc = QStringLiteral("%1").arg(2000 + k, 6, 10, QLatin1Char('0'));
+        QStringList chaves;
+        for (const QString& a : QDir(pastaDist).entryList({lanc + QStringLiteral("*.xml")}, QDir::Files)) {
+            QFile f(QDir(pastaDist).filePath(a));
+            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+            const QByteArray xml = f.readAll();
+            const qsizetype id = xml.indexOf("Id=\"NFe");
+            chaves << (id < 0 ? QStringLiteral("(sem chave)") : QString::fromLatin1(xml.mid(id + 7, 44)));
+            EXPECT_TRUE(xml.endsWith("</nfeProc>")) << a.toStdString();
+        }
+        chaves.sort();
+        if (chaves != QStringList{chave(100 + k), chave(200 + k)})
+            perdidas << lanc + QStringLiteral(": ") + chaves.join(QStringLiteral(", "));
+    }
+    EXPECT_TRUE(perdidas.isEmpty()) << perdidas.size() << " de " << lancamentos << " lançamentos:\n"
+                                    << perdidas.join(QLatin1Char('\n')).toStdString();
 }
 
 // A waiting row whose stored XML is another note (its infNFe's key is not

@@ -43,6 +43,7 @@ struct Item {
 
 struct Nota {
     QString raiz = QStringLiteral("NFe");   // or nfeProc
+    QString id = QStringLiteral("NFe1");
     int nNF = 123;
     QString serie = QStringLiteral("1");
     QString tpNF = QStringLiteral("1");
@@ -92,7 +93,7 @@ QString xmlDe(const Nota& n) {
     }
     const QString infAdic = n.infCpl.isEmpty() ? QString() : QStringLiteral("<infAdic><infCpl>%1</infCpl></infAdic>").arg(n.infCpl);
     QString nfe = QStringLiteral(
-                      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe1\" versao=\"4.00\">"
+                      "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"%10\" versao=\"4.00\">"
                       "<ide><natOp>VENDA DE MERCADORIA</natOp><serie>%1</serie><nNF>%2</nNF>"
                       "<dhEmi>2024-05-06T10:00:00-03:00</dhEmi><dhSaiEnt>%3</dhSaiEnt><tpNF>%4</tpNF></ide>"
                       "<emit><CNPJ>12345678000195</CNPJ><xNome>%5</xNome><enderEmit><fone>%6</fone></enderEmit>"
@@ -101,7 +102,8 @@ QString xmlDe(const Nota& n) {
                       "<xBairro>FAROL</xBairro><xMun>MACEIO</xMun><UF>AL</UF><CEP>57000000</CEP><fone>%9</fone>"
                       "</enderDest><IE></IE></dest>")
                       .arg(n.serie, QString::number(n.nNF), n.dhSaiEnt, n.tpNF, n.emitente, n.foneEmitente, n.cpf,
-                           n.destinatario, n.foneDestinatario) +
+                           n.destinatario, n.foneDestinatario)
+                      .arg(n.id) +
                   det +
                   QStringLiteral("<total><ICMSTot><vBC>10.50</vBC><vICMS>1.89</vICMS><vBCST>0.00</vBCST><vST>0.00</vST>"
                                  "<vProd>157.50</vProd><vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc>"
@@ -285,22 +287,29 @@ TEST(DanfeXml, PaginasDeQuinzeItensArquivosENumeracao) {
         int itens;
         QStringList arquivos;
     };
+    // Each page's own file, named by the note (here without a key: the
+    // issuer, no model, series 1); the number's name a copy of it.
     const Caso casos[] = {
-        {1, {QStringLiteral("0000123-1-1.pdf")}},
-        {15, {QStringLiteral("0000123-1-1.pdf")}},
-        {16, {QStringLiteral("0000123-1-2.pdf"), QStringLiteral("0000123-2-2.pdf")}},
+        {1, {QStringLiteral("0000123-1-1")}},
+        {15, {QStringLiteral("0000123-1-1")}},
+        {16, {QStringLiteral("0000123-1-2"), QStringLiteral("0000123-2-2")}},
     };
     for (const Caso& c : casos) {
         Cenario cen;
         Nota n;
         n.itens = itensNumerados(c.itens);
         cen.gerar(xmlDe(n));
-        EXPECT_EQ(cen.arquivosPdf(), c.arquivos) << c.itens;
+        QStringList esperados;
+        for (const QString& a : c.arquivos)
+            esperados << a + QStringLiteral(" - 12345678000195--1.pdf") << a + QStringLiteral(".pdf");
+        esperados.sort();
+        EXPECT_EQ(cen.arquivosPdf(), esperados) << c.itens;
         EXPECT_TRUE(cen.roteiro.mostradas().empty()) << c.itens;
         ASSERT_EQ(cen.gravadas.paginas.size(), c.arquivos.size()) << c.itens;
         for (qsizetype p = 0; p < c.arquivos.size(); ++p) {
-            const QString arquivo = cen.pastaPdf() + QLatin1Char('/') + c.arquivos.at(p);
+            const QString arquivo = cen.pastaPdf() + QLatin1Char('/') + c.arquivos.at(p) + QStringLiteral(" - 12345678000195--1.pdf");
             EXPECT_EQ(cen.gravadas.arquivos.at(p), arquivo);
+            EXPECT_EQ(pdf::texto(arquivo, false), pdf::texto(cen.pastaPdf() + QLatin1Char('/') + c.arquivos.at(p) + QStringLiteral(".pdf"), false));
             QString erro;
             const pdf::Info info = pdf::info(arquivo, &erro);
             ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
@@ -331,6 +340,66 @@ TEST(DanfeXml, PaginasDeQuinzeItensArquivosENumeracao) {
         EXPECT_EQ(cen.ctx.proximoItemDanfe, 1);
         EXPECT_EQ(cen.ctx.paginaDanfe, 0);
         EXPECT_EQ(cen.ctx.totalPaginasDanfe, 0);
+    }
+}
+
+// Two notes of one number for one person (two series, so two keys): each
+// keeps its own pages' file, the one shown is its own, and the number's
+// name holds the note drawn last. A file at that name printed before each
+// note had its own is kept aside, never written over; the same note drawn
+// again writes over its own file.
+TEST(DanfeXml, DuasNotasDoMesmoNumeroCadaUmaComSeuPdf) {
+    const QString chave1 = QStringLiteral("35240512345678000195550010008910001234567890");
+    const QString chave2 = QStringLiteral("35240512345678000195550020008910001234567891");
+    struct Caso {
+        const char* nome;
+        QByteArray antes;   // 0008910-1-1.pdf before the first note
+        QStringList arquivos;
+    };
+    const Caso casos[] = {
+        {"sem PDF de antes", {},
+         {QStringLiteral("0008910-1-1 - ") + chave1 + QStringLiteral(".pdf"),
+          QStringLiteral("0008910-1-1 - ") + chave2 + QStringLiteral(".pdf"), QStringLiteral("0008910-1-1.pdf")}},
+        {"com o PDF de uma nota desenhada antes", QByteArray("%PDF-1.4 impresso antes"),
+         {QStringLiteral("0008910-1-1 - ") + chave1 + QStringLiteral(".pdf"),
+          QStringLiteral("0008910-1-1 - ") + chave2 + QStringLiteral(".pdf"),
+          QStringLiteral("0008910-1-1 - anterior.pdf"), QStringLiteral("0008910-1-1.pdf")}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Cenario cen;
+        if (!c.antes.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(cen.pastaPdf()));
+            QFile f(cen.pastaPdf() + QStringLiteral("/0008910-1-1.pdf"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.antes);
+        }
+        Nota primeira;
+        primeira.nNF = 8910;
+        primeira.id = QStringLiteral("NFe") + chave1;
+        primeira.itens = itensNumerados(1);
+        Nota segunda = primeira;
+        segunda.serie = QStringLiteral("2");
+        segunda.id = QStringLiteral("NFe") + chave2;
+        segunda.destinatario = QStringLiteral("JOAO PEREIRA");
+        cen.gerar(xmlDe(primeira));
+        cen.gerar(xmlDe(segunda));
+        cen.gerar(xmlDe(segunda));
+        ASSERT_EQ(cen.gravadas.arquivos.size(), 3);
+        EXPECT_NE(cen.gravadas.arquivos.at(0), cen.gravadas.arquivos.at(1));
+        EXPECT_EQ(cen.gravadas.arquivos.at(1), cen.gravadas.arquivos.at(2));
+        EXPECT_EQ(cen.arquivosPdf(), c.arquivos);
+        const QString daPrimeira = pdf::texto(cen.gravadas.arquivos.at(0), false);
+        EXPECT_TRUE(pdf::temFrase(daPrimeira, QStringLiteral("MARIA DA SILVA"))) << daPrimeira.toStdString();
+        EXPECT_TRUE(pdf::temFrase(daPrimeira, QStringLiteral("SÉRIE: 1")));
+        const QString daSegunda = pdf::texto(cen.gravadas.arquivos.at(1), false);
+        EXPECT_TRUE(pdf::temFrase(daSegunda, QStringLiteral("JOAO PEREIRA"))) << daSegunda.toStdString();
+        EXPECT_EQ(pdf::texto(cen.pastaPdf() + QStringLiteral("/0008910-1-1.pdf"), false), daSegunda);
+        if (!c.antes.isEmpty()) {
+            QFile f(cen.pastaPdf() + QStringLiteral("/0008910-1-1 - anterior.pdf"));
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), c.antes);
+        }
     }
 }
 
@@ -523,7 +592,8 @@ TEST(DanfeXml, ArquivoXmlQuandoOTextoEVazio) {
     f.close();
     cen.ctx.proximoItemDanfe = 1;
     gerarDanfeXml(cen.ctx, 9, arquivo, QString());
-    EXPECT_EQ(cen.arquivosPdf(9), QStringList{QStringLiteral("0000123-1-1.pdf")});
+    EXPECT_EQ(cen.arquivosPdf(9), (QStringList{QStringLiteral("0000123-1-1 - 12345678000195--1.pdf"),
+                                           QStringLiteral("0000123-1-1.pdf")}));
 }
 
 // A page that cannot be drawn whole is not drawn: nothing shown, no PDF
@@ -889,9 +959,11 @@ TEST(PrevisualizacaoDanfe, SemNotaRestauradaAvisaDepoisDaEmissao) {
     n.itens = itensNumerados(1);
     cen.ctx.proximoItemDanfe = 7;   // left over: the preview starts again at item 1
     previsualizarDanfeDaVenda(cen.ctx, QStringLiteral("ABC"), xmlDe(n));
-    EXPECT_EQ(cen.arquivosPdf(0), QStringList{QStringLiteral("0000123-1-1.pdf")});
+    EXPECT_EQ(cen.arquivosPdf(0), (QStringList{QStringLiteral("0000123-1-1 - 12345678000195--1.pdf"),
+                                           QStringLiteral("0000123-1-1.pdf")}));
     previsualizarDanfeDaVenda(cen.ctx, QStringLiteral("42"), xmlDe(n));
-    EXPECT_EQ(cen.arquivosPdf(42), QStringList{QStringLiteral("0000123-1-1.pdf")});
+    EXPECT_EQ(cen.arquivosPdf(42), (QStringList{QStringLiteral("0000123-1-1 - 12345678000195--1.pdf"),
+                                           QStringLiteral("0000123-1-1.pdf")}));
     EXPECT_EQ(cen.roteiro.mostradas().size(), 1u);
 }
 

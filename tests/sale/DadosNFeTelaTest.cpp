@@ -773,7 +773,8 @@ TEST_P(DadosNFeTela, F5MostraODanfeDaNotaDestaVendaENuncaODoReenvio) {
     f5();
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
     EXPECT_EQ(saida.modos, QStringList{QStringLiteral("visualizar")});
-    EXPECT_EQ(QDir(reimpressao).entryList(QDir::Files), QStringList{QStringLiteral("0008910-1-1.pdf")});
+    EXPECT_EQ(QDir(reimpressao).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("0008910-1-1 - 12345678000195--1.pdf"), QStringLiteral("0008910-1-1.pdf")}));
 
     // The reset forgets the note of the sale and the resend's.
     tela->cancelarTela(2, false, false);
