@@ -143,7 +143,7 @@ TEST_P(FalhasDaVenda, CadaPontoDeFalhaGravaUmaVez) {
 // would read as stored and store nothing).
 TEST_P(FalhasDaVenda, NoIntermediarioGravaUmaVez) {
     VendaEmTeste venda(GetParam());
-    for (PontoDeFalha ponto : pontosNoIntermediario()) rodar(venda, ponto, Caminho::Intermediario);
+    for (PontoDeFalha ponto : todosOsPontos()) rodar(venda, ponto, Caminho::Intermediario);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendas, FalhasDaVenda,
