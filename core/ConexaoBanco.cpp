@@ -43,15 +43,7 @@ int lerTempoDeComando(const QString& caminhoIni) {
     return lerSegundosDoBanco(caminhoIni, QStringLiteral("TempoDeComando"), 90);
 }
 
-namespace {
-
-const QString ERRO_ARQUIVO =
-    QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!");
-
-// Why ConfSQL.ini cannot keep this connection (a character the scrambler
-// brings back as another: the file would name another password, database
-// or file); empty when it can.
-QString conexaoQueOArquivoNaoGuarda(const QString& stringConexao) {
+QString conexaoQueOConfSqlNaoGuarda(const QString& stringConexao) {
     const QString fora = caracteresQueNaoVoltam(stringConexao);
     if (fora.isEmpty()) return {};
     QStringList nomes;
@@ -69,10 +61,15 @@ QString conexaoQueOArquivoNaoGuarda(const QString& stringConexao) {
              um ? QStringLiteral("Troque-o") : QStringLiteral("Troque-os"));
 }
 
+namespace {
+
+const QString ERRO_ARQUIVO =
+    QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!");
+
 // Whether a connection string opens and can be kept: empty when it does,
 // else why not (a SQLite file that does not exist is not created here).
 QString testarConexao(const QString& stringConexao) {
-    const QString naoGuardada = conexaoQueOArquivoNaoGuarda(stringConexao);
+    const QString naoGuardada = conexaoQueOConfSqlNaoGuarda(stringConexao);
     if (!naoGuardada.isEmpty()) return naoGuardada;
     const QString ausente = db::arquivoSqliteAusente(stringConexao, pastaInstalacao());
     if (!ausente.isEmpty()) return QStringLiteral("O arquivo do banco de dados não existe: %1").arg(ausente);
@@ -138,7 +135,7 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
             // instead of reading an unusable connection for ever.
             if (const std::optional<QString> escolhida = pedirAoOperador(pedir, pai)) {
                 // Kept as another text, it would fail now and at every start.
-                const QString naoGuardada = conexaoQueOArquivoNaoGuarda(*escolhida);
+                const QString naoGuardada = conexaoQueOConfSqlNaoGuarda(*escolhida);
                 if (!naoGuardada.isEmpty()) {
                     ui::mostrar({naoGuardada, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok,
                                  ui::Resposta::Ok},
