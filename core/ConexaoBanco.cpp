@@ -43,14 +43,34 @@ int lerTempoDeComando(const QString& caminhoIni) {
     return lerSegundosDoBanco(caminhoIni, QStringLiteral("TempoDeComando"), 90);
 }
 
+QString conexaoQueOConfSqlNaoGuarda(const QString& stringConexao) {
+    const QString fora = caracteresQueNaoVoltam(stringConexao);
+    if (fora.isEmpty()) return {};
+    QStringList nomes;
+    for (const QChar c : fora)
+        nomes << QString(QStringLiteral("«") + (c.unicode() == 0 ? QStringLiteral("NUL") : QString(c)) +
+                         QStringLiteral("»"));
+    QString quais = QStringLiteral("o caractere ") + nomes.last();
+    if (nomes.size() > 1)
+        quais = QStringLiteral("os caracteres ") + QStringList(nomes.mid(0, nomes.size() - 1)).join(QStringLiteral(", ")) +
+                QStringLiteral(" e ") + nomes.last();
+    const bool um = nomes.size() == 1;
+    return QStringLiteral("A conexão informada tem %1, que o ConfSQL.ini não guarda (%2); nada foi gravado. %3 na "
+                          "senha ou no nome do banco ou do arquivo e configure a conexão de novo.")
+        .arg(quais, um ? QStringLiteral("voltaria como outro") : QStringLiteral("voltariam como outros"),
+             um ? QStringLiteral("Troque-o") : QStringLiteral("Troque-os"));
+}
+
 namespace {
 
 const QString ERRO_ARQUIVO =
     QStringLiteral("Erro ao carregar o arquivo de Inicialização. \rEntre em contato com o Suporte do Sistema!");
 
-// Whether a connection string opens: empty when it does, else why not (a
-// SQLite file that does not exist is not created here).
+// Whether a connection string opens and can be kept: empty when it does,
+// else why not (a SQLite file that does not exist is not created here).
 QString testarConexao(const QString& stringConexao) {
+    const QString naoGuardada = conexaoQueOConfSqlNaoGuarda(stringConexao);
+    if (!naoGuardada.isEmpty()) return naoGuardada;
     const QString ausente = db::arquivoSqliteAusente(stringConexao, pastaInstalacao());
     if (!ausente.isEmpty()) return QStringLiteral("O arquivo do banco de dados não existe: %1").arg(ausente);
     try {
@@ -114,6 +134,14 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
             // A cancelled dialog writes nothing: the next start asks again
             // instead of reading an unusable connection for ever.
             if (const std::optional<QString> escolhida = pedirAoOperador(pedir, pai)) {
+                // Kept as another text, it would fail now and at every start.
+                const QString naoGuardada = conexaoQueOConfSqlNaoGuarda(*escolhida);
+                if (!naoGuardada.isEmpty()) {
+                    ui::mostrar({naoGuardada, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok,
+                                 ui::Resposta::Ok},
+                                pai);
+                    return false;
+                }
                 embaralhado = embaralharTexto(QStringLiteral("C"), *escolhida);
                 if (gravar) {
                     ini.gravar(QStringLiteral("BD"), QStringLiteral("Path"), embaralhado);

@@ -16,6 +16,13 @@ using PedirConexao = std::function<std::optional<QString>(const QString& modelo)
 // result says whether the connection is open (when not, start-up ends).
 bool conectarBancoDeDados(TDModulo& dm, QWidget* pai = nullptr, const PedirConexao& pedir = {});
 
+// Why ConfSQL.ini cannot keep this connection string: it has a character the
+// scrambler brings back as another (core/Embaralhador.h), so the file would
+// name another password, database or file. The operator's words, naming the
+// character(s); empty when it can be kept. Every writer of the file refuses
+// such a connection before anything is written.
+QString conexaoQueOConfSqlNaoGuarda(const QString& stringConexao);
+
 // The longest a statement waits for a lock another till holds, in seconds:
 // Instalacao.ini of the installation folder,
 //

@@ -149,6 +149,13 @@ QString embaralharTextoPadrao(const QString& modo, const QString& texto) {
     return embaralharTexto(modo, texto);
 }
 
+QString caracteresQueNaoVoltam(const QString& texto) {
+    QString r;
+    for (const QChar c : texto)
+        if ((c.unicode() == 0 || c.unicode() > 255) && !r.contains(c)) r.append(c);
+    return r;
+}
+
 void redefinirChaveEmbaralhador() {
     QMutexLocker trava(&g_trava);
     g_chave.reset();

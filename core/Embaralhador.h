@@ -24,6 +24,11 @@ QString embaralharTexto(const QString& modo, const QString& texto);
 // The same routine under the name of the shared utility unit (same key).
 QString embaralharTextoPadrao(const QString& modo, const QString& texto);
 
+// The characters of `texto` that the scrambler cannot bring back (code 0 or
+// above 255), each once, in the order they first appear; empty when the
+// whole text comes back as it is.
+QString caracteresQueNaoVoltam(const QString& texto);
+
 // Forgets the key read, so the next call reads the environment and the file
 // again.
 void redefinirChaveEmbaralhador();

@@ -131,13 +131,16 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
     TSituacaoTurno s;
     bool ok = false;
     const int caixa = numeroCaixa.trimmed().toInt(&ok);
+    // This till as its opening and its till rows are written (a number below
+    // 1 in Quorvel.ini too): another number would read another till's rows.
+    const int esteCaixa = ok ? caixa : 0;
     bool operadorOk = false;
     const int operador = codigoOperador.trimmed().toInt(&operadorOk);
 
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select * From AbreCupom {NOLOCK} "
                             "Where cd_Caixa = :CAIXA and dtCaixa = :DATA and cdPessoa = :OPERADOR "));
-    q.param(QStringLiteral("CAIXA"), ok && caixa > 0 ? caixa : 0);
+    q.param(QStringLiteral("CAIXA"), esteCaixa);
     q.param(QStringLiteral("DATA"), data);
     if (operadorOk)
         q.param(QStringLiteral("OPERADOR"), operador);
@@ -166,7 +169,6 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
     // comes after), or when every row of it is; the same shift still open
     // only on another till goes on here. Rows of one shift number come in
     // whatever order the engine returns them.
-    const int esteCaixa = ok && caixa > 0 ? caixa : 0;
     int ultimo = 0;
     bool fechado = false;
     bool fechadoAqui = false;

@@ -1,5 +1,6 @@
 #include "core/InstalacaoDemo.h"
 
+#include "core/ConexaoBanco.h"
 #include "core/Embaralhador.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -87,6 +88,9 @@ void criarInstalacaoDemo(const QString& pasta, const QString& stringConexao, int
                                                                             QStringLiteral("Path")));
     if (conexao.isEmpty()) conexao = QStringLiteral("Provider=SQLite;Data Source=demo.db");
     db::StringConexao::ler(conexao);  // an unknown provider stops here
+    // Kept in ConfSQL.ini as another text, it would fail at every start.
+    if (const QString naoGuardada = conexaoQueOConfSqlNaoGuarda(conexao); !naoGuardada.isEmpty())
+        throw Excecao(naoGuardada);
 
     // The database first: one that cannot be reached leaves no ConfSQL.ini
     // pointing at it.

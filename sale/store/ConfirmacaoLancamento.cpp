@@ -82,17 +82,18 @@ TSituacaoLancamento confirmarLancamento(db::Conexao& conexao, const TLancamentoR
     return procurarLancamento(conexao, l, false);
 }
 
-TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& m) {
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, TMarcaVendaGravada& m) {
     return confirmarVenda(conexao, m, db::prazoDaConsulta(conexao));
 }
 
-TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& m, QDeadlineTimer prazo) {
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, TMarcaVendaGravada& m, QDeadlineTimer prazo) {
     if (m.operacao.vazia()) return procurarLancamento(conexao, m, m.formaAntiga);
-    QString motivo;
-    switch (db::consultarOperacao(conexao, m.operacao, prazo, &motivo)) {
+    // The look-up every write in doubt goes through: behind a connection
+    // pooler it claims the key, and a sale found not stored so gets a new one.
+    switch (consultarEscrita(conexao, m.operacao, prazo)) {
     case db::SituacaoOperacao::Gravada: return TSituacaoLancamento::Gravado;
     case db::SituacaoOperacao::NaoGravada: return TSituacaoLancamento::NaoGravado;
     case db::SituacaoOperacao::EmDuvida: break;
     }
-    throw Excecao(motivo);
+    throw Excecao(QStringLiteral("A gravação do lançamento %1 ainda não pôde ser confirmada.").arg(m.numero));
 }

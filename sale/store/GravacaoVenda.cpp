@@ -147,6 +147,9 @@ bool TGravacaoVenda::resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer p
         TMarcaVendaGravada marca(*pendente_);
         marca.operacao = operacao_;
         gravado = confirmarVenda(conexao_, marca, prazo) == TSituacaoLancamento::Gravado;
+        // Found not stored by claiming its key: the retry goes under the new
+        // one, written into the screen's mark before anything is stored.
+        operacao_ = marca.operacao;
     } catch (const std::exception&) {
         ui::mostrar({mensagemConfirmacaoImpossivel(pendente_->numero), QStringLiteral("Erro ao salvar este pedido."),
                      ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});

@@ -33,12 +33,16 @@ struct TMarcaVendaGravada : TLancamentoReservado {
 };
 
 // The look-up of a sale's store: by its operation when the mark names one
-// (db::consultarOperacao: the old session ended first, then the key read,
-// all within `prazo`); a mark of an older version by its launch
+// (consultarEscrita: the old session ended first, then the key read, all
+// within `prazo`; where the old session cannot be ended, behind a connection
+// pooler, the key claimed instead); a mark of an older version by its launch
 // (confirmarLancamento; the old three-field form by number, customer and
-// status, with no other till's rows). Throws when it cannot tell yet.
-TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca, QDeadlineTimer prazo);
-TSituacaoLancamento confirmarVenda(db::Conexao& conexao, const TMarcaVendaGravada& marca);
+// status, with no other till's rows). Throws when it cannot tell yet. A sale
+// found not stored by claiming its key leaves `marca` with a new operation:
+// a store tried again takes that one (under the claimed key it would read as
+// stored and store nothing).
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, TMarcaVendaGravada& marca, QDeadlineTimer prazo);
+TSituacaoLancamento confirmarVenda(db::Conexao& conexao, TMarcaVendaGravada& marca);
 
 // The mark's file, kept as every write in doubt is (core/EscritaEmDuvida.h,
 // TArquivoEmDuvida): one line (sale/store/EspelhoVenda.h) in Windows-1252,

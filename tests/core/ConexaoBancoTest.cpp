@@ -9,11 +9,13 @@
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
+#include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/LogDoPrograma.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -234,5 +236,86 @@ TEST_F(ConectarBancoDeDados, CausaDaFalhaVaiParaOLogSemASenha) {
         EXPECT_TRUE(log.contains(c.causa)) << log.toStdString();
         EXPECT_FALSE(log.contains(senha)) << log.toStdString();
         EXPECT_FALSE(log.contains(QStringLiteral("Password"), Qt::CaseInsensitive)) << log.toStdString();
+    }
+}
+
+// A connection with a character the scrambler cannot bring back (one above
+// code 255: «€», «—», «Œ») opens as typed, but ConfSQL.ini would keep
+// another text (U+20AC comes back as «Ì»): that start and every start after
+// it would fail on a database or a file that is not the one chosen. Both
+// writers of the file refuse it before anything is written, saying which
+// character: the start that asks for the connection (the next start asks
+// again) and the demo installation (no database is prepared either). Both
+// engines: a SQLite file and a PostgreSQL database whose names carry it.
+TEST_F(ConectarBancoDeDados, ConexaoQueOArquivoNaoGuardaERecusadaSemGravar) {
+    const QString recusa = QStringLiteral(
+        "A conexão informada tem o caractere «€», que o ConfSQL.ini não guarda (voltaria como outro); nada foi "
+        "gravado. Troque-o na senha ou no nome do banco ou do arquivo e configure a conexão de novo.");
+    for (const db::Motor motor : {db::Motor::SQLite, db::Motor::PostgreSQL}) {
+        for (const bool demo : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(motor == db::Motor::SQLite ? QStringLiteral("SQLite") : QStringLiteral("PostgreSQL"),
+                                  demo ? QStringLiteral("instalação de demonstração") : QStringLiteral("partida"))
+                             .toStdString());
+            roteiro.roteiro().mostradas.clear();
+            QString escolhida;
+            std::unique_ptr<BancoDeTeste> banco;
+            QString nomeDoBanco;
+            if (motor == db::Motor::SQLite) {
+                QFile arquivo(pasta.filePath(QStringLiteral("loja€.db")));
+                ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+                arquivo.close();
+                escolhida = QStringLiteral("Provider=SQLite;Data Source=loja€.db");
+            } else {
+                banco = std::make_unique<BancoDeTeste>(db::Motor::PostgreSQL);
+                if (!banco->indisponivel().isEmpty()) {
+                    if (BancoDeTeste::postgresExigido()) FAIL() << banco->indisponivel().toStdString();
+                    continue;
+                }
+                const QRegularExpression catalogo(QStringLiteral("Initial Catalog=([^;]*)"));
+                const QString atual = catalogo.match(banco->stringConexao()).captured(1);
+                ASSERT_FALSE(atual.isEmpty());
+                nomeDoBanco = atual + QStringLiteral("_€");
+                banco->conexao().executar(QStringLiteral("CREATE DATABASE \"%1\"").arg(nomeDoBanco));
+                escolhida =
+                    QString(banco->stringConexao()).replace(catalogo, QStringLiteral("Initial Catalog=") + nomeDoBanco);
+            }
+            {
+                // As typed, it opens.
+                db::Conexao direta(QStringLiteral("ComoDigitada"));
+                direta.definirPastaBase(pasta.path());
+                direta.definirStringConexao(escolhida);
+                EXPECT_NO_THROW(direta.abrir());
+                // Nothing prepared in it by the refused demo.
+                if (demo) {
+                    EXPECT_NO_THROW({
+                        try {
+                            criarInstalacaoDemo(pasta.path(), escolhida);
+                            ADD_FAILURE() << "a instalação de demonstração aceitou a conexão";
+                        } catch (const Excecao& e) {
+                            EXPECT_EQ(e.mensagem(), recusa);
+                        }
+                    });
+                    EXPECT_TRUE(direta.banco().tables(QSql::Tables).isEmpty());
+                }
+            }
+            if (!demo) {
+                TDModulo modulo;
+                int pedidos = 0;
+                EXPECT_FALSE(conectarBancoDeDados(modulo, nullptr, [&](const QString&) {
+                    ++pedidos;
+                    return std::optional<QString>(escolhida);
+                }));
+                EXPECT_EQ(pedidos, 1);
+                ASSERT_FALSE(textos().isEmpty());
+                EXPECT_EQ(textos().last(), recusa) << textos().join(QStringLiteral(" || ")).toStdString();
+                modulo.Conexao.fechar();
+            }
+            EXPECT_FALSE(QFileInfo::exists(confSql()))
+                << ArquivoIni::lerTexto(confSql(), QStringLiteral("BD"), QStringLiteral("Path")).toStdString();
+            // The next start has no file: it asks again.
+            QFile::remove(confSql());
+            if (banco) banco->conexao().executar(QStringLiteral("DROP DATABASE IF EXISTS \"%1\"").arg(nomeDoBanco));
+        }
     }
 }

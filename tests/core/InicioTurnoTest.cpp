@@ -2,6 +2,7 @@
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
+#include "core/Configuracoes.h"
 #include "core/InicioTurno.h"
 #include "core/RestauracaoVenda.h"
 #include "payment/FechamentoParcialCaixa.h"
@@ -380,6 +381,36 @@ TEST_P(InicioTurno, FechamentoParcialNumCaixaComOTurnoAbertoNoutroComecaOSeguint
     EXPECT_EQ(outro.vTurno, QStringLiteral("1"));
     EXPECT_FALSE(ofereceAberturaCaixa(outro));
     executar(QStringLiteral("DELETE FROM Caixa"));
+}
+
+// A till number below 1 in Quorvel.ini ("-3", kept as "-03" as the number's
+// two-digit format gives it): the opening and every till row are written
+// under it (-3), and the login reads this till's shift under the same
+// number, so it finds its own opening and does not offer another one (a
+// second opening of the day would be counted in the till's cash twice).
+TEST_P(InicioTurno, CaixaComNumeroNegativoAchaAPropriaAbertura) {
+    const struct {
+        const char* nome;
+        std::vector<std::tuple<int, int, const char*, int>> turnos;
+        bool abertura;
+        const char* vTurno;
+        bool oferece;
+    } casos[] = {
+        {"aberto neste caixa", {{-3, 1, "A", 5}}, true, "1", false},
+        {"aberto neste caixa e fechado no caixa 00", {{0, 1, "F", 5}, {-3, 1, "A", 5}}, true, "1", false},
+        {"fechado neste caixa: o turno seguinte", {{-3, 1, "F", 5}}, true, "2", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("DELETE FROM AbreCupom"));
+        for (const auto& [caixa, turno, status, operador] : c.turnos) turnoDoOperador(caixa, turno, status, operador);
+        const TSituacaoTurno s = lerSituacaoTurno(modulo().conexao(), formatarNumeroCaixa(QStringLiteral("-3")), data,
+                                                  QStringLiteral("5"));
+        EXPECT_EQ(s.aberturaNesteCaixa, c.abertura);
+        EXPECT_EQ(s.vTurno, QString::fromLatin1(c.vTurno));
+        EXPECT_EQ(ofereceAberturaCaixa(s), c.oferece);
+    }
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
 }
 
 TEST_P(InicioTurno, PromocoesAtivadasEVencidasNoLogin) {

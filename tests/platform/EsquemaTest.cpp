@@ -761,6 +761,44 @@ TEST_P(EsquemaTest, MigracaoComARespostaDoCommitPerdidaAplicadaUmaVez) {
     }
 }
 
+// A start stopped in the middle of a migration (here a statement of it
+// that fails after the ones before it ran: a table made, a column added, a
+// row moved; a kill or a lost connection leaves the same), on both engines:
+// nothing of it stays, the version is the one before, and the next start
+// applies it whole, once.
+TEST_P(EsquemaTest, MigracaoInterrompidaNoMeioNaoDeixaNadaEAplicaDeNovoInteira) {
+    const int antes = db::versaoDoEsquema(conexao());
+    const QByteArray comum = "CREATE TABLE KelvMeio (cdMeio INTEGER NOT NULL, dsMeio VARCHAR(10));\n"
+                             "INSERT INTO KelvMeio (cdMeio, dsMeio) VALUES (1, 'um');\n"
+                             "ALTER TABLE Lancto ADD COLUMN dsMeio VARCHAR(10);\n"
+                             "UPDATE Sequencial SET nrTef = COALESCE(nrTef, 0) + 1000;\n";
+    const QByteArray comFalha = comum + "INSERT INTO KelvTabelaQueNaoExiste (a) VALUES (1);\n";
+    const QStringList sequencial =
+        linhas(conexao(), QStringLiteral("select cdCodigo, nrTef from Sequencial order by cdCodigo"));
+    // What the whole migration leaves in the counter (moved once).
+    const QStringList movido = linhas(
+        conexao(), QStringLiteral("select cdCodigo, COALESCE(nrTef, 0) + 1000 from Sequencial order by cdCodigo"));
+    const db::Migracao interrompida{antes + 1, "Meio", comFalha.constData()};
+    EXPECT_ANY_THROW(db::aplicarMigracao(conexao(), interrompida));
+    EXPECT_FALSE(conexao().emTransacao());
+    EXPECT_EQ(db::versaoDoEsquema(conexao()), antes);
+    EXPECT_FALSE(db::tabelaExiste(conexao(), QStringLiteral("KelvMeio")));
+    EXPECT_ANY_THROW(linhas(conexao(), QStringLiteral("select dsMeio from Lancto where 1 = 0")));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdCodigo, nrTef from Sequencial order by cdCodigo")), sequencial);
+
+    // The next start, on another connection, with the migration mended.
+    auto seguinte = banco().novaConexao(QStringLiteral("Seguinte"));
+    const db::Migracao inteira{antes + 1, "Meio", comum.constData()};
+    EXPECT_TRUE(db::aplicarMigracao(*seguinte, inteira));
+    EXPECT_FALSE(db::aplicarMigracao(*seguinte, inteira));
+    EXPECT_EQ(db::versaoDoEsquema(*seguinte), antes + 1);
+    EXPECT_EQ(vezesAplicada(*seguinte, antes + 1), 1);
+    EXPECT_EQ(linhas(*seguinte, QStringLiteral("select cdMeio, dsMeio from KelvMeio")).size(), 1);
+    EXPECT_NO_THROW(linhas(*seguinte, QStringLiteral("select dsMeio from Lancto where 1 = 0")));
+    EXPECT_EQ(linhas(*seguinte, QStringLiteral("select cdCodigo, nrTef from Sequencial order by cdCodigo")),
+              movido);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, EsquemaTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 // --- the demo data -------------------------------------------------------------

@@ -150,6 +150,9 @@ protected:
 
     // The whole road: the answer cut, the restart, the settling.
     void reiniciarComOuSemServidor(bool servidorVoltaNoReinicio);
+    // The sale's COMMIT cut as `corte` says behind a connection pooler, the
+    // server reachable.
+    void vendaEmDuvidaAtrasDeUmIntermediario(ProxyPostgres::Corte corte, bool chegou);
 
     QTemporaryDir pasta;
     std::unique_ptr<ProxyPostgres> proxy;
@@ -159,6 +162,52 @@ protected:
 };
 
 } // namespace
+
+// Behind a connection pooler the till can never end the session its store
+// ran on, so the look-up claims the sale's key instead: the COMMIT that
+// reached the server is found stored at once (printed once, nothing told);
+// the one that never did is told not stored, the mark goes, and the next F2
+// stores the sale once under a new key (under the claimed one it would read
+// as stored and store nothing). Nothing waits for a look-up that can never
+// tell.
+void CommitEmDuvidaNaTela::vendaEmDuvidaAtrasDeUmIntermediario(ProxyPostgres::Corte corte, bool chegou) {
+    fechar();
+    modulo().conexao().fechar();
+    proxy->comoIntermediario(true);
+    modulo().conexao().abrir();
+    ASSERT_FALSE(modulo().conexao().sessaoSemConfirmacao().isEmpty());
+    entrar();
+    roteiro.roteiro().mostradas.clear();
+
+    venderTresItens();
+    proxy->cortarNo("COMMIT", corte);
+    ASSERT_TRUE(f2([](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    if (!chegou) {
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{QStringLiteral("Não foi possível salvar o lançamento de número: 000001. Motivo: ") +
+                              motivoCommitNaoGravado()});
+        EXPECT_EQ(vendas(), 0);
+        EXPECT_FALSE(existe(nomeEspelhoGravado()));
+        EXPECT_FALSE(tela->listaDeItensEstaVazia());
+        roteiro.roteiro().mostradas.clear();
+        f2([](TfrmPagamento& p) {
+            pagarEmDinheiro(p, QStringLiteral("50"));
+            confirmarPagamento(p);
+        });
+    }
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(vendas(), 1);
+    EXPECT_EQ(contar(*admin, QStringLiteral("select count(*) from IteLcto")), 3);
+    EXPECT_EQ(impressao.numeros, QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(registrosDaVenda(QStringLiteral("000001")), 1);
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+    EXPECT_FALSE(existe(nomeEspelhoGravado()));
+    EXPECT_FALSE(existe(nomeEspelhoItens()));
+}
 
 void CommitEmDuvidaNaTela::reiniciarComOuSemServidor(bool servidorVoltaNoReinicio) {
     const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
@@ -980,6 +1029,21 @@ TEST_P(CommitEmDuvidaNaTela, LancamentoSemEspelhoComARespostaPerdidaDitoPelaQued
     EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
     EXPECT_TRUE(tela->listaDeItensEstaVazia());
     EXPECT_EQ(vendas(), 0);
+}
+
+// Behind a connection pooler the till can never end the session its store
+// ran on, so the look-up claims the sale's key instead: the COMMIT that
+// reached the server is found stored at once (printed once, nothing told);
+// the one that never did is told not stored, the mark goes, and the next F2
+// stores the sale once under a new key (under the claimed one it would read
+// as stored and store nothing). Nothing waits for a look-up that can never
+// tell.
+TEST_P(CommitEmDuvidaNaTela, AtrasDeUmIntermediarioOCommitQueChegouAchadoGravado) {
+    vendaEmDuvidaAtrasDeUmIntermediario(ProxyPostgres::Corte::DepoisDeChegar, true);
+}
+
+TEST_P(CommitEmDuvidaNaTela, AtrasDeUmIntermediarioOCommitQueNaoChegouGravadoNoF2SeguinteComOutraChave) {
+    vendaEmDuvidaAtrasDeUmIntermediario(ProxyPostgres::Corte::AntesDeChegar, false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, CommitEmDuvidaNaTela, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);

@@ -73,6 +73,11 @@ public:
     }
     bool confirmar() override {
         if (vendida_) return true;
+        // The login could not settle the mark: F2 looks it up again first.
+        if (!g_) {
+            reiniciar(*caixaDoLogin_);
+            return vendida_;
+        }
         const bool ok = g_->salvarNotaFiscal_Fase2(venda_->v);
         // The screen drops the mark of a store that did not commit.
         if (!ok && !g_->confirmacaoPendente()) marca_.reset();
@@ -84,6 +89,7 @@ public:
     }
     void reiniciar(db::Conexao& caixa) override {
         // The login settles the mark before anything is restored.
+        caixaDoLogin_ = &caixa;
         g_.reset();
         registro_ = std::make_unique<TRegistroDeEventos>(caixa);
         if (marca_) {
@@ -120,6 +126,7 @@ private:
     std::unique_ptr<TGravacaoVenda> g_;
     TLista<TPrevenda> prevendas_;
     std::optional<TMarcaVendaGravada> marca_;
+    db::Conexao* caixaDoLogin_ = nullptr;
     bool vendida_ = false;
 };
 
@@ -128,6 +135,15 @@ class FalhasDaVenda : public TabelaDeFalhas, public ::testing::WithParamInterfac
 TEST_P(FalhasDaVenda, CadaPontoDeFalhaGravaUmaVez) {
     VendaEmTeste venda(GetParam());
     for (PontoDeFalha ponto : todosOsPontos()) rodar(venda, ponto);
+}
+
+// Behind a connection pooler the look-up can never end the store's old
+// session: a sale whose answer was lost is settled by claiming its key, and
+// one found not stored so is stored again under a new key (the claimed one
+// would read as stored and store nothing).
+TEST_P(FalhasDaVenda, NoIntermediarioGravaUmaVez) {
+    VendaEmTeste venda(GetParam());
+    for (PontoDeFalha ponto : todosOsPontos()) rodar(venda, ponto, Caminho::Intermediario);
 }
 
 INSTANTIATE_TEST_SUITE_P(Vendas, FalhasDaVenda,
