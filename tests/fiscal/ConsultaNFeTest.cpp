@@ -79,6 +79,31 @@ TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     EXPECT_EQ(l[0].destinatario, QStringLiteral("JOSE"));
 }
 
+// Marks another program writes: 's' is a cancelled order as 'S' is (red in
+// the whole list and in the "only cancelled" one), 'N' and 'n' live ones
+// (in neither the red rows nor the cancelled list).
+TEST_P(ConsultaNFe, MarcasDeOutroProgramaNoFiltroDosCancelados) {
+    const struct {
+        const char* n;
+        const char* marca;
+    } linhas[] = {{"000021", "s"}, {"000022", "N"}, {"000023", "n"}};
+    for (const auto& l : linhas) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                "vlAcrescimo, vlDesconto, dsCancelado) values (:N, 10, 'F', :E, 10, 0, 0, :C)"));
+        q.param(QStringLiteral("N"), QString::fromLatin1(l.n));
+        q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+        q.param(QStringLiteral("C"), QString::fromLatin1(l.marca));
+        q.execSQL();
+    }
+    const QDate d1(2026, 12, 1), d5(2026, 12, 5);
+    QStringList vermelhos;
+    for (const auto& p : consultarPedidosEmitidos(conexao(), d1, d5, false, {}))
+        if (p.cancelado) vermelhos << p.numero;
+    EXPECT_EQ(vermelhos, (QStringList{"000021", "000002"}));
+    EXPECT_EQ(numeros(d1, d5, true), (QStringList{"000021", "000002"}));
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the period still has its sales, the emission kept
 // as the store keeps it (the day) or with a time.
