@@ -142,9 +142,9 @@ bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero) {
 
 int cuponsComNumero(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select L.dtEmissao From Lancto L {NOLOCK} Where L.dsLancamento = :CUPOM "
-                            "and (L.dsCancelado is null or L.dsCancelado <> 'S') and L.dsStatus = 'E' "
-                            "and L.dsModelo in ('2D','65')"));
+    q.setSQL(QStringLiteral("Select L.dtEmissao From Lancto L {NOLOCK} Where L.dsLancamento = :CUPOM and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+             QStringLiteral(" and L.dsStatus = 'E' and L.dsModelo in ('2D','65')"));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     int n = 0;

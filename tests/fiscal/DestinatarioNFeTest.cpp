@@ -216,6 +216,26 @@ TEST_P(DestinatarioNFeEmBanco, PedidosEItensComMarcasDeOutroPrograma) {
     EXPECT_EQ(itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("502")).size(), 2);
 }
 
+// Coupons of one number: a cancelled one ('S' or 's', another program's
+// mark too) is no second coupon to ask the day of; 'N', 'n' and NULL are.
+TEST_P(DestinatarioNFeEmBanco, CuponsDoMesmoNumeroComMarcasDeOutroPrograma) {
+    const struct {
+        const char* marca;   // of the second coupon; nullptr: NULL
+        int cupons;
+    } casos[] = {{nullptr, 2}, {"N", 2}, {"n", 2}, {"S", 1}, {"s", 1}};
+    int pessoa = 10;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        ++pessoa;
+        executar(QStringLiteral("delete from Lancto where dsLancamento = '000777'"));
+        for (const QVariant& marca : {QVariant(), c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()})
+            executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, "
+                                    "dsModelo, dsCancelado) values ('000777', 'E', :p, :d, 10, '65', :m)"),
+                     {{"p", pessoa++}, {"d", QDateTime(QDate::currentDate(), QTime(10, 0))}, {"m", marca}});
+        EXPECT_EQ(cuponsComNumero(modulo().conexao(), QStringLiteral("000777")), c.cupons);
+    }
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the customer's orders of those days are listed.
 TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {
