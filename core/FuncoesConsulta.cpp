@@ -279,7 +279,8 @@ QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
         "inner join Lancto L {NOLOCK} on L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
         "and L.dsStatus = P.dsStatus "
         "where P.cdPessoa = :cdPessoa and L.dsStatus = :STATUS and L.dsLancamento = :LANCTO "
-        "and P.dtPagamento is null "
+        "and P.dtPagamento is null and ") + parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
+           lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" "
         "order by P.nrParcelas");
 }
 

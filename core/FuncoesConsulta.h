@@ -110,7 +110,10 @@ public:
     // value, dtVencimento, dsObservacao, total: the launch total), ordered by
     // instalment. Parameters: cdPessoa (the recipient's code), LANCTO (the
     // launch number) and STATUS (the launch status). A NULL part of an amount
-    // counts as zero.
+    // counts as zero. An instalment is open when it still owes a cent
+    // (parcela::devidoAcimaDeZero), as the settlement charges it; a cancelled
+    // launch (lancamento::linhaNaoCancelada) has no bill to print, whatever
+    // instalments another program left of it.
     static QString sqlParcelasEmAberto();
 
     // Runs sqlParcelasEmAberto with the parameters given; without rows shows

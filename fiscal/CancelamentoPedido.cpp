@@ -376,12 +376,14 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());
     passo('a');
 
-    // The credit the order's payment took (its Caixa row "Credito"), before
-    // the cash rows go.
+    // The credit the order's payment took (its own Caixa row "Credito", not
+    // the one of a settlement of its instalments paid with credit, which
+    // shares its number), before the cash rows go.
     Currency creditoUsado;
     {
         db::Query c(conexao_);
-        c.setSQL(TDAOEmissor::sqlValorPagoCredito());
+        c.setSQL(TDAOEmissor::sqlValorPagoCredito() + QStringLiteral(" and dsCaixa = :DA_VENDA"));
+        c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
         c.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
         c.param(QStringLiteral("cdpessoa"), pedido.cdPessoa);
         c.param(QStringLiteral("dsstatus"), codigoParaComparar(pedido.dsStatus));

@@ -21,7 +21,8 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
                                                bool somenteCancelados, const QString& numero) {
     QString sql = QStringLiteral("Select L.dsLancamento Numero, L.dtEmissao Emissao, CAST(") +
                   lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
-                  QStringLiteral(" as decimal(14,2)) Valor, L.dsCancelado, "
+                  QStringLiteral(" as decimal(14,2)) Valor, case when ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+                  QStringLiteral(" then 0 else 1 end Cancelado, "
         "P.cdPessoa Codigo, P.nmPessoa Destinatario "
         "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
         "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and L.dsStatus = 'F' ");
@@ -45,7 +46,7 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
         p.numero = q.campo(QStringLiteral("Numero")).asString();
         p.emissao = q.campo(QStringLiteral("Emissao")).asDateTime();
         p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
-        p.cancelado = q.campo(QStringLiteral("dsCancelado")).asString().trimmed().toUpper() == u"S";
+        p.cancelado = q.campo(QStringLiteral("Cancelado")).asInteger() == 1;
         p.codigo = q.campo(QStringLiteral("Codigo")).asInteger();
         p.destinatario = q.campo(QStringLiteral("Destinatario")).asString();
         r << p;

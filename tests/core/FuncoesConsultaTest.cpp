@@ -388,6 +388,72 @@ TEST_P(FuncoesConsultaEmBanco, ParcelasEmAbertoDoRelatorioDeDuplicatas) {
     EXPECT_EQ(valores, (QList<Currency>{Currency::deBruto(91 * Currency::ESCALA), Currency::deBruto(100 * Currency::ESCALA)}));
 }
 
+// The bills are printed for a live sale only: a sale another till or
+// another program cancelled while the question was on screen ('S' or 's'),
+// its instalments left behind, prints nothing; the 'N' another program
+// writes for a live sale prints as NULL does.
+TEST_P(FuncoesConsultaEmBanco, DuplicatasSoDeVendaNaoCancelada) {
+    const struct {
+        const char* marca;  // nullptr: NULL
+        bool lista;
+    } casos[] = {{nullptr, true}, {"N", true}, {"n", true}, {"S", false}, {"s", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.marca ? caso.marca : "NULL");
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, "
+                                "vlAcrescimo, dsCancelado) values ('000130', 30, 'F', 80.005, 0, 0, %1)")
+                     .arg(caso.marca ? QStringLiteral("'%1'").arg(QLatin1String(caso.marca)) : QStringLiteral("NULL")));
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                "vlValor, vlAcrescimo, vlDesconto, vlAmortizado) values "
+                                "('000130', 30, 'F', '000130/1', 1, 40.0025, 0, 0, 0)"));
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                "vlValor, vlAcrescimo, vlDesconto, vlAmortizado) values "
+                                "('000130', 30, 'F', '000130/2', 2, 40.0025, 0, 0, 0)"));
+
+        db::Query q(conexao());
+        q.setSQL(IRelatorioDuplicatas::sqlParcelasEmAberto());
+        q.param(QStringLiteral("cdPessoa"), 30).param(QStringLiteral("LANCTO"), QStringLiteral("000130"))
+            .param(QStringLiteral("STATUS"), QStringLiteral("F"));
+        q.open();
+        QStringList documentos;
+        for (; !q.eof(); q.next()) documentos << q.campo(QStringLiteral("dsDocumento")).asString();
+        EXPECT_EQ(documentos, caso.lista ? (QStringList{QStringLiteral("000130/1"), QStringLiteral("000130/2")})
+                                         : QStringList{});
+    }
+}
+
+// An instalment another till or program settled without stamping the day
+// of payment, or left with a fraction of a cent the settlement does not
+// charge, owes nothing: no bill of "R$ 0,00" / "zero reais" to sign. Half a
+// cent is owed (0,01), as the settlement and the look-up count it.
+TEST_P(FuncoesConsultaEmBanco, DuplicatasSoDoQueAindaSeDeve) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
+                            "values ('000140', 30, 'F', 220.009, 0, 0)"));
+    const struct {
+        const char* documento;
+        const char* valor;
+        const char* amortizado;
+    } parcelas[] = {{"000140/1", "100", "100"}, {"000140/2", "10.004", "10"}, {"000140/3", "10.005", "10"},
+                    {"000140/4", "100", "0"}};
+    int n = 0;
+    for (const auto& p : parcelas)
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                "vlValor, vlAcrescimo, vlDesconto, vlAmortizado) values "
+                                "('000140', 30, 'F', '%1', %2, %3, 0, 0, %4)")
+                     .arg(QLatin1String(p.documento)).arg(++n).arg(QLatin1String(p.valor), QLatin1String(p.amortizado)));
+    db::Query q(conexao());
+    q.setSQL(IRelatorioDuplicatas::sqlParcelasEmAberto());
+    q.param(QStringLiteral("cdPessoa"), 30).param(QStringLiteral("LANCTO"), QStringLiteral("000140"))
+        .param(QStringLiteral("STATUS"), QStringLiteral("F"));
+    q.open();
+    QStringList linhas;
+    for (; !q.eof(); q.next())
+        linhas << q.campo(QStringLiteral("dsDocumento")).asString() + QLatin1Char(' ') +
+                      q.campo(QStringLiteral("vlValor")).asCurrency().arredondada(2).formatar(2);
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("000140/3 0,01"), QStringLiteral("000140/4 100,00")}));
+}
+
 INSTANCIAR_EM_CADA_BANCO(FuncoesConsultaEmBanco);
 
 // --- duplicata report ----------------------------------------------------------

@@ -505,6 +505,67 @@ TEST_P(CancelamentoNosRelatorios, CreditoDaVendaCanceladaVoltaAosDocumentosQueEl
     }
 }
 
+// A sale stored before the sale recorded the credit it used (the old
+// devolution, by its till row «Credito»), paid in cash and crediário, none
+// of it with credit; its first instalment settled at the till with 30,00 of
+// the customer's credit (the settlement's row «Credito» under the sale's own
+// number, kind «Recebimento de Contas»; CR1-1/2 spent). Cancelling the sale
+// gives back no credit: the settlement stays, and so does what it spent.
+TEST_P(CancelamentoNosRelatorios, CreditoDaBaixaNaoVoltaComAVendaAntiga) {
+    for (const char* sql :
+         {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
+          "values ('CR1', 5, 'Y', :D, 100, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 1, 'CR1-1/2', 30, :D, 0, 0, 0)",
+          "insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, vlValor, dtVencimento, "
+          "vlAmortizado, vlAcrescimo, vlDesconto) values ('CR1', 5, 'Y', 2, 'CR1-2/2', 70, :D, 0, 0, 0)"}) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromLatin1(sql));
+        q.param(QStringLiteral("D"), QDate::currentDate().addDays(-10));
+        q.execSQL();
+    }
+    const QString numero = vender(5, 1000, [](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+        p.crediario->valor = Currency::deDouble(60);
+        p.crediario->codigoTipoCobranca = 4;
+        for (int k = 1; k <= 2; ++k) {
+            auto parcela = std::make_unique<TParcela>();
+            parcela->valor = Currency::deDouble(30);
+            parcela->dataVencimento = QDate::currentDate().addDays(30 * k);
+            p.crediario->parcelas.Add(std::move(parcela));
+        }
+    });
+    ASSERT_EQ(numero, QStringLiteral("001001"));
+    // Stored before the sale kept the credit it used.
+    conexao().executar(QStringLiteral("update Lancto set vlCreditoBaixado = null"));
+    // The settlement of the first instalment with the customer's credit, as
+    // the settlement writes it.
+    {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Parcela set vlAmortizado = 30, dtPagamento = :D where cdPessoa = 5 and "
+                                "dsStatus = 'F' and dsLancamento = '001001' and nrParcelas = 1"));
+        q.param(QStringLiteral("D"), QDate::currentDate());
+        EXPECT_EQ(q.execSQL(), 1);
+        q.setSQL(QStringLiteral("update Parcela set vlAmortizado = 30, dtPagamento = :D where dsDocumento = 'CR1-1/2'"));
+        q.param(QStringLiteral("D"), QDate::currentDate());
+        EXPECT_EQ(q.execSQL(), 1);
+        q.setSQL(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values ('001001', 5, 'F', 17, :D, "
+                                "30, 'C', 'Credito', 'Recebimento de Contas', 1, 1)"));
+        q.param(QStringLiteral("D"), QDate::currentDate());
+        q.execSQL();
+    }
+    ASSERT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("70,00"));
+    cancelar(numero);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("70,00"));
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select vlAmortizado from Parcela where dsDocumento = 'CR1-1/2'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(0).asCurrency().formatar(2), QStringLiteral("30,00"));
+}
+
 // Two sales of the customer 5 paid with his credit, settled by the store
 // (documents in order of due date): 001001 took 30,00, all of CR1 (paid),
 // 001002 took 20,00 of CR2. A third document, RET, the back office paid

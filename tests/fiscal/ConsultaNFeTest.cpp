@@ -103,6 +103,39 @@ TEST_P(ConsultaNFe, SoCanceladosComMarcasDeOutroPrograma) {
     EXPECT_EQ(numeros(d, d, true), marcados);
 }
 
+// The listed value of an order at the cent, halves away from zero on both
+// signs at three and four places, from the launch's parts as they are
+// stored (the server adds them; SQLite in binary): the same figure on both
+// engines, and a value just below a half never rounded twice.
+TEST_P(ConsultaNFe, ValorDoPedidoNoEmpateNosDoisSinais) {
+    const struct {
+        const char* n;
+        const char *valor, *acrescimo, *desconto;
+        const char* mostrado;
+    } casos[] = {
+        {"000031", "10.005", "0", "0", "10,01"},     {"000032", "-10.005", "0", "0", "-10,01"},
+        {"000033", "0", "0", "10.005", "-10,01"},    {"000034", "0.125", "0", "0", "0,13"},
+        {"000035", "-0.125", "0", "0", "-0,13"},     {"000036", "1.0045", "0", "0", "1,00"},
+        {"000037", "-1.0045", "0", "0", "-1,00"},    {"000038", "10", "0.0025", "0.0075", "10,00"},
+        {"000039", "10", "0.0075", "0.0025", "10,01"}, {"000040", "0.1", "0.2", "0.295", "0,01"},
+    };
+    for (const auto& c : casos) {
+        // The parts as literals: stored as another program writes them.
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                "vlAcrescimo, vlDesconto) values ('%1', 10, 'F', :E, %2, %3, %4)")
+                     .arg(QLatin1String(c.n), QLatin1String(c.valor), QLatin1String(c.acrescimo),
+                          QLatin1String(c.desconto)));
+        q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 20), QTime(9, 0)));
+        q.execSQL();
+    }
+    QStringList obtidos, esperados;
+    for (const auto& p : consultarPedidosEmitidos(conexao(), QDate(2026, 12, 20), QDate(2026, 12, 20), false, {}))
+        obtidos << p.numero + QLatin1Char(' ') + p.valor.formatar(2);
+    for (const auto& c : casos) esperados << QString::fromLatin1(c.n) + QLatin1Char(' ') + QString::fromLatin1(c.mostrado);
+    EXPECT_EQ(obtidos, esperados);
+}
+
 // Days whose midnight the computer's zone skipped (summer time began at 00:00
 // in São Paulo until 2018): the period still has its sales, the emission kept
 // as the store keeps it (the day) or with a time.

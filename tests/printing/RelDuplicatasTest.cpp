@@ -163,6 +163,24 @@ TEST_P(RelDuplicatas, ParteNulaContaComoZeroNaDuplicataENaFatura) {
     }
 }
 
+// Amounts another program left with three or four places: each bill's
+// figure, its amount in words and the invoice's total at the cent, halves
+// away from zero, a value just below a half never rounded twice; the same
+// on both engines.
+TEST_P(RelDuplicatas, EmpatesNaDuplicataNoExtensoENaFatura) {
+    venda(u("000501"), 2, "141.0095", {{"40.005", "0", false, ""}, {"100.0045", "0", false, ""}, {"1", "0.995", false, ""}});
+    mostrarRelatorioDuplicatas(2, u("000501"), u("F"));
+    ASSERT_EQ(saida->arquivos.size(), 1);
+    const QString t = texto();
+    for (const char* frase : {"Fatura R$ 140,01", "Duplicata R$ 40,01", "Duplicata R$ 100,00", "Duplicata R$ 0,01"})
+        EXPECT_TRUE(pdf::temFrase(t, u(frase))) << frase << "\n" << t.toStdString();
+    for (const std::int64_t centavos : {4001, 10000, 1}) {
+        const QString extenso = valorPorExtenso(Currency::deBruto(centavos * 100));
+        EXPECT_TRUE(pdf::temFrase(t, extenso)) << extenso.toStdString() << "\n" << t.toStdString();
+    }
+    EXPECT_FALSE(pdf::temFrase(t, u("Duplicata R$ 100,01")));
+}
+
 // A company shows its CNPJ and state registration; five bills take two pages.
 TEST_P(RelDuplicatas, CincoParcelasDeUmaEmpresaEmDuasPaginas) {
     venda(u("000200"), 3, "500", {{"100", "0", false, ""}, {"100", "0", false, ""}, {"100", "0", false, ""},
