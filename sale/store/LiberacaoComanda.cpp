@@ -85,9 +85,8 @@ SituacaoLiberacao liberarPrevendaDaComanda(db::Conexao& conexao, int nrOrcamento
                 executar(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa"),
                          QStringLiteral("cdMesa"), cdMesa);
         }
-        executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
-                                "where orcamentoPrincipal = :orcamentoPrincipal"),
-                 QStringLiteral("orcamentoPrincipal"), nrOrcamento);
+        db::Query soltar(conexao);
+        soltarComandasDaJuncao(conexao, soltar, nrOrcamento);
         executar(QStringLiteral("delete from andamentoPedido where nrOrcamento = :nrOrcamento"),
                  QStringLiteral("nrOrcamento"), nrOrcamento);
     }
