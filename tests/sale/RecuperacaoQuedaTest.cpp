@@ -1163,6 +1163,10 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     {"etiqueta de balança", "7899999000039;2000013015006;2", nullptr},
     {"preço alterado a três casas", "3;2;preco:1:19,995", nullptr},
     {"quantidade digitada", "qtd:3;7899999000091;qtd:7;5", nullptr},
+    // Cheese by the kilogram at 49,90, lines whose value ties on the cent:
+    // 1,05 kg (52,395: 52,40) and 0,15 kg (7,485: 7,49), then the 5 % on
+    // them (59,89 less 2,99, shared 2,62 and 0,37).
+    {"quantidades no empate do centavo", "qtd:1,05;13;qtd:0,15;13", nullptr},
     // The toilet paper made a kit of one rice and two beans.
     {"kit", "12;2", "update Produto set tipoComposicao = 2 where cdProduto = 12;"
                     "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1);"
