@@ -360,7 +360,8 @@ namespace {
 
 // The customer's first open instalment falling due in the month of `dia`
 // (the oldest launch first), outside any agreement, of a sale not cancelled
-// (another program may leave a cancelled sale's instalments); none: nothing.
+// (another program may leave a cancelled sale's instalments) and not the
+// customer's store credit (status "Y", what the shop owes); none: nothing.
 std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
     const QDate inicio(dia.year(), dia.month(), 1);
     db::Query q(conexao);
@@ -369,7 +370,8 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "Inner Join Lancto L {NOLOCK} ON L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
         "and L.dsLancamento = P.dsLancamento "
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
-        "and L.cdConvenio is null and P.dtPagamento is null and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+        "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("L")) +
              QStringLiteral(" Order By L.dtEmissao {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);
