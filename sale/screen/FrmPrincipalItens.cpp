@@ -359,7 +359,8 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
 namespace {
 
 // The customer's first open instalment falling due in the month of `dia`
-// (the oldest launch first), outside any agreement, of a sale not cancelled
+// (the oldest launch first, then the one due first: one row on every engine,
+// whatever the order the rows were written in), outside any agreement, of a sale not cancelled
 // (another program may leave a cancelled sale's instalments) and not the
 // customer's store credit (status "Y", what the shop owes); none: nothing.
 std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
@@ -372,7 +373,7 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
         "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-             QStringLiteral(" Order By L.dtEmissao {LIMIT 1}"));
+             QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, P.dsDocumento {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);
     q.param(QStringLiteral("fim"), inicio.addMonths(1));

@@ -328,6 +328,44 @@ TEST_P(OpcoesAbaNFe, ParcelaDoMesNaoEOCreditoDoCliente) {
     EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
 
+// Two open instalments of one launch falling due in the month (the 20th's
+// row written before the 5th's, as another program may write them): the
+// first is the one due first, on both engines, whatever the order of the
+// rows.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesDeUmLancamentoEAQueVenceAntes) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) "
+                            "values ('8301', 'F', 3, :e, 150)"),
+             {{"e", mes.addMonths(-1)}});
+    const struct {
+        const char* documento;
+        int dia;
+        double valor;
+    } parcelas[] = {{"2/2", 20, 90}, {"1/2", 5, 60}};
+    for (const auto& p : parcelas)
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento) "
+                                "values ('8301', 3, 'F', :doc, :v, 0, 0, 0, :d)"),
+                 {{"doc", p.documento}, {"v", p.valor}, {"d", mes.addDays(p.dia - 1)}});
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("60,00"));
+}
+
 // A sale by nature to another state on the installation that proposes its
 // CST: entering the code opens the tax fields, the item gets CST 090 (0900
 // on Simples Nacional) and 12,00 %; within the state nothing is proposed.
