@@ -359,10 +359,11 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
 namespace {
 
 // The customer's first open instalment falling due in the month of `dia`
-// (the oldest launch first, then the one due first: one row on every engine,
-// whatever the order the rows were written in), outside any agreement, of a sale not cancelled
-// (another program may leave a cancelled sale's instalments) and not the
-// customer's store credit (status "Y", what the shop owes); none: nothing.
+// (the oldest launch first, then the one due first: one row on every
+// engine, whatever the order the rows were written in), outside any
+// agreement, of a sale not cancelled (another program may leave a cancelled
+// sale's instalments) and not the customer's store credit (status "Y", what
+// the shop owes); none: nothing.
 std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
     const QDate inicio(dia.year(), dia.month(), 1);
     db::Query q(conexao);
