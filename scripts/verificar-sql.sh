@@ -48,7 +48,7 @@ payment/CaixaOperacoes.cpp          Sequencial        1  increment: the launch c
 payment/AdmTef.cpp                  Sequencial        1  increment: the launch counter, read under its lock
 platform/db/OperacaoUnica.cpp       OperacaoCaixa     1  state: the after-commit claim, only where dtConcluida is still empty (its only column)
 sale/store/LiberacaoComanda.cpp           orcamento   2  state: the pre-sale's printed flag given back only where still as this sale set it (its in-use mark is freed by ImportacaoPrevenda)
-sale/store/LiberacaoComanda.cpp           comanda     3  state: the comandas of this sale's pre-sale, released by their main pre-sale's number; a comanda's own only when its pre-sale was given back (still not printed, its row held)
+sale/store/LiberacaoComanda.cpp           comanda     2  state: the finished flag of the comandas of this sale's merged pre-sale cleared by its number (released from the merge by soltarComandasDaJuncao, ComandaJuncao); a comanda's own only when its pre-sale was given back (still not printed, its row held)
 sale/store/LiberacaoComanda.cpp           mesa        1  rule: the table of a comanda given back to use
 sale/imports/FinalizacaoComanda.cpp       comanda     1  rule: the comanda of the pre-sale this sale stored, closed
 sale/imports/FinalizacaoComanda.cpp       andamentoPedido  2  rule: the order's progress of the pre-sale this sale stored

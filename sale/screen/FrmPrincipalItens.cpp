@@ -3,6 +3,7 @@
 // of a line once it is on screen (lowering its price, cancelling it).
 
 #include "sale/screen/FrmPrincipalInterno.h"
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "platform/ui/CampoData.h"
 #include "sale/store/EspelhoVenda.h"
@@ -358,7 +359,11 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
 namespace {
 
 // The customer's first open instalment falling due in the month of `dia`
-// (the oldest launch first), outside any agreement; none: nothing.
+// (the oldest launch first, then the one due first: one row on every
+// engine, whatever the order the rows were written in), outside any
+// agreement, of a sale not cancelled (another program may leave a cancelled
+// sale's instalments) and not the customer's store credit (status "Y", what
+// the shop owes); none: nothing.
 std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, const QDate& dia) {
     const QDate inicio(dia.year(), dia.month(), 1);
     db::Query q(conexao);
@@ -367,7 +372,9 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "Inner Join Lancto L {NOLOCK} ON L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
         "and L.dsLancamento = P.dsLancamento "
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
-        "and L.cdConvenio is null and P.dtPagamento is null Order By L.dtEmissao {LIMIT 1}"));
+        "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+             QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, P.dsDocumento {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);
     q.param(QStringLiteral("fim"), inicio.addMonths(1));

@@ -430,6 +430,16 @@ void devolverAndamentosDaJuncao(db::Query& q, int principal) {
     }
 }
 
+void soltarComandasDaJuncao(db::Conexao& conexao, db::Query& q, int principal) {
+    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null, juncaoGuardada = null, "
+                            "dsStatusAntesJuncao = null, dtFinalizacaoAntesJuncao = null, hrChegadaAntesJuncao = null, "
+                            "mesaEmUsoAntesJuncao = null%1 where OrcamentoPrincipal = :principal")
+                 .arg(marcasComDonoNoBanco(conexao) ? QStringLiteral(", cdCaixaJuncao = null, idJuncao = null")
+                                                    : QString()));
+    q.param(QStringLiteral("principal"), principal);
+    q.execSQL();
+}
+
 SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento) {
     const std::optional<TSituacaoPrevenda> s = lerSituacaoPrevenda(conexao, nrOrcamento);
     if (!s || s->impresso) return SituacaoJuncao::Vendida;
@@ -510,13 +520,7 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     }
 
     devolverAndamentosDaJuncao(q, nrOrcamento);
-    q.setSQL(QStringLiteral("update comanda set finalizada = 0, OrcamentoPrincipal = null, juncaoGuardada = null, "
-                            "dsStatusAntesJuncao = null, dtFinalizacaoAntesJuncao = null, hrChegadaAntesJuncao = null, "
-                            "mesaEmUsoAntesJuncao = null%1 where OrcamentoPrincipal = :principal")
-                 .arg(marcasComDonoNoBanco(conexao) ? QStringLiteral(", cdCaixaJuncao = null, idJuncao = null")
-                                                    : QString()));
-    q.param(QStringLiteral("principal"), nrOrcamento);
-    q.execSQL();
+    soltarComandasDaJuncao(conexao, q, nrOrcamento);
     for (qsizetype k = 0; k < orcamentos.size(); ++k) {
         const int m = orcamentos[k];
         const Antes& a = antes[k];

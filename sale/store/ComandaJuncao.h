@@ -78,6 +78,13 @@ SituacaoJuncao situacaoDaJuncao(db::Conexao& conexao, int nrOrcamento);
 // sale of the merged pre-sale give a merge up the same way.
 void devolverAndamentosDaJuncao(db::Query& q, int principal);
 
+// The comandas merged into `principal` open again and out of the merge, with
+// nothing the merge kept for an undo left on them (kept, it would belong to
+// no merge and be read as a later merge's). Runs on `q` inside the caller's
+// transaction, after devolverAndamentosDaJuncao: the undo and the release of
+// an abandoned sale of the merged pre-sale both end a merge with it.
+void soltarComandasDaJuncao(db::Conexao& conexao, db::Query& q, int principal);
+
 // The merges the till's registry `caminho` has on their way (a stop between
 // a merge's COMMIT and the record of its number), settled by their keys:
 // stored, the merge's number takes the key's place; not stored, the key

@@ -70,6 +70,22 @@ SituacaoLiberacao liberarPrevendaDaComanda(db::Conexao& conexao, int nrOrcamento
         QList<int> orcamentos;
         for (; !comandas.eof(); comandas.next()) orcamentos << comandas.campo(QStringLiteral("nrOrcamento")).asInteger();
         comandas.close();
+        // The comandas' tables held at once in the tables' order, as the sale
+        // and the merge take them, before each is looked at below: taken one
+        // by one in the comandas' order, a sale of a merge crossed over the
+        // same tables would wait for this one while holding what it waits for.
+        {
+            QList<int> mesas;
+            db::Query mesa(conexao);
+            mesa.setSQL(QStringLiteral("select O.cdMesa from Comanda C inner join Orcamento O on O.nrOrcamento = "
+                                       "C.nrOrcamento where C.orcamentoPrincipal = :orcamentoPrincipal and "
+                                       "O.cdMesa is not null"));
+            mesa.param(QStringLiteral("orcamentoPrincipal"), nrOrcamento);
+            mesa.open();
+            for (; !mesa.eof(); mesa.next()) mesas << mesa.campo(0).asInteger();
+            mesa.close();
+            travarMesasEmOrdem(mesa, mesas);
+        }
         for (int orcamento : orcamentos) {
             executar(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"),
                      QStringLiteral("nrOrcamento"), orcamento);
@@ -85,9 +101,8 @@ SituacaoLiberacao liberarPrevendaDaComanda(db::Conexao& conexao, int nrOrcamento
                 executar(QStringLiteral("update mesa set emuso = 1 where cdMesa = :cdMesa"),
                          QStringLiteral("cdMesa"), cdMesa);
         }
-        executar(QStringLiteral("update comanda set orcamentoPrincipal = null, finalizada = 0 "
-                                "where orcamentoPrincipal = :orcamentoPrincipal"),
-                 QStringLiteral("orcamentoPrincipal"), nrOrcamento);
+        db::Query soltar(conexao);
+        soltarComandasDaJuncao(conexao, soltar, nrOrcamento);
         executar(QStringLiteral("delete from andamentoPedido where nrOrcamento = :nrOrcamento"),
                  QStringLiteral("nrOrcamento"), nrOrcamento);
     }

@@ -239,6 +239,133 @@ TEST_P(OpcoesAbaNFe, ServicoLevaOTextoEAParcelaAbertaDoMes) {
     EXPECT_EQ(t.EdtDescricao->maxLength(), 200);
 }
 
+// The same price with launches another program marked: a cancelled sale
+// ('S' or 's') whose instalments were left in place is no customer's debt
+// and is passed over; one marked 'N' is a live sale like one left NULL.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesPassaPorLancamentoCancelado) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    const QVariant nulo(QMetaType::fromType<QString>());
+    struct Lancamento {
+        const char* numero;
+        int mesesAntes;      // of its emission: the oldest is the one shown
+        QVariant cancelado;
+        double valor;        // the instalment's balance is valor + 5 - 10 - 20
+    } lancamentos[] = {
+        {"8101", 4, QVariant(QStringLiteral("S")), 300},
+        {"8102", 3, QVariant(QStringLiteral("s")), 200},
+        {"8103", 2, QVariant(QStringLiteral("N")), 140},   // this one: 115,00
+        {"8104", 1, nulo, 90},
+    };
+    for (const Lancamento& l : lancamentos) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, dsCancelado) "
+                                "values (:n, 'F', 3, :e, :v, :c)"),
+                 {{"n", l.numero}, {"e", mes.addMonths(-l.mesesAntes)}, {"v", l.valor}, {"c", l.cancelado}});
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento) "
+                                "values (:n, 3, 'F', '1/1', :v, 5, 10, 20, :d)"),
+                 {{"n", l.numero}, {"v", l.valor}, {"d", mes.addDays(9)}});
+    }
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("115,00"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// The customer's store credit (a launch of status "Y": what the shop owes
+// the customer) is no instalment to charge, though its open rows fall due
+// in the month: the price is the oldest debt's.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesNaoEOCreditoDoCliente) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    struct Lancamento {
+        const char* numero;
+        const char* status;
+        int mesesAntes;   // of its emission: the oldest is the one shown
+        double valor;     // the instalment's balance is valor + 5 - 10 - 20
+    } lancamentos[] = {
+        {"8201", "Y", 2, 50},    // a credit of 25,00
+        {"8202", "F", 1, 140},   // this one: 115,00
+    };
+    for (const Lancamento& l : lancamentos) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) "
+                                "values (:n, :s, 3, :e, :v)"),
+                 {{"n", l.numero}, {"s", l.status}, {"e", mes.addMonths(-l.mesesAntes)}, {"v", l.valor}});
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento) "
+                                "values (:n, 3, :s, '1/1', :v, 5, 10, 20, :d)"),
+                 {{"n", l.numero}, {"s", l.status}, {"v", l.valor}, {"d", mes.addDays(9)}});
+    }
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("115,00"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// Two open instalments of one launch falling due in the month (the 20th's
+// row written before the 5th's, as another program may write them): the
+// first is the one due first, on both engines, whatever the order of the
+// rows.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesDeUmLancamentoEAQueVenceAntes) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) "
+                            "values ('8301', 'F', 3, :e, 150)"),
+             {{"e", mes.addMonths(-1)}});
+    const struct {
+        const char* documento;
+        int dia;
+        double valor;
+    } parcelas[] = {{"2/2", 20, 90}, {"1/2", 5, 60}};
+    for (const auto& p : parcelas)
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento) "
+                                "values ('8301', 3, 'F', :doc, :v, 0, 0, 0, :d)"),
+                 {{"doc", p.documento}, {"v", p.valor}, {"d", mes.addDays(p.dia - 1)}});
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("60,00"));
+}
+
 // A sale by nature to another state on the installation that proposes its
 // CST: entering the code opens the tax fields, the item gets CST 090 (0900
 // on Simples Nacional) and 12,00 %; within the state nothing is proposed.

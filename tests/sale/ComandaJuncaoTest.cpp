@@ -475,6 +475,45 @@ TEST_P(JuncaoComandas, JuncaoLargadaDevolveOAndamentoComoEstava) {
     }
 }
 
+// A merge's sale abandoned (F4) leaves nothing of the merge on its comandas:
+// what it kept for an undo goes with it, as an undo takes it. Kept, it
+// belonged to no merge, and the undo of a later merge of the same comandas by
+// a version that keeps nothing (its progress closed, the table in use) put
+// back the abandoned merge's state: table 3 freed with its comandas 57 and 58
+// open, the progress of 500 back at "P" instead of the older version's rule.
+TEST_P(JuncaoComandas, VendaAbandonadaNaoDeixaOQueAJuncaoGuardou) {
+    db::Conexao& c = conexao();
+    const TDonoDaMarca dono{1, QStringLiteral("caixa-1")};
+    const int n = TJuncaoComandas(c, false, {}, dono)
+                      .juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14))
+                      .nrOrcamento;
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(liberarPrevendaDaComanda(c, n, false), SituacaoLiberacao::Liberada);
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrComanda, finalizada, OrcamentoPrincipal, juncaoGuardada, "
+                                       "dsStatusAntesJuncao, mesaEmUsoAntesJuncao, cdCaixaJuncao, idJuncao from "
+                                       "comanda where nrComanda in (57, 58) order by nrComanda"),
+                     "iiiitiit"),
+              (QStringList{QStringLiteral("57|0|null|null|null|null|null|null"),
+                           QStringLiteral("58|0|null|null|null|null|null|null")}));
+
+    // The same comandas merged again into 900 by a version that keeps nothing.
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                              "vlServico, cdMesa, dsImpresso) values (900, 7, 8, 50, 2, 5, 3, 'N')"));
+    c.executar(QStringLiteral("update Orcamento set dsImpresso = 'S' where nrOrcamento in (500, 501)"));
+    c.executar(QStringLiteral("update comanda set finalizada = 1, OrcamentoPrincipal = 900 where nrComanda in (57, 58)"));
+    c.executar(QStringLiteral("update AndamentoPedido set dsStatus = 'F', dtFinalizacao = '2026-03-14 20:00:00' "
+                              "where nrOrcamento in (500, 501)"));
+    c.executar(QStringLiteral("update Mesa set emUso = 1 where cdMesa = 3"));
+
+    EXPECT_EQ(TJuncaoComandas::desfazer(c, 900, dono), (QList<int>{57, 58}));
+    EXPECT_EQ(linhas(c, QStringLiteral("select cdMesa, emUso from Mesa where cdMesa = 3"), "ii"),
+              QStringList{QStringLiteral("3|1")});
+    EXPECT_EQ(linhas(c, QStringLiteral("select nrOrcamento, dsStatus, dtFinalizacao from AndamentoPedido where "
+                                       "nrOrcamento in (500, 501) order by nrOrcamento"),
+                     "itn"),
+              (QStringList{QStringLiteral("500|E|null"), QStringLiteral("501|E|null")}));
+}
+
 INSTANCIAR_EM_CADA_BANCO(JuncaoComandas);
 
 // Table 3's mark set by this till's merge, the till stopped, and the merge

@@ -1079,6 +1079,43 @@ void rodarRoteiro(CenarioTela& c, const QString& roteiro) {
             EXPECT_NE(v.rodou(), comCliente);
             EXPECT_TRUE(c->listaDePrevendas && !c->listaDePrevendas->isEmpty())
                 << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        } else if (passo.startsWith(QStringLiteral("comanda:"))) {
+            // "comanda:12:2": comanda 12 of table 2 taken by F6 and
+            // confirmed (freed first, as the pre-sale above: the sale
+            // straight on a screen took it).
+            const QString comanda = passo.section(QLatin1Char(':'), 1, 1);
+            const QString mesa = passo.section(QLatin1Char(':'), 2, 2);
+            db::Query livre(DModulo->Conexao);
+            livre.setSQL(QStringLiteral("update Orcamento set dsEmUso = 'N', dsImpresso = 'N' where nrOrcamento = "
+                                        "(select nrOrcamento from Comanda where nrComanda = :c)"));
+            livre.param(QStringLiteral("c"), comanda.toInt());
+            livre.execSQL();
+            livre.setSQL(QStringLiteral("update Comanda set finalizada = 0, OrcamentoPrincipal = null where "
+                                        "nrComanda = :c"));
+            livre.param(QStringLiteral("c"), comanda.toInt());
+            livre.execSQL();
+            c.responder = [](const ui::Mensagem& m) {
+                return m.texto == QStringLiteral("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim
+                                                                                                       : m.padrao;
+            };
+            const QByteArray c8 = comanda.toLatin1(), m8 = mesa.toLatin1();
+            // The till of the folder, as for the pre-sale above: the mark is
+            // this till's at the login.
+            c->numeroDoCaixaECF = QStringLiteral("07");
+            // The pre-sale's identification opens filled: the seller and F2.
+            Vigia v = Vigia::quandoAbrir<TFrmNotaCidada>([](TFrmNotaCidada& f) {
+                f.cbbVendedor->setFocus();
+                if (f.cbbVendedor->currentIndex() < 0) QTest::keyClick(f.cbbVendedor, Qt::Key_Down);
+                QTest::keyClick(f.cbbVendedor, Qt::Key_F2);
+            });
+            EXPECT_TRUE(c.f6([&](TFrmVendaComanda& d) {
+                CenarioTela::digitarComanda(d, c8.constData(), m8.constData());
+                QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+            }));
+            c.responder = nullptr;
+            // The confirmation asked is no message of the sale.
+            c.roteiro.roteiro().mostradas.clear();
+            EXPECT_TRUE(c->vendaComCamanda) << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
         } else if (passo.startsWith(QStringLiteral("pedido:"))) {
             EXPECT_TRUE(c->carregarPedidoCupomFiscalSelecionado(passo.mid(7), 1, QString(), 0))
                 << c.textosMostrados().join(QStringLiteral(" / ")).toStdString();
@@ -1163,6 +1200,10 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     {"etiqueta de balança", "7899999000039;2000013015006;2", nullptr},
     {"preço alterado a três casas", "3;2;preco:1:19,995", nullptr},
     {"quantidade digitada", "qtd:3;7899999000091;qtd:7;5", nullptr},
+    // Cheese by the kilogram at 49,90, lines whose value ties on the cent:
+    // 1,05 kg (52,395: 52,40) and 0,15 kg (7,485: 7,49), then the 5 % on
+    // them (59,89 less 2,99, shared 2,62 and 0,37).
+    {"quantidades no empate do centavo", "qtd:1,05;13;qtd:0,15;13", nullptr},
     // The toilet paper made a kit of one rice and two beans.
     {"kit", "12;2", "update Produto set tipoComposicao = 2 where cdProduto = 12;"
                     "insert into Formula (cdProduto, cdProdFormula, nrQtd) values (12, 3, 1);"
@@ -1205,6 +1246,9 @@ const VendaDaQueda VENDAS_DA_QUEDA[] = {
     {"pré-venda com desconto no item, etiqueta e quantidade", "prevenda:1001;2000013015006;qtd:3;5",
      "update IteOrcamento set vlDesconto = 22.41, valorDesconto = 2.49, descontoItem = 1 where nrOrcamento = 1001 "
      "and cdIteLcto = 2;update Orcamento set vlValor = 27.41 where nrOrcamento = 1001"},
+    // Comanda 12 of table 2 (a coffee, 17,90) taken by F6, then a water
+    // read beside it: a comanda sale comes back as one, with its table.
+    {"comanda pela seleção e uma linha ao lado", "comanda:12:2;2", nullptr},
 };
 
 } // namespace
@@ -1251,6 +1295,10 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         EXPECT_FALSE(loteNaRestauracao) << "a seleção de lote abriu na restauração";
         TPrincipal& p = *programa->principal();
         EXPECT_EQ(vendaComDescontoDeCincoPorCento(p), direta) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        if (QString::fromUtf8(v.roteiro).contains(QStringLiteral("comanda:"))) {
+            EXPECT_TRUE(p.vendaComCamanda);
+            EXPECT_TRUE(p.listaDeMesas && *p.listaDeMesas == QList<int>{2});
+        }
 
         // The next sale of the table starts from nothing.
         encerrarProgramaIniciado();

@@ -1005,6 +1005,72 @@ TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
               QStringLiteral("0"));
 }
 
+// The same crossed merges over tables 2 and 3: one till sells the first
+// while the other abandons the sale of the second (F4 releases its merged
+// pre-sale and gives its comandas back to their tables). Taken in the
+// comandas' order, the release would hold one table and wait for the other,
+// which the sale (taking both in the tables' order) holds; on PostgreSQL
+// both are held by a test trigger after the release's first table. Both
+// end: the sale stored, the merge released, table 2 and 3 in use with the
+// comandas given back.
+TEST_P(RecursosDisputados, JuncaoVendidaEnquantoAOutraCruzadaELiberada) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    comanda14NaMesa3();
+    const TResultadoJuncao j1 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                             TComandaListada{QStringLiteral("13"), 3, 903}},
+                                            QDate::currentDate());
+    const TResultadoJuncao j2 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("14"), 3, 904},
+                                             TComandaListada{QStringLiteral("12"), 2, 902}},
+                                            QDate::currentDate());
+    ASSERT_GT(j1.nrOrcamento, 0);
+    ASSERT_GT(j2.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_liberada() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4754); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa_liberada AFTER UPDATE ON Mesa FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_mesa_liberada()"));
+        executar(QStringLiteral("select pg_advisory_lock(4754)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString venda, erroVenda, erroLiberacao;
+    bool liberada = false;
+    std::thread liberacao([&] {
+        try {
+            db::Conexao c(QStringLiteral("Liberacao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            liberada = liberarPrevendaDaComanda(c, j2.nrOrcamento, false) == SituacaoLiberacao::Liberada;
+        } catch (const std::exception& e) {
+            erroLiberacao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread t([&] { venda = venderJuntada(stringConexao, j1.nrOrcamento, 2, j1.mesas, erroVenda); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4754)"));
+    }
+    liberacao.join();
+    t.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa_liberada ON Mesa"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    EXPECT_TRUE(liberada) << erroLiberacao.toStdString();
+    EXPECT_FALSE(venda.isEmpty()) << erroVenda.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where nrComanda in (12, 14) and finalizada = 0 and "
+                                    "OrcamentoPrincipal is null")),
+              2);
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("2"));
+}
+
 // Comanda 11 merged with 13 of table 3, then the other comanda of table 2
 // (12) sold alone: table 2 keeps its bill open in the merged pre-sale (whose
 // table it is), so it stays in use, as the merge left it and as the undo
