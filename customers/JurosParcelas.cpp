@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
@@ -62,7 +63,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
         "Where ") + parcela::devidoAcimaDeZero(QStringLiteral("A")) + QStringLiteral(" "
         "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
-        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null ");
+        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null and ") +
+          lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
     sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, A.nrParcelas");
     db::Query q(conexao);

@@ -63,7 +63,8 @@ void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, Currency multaPerc
 double lerTaxaJurosDia(db::Conexao& conexao);
 
 // The open instalments (balance above zero) of the customer, not of the
-// customer's credit ("Y") nor of an agreement, due between `inicio` and
+// customer's credit ("Y") nor of an agreement nor of a cancelled sale
+// (lancamento::linhaNaoCancelada), due between `inicio` and
 // `fim` (whole days; `fim` no later than `dataNegocio`), of one launch when
 // `lancamento` is not blank; by due date and launch. Days late are counted
 // at `dataNegocio`.

@@ -225,6 +225,36 @@ TEST_P(JurosParcelas, ObservacaoInteiraOuRecusada) {
     EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), longa);
 }
 
+// The sale's cancelled mark as another program leaves it: 'N' (or NULL, as
+// this program writes) is a live sale whose overdue instalments are listed
+// and take their surcharge; 'S' in any case, with the instalments left open
+// by the program that cancelled it, is a cancelled sale: nothing listed,
+// nothing written, as the settlement does not offer it either.
+TEST_P(JurosParcelas, VendaCanceladaPorOutroProgramaSemJuros) {
+    const struct {
+        const char* marca;  // null: NULL
+        int listadas;
+        const char* acrescimo;
+    } casos[] = {
+        {nullptr, 2, "2,00"}, {"N", 2, "2,00"}, {"n ", 2, "2,00"},
+        {"S", 0, "0,00"},     {"s", 0, "0,00"}, {"S ", 0, "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0 where cdPessoa = 51"));
+        executar(QStringLiteral("update Lancto set dsCancelado = :c where dsLancamento = '000100'"),
+                 {{"c", c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()}});
+        QList<TParcelaJuros> l = carregar();
+        EXPECT_EQ(l.size(), c.listadas);
+        if (!l.isEmpty()) {
+            calcularJurosDasParcelas(l, m("2"), Currency());
+            gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        }
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m(c.acrescimo));
+        EXPECT_EQ(carregar(QStringLiteral("000100")).size(), c.listadas);
+    }
+}
+
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
     EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.0);   // no configuration row
     executar(QStringLiteral("delete from Configuracao"));
