@@ -1236,6 +1236,14 @@ void TFrmCdCliente::BtnMdSalvarClick() {
     const bool juridica = RgPessoaD->itemIndex() == 1;
     marcarObrigatorio(EdtRazao, juridica);
     if (!verificarCamposObrigatorios(TBSheetMdCadastroDados)) return;
+    // An amount the keys are still in (saved with Alt+S) was never checked
+    // on leaving: one that is no number is said, not stored as zero.
+    for (QLineEdit* e : {EdtLimite, EdtDescVista, EdtDescPrazo, edtComissao}) {
+        if (validarValor(e)) continue;
+        mostrarAba(TBSheetMdCadastroDados);
+        e->setFocus();
+        return;
+    }
     // A date that is no date would be stored as none: said, and nothing stored.
     struct DataDigitada {
         QLineEdit* campo;

@@ -1337,6 +1337,63 @@ TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
     }
 }
 
+// The save from the keyboard (Alt+S) with the keys still in an amount field
+// (the limit, the cash and the instalment discounts, the commission): the
+// field is not left, so its check never ran, and the save took a text that
+// is no number for 0 («Alteração ok!», the limit of 1.500,00 stored as 0,00
+// when "1.500,00" was typed, which the field holds as "1,500,00"; a discount
+// of 5 as 0). Refused with the field's message, the form stays in
+// the alteration with the text as typed, nothing stored; a number is stored
+// rounded on its typed digits, as the field shows it when left.
+TEST_P(FormularioDeClientes, ValorDigitadoSalvoPeloTecladoSemSairDoCampo) {
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        const char* coluna;
+        const char* gravado;   // null: refused, the column as it was
+    };
+    const Caso casos[] = {
+        {"EdtLimite", "1.500,00", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},   // 1,500,00
+        {"EdtLimite", "1,2,3", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtLimite", ",", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDescVista", "5,,5", "Select vlDescVista From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDescPrazo", "2..5", "Select vlDescPrazo From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtLimite", "1000,005", "Select dsLimCredito From Cliente Where cdPessoa = 101", "1000,01"},
+        {"EdtLimite", "2,675", "Select dsLimCredito From Cliente Where cdPessoa = 101", "2,68"},
+    };
+    conexao().executar(QStringLiteral("update Cliente set dsLimCredito = 1500, vlDescVista = 5, vlDescPrazo = 3 "
+                                      "where cdPessoa = 101"));
+    const QString invalido = QStringLiteral("Valor inválido: digite um número, com a vírgula para os centavos.");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.texto);
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("101"));
+        const QString antes = valor(QString::fromLatin1(caso.coluna));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        auto* campo = f.findChild<QLineEdit*>(QString::fromLatin1(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        roteiro->roteiro().mostradas.clear();
+        digitar(campo, QString::fromUtf8(caso.texto));
+        const QString digitado = campo->text();   // the field takes a point for the comma
+        QTest::keyClick(campo, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !textos().isEmpty(); }, 5000));
+        if (caso.gravado) {
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+            db::Query q(conexao());
+            q.setSQL(QString::fromLatin1(caso.coluna));
+            q.open();
+            EXPECT_EQ(q.campo(0).asCurrency().formatar(2), QString::fromLatin1(caso.gravado));
+        } else {
+            EXPECT_EQ(textos(), QStringList{invalido});
+            EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+            EXPECT_EQ(campo->text(), digitado);
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), antes);
+        }
+        form.reset();
+    }
+}
+
 // The telephone form opened from the register with the server out of reach
 // (the till's session ended, no new one taken): the operator is told, the
 // register goes on (the failure was swallowed without a word).
