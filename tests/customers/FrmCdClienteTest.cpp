@@ -1394,6 +1394,68 @@ TEST_P(FormularioDeClientes, ValorDigitadoSalvoPeloTecladoSemSairDoCampo) {
     }
 }
 
+// The other fields checked on leaving, saved from the keyboard (Alt+S) with
+// the keys still in them: a due day past the 30th or zero, a CEP short of a
+// digit and a head office that is no customer were stored without a word
+// («Alteração ok!»), the producer's registration with the comma and dash the
+// field takes. Now the field is left as a Tab leaves it: refused with its
+// message, nothing stored, or stored as leaving makes it.
+TEST_P(FormularioDeClientes, CampoConferidoAoSairSalvoPeloTeclado) {
+    struct Caso {
+        const char* campo;
+        int regraVencimento;   // -1: as stored
+        const char* texto;
+        const char* mensagem;  // null: stored
+        const char* coluna;
+        const char* gravado;   // when stored
+    };
+    const Caso casos[] = {
+        {"EdtDias", 1, "31", "O dia do vencimento não pode ser \"ZERO\", nem maior do que o dia 30 de cada mês!",
+         "Select nrDiaVenc From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDias", 1, "0", "O dia do vencimento não pode ser \"ZERO\", nem maior do que o dia 30 de cada mês!",
+         "Select nrDiaVenc From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtCep", -1, "0100100", "CEP inválido, favor preencher corretamente.",
+         "Select dsCEP From Endereco Where cdPessoa = 101", nullptr},
+        {"EdtCdMatriz", -1, "999", "Não existe cliente cadastrado com esse código!",
+         "Select cdMatriz From Cliente Where cdPessoa = 101", nullptr},
+        {"MskInscricao2", -1, "12.345-6", nullptr, "Select dsInscricaoEstadual From P_Fisica Where cdPessoa = 101",
+         "123456"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.texto);
+        TContextoCadastroCliente ctx = contexto();
+        ctx.matrizDoCliente = true;
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        const QString antes = valor(QString::fromLatin1(caso.coluna));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        auto* campo = f.findChild<QLineEdit*>(QString::fromLatin1(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        if (f.TabSheet1->isAncestorOf(campo)) f.PgCtrolMdCadastro->setCurrentWidget(f.TabSheet1);
+        if (caso.regraVencimento >= 0) f.RgTpVencimento->setItemIndex(caso.regraVencimento);
+        roteiro->roteiro().mostradas.clear();
+        digitar(campo, QString::fromUtf8(caso.texto));
+        const QString digitado = campo->text();
+        QTest::keyClick(campo, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !textos().isEmpty(); }, 5000));
+        if (caso.mensagem) {
+            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.mensagem)});
+            EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), antes);
+            EXPECT_TRUE(campo->hasFocus());
+            // The CEP keeps what was typed; the head office is cleared, as on leaving.
+            if (campo != f.EdtCdMatriz) {
+                EXPECT_EQ(campo->text(), digitado);
+            }
+        } else {
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), QString::fromLatin1(caso.gravado));
+        }
+        form.reset();
+    }
+}
+
 // The telephone form opened from the register with the server out of reach
 // (the till's session ended, no new one taken): the operator is told, the
 // register goes on (the failure was swallowed without a word).
