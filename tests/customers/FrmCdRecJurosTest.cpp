@@ -185,6 +185,54 @@ TEST_P(FrmCdRecJuros, CalculoRecusadoDeixaSalvarDesabilitado) {
         }
 }
 
+// The rate or the fine still being typed when "Calcular &taxas" is pressed
+// from the keyboard (Alt+T): the box is not left, so it was never rounded to
+// its three places nor checked. A rate of 0,0335 computed 1,01 on the first
+// instalment (100,00 × 0,0335 % × 30 days) where leaving the box makes it
+// 0,034 and 1,02; a fine of "1,2,3" was taken for none without a word
+// (0,99, Salvar enabled, the simulation printing "1,2,3"). Now the boxes are
+// read as leaving them reads them, and a text that is no number is refused
+// with a message, Salvar still disabled.
+TEST_P(FrmCdRecJuros, TaxaDigitadaCalculadaPeloTecladoSemSairDaCaixa) {
+    struct Caso {
+        bool multa;            // the box typed in: the fine, else the rate
+        const char* texto;
+        const char* mostrado;  // the box after the computation
+        const char* primeira;  // the first instalment's surcharge; null: refused
+    };
+    const Caso casos[] = {
+        {false, "0,0335", "0,034", "1,02"},
+        {false, "0,0334", "0,033", "0,99"},
+        {true, "2,0005", "2,001", "2,99"},   // 2,001 % + 0,99 %: 2,991 is 2,99
+        {true, "1,2,3", nullptr, nullptr},
+        {false, ",", nullptr, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        ui::RoteiroAtivo roteiro;
+        auto f = abrir();
+        QLineEdit* caixa = caso.multa ? f->EdtMulta : f->EdtJuros;
+        caixa->setFocus();
+        caixa->selectAll();
+        QTest::keyClicks(caixa, QString::fromUtf8(caso.texto));
+        QTest::keyClick(caixa, Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->BtnMdSalvar->isEnabled() || !roteiro.mostradas().empty(); },
+                                    5000));
+        if (caso.primeira) {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            EXPECT_EQ(caixa->text(), QString::fromUtf8(caso.mostrado));
+            EXPECT_EQ(f->SgContas->item(1, 6)->text(), QString::fromUtf8(caso.primeira));
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas().back().texto,
+                      caso.multa ? QStringLiteral("Multa inválida: digite um número, com a vírgula para as casas.")
+                                 : QStringLiteral("Taxa de juros inválida: digite um número, com a vírgula para as casas."));
+            EXPECT_FALSE(f->BtnMdSalvar->isEnabled());
+            EXPECT_TRUE(caixa->hasFocus());
+        }
+    }
+}
+
 // Esc prints the simulation from the rows on screen.
 TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     ui::RoteiroAtivo roteiro;
