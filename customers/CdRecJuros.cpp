@@ -218,6 +218,7 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
 
 void TFrmCdRecJuros::carregarLista() {
     BtnMdSalvar->setEnabled(false);
+    taxaEMultaCalculadas_.reset();
     try {
         parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
                                           dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
@@ -315,6 +316,7 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
     if (!TCampoData::conferidas({{dtInicial, QStringLiteral("inicial")}, {dtFinal, QStringLiteral("final")}})) return;
     try {
         calcularJurosDasParcelas(parcelas_, multa, taxa);
+        taxaEMultaCalculadas_ = std::pair{EdtJuros->text(), EdtMulta->text()};
     } catch (const Excecao& e) {
         ui::aviso(e.mensagem(), QStringLiteral("Atenção"));
         EdtJuros->setFocus();
@@ -390,8 +392,17 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
 
 void TFrmCdRecJuros::BitBtn1Click() {
     try {
+        // What Salvar would store (the grid as the operator left it), under
+        // the rate and the fine it was computed with.
+        QString erro;
+        if (!lerGrade(erro)) {
+            ui::erro(erro);
+            return;
+        }
         TFrmRelRecJuros r(conexao_);
-        r.preencher(EdtCliente->text(), EdtJuros->text(), EdtMulta->text(), dtDataBase->date(), parcelas_);
+        const auto [taxa, multa] =
+            taxaEMultaCalculadas_.value_or(std::pair{EdtJuros->text(), EdtMulta->text()});
+        r.preencher(EdtCliente->text(), taxa, multa, dtDataBase->date(), parcelas_);
         rel::saidaRelatorio().visualizar(r.gerar());
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Excecao*>(&e);

@@ -255,6 +255,58 @@ TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     EXPECT_TRUE(f->isVisible());
 }
 
+// The simulation printed after the operator changed what was computed: a
+// surcharge typed in the grid (5,00 for the first instalment's 2,99) and a
+// fine typed in its box after computing (5 for the 2 the rows were computed
+// with). The simulation printed the computed 102,99 (total 204,99) under
+// «Multa (%): 5,000», while Salvar stores the grid's 5,00: the customer got a
+// paper that matched neither. Now it prints what Salvar would store and the
+// rate and fine the rows were computed with; a cell that is no amount is
+// said, as Salvar says it, and nothing is printed.
+TEST_P(FrmCdRecJuros, SimulacaoImprimeOQueOSalvarGrava) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    QTemporaryDir pasta;
+    rel::SaidaEmPdf saida(pasta.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    auto f = abrir();
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    ASSERT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+    const auto editar = [&](const QString& texto) {
+        f->SgContas->setCurrentCell(1, 6);
+        f->SgContas->editItem(f->SgContas->item(1, 6));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    editar(QStringLiteral("5,00"));
+    digitar(f->EdtMulta, QStringLiteral("5"));
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    ASSERT_EQ(saida.documentos.size(), 1);
+    const rel::Documento& d = saida.documentos.first();
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblMulta")).value(0), QStringLiteral("Multa (%): 2,000"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblTaxa")).value(0), QStringLiteral("Taxa de Juros diária (%): 0,033"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("105,00"), QStringLiteral("102,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{QStringLiteral("207,00")});
+
+    editar(QStringLiteral("5,0x"));
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    EXPECT_EQ(saida.documentos.size(), 1);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Valor inválido na parcela 000100-1/3."));
+    rel::definirSaida(anterior);
+
+    editar(QStringLiteral("5,00"));
+    apertar(f->BtnMdSalvar);
+    EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(5));
+}
+
 // The printed simulation over a range that ends at a month's end (29/02
 // of a leap year) and at the year's end (31/12, and 31/12 to 01/01): the
 // report lists the open instalments due in the range, the one due late on
