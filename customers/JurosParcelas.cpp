@@ -109,6 +109,12 @@ QString mensagemParcelaMudou(const QString& documento) {
                           "Liste as parcelas de novo.");
 }
 
+QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido) {
+    return QStringLiteral("O desconto da parcela ") + documento + QStringLiteral(" (R$ ") +
+           decimal::formatarMoeda(desconto, true) + QStringLiteral(") passa do que ela deve com o acréscimo (R$ ") +
+           decimal::formatarMoeda(devido, true) + QStringLiteral("); nada foi gravado. Corrija o desconto.");
+}
+
 namespace {
 
 // The key of the instalment and its state as this till knows it: open, with
@@ -148,12 +154,20 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     // write states the surcharge the question showed.
     QList<TParcelaJuros> gravar;
     for (const TParcelaJuros& p : parcelas) {
-        if (!p.calculado || p.acrescimo <= Currency()) continue;
+        // A row with a surcharge, or whose discount or observation the
+        // operator changed (on a row computed to nothing as well).
+        if (!p.calculado) continue;
+        const bool acrescenta = p.acrescimo > Currency();
+        if (!acrescenta && p.desconto == p.descontoListado && p.observacao == p.observacaoListada) continue;
         const std::optional<Currency> atual = acrescimoAtual(conexao, cdPessoa, p);
         if (!atual) throw Excecao(mensagemParcelaMudou(p.documento));
         TParcelaJuros lida = p;
         lida.acrescimoGravado = *atual;
-        if (lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
+        if (acrescenta && lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
+        // The discount never takes the instalment below nothing: it would be
+        // neither paid nor owed, and leave every list.
+        const Currency devido = p.valor + lida.acrescimoGravado + p.acrescimo - p.amortizado;
+        if (p.desconto > devido) throw Excecao(mensagemDescontoAlemDoDevido(p.documento, p.desconto, devido));
         gravar << lida;
     }
     if (gravar.isEmpty()) return 0;

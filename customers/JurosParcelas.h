@@ -71,10 +71,12 @@ double lerTaxaJurosDia(db::Conexao& conexao);
 QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, const QDate& inicio, const QDate& fim,
                                            const QDate& dataNegocio, const QString& lancamento = {});
 
-// Writes the computed surcharges in one transaction: each row whose computed
-// surcharge is above zero adds it to the stored surcharge and takes the
-// row's discount and observation. A row already holding a surcharge above
-// zero is first put to `confirmarSoma` with the surcharge stored now (read
+// Writes the computed surcharges in one transaction: each computed row whose
+// surcharge is above zero, or whose discount or observation differs from the
+// listed one, adds its surcharge to the stored one and takes the row's
+// discount and observation. A discount above what the row owes with its
+// surcharge is refused before anything is written (mensagemDescontoAlemDoDevido).
+// A row adding a surcharge to one already above zero is first put to `confirmarSoma` with the surcharge stored now (read
 // again at the save, never the listed one): false leaves that row alone.
 // Each write states the surcharge it was read with, and the amortised
 // amount, the discount and the observation the row was listed with; an
@@ -88,6 +90,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
                           db::Operacao* operacao = nullptr);
 
 QString mensagemParcelaMudou(const QString& documento);
+
+// A discount above what the instalment owes with its new surcharge.
+QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido);
 
 // The question for a row that already holds a surcharge.
 QString perguntaAcrescimoExistente(const TParcelaJuros& p);

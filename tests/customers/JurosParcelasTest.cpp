@@ -255,6 +255,48 @@ TEST_P(JurosParcelas, VendaCanceladaPorOutroProgramaSemJuros) {
     }
 }
 
+// The discount and the observation typed in the grid. On the instalment due
+// today (its surcharge computed 0,00) they were dropped while the save said
+// it had altered the instalments; now they are written (no surcharge added,
+// no question asked). A discount above what the instalment owes with its
+// new surcharge (150,00 on 100,00 + 2,00) made its balance negative: neither
+// paid nor owed, it left every list. Refused with a message, nothing written.
+TEST_P(JurosParcelas, DescontoDaGradeGravadoOuRecusado) {
+    const auto gravado = [this](const char* documento) -> QString {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlAcrescimo, vlDesconto, dsObservacao from Parcela where cdPessoa = 51 and "
+                                "dsDocumento = :d"));
+        q.param(QStringLiteral("d"), QString::fromLatin1(documento));
+        q.open();
+        return q.campo(0).asCurrency().formatar(2) + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2) +
+               QLatin1Char(' ') + q.campo(2).asString().trimmed();
+    };
+    QList<TParcelaJuros> l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    ASSERT_EQ(l[1].diasAtraso, 0);
+    l[0].desconto = m("150");
+    try {
+        gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        ADD_FAILURE() << "gravou um desconto maior que a parcela";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemDescontoAlemDoDevido(QStringLiteral("000100-1/3"), m("150"), m("102")));
+    }
+    EXPECT_EQ(gravado("000100-1/3"), QStringLiteral("0,00 0,00 obs"));
+    EXPECT_EQ(carregar().size(), 2);
+
+    l[0].desconto = m("102");   // all it owes: allowed
+    l[1].acrescimo = Currency();
+    l[1].desconto = m("10");
+    l[1].observacao = QStringLiteral("DESCONTO COMBINADO");
+    int perguntas = 0;
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, [&](const TParcelaJuros&) { return ++perguntas, true; }),
+              2);
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_EQ(gravado("000100-1/3"), QStringLiteral("2,00 102,00 obs"));
+    EXPECT_EQ(gravado("000100-2/3"), QStringLiteral("0,00 10,00 DESCONTO COMBINADO"));
+}
+
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
     EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.0);   // no configuration row
     executar(QStringLiteral("delete from Configuracao"));
