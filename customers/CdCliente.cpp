@@ -639,10 +639,13 @@ void TFrmCdCliente::preencherListas() {
 void TFrmCdCliente::carregarVendedores() {
     const bool soAtivos = Status().editando();
     db::Query q(conexao());
+    // The role and the marks as every code and flag compares (another
+    // program may write «Vendedor » or 's').
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
                             "On F.cdPessoa = P.cdPessoa Inner Join Cargo C {NOLOCK} On C.cdCargo = F.cdCargo Where "
-                            "P.Ser = 'U' and UPPER(C.nmCargo) In ('VENDEDOR', 'ATENDENTE') ") +
-             (soAtivos ? QStringLiteral("and P.dsAtivo = 'S' ") : QString()) + QStringLiteral("Order By P.nmPessoa"));
+                            "UPPER(RTRIM(P.Ser)) = 'U' and UPPER(RTRIM(C.nmCargo)) In ('VENDEDOR', 'ATENDENTE') ") +
+             (soAtivos ? QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'S' ") : QString()) +
+             QStringLiteral("Order By P.nmPessoa"));
     q.open();
     vendedores_.clear();
     for (; !q.eof(); q.next()) vendedores_.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});

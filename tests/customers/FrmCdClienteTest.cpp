@@ -1394,6 +1394,38 @@ TEST_P(FormularioDeClientes, ValorDigitadoSalvoPeloTecladoSemSairDoCampo) {
     }
 }
 
+// The customer's seller written by another program with its role or its
+// active mark in another case or with trailing blanks («Vendedor », 's'):
+// the register compared them as typed, the seller was missing from the list,
+// the customer showed no seller and the alteration was refused with
+// «Selecione o vendedor!» (the operator had to give the customer another
+// seller). The role and the mark compare as every code and flag does.
+TEST_P(FormularioDeClientes, VendedorComCargoOuMarcaDeOutroPrograma) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Vendedor ", "S"}, {"vendedor", "s"}, {"VENDEDOR", "S "}, {"Atendente", "s "}};
+    for (const auto& [cargo, ativo] : casos) {
+        SCOPED_TRACE(std::string(cargo) + "|" + ativo);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Cargo set nmCargo = :c where cdCargo = 1"));
+        q.param(QStringLiteral("c"), QString::fromLatin1(cargo));
+        q.execSQL();
+        q.setSQL(QStringLiteral("update Pessoa set dsAtivo = :a where cdPessoa = 50"));
+        q.param(QStringLiteral("a"), QString::fromLatin1(ativo));
+        q.execSQL();
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("101"));
+        EXPECT_EQ(f.CbxVendedor->currentText(), QStringLiteral("MARIA VENDEDORA"));
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        EXPECT_EQ(f.CbxVendedor->currentText(), QStringLiteral("MARIA VENDEDORA"));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select cdPessoa_1 From Cliente Where cdPessoa = 101")), QStringLiteral("50"));
+        form.reset();
+    }
+}
+
 // The other fields checked on leaving, saved from the keyboard (Alt+S) with
 // the keys still in them: a due day past the 30th or zero, a CEP short of a
 // digit and a head office that is no customer were stored without a word
