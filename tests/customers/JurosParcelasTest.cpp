@@ -260,7 +260,7 @@ TEST_P(JurosParcelas, VendaCanceladaPorOutroProgramaSemJuros) {
 // it had altered the instalments; now they are written (no surcharge added,
 // no question asked). A discount above what the instalment owes with its
 // new surcharge (150,00 on 100,00 + 2,00) made its balance negative: neither
-// paid nor owed, it left every list. Refused with a message, nothing written.
+// paid nor owed, it left the list. Refused with a message, nothing written.
 TEST_P(JurosParcelas, DescontoDaGradeGravadoOuRecusado) {
     const auto gravado = [this](const char* documento) -> QString {
         db::Query q(modulo().conexao());
