@@ -165,8 +165,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         lida.acrescimoGravado = *atual;
         if (acrescenta && lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
         // The discount never takes the instalment below nothing: it would be
-        // neither paid nor owed, and leave every list.
-        const Currency devido = p.valor + lida.acrescimoGravado + p.acrescimo - p.amortizado;
+        // neither paid nor owed, and leave every list. What it owes at the
+        // cent the till charges (a value left beyond it by another program).
+        const Currency devido = (p.valor + lida.acrescimoGravado + p.acrescimo - p.amortizado).arredondada(2);
         if (p.desconto > devido) throw Excecao(mensagemDescontoAlemDoDevido(p.documento, p.desconto, devido));
         gravar << lida;
     }

@@ -295,6 +295,18 @@ TEST_P(JurosParcelas, DescontoDaGradeGravadoOuRecusado) {
     EXPECT_EQ(perguntas, 0);
     EXPECT_EQ(gravado("000100-1/3"), QStringLiteral("2,00 102,00 obs"));
     EXPECT_EQ(gravado("000100-2/3"), QStringLiteral("0,00 10,00 DESCONTO COMBINADO"));
+
+    // A value another program left beyond the cent owes at the cent the till
+    // charges: 100,005 + 2,00 is 102,01, and a discount of all of it is taken.
+    executar(QStringLiteral("update Parcela set vlValor = 100.005, vlDesconto = 0 where cdPessoa = 51 and "
+                            "dsDocumento = '000100-2/3'"));
+    l = carregar();
+    ASSERT_EQ(l.size(), 1);   // 000100-1/3 owes nothing now
+    ASSERT_EQ(l[0].documento, QStringLiteral("000100-2/3"));
+    l[0].calculado = true;
+    l[0].acrescimo = m("2");
+    l[0].desconto = m("102,01");
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 1);
 }
 
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
