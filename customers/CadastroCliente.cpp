@@ -221,11 +221,11 @@ QString outroClienteComDocumento(db::Conexao& conexao, int cdPessoa, bool juridi
     q.setSQL(juridica ? QStringLiteral("Select P.cdPessoa, P.nmPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J "
                                        "{NOLOCK} On P.cdPessoa = J.cdPessoa Where P.cdPessoa <> :PESSOA and ") +
                             digitosDaColuna(QStringLiteral("J.CGC")) +
-                            QStringLiteral(" = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa")
+                            QStringLiteral(" = :DOCUMENTO and UPPER(RTRIM(P.Ser)) = 'C' Order By P.cdPessoa")
                       : QStringLiteral("Select P.cdPessoa, P.nmPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F "
                                        "{NOLOCK} On P.cdPessoa = F.cdPessoa Where P.cdPessoa <> :PESSOA and ") +
                             digitosDaColuna(QStringLiteral("F.dsCPF")) +
-                            QStringLiteral(" = :DOCUMENTO and P.Ser = 'C' Order By P.cdPessoa"));
+                            QStringLiteral(" = :DOCUMENTO and UPPER(RTRIM(P.Ser)) = 'C' Order By P.cdPessoa"));
     q.param(QStringLiteral("PESSOA"), cdPessoa);
     q.param(QStringLiteral("DOCUMENTO"), retornarSomenteNumeros(numero).trimmed());
     q.open();

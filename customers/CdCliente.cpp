@@ -18,6 +18,7 @@
 #include "platform/ui/ColunasPeloConteudo.h"
 #include "platform/ui/Mensagem.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
@@ -637,10 +639,13 @@ void TFrmCdCliente::preencherListas() {
 void TFrmCdCliente::carregarVendedores() {
     const bool soAtivos = Status().editando();
     db::Query q(conexao());
+    // The role and the marks as every code and flag compares (another
+    // program may write «Vendedor » or 's').
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
                             "On F.cdPessoa = P.cdPessoa Inner Join Cargo C {NOLOCK} On C.cdCargo = F.cdCargo Where "
-                            "P.Ser = 'U' and UPPER(C.nmCargo) In ('VENDEDOR', 'ATENDENTE') ") +
-             (soAtivos ? QStringLiteral("and P.dsAtivo = 'S' ") : QString()) + QStringLiteral("Order By P.nmPessoa"));
+                            "UPPER(RTRIM(P.Ser)) = 'U' and UPPER(RTRIM(C.nmCargo)) In ('VENDEDOR', 'ATENDENTE') ") +
+             (soAtivos ? QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'S' ") : QString()) +
+             QStringLiteral("Order By P.nmPessoa"));
     q.open();
     vendedores_.clear();
     for (; !q.eof(); q.next()) vendedores_.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});
@@ -1235,7 +1240,22 @@ void TFrmCdCliente::BtnMdSalvarClick() {
     }
     const bool juridica = RgPessoaD->itemIndex() == 1;
     marcarObrigatorio(EdtRazao, juridica);
+    // The field the keys are still in (saved with Alt+S) was never left:
+    // its check runs now, as a Tab would run it, and a refusal stores nothing.
+    if (auto* campo = qobject_cast<QLineEdit*>(QApplication::focusWidget()); campo && isAncestorOf(campo)) {
+        // A message box taking the focus must not run it a second time.
+        const QScopedValueRollback<bool> semSegundaSaida(saindo_, true);
+        if (!sairDoCampo(campo)) return;
+    }
     if (!verificarCamposObrigatorios(TBSheetMdCadastroDados)) return;
+    // An amount that is no number (a text set with no field left) is said,
+    // not stored as zero.
+    for (QLineEdit* e : {EdtLimite, EdtDescVista, EdtDescPrazo, edtComissao}) {
+        if (validarValor(e)) continue;
+        mostrarAba(TBSheetMdCadastroDados);
+        e->setFocus();
+        return;
+    }
     // A date that is no date would be stored as none: said, and nothing stored.
     struct DataDigitada {
         QLineEdit* campo;
@@ -1790,6 +1810,18 @@ void TFrmCdCliente::chamadosAbertos(const QString& mensagem) {
 
 // --- focus leaving ---------------------------------------------------------------------------------
 
+bool TFrmCdCliente::sairDoCampo(QLineEdit* e) {
+    if (!e || e->isReadOnly()) return true;
+    if (e == EdtLimite || e == EdtDescVista || e == EdtDescPrazo || e == edtComissao) return validarValor(e);
+    if (e == MskInscricao || e == MskInscricao2) e->setText(retornarSomenteNumeros(e->text()));
+    else if (e == EdtDias) return EdtDiasExit(false);
+    else if (e == EdtDia2) return EdtDiasExit(true);
+    else if (e == EdtCep) return EdtCepExit();
+    else if (e == EdtCdMatriz) return EdtCdMatrizExit();
+    else if (e == EdtVisitas) e->setText(QString::number(inteiroOuZero(e->text())));
+    return true;
+}
+
 bool TFrmCdCliente::eventFilter(QObject* alvo, QEvent* evento) {
     if (alvo == MmCliente && evento->type() == QEvent::FocusIn) NaoProcessaMsg();
     if (alvo == MmCliente && evento->type() == QEvent::FocusOut) ProcessaMsg();
@@ -1800,13 +1832,7 @@ bool TFrmCdCliente::eventFilter(QObject* alvo, QEvent* evento) {
             // A look-up that fails on leaving (the server out of reach) is
             // told, never thrown out of the focus event.
             try {
-                if (e == EdtLimite || e == EdtDescVista || e == EdtDescPrazo || e == edtComissao) validarValor(e);
-                else if (e == MskInscricao || e == MskInscricao2) e->setText(retornarSomenteNumeros(e->text()));
-                else if (e == EdtDias) EdtDiasExit(false);
-                else if (e == EdtDia2) EdtDiasExit(true);
-                else if (e == EdtCep) EdtCepExit();
-                else if (e == EdtCdMatriz) EdtCdMatrizExit();
-                else if (e == EdtVisitas) e->setText(QString::number(inteiroOuZero(e->text())));
+                sairDoCampo(e);
             } catch (const std::exception& falha) {
                 saindo_ = false;
                 ui::erro(mensagemDe(falha));

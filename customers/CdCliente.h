@@ -289,6 +289,11 @@ private:
     // The edits that view mode makes read-only and edit mode editable.
     std::vector<QLineEdit*> editaveis() const;
     bool validarValor(QLineEdit* edit);
+    // The check a field gets when the focus leaves it (an amount, the due
+    // days, the CEP, the head office) or its clean-up (the registrations
+    // keep their digits); false when refused (the operator told, the focus
+    // back in it). The save runs it on the field the keys are still in.
+    bool sairDoCampo(QLineEdit* e);
     void mostrarDatasContrato(const QDate& inicio, const QDate& fim);
 
     TContextoCadastroCliente ctx_;

@@ -19,6 +19,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 QString v00(Currency v) { return decimal::formatarMoeda(v); }
@@ -29,11 +32,18 @@ enum Coluna { cParcela, cDocumento, cValor, cAmortizado, cSaldo, cVencimento, cA
 // A rate or fine as the edit shows it on leaving: three decimals, rounded on
 // the typed digits ("2" -> "2,000", "0,0335" -> "0,034"); 0 for empty,
 // unreadable or negative texts.
-QString normalizarTaxa(const QString& texto) {
+// A rate or a fine as its box shows it once left: three places, rounded on
+// the typed digits, a negative one 0; blank is 0. Empty when the text is no
+// number.
+std::optional<QString> taxaNormalizada(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return QStringLiteral("0,000");
     const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
     const std::optional<QString> r = escrito ? decimal::arredondarTexto(*escrito, 3) : std::nullopt;
-    return !r || r->startsWith(QLatin1Char('-')) ? QStringLiteral("0,000") : *r;
+    if (!r) return std::nullopt;
+    return r->startsWith(QLatin1Char('-')) ? QStringLiteral("0,000") : *r;
 }
+
+QString normalizarTaxa(const QString& texto) { return taxaNormalizada(texto).value_or(QStringLiteral("0,000")); }
 
 // The exact amount a cell or an edit shows; empty when it is not a number.
 std::optional<Currency> moedaDoTexto(const QString& texto) {
@@ -208,6 +218,7 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
 
 void TFrmCdRecJuros::carregarLista() {
     BtnMdSalvar->setEnabled(false);
+    taxaEMultaCalculadas_.reset();
     try {
         parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
                                           dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
@@ -284,13 +295,28 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
 }
 
 void TFrmCdRecJuros::BtnMdExcluirClick() {
-    // The rate and the fine as the edits show them, exactly.
+    // The rate and the fine as leaving their boxes makes them (the keys may
+    // still be in one, pressed with Alt+T), so that what is computed is what
+    // they show; a text that is no number is said, never taken for none.
+    for (const auto& [caixa, nome] : {std::pair{EdtJuros, "Taxa de juros"}, std::pair{EdtMulta, "Multa"}}) {
+        const std::optional<QString> t = taxaNormalizada(caixa->text());
+        if (!t) {
+            BtnMdSalvar->setEnabled(false);
+            ui::aviso(QString::fromUtf8(nome) +
+                          QStringLiteral(" inválida: digite um número, com a vírgula para as casas."),
+                      QStringLiteral("Atenção"));
+            caixa->setFocus();
+            return;
+        }
+        caixa->setText(*t);
+    }
     const Currency taxa = moedaDoTexto(EdtJuros->text()).value_or(Currency());
     const Currency multa = moedaDoTexto(EdtMulta->text()).value_or(Currency());
     BtnMdSalvar->setEnabled(false);
     if (!TCampoData::conferidas({{dtInicial, QStringLiteral("inicial")}, {dtFinal, QStringLiteral("final")}})) return;
     try {
         calcularJurosDasParcelas(parcelas_, multa, taxa);
+        taxaEMultaCalculadas_ = std::pair{EdtJuros->text(), EdtMulta->text()};
     } catch (const Excecao& e) {
         ui::aviso(e.mensagem(), QStringLiteral("Atenção"));
         EdtJuros->setFocus();
@@ -366,8 +392,17 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
 
 void TFrmCdRecJuros::BitBtn1Click() {
     try {
+        // What Salvar would store (the grid as the operator left it), under
+        // the rate and the fine it was computed with.
+        QString erro;
+        if (!lerGrade(erro)) {
+            ui::erro(erro);
+            return;
+        }
         TFrmRelRecJuros r(conexao_);
-        r.preencher(EdtCliente->text(), EdtJuros->text(), EdtMulta->text(), dtDataBase->date(), parcelas_);
+        const auto [taxa, multa] =
+            taxaEMultaCalculadas_.value_or(std::pair{EdtJuros->text(), EdtMulta->text()});
+        r.preencher(EdtCliente->text(), taxa, multa, dtDataBase->date(), parcelas_);
         rel::saidaRelatorio().visualizar(r.gerar());
     } catch (const std::exception& e) {
         const auto* ex = dynamic_cast<const Excecao*>(&e);

@@ -12,6 +12,8 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
+#include <utility>
 
 class TCampoData;
 class QLabel;
@@ -80,6 +82,9 @@ private:
     int cdPessoa_ = 0;
     QDate dataNegocio_;
     QList<TParcelaJuros> parcelas_;
+    // The rate and the fine the rows were last computed with, as their boxes
+    // showed them (none since the list was read): what the simulation prints.
+    std::optional<std::pair<QString, QString>> taxaEMultaCalculadas_;
     QString arquivoEmDuvida_;
     db::Operacao operacao_;     // the same for the retries of one save
     bool emDuvida_ = false;

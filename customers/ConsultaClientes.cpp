@@ -118,13 +118,15 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
                                  "Left Join P_Juridica F {NOLOCK} On F.cdPessoa = P.cdPessoa "
                                  "Left Join P_Fisica PF {NOLOCK} On PF.cdPessoa = P.cdPessoa "
                                  "Left Join Regiao R {NOLOCK} On R.cdRegiao = C.cdRegiao "
-                                 "Where P.Ser = 'C' ");
-    if (f.tipoPessoa == 1) sql += QStringLiteral("and P.existir = 'F' ");
-    else if (f.tipoPessoa == 2) sql += QStringLiteral("and P.existir = 'J' ");
-    if (f.situacao == 1) sql += QStringLiteral("and P.dsAtivo = 'S' ");
-    else if (f.situacao == 2) sql += QStringLiteral("and P.dsAtivo = 'N' ");
-    if (f.atacado == 1) sql += QStringLiteral("and C.dsAtacado = 'S' ");
-    else if (f.atacado == 2) sql += QStringLiteral("and C.dsAtacado = 'N' ");
+                                 "Where UPPER(RTRIM(P.Ser)) = 'C' ");
+    // The marks compare as every flag does (core/ComparacaoCodigos.h):
+    // another program may write 's' or 'N '.
+    if (f.tipoPessoa == 1) sql += QStringLiteral("and UPPER(RTRIM(P.existir)) = 'F' ");
+    else if (f.tipoPessoa == 2) sql += QStringLiteral("and UPPER(RTRIM(P.existir)) = 'J' ");
+    if (f.situacao == 1) sql += QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'S' ");
+    else if (f.situacao == 2) sql += QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'N' ");
+    if (f.atacado == 1) sql += QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'S' ");
+    else if (f.atacado == 2) sql += QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'N' ");
     if (f.somenteCodigo > 0) {
         sql += QStringLiteral("and P.cdPessoa = :CODIGO ");
         m.valores << qMakePair(QStringLiteral("CODIGO"), QVariant(f.somenteCodigo));

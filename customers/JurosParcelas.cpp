@@ -1,5 +1,6 @@
 #include "customers/JurosParcelas.h"
 
+#include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
@@ -62,7 +63,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
         "Where ") + parcela::devidoAcimaDeZero(QStringLiteral("A")) + QStringLiteral(" "
         "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
-        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null ");
+        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null and ") +
+          lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
     sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, A.nrParcelas");
     db::Query q(conexao);
@@ -107,6 +109,12 @@ QString mensagemParcelaMudou(const QString& documento) {
                           "Liste as parcelas de novo.");
 }
 
+QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido) {
+    return QStringLiteral("O desconto da parcela ") + documento + QStringLiteral(" (R$ ") +
+           decimal::formatarMoeda(desconto, true) + QStringLiteral(") passa do que ela deve com o acréscimo (R$ ") +
+           decimal::formatarMoeda(devido, true) + QStringLiteral("); nada foi gravado. Corrija o desconto.");
+}
+
 namespace {
 
 // The key of the instalment and its state as this till knows it: open, with
@@ -146,12 +154,21 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
     // write states the surcharge the question showed.
     QList<TParcelaJuros> gravar;
     for (const TParcelaJuros& p : parcelas) {
-        if (!p.calculado || p.acrescimo <= Currency()) continue;
+        // A row with a surcharge, or whose discount or observation the
+        // operator changed (on a row computed to nothing as well).
+        if (!p.calculado) continue;
+        const bool acrescenta = p.acrescimo > Currency();
+        if (!acrescenta && p.desconto == p.descontoListado && p.observacao == p.observacaoListada) continue;
         const std::optional<Currency> atual = acrescimoAtual(conexao, cdPessoa, p);
         if (!atual) throw Excecao(mensagemParcelaMudou(p.documento));
         TParcelaJuros lida = p;
         lida.acrescimoGravado = *atual;
-        if (lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
+        if (acrescenta && lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
+        // The discount never takes the instalment below nothing: it would be
+        // neither paid nor owed, and leave every list. What it owes at the
+        // cent the till charges (a value left beyond it by another program).
+        const Currency devido = (p.valor + lida.acrescimoGravado + p.acrescimo - p.amortizado).arredondada(2);
+        if (p.desconto > devido) throw Excecao(mensagemDescontoAlemDoDevido(p.documento, p.desconto, devido));
         gravar << lida;
     }
     if (gravar.isEmpty()) return 0;

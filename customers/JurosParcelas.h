@@ -63,17 +63,20 @@ void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, Currency multaPerc
 double lerTaxaJurosDia(db::Conexao& conexao);
 
 // The open instalments (balance above zero) of the customer, not of the
-// customer's credit ("Y") nor of an agreement, due between `inicio` and
+// customer's credit ("Y") nor of an agreement nor of a cancelled sale
+// (lancamento::linhaNaoCancelada), due between `inicio` and
 // `fim` (whole days; `fim` no later than `dataNegocio`), of one launch when
 // `lancamento` is not blank; by due date and launch. Days late are counted
 // at `dataNegocio`.
 QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, const QDate& inicio, const QDate& fim,
                                            const QDate& dataNegocio, const QString& lancamento = {});
 
-// Writes the computed surcharges in one transaction: each row whose computed
-// surcharge is above zero adds it to the stored surcharge and takes the
-// row's discount and observation. A row already holding a surcharge above
-// zero is first put to `confirmarSoma` with the surcharge stored now (read
+// Writes the computed surcharges in one transaction: each computed row whose
+// surcharge is above zero, or whose discount or observation differs from the
+// listed one, adds its surcharge to the stored one and takes the row's
+// discount and observation. A discount above what the row owes with its
+// surcharge is refused before anything is written (mensagemDescontoAlemDoDevido).
+// A row adding a surcharge to one already above zero is first put to `confirmarSoma` with the surcharge stored now (read
 // again at the save, never the listed one): false leaves that row alone.
 // Each write states the surcharge it was read with, and the amortised
 // amount, the discount and the observation the row was listed with; an
@@ -87,6 +90,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
                           db::Operacao* operacao = nullptr);
 
 QString mensagemParcelaMudou(const QString& documento);
+
+// A discount above what the instalment owes with its new surcharge.
+QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido);
 
 // The question for a row that already holds a surcharge.
 QString perguntaAcrescimoExistente(const TParcelaJuros& p);

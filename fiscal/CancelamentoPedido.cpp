@@ -608,26 +608,39 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
         QString dsDocumento;
         Currency vlAmortizado;
         QDate dtPagamento;
+        // What is not another sale's: the amortisation less the lines of the
+        // receipts that name a sale (each of those gives its own back).
+        Currency livre;
     };
     QList<Parcela> parcelas;
     {
         db::Query c(conexao_);
-        c.setSQL(QStringLiteral("Select P.cdPessoa, P.dsLancamento, P.dsDocumento, P.vlAmortizado, P.dtPagamento "
+        c.setSQL(QStringLiteral("Select P.cdPessoa, P.dsLancamento, P.dsDocumento, P.vlAmortizado, P.dtPagamento, "
+                                "(Select COALESCE(SUM(I.vlPagamento), 0) From IteRecibo I Inner Join Recibo R "
+                                "On R.idRecibo = I.nrRecibo Where R.cdPessoa = P.cdPessoa and R.dsLancamentoVenda "
+                                "is not null and I.dsLancamento = P.dsLancamento and I.dsDocumento = P.dsDocumento) "
+                                "as Nomeado "
                                 "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
                                 "On L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
                                 "and L.dsStatus = P.dsStatus "
                                 "Where P.cdPessoa = :PESSOA and L.dsStatus = 'Y' and P.vlAmortizado > 0 "
-                                "Order by P.vlAmortizado desc, P.dsLancamento, P.dsDocumento"));
+                                "Order by P.dsLancamento, P.dsDocumento"));
         c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         c.open();
-        for (; !c.eof(); c.next())
-            parcelas << Parcela{c.campo(0).asInteger(), c.campo(1).asString(), c.campo(2).asString(),
-                                c.campo(3).asCurrency(), c.campo(4).asDate()};
+        for (; !c.eof(); c.next()) {
+            Parcela p{c.campo(0).asInteger(), c.campo(1).asString(), c.campo(2).asString(),
+                      c.campo(3).asCurrency(), c.campo(4).asDate(), Currency()};
+            p.livre = p.vlAmortizado - c.campo(5).asCurrency();
+            if (p.livre > Currency()) parcelas << p;
+        }
     }
+    // The largest free amortisation first.
+    std::stable_sort(parcelas.begin(), parcelas.end(),
+                     [](const Parcela& a, const Parcela& b) { return a.livre > b.livre; });
     Currency restante = creditoUsado;
     for (const Parcela& p : parcelas) {
         if (restante <= Currency()) break;
-        const Currency devolvido = restante >= p.vlAmortizado ? p.vlAmortizado : restante;
+        const Currency devolvido = restante >= p.livre ? p.livre : restante;
         devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
         restante -= devolvido;
     }

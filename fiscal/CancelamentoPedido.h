@@ -139,6 +139,10 @@ private:
     bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa, bool avisar);
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
     QString arquivoEmDuvida() const;
+    // An order stored before its receipts named it: `creditoUsado` (its till
+    // row) goes back to the customer's credit documents, the largest
+    // amortisation first, counting on each only what the receipts naming
+    // another sale did not settle (that sale gives its own back).
     void devolverCredito(db::Query& q, const TPedidoEncontrado& pedido, Currency creditoUsado);
     // The receipts of the settlement of the customer's credit that name the
     // order: each document their lines settled gets back what they took, and

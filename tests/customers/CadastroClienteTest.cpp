@@ -386,6 +386,23 @@ TEST_P(CadastroDeClientes, DocumentoGravadoComPontuacaoEDuplicado) {
               QStringLiteral("103 - MERCADO 100% BOM"));
 }
 
+// The other customer marked a customer by another program in another case
+// or with a trailing blank ('c', 'C '): its CPF or CNPJ was not found, and a
+// second customer was stored with the same document without the question.
+TEST_P(CadastroDeClientes, DocumentoDeClienteComMarcaDeOutroPrograma) {
+    for (const char* ser : {"c", "C ", "c "}) {
+        SCOPED_TRACE(ser);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Pessoa set Ser = :s where cdPessoa in (102, 103)"));
+        q.param(QStringLiteral("s"), QString::fromLatin1(ser));
+        q.execSQL();
+        EXPECT_EQ(outroClienteComDocumento(conexao(), 0, false, cenario::CPF_JOAO),
+                  QStringLiteral("102 - JOAO D'AVILA"));
+        EXPECT_EQ(outroClienteComDocumento(conexao(), 0, true, cenario::CNPJ_MERCADO_BOM),
+                  QStringLiteral("103 - MERCADO 100% BOM"));
+    }
+}
+
 // A customer's inclusion in doubt behind a connection pooler whose key the
 // look-up claimed while the claim's own answer was lost: told in doubt, the
 // annulled row stored. The next save tries the inclusion again under that

@@ -84,9 +84,9 @@ TEST(MontagemConsultaClientes, PeriodosSituacaoEOrdemPorColuna) {
     TConsultaMontada m = montarConsultaClientes(f);
     EXPECT_TRUE(m.sql.contains(QStringLiteral("P.dtCadastro >= :DTINICIO and P.dtCadastro < :DTFIM")));
     EXPECT_EQ(valorDe(m, QStringLiteral("DTFIM")), QDate(2024, 3, 7).toString(Qt::ISODate)) << "the last day whole";
-    EXPECT_TRUE(m.sql.contains(QStringLiteral("and P.dsAtivo = 'N' ")));
-    EXPECT_TRUE(m.sql.contains(QStringLiteral("and C.dsAtacado = 'S' ")));
-    EXPECT_TRUE(m.sql.contains(QStringLiteral("and P.existir = 'F' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'N' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'S' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(P.existir)) = 'F' ")));
     EXPECT_EQ(valorDe(m, QStringLiteral("TIPO")), QStringLiteral("7"));
 
     // A clicked column orders every filter; a column the list does not have,
@@ -185,6 +185,35 @@ TEST_P(ListaDeClientes, FiltrosNoBanco) {
     s.ordenarPorColuna = true;
     s.coluna = QStringLiteral("Cidade");
     EXPECT_EQ(codigos(s).mid(0, 2), (L{"1234", "103"}));
+}
+
+// The marks of a customer written by another program in another case or
+// with trailing blanks: 's' active, 'n ' inactive, 's ' wholesale, 'j '
+// company, 'c ' a customer. The list compared them as typed: the customer
+// fell out of both «Ativos» and «Inativos» (and out of every list with its
+// kind), while its record read it as active. Each filter now compares the
+// mark as every flag does.
+TEST_P(ListaDeClientes, MarcasDeOutroProgramaNosFiltros) {
+    conexao().executar(QStringLiteral("update Pessoa set dsAtivo = 's', Ser = 'c ' where cdPessoa = 101"));
+    conexao().executar(QStringLiteral("update Pessoa set dsAtivo = 'n ' where cdPessoa = 102"));
+    conexao().executar(QStringLiteral("update Pessoa set existir = 'j ' where cdPessoa = 103"));
+    conexao().executar(QStringLiteral("update Cliente set dsAtacado = 's ' where cdPessoa = 103"));
+    const auto lista = [this](auto ajustar) {
+        TFiltroClientes f;
+        f.filtro = FiltroCliente::Todos;
+        ajustar(f);
+        QStringList r = codigos(f);
+        r.sort();
+        return r;
+    };
+    using L = QStringList;
+    EXPECT_EQ(lista([](TFiltroClientes&) {}), (L{"101", "102", "103", "120", "1234"}));
+    EXPECT_EQ(lista([](TFiltroClientes& f) { f.situacao = 1; }), (L{"101", "103", "1234"}));
+    EXPECT_EQ(lista([](TFiltroClientes& f) { f.situacao = 2; }), (L{"102", "120"}));
+    EXPECT_EQ(lista([](TFiltroClientes& f) { f.atacado = 1; }), L{"103"});
+    EXPECT_EQ(lista([](TFiltroClientes& f) { f.tipoPessoa = 2; }), L{"103"});
+    EXPECT_EQ(lista([](TFiltroClientes& f) { f.tipoPessoa = 1; }), (L{"101", "102", "120", "1234"}));
+    ASSERT_TRUE(linhaDoCliente(conexao(), 101, false).has_value());
 }
 
 // The wildcards and quotes an operator types, searched as written by name

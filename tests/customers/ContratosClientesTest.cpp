@@ -6,6 +6,7 @@
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+#include <tuple>
 #include <vector>
 
 TEST(VisitasDeContrato, DatasComRelogioFixo) {
@@ -76,6 +77,24 @@ TEST_P(ChamadosDeContrato, GravaVisitasEReconheceAbertos) {
     EXPECT_EQ(outros[0].cdPessoa, 102);
     ASSERT_EQ(listarTecnicos(conexao()).size(), 2u) << "the attendant is no technician";
     EXPECT_EQ(listarTecnicos(conexao())[1].nome, QStringLiteral("TIAGO TECNICO"));
+}
+
+// A technician another program marked active in another case or with
+// trailing blanks ('s', 'S '), or wrote as an employee 'u': missing from the
+// technicians of the contracts' visits. 'n' still leaves one out.
+TEST_P(ChamadosDeContrato, TecnicoComMarcaDeOutroPrograma) {
+    for (const auto& [ativo, ser, listado] : {std::tuple{"s", "U", true}, std::tuple{"S ", "u ", true},
+                                              std::tuple{"n", "U", false}}) {
+        SCOPED_TRACE(std::string(ativo) + "|" + ser);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Pessoa set dsAtivo = :a, Ser = :s where cdPessoa = 52"));
+        q.param(QStringLiteral("a"), QString::fromLatin1(ativo));
+        q.param(QStringLiteral("s"), QString::fromLatin1(ser));
+        q.execSQL();
+        QStringList nomes;
+        for (const TTecnico& t : listarTecnicos(conexao())) nomes << t.nome;
+        EXPECT_EQ(nomes.contains(QStringLiteral("TIAGO TECNICO")), listado) << nomes.join(QLatin1Char(',')).toStdString();
+    }
 }
 
 // The technicians' roles as the back office types them: upper or lower

@@ -1337,6 +1337,157 @@ TEST_P(FormularioDeClientes, LimiteEmEmpateArredondadoNoDigitado) {
     }
 }
 
+// The save from the keyboard (Alt+S) with the keys still in an amount field
+// (the limit, the cash and the instalment discounts, the commission): the
+// field is not left, so its check never ran, and the save took a text that
+// is no number for 0 («Alteração ok!», the limit of 1.500,00 stored as 0,00
+// when "1.500,00" was typed, which the field holds as "1,500,00"; a discount
+// of 5 as 0). Refused with the field's message, the form stays in
+// the alteration with the text as typed, nothing stored; a number is stored
+// rounded on its typed digits, as the field shows it when left.
+TEST_P(FormularioDeClientes, ValorDigitadoSalvoPeloTecladoSemSairDoCampo) {
+    struct Caso {
+        const char* campo;
+        const char* texto;
+        const char* coluna;
+        const char* gravado;   // null: refused, the column as it was
+    };
+    const Caso casos[] = {
+        {"EdtLimite", "1.500,00", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},   // 1,500,00
+        {"EdtLimite", "1,2,3", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtLimite", ",", "Select dsLimCredito From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDescVista", "5,,5", "Select vlDescVista From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDescPrazo", "2..5", "Select vlDescPrazo From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtLimite", "1000,005", "Select dsLimCredito From Cliente Where cdPessoa = 101", "1000,01"},
+        {"EdtLimite", "2,675", "Select dsLimCredito From Cliente Where cdPessoa = 101", "2,68"},
+    };
+    conexao().executar(QStringLiteral("update Cliente set dsLimCredito = 1500, vlDescVista = 5, vlDescPrazo = 3 "
+                                      "where cdPessoa = 101"));
+    const QString invalido = QStringLiteral("Valor inválido: digite um número, com a vírgula para os centavos.");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.texto);
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("101"));
+        const QString antes = valor(QString::fromLatin1(caso.coluna));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        auto* campo = f.findChild<QLineEdit*>(QString::fromLatin1(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        roteiro->roteiro().mostradas.clear();
+        digitar(campo, QString::fromUtf8(caso.texto));
+        const QString digitado = campo->text();   // the field takes a point for the comma
+        QTest::keyClick(campo, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !textos().isEmpty(); }, 5000));
+        if (caso.gravado) {
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+            db::Query q(conexao());
+            q.setSQL(QString::fromLatin1(caso.coluna));
+            q.open();
+            EXPECT_EQ(q.campo(0).asCurrency().formatar(2), QString::fromLatin1(caso.gravado));
+        } else {
+            EXPECT_EQ(textos(), QStringList{invalido});
+            EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+            EXPECT_EQ(campo->text(), digitado);
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), antes);
+        }
+        form.reset();
+    }
+}
+
+// The customer's seller written by another program with its role or its
+// active mark in another case or with trailing blanks («Vendedor », 's'):
+// the register compared them as typed, the seller was missing from the list,
+// the customer showed no seller and the alteration was refused with
+// «Selecione o vendedor!» (the operator had to give the customer another
+// seller). The role and the mark compare as every code and flag does.
+TEST_P(FormularioDeClientes, VendedorComCargoOuMarcaDeOutroPrograma) {
+    const std::pair<const char*, const char*> casos[] = {
+        {"Vendedor ", "S"}, {"vendedor", "s"}, {"VENDEDOR", "S "}, {"Atendente", "s "}};
+    for (const auto& [cargo, ativo] : casos) {
+        SCOPED_TRACE(std::string(cargo) + "|" + ativo);
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("update Cargo set nmCargo = :c where cdCargo = 1"));
+        q.param(QStringLiteral("c"), QString::fromLatin1(cargo));
+        q.execSQL();
+        q.setSQL(QStringLiteral("update Pessoa set dsAtivo = :a where cdPessoa = 50"));
+        q.param(QStringLiteral("a"), QString::fromLatin1(ativo));
+        q.execSQL();
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("101"));
+        EXPECT_EQ(f.CbxVendedor->currentText(), QStringLiteral("MARIA VENDEDORA"));
+        roteiro->roteiro().mostradas.clear();
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        EXPECT_EQ(f.CbxVendedor->currentText(), QStringLiteral("MARIA VENDEDORA"));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+        EXPECT_EQ(valor(QStringLiteral("Select cdPessoa_1 From Cliente Where cdPessoa = 101")), QStringLiteral("50"));
+        form.reset();
+    }
+}
+
+// The other fields checked on leaving, saved from the keyboard (Alt+S) with
+// the keys still in them: a due day past the 30th or zero, a CEP short of a
+// digit and a head office that is no customer were stored without a word
+// («Alteração ok!»), the producer's registration with the comma and dash the
+// field takes. Now the field is left as a Tab leaves it: refused with its
+// message, nothing stored, or stored as leaving makes it.
+TEST_P(FormularioDeClientes, CampoConferidoAoSairSalvoPeloTeclado) {
+    struct Caso {
+        const char* campo;
+        int regraVencimento;   // -1: as stored
+        const char* texto;
+        const char* mensagem;  // null: stored
+        const char* coluna;
+        const char* gravado;   // when stored
+    };
+    const Caso casos[] = {
+        {"EdtDias", 1, "31", "O dia do vencimento não pode ser \"ZERO\", nem maior do que o dia 30 de cada mês!",
+         "Select nrDiaVenc From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtDias", 1, "0", "O dia do vencimento não pode ser \"ZERO\", nem maior do que o dia 30 de cada mês!",
+         "Select nrDiaVenc From Cliente Where cdPessoa = 101", nullptr},
+        {"EdtCep", -1, "0100100", "CEP inválido, favor preencher corretamente.",
+         "Select dsCEP From Endereco Where cdPessoa = 101", nullptr},
+        {"EdtCdMatriz", -1, "999", "Não existe cliente cadastrado com esse código!",
+         "Select cdMatriz From Cliente Where cdPessoa = 101", nullptr},
+        {"MskInscricao2", -1, "12.345-6", nullptr, "Select dsInscricaoEstadual From P_Fisica Where cdPessoa = 101",
+         "123456"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(std::string(caso.campo) + " " + caso.texto);
+        TContextoCadastroCliente ctx = contexto();
+        ctx.matrizDoCliente = true;
+        TFrmCdCliente& f = abrir(ctx);
+        mostrarCliente(QStringLiteral("101"));
+        const QString antes = valor(QString::fromLatin1(caso.coluna));
+        clicar(f.BtnMdAlterar);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        auto* campo = f.findChild<QLineEdit*>(QString::fromLatin1(caso.campo));
+        ASSERT_NE(campo, nullptr);
+        if (f.TabSheet1->isAncestorOf(campo)) f.PgCtrolMdCadastro->setCurrentWidget(f.TabSheet1);
+        if (caso.regraVencimento >= 0) f.RgTpVencimento->setItemIndex(caso.regraVencimento);
+        roteiro->roteiro().mostradas.clear();
+        digitar(campo, QString::fromUtf8(caso.texto));
+        const QString digitado = campo->text();
+        QTest::keyClick(campo, Qt::Key_S, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !textos().isEmpty(); }, 5000));
+        if (caso.mensagem) {
+            EXPECT_EQ(textos(), QStringList{QString::fromUtf8(caso.mensagem)});
+            EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), antes);
+            EXPECT_TRUE(campo->hasFocus());
+            // The CEP keeps what was typed; the head office is cleared, as on leaving.
+            if (campo != f.EdtCdMatriz) {
+                EXPECT_EQ(campo->text(), digitado);
+            }
+        } else {
+            EXPECT_EQ(textos(), QStringList{QStringLiteral("Alteração ok!")});
+            EXPECT_EQ(valor(QString::fromLatin1(caso.coluna)), QString::fromLatin1(caso.gravado));
+        }
+        form.reset();
+    }
+}
+
 // The telephone form opened from the register with the server out of reach
 // (the till's session ended, no new one taken): the operator is told, the
 // register goes on (the failure was swallowed without a word).

@@ -185,6 +185,54 @@ TEST_P(FrmCdRecJuros, CalculoRecusadoDeixaSalvarDesabilitado) {
         }
 }
 
+// The rate or the fine still being typed when "Calcular &taxas" is pressed
+// from the keyboard (Alt+T): the box is not left, so it was never rounded to
+// its three places nor checked. A rate of 0,0335 computed 1,01 on the first
+// instalment (100,00 × 0,0335 % × 30 days) where leaving the box makes it
+// 0,034 and 1,02; a fine of "1,2,3" was taken for none without a word
+// (0,99, Salvar enabled, the simulation printing "1,2,3"). Now the boxes are
+// read as leaving them reads them, and a text that is no number is refused
+// with a message, Salvar still disabled.
+TEST_P(FrmCdRecJuros, TaxaDigitadaCalculadaPeloTecladoSemSairDaCaixa) {
+    struct Caso {
+        bool multa;            // the box typed in: the fine, else the rate
+        const char* texto;
+        const char* mostrado;  // the box after the computation
+        const char* primeira;  // the first instalment's surcharge; null: refused
+    };
+    const Caso casos[] = {
+        {false, "0,0335", "0,034", "1,02"},
+        {false, "0,0334", "0,033", "0,99"},
+        {true, "2,0005", "2,001", "2,99"},   // 2,001 % + 0,99 %: 2,991 is 2,99
+        {true, "1,2,3", nullptr, nullptr},
+        {false, ",", nullptr, nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        ui::RoteiroAtivo roteiro;
+        auto f = abrir();
+        QLineEdit* caixa = caso.multa ? f->EdtMulta : f->EdtJuros;
+        caixa->setFocus();
+        caixa->selectAll();
+        QTest::keyClicks(caixa, QString::fromUtf8(caso.texto));
+        QTest::keyClick(caixa, Qt::Key_T, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f->BtnMdSalvar->isEnabled() || !roteiro.mostradas().empty(); },
+                                    5000));
+        if (caso.primeira) {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            EXPECT_EQ(caixa->text(), QString::fromUtf8(caso.mostrado));
+            EXPECT_EQ(f->SgContas->item(1, 6)->text(), QString::fromUtf8(caso.primeira));
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas().back().texto,
+                      caso.multa ? QStringLiteral("Multa inválida: digite um número, com a vírgula para as casas.")
+                                 : QStringLiteral("Taxa de juros inválida: digite um número, com a vírgula para as casas."));
+            EXPECT_FALSE(f->BtnMdSalvar->isEnabled());
+            EXPECT_TRUE(caixa->hasFocus());
+        }
+    }
+}
+
 // Esc prints the simulation from the rows on screen.
 TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     ui::RoteiroAtivo roteiro;
@@ -205,6 +253,58 @@ TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("102,99"), QStringLiteral("102,00")}));
     EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{QStringLiteral("204,99")});
     EXPECT_TRUE(f->isVisible());
+}
+
+// The simulation printed after the operator changed what was computed: a
+// surcharge typed in the grid (5,00 for the first instalment's 2,99) and a
+// fine typed in its box after computing (5 for the 2 the rows were computed
+// with). The simulation printed the computed 102,99 (total 204,99) under
+// «Multa (%): 5,000», while Salvar stores the grid's 5,00: the customer got a
+// paper that matched neither. Now it prints what Salvar would store and the
+// rate and fine the rows were computed with; a cell that is no amount is
+// said, as Salvar says it, and nothing is printed.
+TEST_P(FrmCdRecJuros, SimulacaoImprimeOQueOSalvarGrava) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+    };
+    QTemporaryDir pasta;
+    rel::SaidaEmPdf saida(pasta.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    auto f = abrir();
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    ASSERT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+    const auto editar = [&](const QString& texto) {
+        f->SgContas->setCurrentCell(1, 6);
+        f->SgContas->editItem(f->SgContas->item(1, 6));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, texto);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    editar(QStringLiteral("5,00"));
+    digitar(f->EdtMulta, QStringLiteral("5"));
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    ASSERT_EQ(saida.documentos.size(), 1);
+    const rel::Documento& d = saida.documentos.first();
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblMulta")).value(0), QStringLiteral("Multa (%): 2,000"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRLblTaxa")).value(0), QStringLiteral("Taxa de Juros diária (%): 0,033"));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("105,00"), QStringLiteral("102,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{QStringLiteral("207,00")});
+
+    editar(QStringLiteral("5,0x"));
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    EXPECT_EQ(saida.documentos.size(), 1);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Valor inválido na parcela 000100-1/3."));
+    rel::definirSaida(anterior);
+
+    editar(QStringLiteral("5,00"));
+    apertar(f->BtnMdSalvar);
+    EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(5));
 }
 
 // The printed simulation over a range that ends at a month's end (29/02

@@ -225,6 +225,90 @@ TEST_P(JurosParcelas, ObservacaoInteiraOuRecusada) {
     EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString(), longa);
 }
 
+// The sale's cancelled mark as another program leaves it: 'N' (or NULL, as
+// this program writes) is a live sale whose overdue instalments are listed
+// and take their surcharge; 'S' in any case, with the instalments left open
+// by the program that cancelled it, is a cancelled sale: nothing listed,
+// nothing written, as the settlement does not offer it either.
+TEST_P(JurosParcelas, VendaCanceladaPorOutroProgramaSemJuros) {
+    const struct {
+        const char* marca;  // null: NULL
+        int listadas;
+        const char* acrescimo;
+    } casos[] = {
+        {nullptr, 2, "2,00"}, {"N", 2, "2,00"}, {"n ", 2, "2,00"},
+        {"S", 0, "0,00"},     {"s", 0, "0,00"}, {"S ", 0, "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0 where cdPessoa = 51"));
+        executar(QStringLiteral("update Lancto set dsCancelado = :c where dsLancamento = '000100'"),
+                 {{"c", c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()}});
+        QList<TParcelaJuros> l = carregar();
+        EXPECT_EQ(l.size(), c.listadas);
+        if (!l.isEmpty()) {
+            calcularJurosDasParcelas(l, m("2"), Currency());
+            gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        }
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m(c.acrescimo));
+        EXPECT_EQ(carregar(QStringLiteral("000100")).size(), c.listadas);
+    }
+}
+
+// The discount and the observation typed in the grid. On the instalment due
+// today (its surcharge computed 0,00) they were dropped while the save said
+// it had altered the instalments; now they are written (no surcharge added,
+// no question asked). A discount above what the instalment owes with its
+// new surcharge (150,00 on 100,00 + 2,00) made its balance negative: neither
+// paid nor owed, it left the list. Refused with a message, nothing written.
+TEST_P(JurosParcelas, DescontoDaGradeGravadoOuRecusado) {
+    const auto gravado = [this](const char* documento) -> QString {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select vlAcrescimo, vlDesconto, dsObservacao from Parcela where cdPessoa = 51 and "
+                                "dsDocumento = :d"));
+        q.param(QStringLiteral("d"), QString::fromLatin1(documento));
+        q.open();
+        return q.campo(0).asCurrency().formatar(2) + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2) +
+               QLatin1Char(' ') + q.campo(2).asString().trimmed();
+    };
+    QList<TParcelaJuros> l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    ASSERT_EQ(l[1].diasAtraso, 0);
+    l[0].desconto = m("150");
+    try {
+        gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        ADD_FAILURE() << "gravou um desconto maior que a parcela";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), mensagemDescontoAlemDoDevido(QStringLiteral("000100-1/3"), m("150"), m("102")));
+    }
+    EXPECT_EQ(gravado("000100-1/3"), QStringLiteral("0,00 0,00 obs"));
+    EXPECT_EQ(carregar().size(), 2);
+
+    l[0].desconto = m("102");   // all it owes: allowed
+    l[1].acrescimo = Currency();
+    l[1].desconto = m("10");
+    l[1].observacao = QStringLiteral("DESCONTO COMBINADO");
+    int perguntas = 0;
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, [&](const TParcelaJuros&) { return ++perguntas, true; }),
+              2);
+    EXPECT_EQ(perguntas, 0);
+    EXPECT_EQ(gravado("000100-1/3"), QStringLiteral("2,00 102,00 obs"));
+    EXPECT_EQ(gravado("000100-2/3"), QStringLiteral("0,00 10,00 DESCONTO COMBINADO"));
+
+    // A value another program left beyond the cent owes at the cent the till
+    // charges: 100,005 + 2,00 is 102,01, and a discount of all of it is taken.
+    executar(QStringLiteral("update Parcela set vlValor = 100.005, vlDesconto = 0 where cdPessoa = 51 and "
+                            "dsDocumento = '000100-2/3'"));
+    l = carregar();
+    ASSERT_EQ(l.size(), 1);   // 000100-1/3 owes nothing now
+    ASSERT_EQ(l[0].documento, QStringLiteral("000100-2/3"));
+    l[0].calculado = true;
+    l[0].acrescimo = m("2");
+    l[0].desconto = m("102,01");
+    EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 1);
+}
+
 TEST_P(JurosParcelas, TaxaConfiguradaComSuasCasas) {
     EXPECT_DOUBLE_EQ(lerTaxaJurosDia(modulo().conexao()), 0.0);   // no configuration row
     executar(QStringLiteral("delete from Configuracao"));

@@ -163,6 +163,32 @@ TEST_P(RecebimentoCartao, ListasETaxas) {
     EXPECT_DOUBLE_EQ(lerTaxaCartao(modulo().conexao(), 999, TipoCartaoReceber::Debito), 0);
 }
 
+// The active mark of a card company or a card written by another program
+// in another case or with trailing blanks ('s', 'S '): the settlement's
+// lists compared it as typed and the company and its card were missing (no
+// card receipt for them), while 'n' still leaves a card out.
+TEST_P(RecebimentoCartao, MarcaDeAtivoDeOutroPrograma) {
+    const struct {
+        const char* adm;
+        const char* cartao;
+        const char* inativo;
+    } casos[] = {{"s", "S ", "n"}, {"S ", "s", "N "}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.adm) + "|" + c.cartao + "|" + c.inativo);
+        executar(QStringLiteral("update Pessoa set dsAtivo = :a where cdPessoa = 40"), {{"a", QString::fromLatin1(c.adm)}});
+        executar(QStringLiteral("update Pessoa set dsAtivo = :a where cdPessoa = 60"),
+                 {{"a", QString::fromLatin1(c.cartao)}});
+        executar(QStringLiteral("update Pessoa set dsAtivo = :a where cdPessoa = 61"),
+                 {{"a", QString::fromLatin1(c.inativo)}});
+        const auto adms = lerAdministradorasCartao(modulo().conexao());
+        ASSERT_EQ(adms.size(), 1);
+        EXPECT_EQ(adms[0].second, 40);
+        const auto cartoes = lerCartoesDaAdministradora(modulo().conexao(), 40);
+        ASSERT_EQ(cartoes.size(), 1);
+        EXPECT_EQ(cartoes[0], qMakePair(QStringLiteral("VISA LOJA"), 60));
+    }
+}
+
 // The card list of the settlement screen shows names with letters beyond
 // ASCII in capitals on every engine (SQLite's UPPER folds only ASCII).
 TEST_P(RecebimentoCartao, NomeDoCartaoComAcentoEmMaiusculas) {

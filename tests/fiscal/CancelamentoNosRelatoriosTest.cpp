@@ -671,6 +671,94 @@ TEST_P(CancelamentoNosRelatorios, CreditoVoltaSoAosDocumentosDaVendaCancelada) {
     }
 }
 
+// A sale stored before its receipts named it (001001, 30,00 of credit, all
+// of CR1) and a later one that names them (001002, 50,00 of CR2), both of
+// the customer 5. The old sale's credit goes back by the largest
+// amortisation, which was CR2, the later sale's: CR2 got 30,00 back, and
+// the later sale's own cancellation then found only 20,00 amortised on it
+// and gave back 20,00 of its 50,00 (70,00 free in the end instead of
+// 100,00, 30,00 of the customer's credit lost). What the receipts naming a
+// sale settled is that sale's: the old rule gives back only from the rest,
+// in either order of cancelling.
+TEST_P(CancelamentoNosRelatorios, CreditoDeVendaAntigaNaoVemDoDocumentoDeOutraVenda) {
+    struct Caso {
+        const char* nome;
+        int primeira;   // index of the sale cancelled first (0: 001001, the old one)
+        QStringList depoisDaPrimeira;
+        const char* disponivelDepoisDaPrimeira;
+    };
+    const Caso casos[] = {
+        {"antiga primeiro", 0, {QStringLiteral("CR1-1/1 0,00 aberto"), QStringLiteral("CR2-1/1 50,00 aberto")}, "50,00"},
+        {"nova primeiro", 1, {QStringLiteral("CR1-1/1 30,00 pago"), QStringLiteral("CR2-1/1 0,00 aberto")}, "70,00"},
+    };
+    const auto documentos = [this] {
+        QStringList r;
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsDocumento, vlAmortizado, dtPagamento from Parcela where cdPessoa = 5 "
+                                "and dsStatus = 'Y' order by dsDocumento"));
+        q.open();
+        for (; !q.eof(); q.next())
+            r << q.campo(0).asString().trimmed() + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2) +
+                     (q.campo(2).isNull() ? QStringLiteral(" aberto") : QStringLiteral(" pago"));
+        return r;
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Parcela",
+                                "delete from Lancto", "delete from Caixa", "delete from IteLcto"})
+            conexao().executar(QString::fromLatin1(sql));
+        for (const auto& [lancamento, valor, vencimento] : {std::tuple{"CR1", 30, -10}, std::tuple{"CR2", 70, -9}}) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                    "vlAcrescimo, vlDesconto) values (:L, 5, 'Y', :D, :V, 0, 0)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(lancamento));
+            q.param(QStringLiteral("D"), QDate::currentDate().addDays(-30));
+            q.param(QStringLiteral("V"), Currency::deDouble(valor));
+            q.execSQL();
+            q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, "
+                                    "vlValor, dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) "
+                                    "values (:L, 5, 'Y', 1, :DOC, :V, :D, 0, 0, 0)"));
+            q.param(QStringLiteral("L"), QString::fromLatin1(lancamento));
+            q.param(QStringLiteral("DOC"), QString::fromLatin1(lancamento) + QStringLiteral("-1/1"));
+            q.param(QStringLiteral("V"), Currency::deDouble(valor));
+            q.param(QStringLiteral("D"), QDate::currentDate().addDays(vencimento));
+            q.execSQL();
+        }
+        QStringList numeros;
+        for (const int credito : {30, 50}) {
+            TDadosLiquidacaoCredito dados;
+            dados.cdPessoa = 5;
+            dados.vendedor = 7;
+            dados.modo = QStringLiteral("S");
+            TLiquidacaoCreditoCliente liquidacao(dados);
+            numeros << vender(
+                5, 1000 + numeros.size(),
+                [credito](TPagamentoComposto& p) {
+                    p.addPagamentoEmCredito(Currency::deDouble(credito));
+                    p.addPagamentoEmDinheiro(Currency::deDouble(90 - credito), Currency::deDouble(90 - credito));
+                },
+                &liquidacao);
+            if (numeros.size() == 1) {
+                // As stored before the receipts named the sale.
+                conexao().executar(QStringLiteral("update Recibo set dsLancamentoVenda = null, dsStatusVenda = null, "
+                                                  "cdPessoaVenda = null"));
+                conexao().executar(QStringLiteral("update Lancto set vlCreditoBaixado = null"));
+            }
+        }
+        ASSERT_EQ(numeros, (QStringList{QStringLiteral("001001"), QStringLiteral("001002")}));
+        ASSERT_EQ(documentos(), (QStringList{QStringLiteral("CR1-1/1 30,00 pago"), QStringLiteral("CR2-1/1 50,00 aberto")}));
+        cancelar(numeros.at(caso.primeira));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(documentos(), caso.depoisDaPrimeira);
+        EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2),
+                  QString::fromLatin1(caso.disponivelDepoisDaPrimeira));
+        cancelar(numeros.at(1 - caso.primeira));
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(documentos(), (QStringList{QStringLiteral("CR1-1/1 0,00 aberto"), QStringLiteral("CR2-1/1 0,00 aberto")}));
+        EXPECT_EQ(TLiquidacaoCreditoCliente::creditoDisponivel(conexao(), 5).formatar(2), QStringLiteral("100,00"));
+    }
+}
+
 // The loyalty prize paid part of a sale's credit (20,00 of 40,00): the
 // sale spends the customer's points (250, from yesterday's purchase of
 // 2 500,00), and its cancellation gives them back once: 250 again, as
