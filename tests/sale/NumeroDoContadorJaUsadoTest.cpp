@@ -109,6 +109,47 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorNaoTomaONumeroDeUmaPrevendaAVende
     }
 }
 
+// The counter far behind the numbers held: a store that brought its history
+// from another program keeps its launches (the consumer's 001001 to 002100)
+// while the counter starts below them, or pre-sales numbered elsewhere wait
+// ahead of it. The counter gave up after 1000 numbers passed over and gave
+// the first one back: the consumer's sale was refused with the engine's text
+// (the key of Lancto) at every F2, the counter rolled back with it; over
+// pre-sales it took 001001, which its pre-sale then could not be sold with.
+// It goes on now to the first number nobody holds, however far.
+TEST_P(NumeroDoContadorJaUsado, ContadorMuitoAtrasDosNumerosJaTomados) {
+    struct Caso {
+        const char* nome;
+        int ultimoLancamento;   // the customer's launches 1001 up to this one
+        int ultimaPrevenda;     // pre-sales to be sold from there up to this one
+    };
+    for (const Caso& caso : {Caso{"launches of the customer", 2100, 0}, Caso{"pre-sales to be sold", 1000, 2100},
+                             Caso{"launches, then pre-sales", 1600, 2100}}) {
+        SCOPED_TRACE(caso.nome);
+        db::Conexao& c = conexao();
+        c.executar(QStringLiteral("delete from Orcamento"));
+        for (const char* t : {"Caixa", "Parcela", "IteLcto", "IteLctoLote", "Lancto", "Recibo", "IteRecibo"})
+            c.executar(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = 1000"));
+        if (caso.ultimoLancamento > 1000)
+            c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) with recursive g(n) as "
+                                      "(select 1001 union all select n + 1 from g where n < %1) "
+                                      "select '00' || n, 5, 'F' from g")
+                           .arg(caso.ultimoLancamento));
+        if (caso.ultimaPrevenda > 0)
+            c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) with recursive g(n) as "
+                                      "(select %1 union all select n + 1 from g where n < %2) select n, 9 from g")
+                           .arg(caso.ultimoLancamento + 1)
+                           .arg(caso.ultimaPrevenda));
+        EXPECT_EQ(vender(50), QStringLiteral("002101"));
+        EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select nrPedidos from Sequencial")), 2101);
+        EXPECT_EQ(vender(40), QStringLiteral("002102"));
+        EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select count(*) from Lancto where cdPessoa = 5 and "
+                                                             "vlValor in (40, 50)")),
+                  2);
+    }
+}
+
 // A pre-sale made after the counter gave its number: the counter sold 002001
 // to customer 5 when no pre-sale held it, then the pre-sale 2001 of customer 5
 // came in. Its sale to customer 5 was refused with the engine's text (the key

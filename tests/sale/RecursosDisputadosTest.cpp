@@ -378,6 +378,35 @@ TEST_P(RecursosDisputados, PrevendaEContadorDoMesmoClienteAoMesmoTempo) {
     }
 }
 
+// Two tills selling from the counter to the same customer at once, with the
+// customer's launches just after the counter: none, a few (passed over in the
+// first walk) or more than that walk (1500, a history brought from another
+// program). The second till waits for the counter's row and works its number
+// out again from the first till's: the two numbers follow the held ones, one
+// each, nothing refused.
+TEST_P(RecursosDisputados, ContadorComNumerosDoClienteAFrenteEmDoisCaixas) {
+    int base = 10000;   // five digits: the launch's text is '0' and the number
+    for (const int tomados : {0, 5, 1500}) {
+        for (int rodada = 0; rodada < 3; ++rodada, base += 2000) {
+            SCOPED_TRACE(QStringLiteral("%1 tomados, rodada %2").arg(tomados).arg(rodada).toStdString());
+            executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(base));
+            if (tomados > 0)
+                executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) with recursive g(n) "
+                                        "as (select %1 union all select n + 1 from g where n < %2) "
+                                        "select '0' || n, 2, 'F' from g")
+                             .arg(base + 1)
+                             .arg(base + tomados));
+            const Disputa d = disputar([](VendaEmBranco& v) { v.dest._CODIGO = QStringLiteral("2"); });
+            EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(d.mensagens.isEmpty()) << d.mensagens.join(QLatin1Char('\n')).toStdString();
+            QStringList gravadas = d.gravadas;
+            gravadas.sort();
+            EXPECT_EQ(gravadas, (QStringList{QStringLiteral("%1").arg(base + tomados + 1, 6, 10, QLatin1Char('0')),
+                                             QStringLiteral("%1").arg(base + tomados + 2, 6, 10, QLatin1Char('0'))}));
+        }
+    }
+}
+
 // Comanda 11 (its own pre-sale 901) loaded on one till, while another till
 // merges it with comanda 12, or sells it on its own (an installation without
 // the in-use mark); then the first till abandons its sale with the comanda
