@@ -48,9 +48,6 @@ int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
 
 namespace {
 
-// How many numbers in a row held by pre-sales the merge passes over.
-constexpr int NUMEROS_DE_PREVENDA_PASSADOS = 1000;
-
 // The table's mark is recorded with its owner: the database keeps owners and
 // the till has an id.
 bool mesaComDono(const db::Conexao& conexao, const TDonoDaMarca& dono) {
@@ -120,15 +117,20 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     // already (pre-sales made elsewhere are numbered apart from the counter)
     // is passed over: the counter moves on under the same lock.
     int n = 0;
-    for (int passados = 0;; ++passados) {
+    {
         bool ok = false;
         n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
         if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
-        // A launch's number too (of anyone: the buyer is known only at the
-        // sale, which keeps this number): a launch outlives its pre-sale
-        // when the pre-sale is deleted with the sale's cancellation.
-        q.setSQL(QStringLiteral("Select (Select count(*) From Orcamento Where nrOrcamento = :N) + (Select count(*) "
-                                "From Lancto Where dsLancamento in (:NUMERO, :DIGITADO))"));
+    }
+    // A launch's number too (of anyone: the buyer is known only at the
+    // sale, which keeps this number): a launch outlives its pre-sale when the
+    // pre-sale is deleted with the sale's cancellation. However far the held
+    // numbers go (a history brought from another program): the rows are
+    // finite, and the counter stands past them afterwards.
+    const int tomado = n;
+    q.setSQL(QStringLiteral("Select (Select count(*) From Orcamento Where nrOrcamento = :N) + (Select count(*) "
+                            "From Lancto Where dsLancamento in (:NUMERO, :DIGITADO))"));
+    for (;; ++n) {
         q.param(QStringLiteral("N"), n);
         q.param(QStringLiteral("NUMERO"), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
         q.param(QStringLiteral("DIGITADO"), QString::number(n));
@@ -136,10 +138,11 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         const bool livre = q.campo(0).asInteger() == 0;
         q.close();
         if (livre) break;
-        if (passados >= NUMEROS_DE_PREVENDA_PASSADOS)
-            throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda: os próximos %1 números do "
-                                         "contador já são de outras pré-vendas ou lançamentos.")
-                              .arg(NUMEROS_DE_PREVENDA_PASSADOS + 1));
+    }
+    if (n != tomado) {
+        q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = :N Where cdCodigo = 1"));
+        q.param(QStringLiteral("N"), n);
+        q.execSQL();
     }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
