@@ -146,8 +146,22 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
-    // The listed tables, held at once in the tables' order, before the
-    // finish of each comanda looks at them one by one in the list's order.
+    // The comandas' pre-sales are taken first: unprinted and, where loaded
+    // pre-sales are marked, held by no till. Then the listed tables, held at
+    // once in the tables' order, before the finish of each comanda looks at
+    // them one by one in the list's order: pre-sales before tables, as the
+    // store of a comanda's sale and the merge's undo take them (a sale
+    // holding its pre-sale waits for no table this merge holds meanwhile).
+    for (const TComandaListada& c : comandas) {
+        q.setSQL(verificarEmUso_
+                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N'"));
+        q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
+        exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
+                              QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
+    }
     {
         QList<int> mesas;
         for (const TComandaListada& c : comandas) mesas << c.mesa;
@@ -165,16 +179,6 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         const TComandaListada& c = comandas[linha];
         const int m = c.nrOrcamento;
         const QString qual = QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa);
-
-        // The comanda's pre-sale is taken: unprinted and, where loaded
-        // pre-sales are marked, held by no till.
-        q.setSQL(verificarEmUso_
-                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
-                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N'"));
-        q.param(QStringLiteral("nrOrcamento"), m);
-        exigirUmaLinha(q, qual + QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
 
         // The comanda itself: still open and not merged yet.
         q.setSQL(QStringLiteral("update comanda set OrcamentoPrincipal = :OrcamentoPrincipal where nrComanda = "

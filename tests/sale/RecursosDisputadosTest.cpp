@@ -979,6 +979,71 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
         << " 902: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 902")).toStdString();
 }
 
+// Comanda 12 sold on one till while another merges it with comanda 13 of
+// table 3. The sale holds the comanda's pre-sale and then its table; the
+// merge held the tables first and then claimed the pre-sales: on PostgreSQL
+// (the sale held by a test trigger just after its claim of pre-sale 902,
+// the merge started then) each waited for the other and the engine ended
+// one with its deadlock text. One of the two takes the comanda now and the
+// other is told in words; the comanda is never both sold and merged.
+TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_prevenda() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4754); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_prevenda AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
+                                "(NEW.nrOrcamento = 902) EXECUTE FUNCTION kelv_espera_prevenda()"));
+        executar(QStringLiteral("select pg_advisory_lock(4754)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString gravada, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("12"), 2, 902},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4754)"));
+    }
+    venda.join();
+    juntar.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_prevenda ON Orcamento"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(tudo.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive)) << tudo.toStdString();
+    EXPECT_NE(gravada.isEmpty(), juntada == 0) << "one of the two takes the comanda: " << tudo.toStdString();
+    if (pg) {
+        // The sale claimed the pre-sale first: the merge is the one told.
+        EXPECT_FALSE(gravada.isEmpty()) << tudo.toStdString();
+        EXPECT_EQ(erroJuncao, QStringLiteral("A comanda 12 da mesa 2 já foi faturada, juntada a outra ou está em uso "
+                                             "em outro caixa."));
+    }
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsLancamento = '000902'")) +
+                  contar(QStringLiteral("select count(*) from Comanda where nrComanda = 12 and OrcamentoPrincipal is "
+                                        "not null")),
+              1);
+}
+
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
 // 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
 // sale frees its first table and finishes the other: taken in the list's
