@@ -13,6 +13,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -111,11 +112,39 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     db::Transacao transacao(conexao_);
     db::Query q(conexao_);
 
-    // The number first, under the counter's write lock held to the commit;
-    // the key's row names it, so that a stop before the till records the
-    // number is settled by the key. A number a pre-sale or a launch holds
-    // already (pre-sales made elsewhere are numbered apart from the counter)
-    // is passed over: the counter moves on under the same lock.
+    // The comandas' pre-sales are taken first, in their numbers' order (two
+    // merges of the same comandas wait for each other at the first):
+    // unprinted and, where loaded pre-sales are marked, held by no till. Then
+    // the listed tables, held at once in the tables' order, before the finish
+    // of each comanda looks at them one by one in the list's order: pre-sales
+    // before tables, as the store of a comanda's sale and the merge's undo
+    // take them (a sale holding its pre-sale waits for no table this merge
+    // holds meanwhile).
+    QList<TComandaListada> emOrdem = comandas;
+    std::stable_sort(emOrdem.begin(), emOrdem.end(),
+                     [](const TComandaListada& a, const TComandaListada& b) { return a.nrOrcamento < b.nrOrcamento; });
+    for (const TComandaListada& c : emOrdem) {
+        q.setSQL(verificarEmUso_
+                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N'"));
+        q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
+        exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
+                              QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
+    }
+    {
+        QList<int> mesas;
+        for (const TComandaListada& c : comandas) mesas << c.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
+    // Then the number, under the counter's write lock held to the commit
+    // (last, as the store of a comanda's sale counts its note on the panel
+    // after its pre-sales and tables); the key's row names it, so that a
+    // stop before the till records the number is settled by the key. A
+    // number a pre-sale or a launch holds already (pre-sales made elsewhere
+    // are numbered apart from the counter) is passed over: the counter moves
+    // on under the same lock.
     int n = 0;
     {
         bool ok = false;
@@ -146,27 +175,6 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
-    // The comandas' pre-sales are taken first: unprinted and, where loaded
-    // pre-sales are marked, held by no till. Then the listed tables, held at
-    // once in the tables' order, before the finish of each comanda looks at
-    // them one by one in the list's order: pre-sales before tables, as the
-    // store of a comanda's sale and the merge's undo take them (a sale
-    // holding its pre-sale waits for no table this merge holds meanwhile).
-    for (const TComandaListada& c : comandas) {
-        q.setSQL(verificarEmUso_
-                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
-                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N'"));
-        q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
-        exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
-                              QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
-    }
-    {
-        QList<int> mesas;
-        for (const TComandaListada& c : comandas) mesas << c.mesa;
-        travarMesasEmOrdem(q, mesas);
-    }
 
     Currency valor, desconto, servico;
     int vendedor = 0;

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <barrier>
 #include <functional>
 #include <thread>
@@ -141,8 +142,9 @@ protected:
 
     // Comanda 12 (pre-sale 902, table 2) sold alone by the real store on a
     // connection of its own, as the sale screen stores a comanda: its
-    // number, or "" with `erro` telling why.
-    QString venderComanda12(const QString& stringConexao, QString& erro) {
+    // number, or "" with `erro` telling why; `painel`: the issuer counts its
+    // notes on the panel.
+    QString venderComanda12(const QString& stringConexao, QString& erro, bool painel = false) {
         try {
             db::Conexao c(QStringLiteral("Venda"));
             c.definirStringConexao(stringConexao);
@@ -165,6 +167,7 @@ protected:
                 v.v.listaDePrevendas = &prevendas;
                 v.v.listaDeMesas = &mesas;
                 v.v.UsaDulmDelivery = true;
+                v.v.painel = painel;
             });
         } catch (const std::exception& e) {
             erro = mensagemDe(e);
@@ -1042,6 +1045,69 @@ TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
                   contar(QStringLiteral("select count(*) from Comanda where nrComanda = 12 and OrcamentoPrincipal is "
                                         "not null")),
               1);
+}
+
+// The same with the panel counting the notes: the sale of comanda 12 counts
+// its note on the counter's row after it holds its table, and a merge of the
+// other comanda of table 2 (11) with 13 holds that row from its start. On
+// PostgreSQL (the merge held by a test trigger after its claim of pre-sale
+// 901, the sale started then) each waited for the other, and the sale was
+// refused with the engine's deadlock text. Both take now: the merge holds
+// the counter last, after the tables, as the sale does.
+TEST_P(RecursosDisputados, ComandaVendidaComPainelEOutraDaMesaJuntadaAoMesmoTempo) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_juncao() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4755); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_juncao AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
+                                "(NEW.nrOrcamento = 901) EXECUTE FUNCTION kelv_espera_juncao()"));
+        executar(QStringLiteral("select pg_advisory_lock(4755)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString gravada, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::atomic<bool> vendaTerminada = false;
+    std::thread venda([&] {
+        gravada = venderComanda12(stringConexao, erroVenda, true);
+        vendaTerminada = true;
+    });
+    if (pg) {
+        // The sale either waits for the merge or goes through while the
+        // merge is held.
+        esperarSessoesEmBloqueio(modulo().conexao(), 2, [&] { return vendaTerminada.load(); });
+        executar(QStringLiteral("select pg_advisory_unlock(4755)"));
+    }
+    juntar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_juncao ON Orcamento"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(gravada.isEmpty()) << tudo.toStdString();
+    EXPECT_GT(juntada, 0) << tudo.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
+        << "mesa 2 com a comanda 11 na pré-venda juntada " << juntada;
 }
 
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
