@@ -532,12 +532,25 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
                                                     : QString()));
     q.param(QStringLiteral("principal"), nrOrcamento);
     q.execSQL();
+    // The comandas' pre-sales first (in their numbers' order), then their
+    // tables held at once in the tables' order, before each is put back: as
+    // a merge and the store of a comanda's sale take them, so that neither
+    // holds a table this undo waits for while waiting for one it holds.
+    {
+        QList<int> emOrdem = orcamentos;
+        std::sort(emOrdem.begin(), emOrdem.end());
+        for (const int m : emOrdem) {
+            q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
+            q.param(QStringLiteral("nrOrcamento"), m);
+            q.execSQL();
+        }
+        QList<int> mesas;
+        for (const Antes& a : antes)
+            if (a.guardado) mesas << a.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
     for (qsizetype k = 0; k < orcamentos.size(); ++k) {
-        const int m = orcamentos[k];
         const Antes& a = antes[k];
-        q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
-        q.param(QStringLiteral("nrOrcamento"), m);
-        q.execSQL();
         if (a.guardado) {
             // The table exactly as the merge found it (the progress went back
             // above).

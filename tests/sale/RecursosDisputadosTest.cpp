@@ -1110,6 +1110,87 @@ TEST_P(RecursosDisputados, ComandaVendidaComPainelEOutraDaMesaJuntadaAoMesmoTemp
         << "mesa 2 com a comanda 11 na pré-venda juntada " << juntada;
 }
 
+// A merge undone on one till while another merges comandas of the same two
+// tables. The undo put back each comanda's pre-sale and table in the
+// comandas' order (comanda 10 of table 3, then 12 of table 2), the merge
+// holds its tables in the tables' order (2, then 3): on PostgreSQL (the undo
+// held by a test trigger once it wrote table 3, the merge started then) each
+// waited for the other and the engine ended one with its deadlock text. The
+// undo now puts back the pre-sales first and then holds the tables in their
+// order: both take.
+TEST_P(RecursosDisputados, JuncaoDesfeitaEOutraJuncaoNasMesmasMesas) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    // Comanda 10 (a water, 2,50) on table 3, its pre-sale 910.
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (910, 7, 1, 'C', "
+                            "'2024-01-02 20:10:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                            "dsSituacao) values (910, 1, 2, 1, 2.5, 0, '')"));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (910, '')"));
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (10, 910, 0)"));
+    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) "
+                            "values (910, 'E', '2024-01-02 20:10:00.000', 'N')"));
+    const TResultadoJuncao j = TJuncaoComandas(modulo().conexao(), false)
+                                   .juntar({TComandaListada{QStringLiteral("12"), 2, 902},
+                                            TComandaListada{QStringLiteral("10"), 3, 910}},
+                                           QDate::currentDate());
+    ASSERT_GT(j.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa3() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4756); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa3 AFTER UPDATE ON Mesa FOR EACH ROW WHEN "
+                                "(NEW.cdMesa = 3) EXECUTE FUNCTION kelv_espera_mesa3()"));
+        executar(QStringLiteral("select pg_advisory_lock(4756)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QList<int> devolvidas;
+    QString erroDesfazer, erroJuncao;
+    int juntada = 0;
+    std::atomic<bool> desfeita = false;
+    std::thread desfazer([&] {
+        try {
+            db::Conexao c(QStringLiteral("Desfazer"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            devolvidas = TJuncaoComandas::desfazer(c, j.nrOrcamento);
+        } catch (const std::exception& e) {
+            erroDesfazer = mensagemDe(e);
+        }
+        desfeita = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return desfeita.load(); }), 1);
+    }
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4756)"));
+    }
+    desfazer.join();
+    juntar.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa3 ON Mesa"));
+    }
+    EXPECT_EQ(devolvidas, (QList<int>{10, 12})) << erroDesfazer.toStdString();
+    EXPECT_GT(juntada, 0) << erroJuncao.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("2"));
+}
+
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
 // 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
 // sale frees its first table and finishes the other: taken in the list's
