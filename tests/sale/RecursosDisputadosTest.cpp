@@ -1191,6 +1191,94 @@ TEST_P(RecursosDisputados, JuncaoDesfeitaEOutraJuncaoNasMesmasMesas) {
               QStringLiteral("2"));
 }
 
+// A merged pre-sale (11 of table 2 with 13 of table 3) sold with the panel
+// on one till while another merges the other comandas of the same tables
+// crossed (14 of table 3 with 12 of table 2). The merge holds its pre-sales,
+// both tables and the counter (on PostgreSQL held there by a test trigger
+// when it claims its first comanda), then the sale starts: it holds its
+// pre-sale and waits for the tables, and takes the counter after them. Both
+// take, and both tables stay in use with the new merge's bills.
+TEST_P(RecursosDisputados, JuntadaVendidaEnquantoJuncaoCruzadaNasMesmasMesas) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    comanda14NaMesa3();
+    const TResultadoJuncao j1 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                             TComandaListada{QStringLiteral("13"), 3, 903}},
+                                            QDate::currentDate());
+    ASSERT_GT(j1.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4757); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_cruzada AFTER UPDATE ON Comanda FOR EACH ROW WHEN "
+                                "(OLD.OrcamentoPrincipal IS NULL AND NEW.OrcamentoPrincipal IS NOT NULL) "
+                                "EXECUTE FUNCTION kelv_espera_cruzada()"));
+        executar(QStringLiteral("select pg_advisory_lock(4757)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString vendida, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::atomic<bool> juncaoTerminada = false;
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("14"), 3, 904},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+        juncaoTerminada = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return juncaoTerminada.load(); }), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("VendaJuntada"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("%1").arg(j1.nrOrcamento, 6, 10, QLatin1Char('0'));
+            p->_codigoCliente = 1;
+            p->_isComanda = true;
+            p->_cdMesa = QStringLiteral("2");
+            prevendas.Add(std::move(p));
+            vendida = gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QStringLiteral("1");
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &j1.mesas;
+                v.v.UsaDulmDelivery = true;
+                v.v.painel = true;
+            });
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4757)"));
+    }
+    juntar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_cruzada ON Comanda"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(vendida.isEmpty()) << tudo.toStdString();
+    EXPECT_GT(juntada, 0) << tudo.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("2"));
+}
+
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
 // 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
 // sale frees its first table and finishes the other: taken in the list's
