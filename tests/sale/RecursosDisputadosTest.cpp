@@ -1279,6 +1279,84 @@ TEST_P(RecursosDisputados, JuntadaVendidaEnquantoJuncaoCruzadaNasMesmasMesas) {
               QStringLiteral("2"));
 }
 
+// Two pre-sales of two customers (2 and 8) sold at once on two tills
+// (neither takes the launch counter nor the other's customer), one with rice
+// then beans (products 3 and 4), the other with beans then rice. Each store
+// moved the stock in an order of its items: on PostgreSQL (each held by a
+// test trigger once it moved its first product, the second started after
+// the first was held) each waited for the other's product and the engine
+// ended one with its deadlock text. The stock now moves in the products'
+// order: both take, and the stock went down by both.
+TEST_P(RecursosDisputados, DuasVendasComOsMesmosProdutosEmOrdemTrocada) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (3001, 2, 'N'), "
+                            "(3002, 8, 'N')"));
+    const qint64 arroz = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3"));
+    const qint64 feijao = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4"));
+    if (pg) {
+        // Each store held at its first product moved, whichever it is (before
+        // the row: the row's lock is taken, and an after trigger would wait
+        // for the statement's end).
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
+                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
+                                "PERFORM pg_advisory_xact_lock_shared(4758); END IF; RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_estoque()"));
+        executar(QStringLiteral("select pg_advisory_lock(4758)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    const auto vender = [&](int prevenda, int cliente, const QStringList& produtos, QString& erro) -> QString {
+        try {
+            db::Conexao c(QStringLiteral("Venda%1").arg(prevenda));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            VendaEmBranco venda(c, prevenda - 3000);
+            for (const QString& produto : produtos) venda.item(produto, 1, 10);
+            venda.pagamento.valor = venda.totais._vTotalNF;
+            venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+            venda.dest._CODIGO = QString::number(cliente);
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QString::number(prevenda).rightJustified(6, QLatin1Char('0'));
+            p->_codigoCliente = cliente;
+            prevendas.Add(std::move(p));
+            venda.v.listaDePrevendas = &prevendas;
+            TGravacaoVenda g(c, nullptr);
+            return g.salvarNotaFiscal_Fase2(venda.v) ? g.numeroDaNota : QString();
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+        return {};
+    };
+    QString v1, v2, e1, e2;
+    std::atomic<bool> primeiraTerminada = false;
+    std::thread t1([&] {
+        v1 = vender(3001, 2, {QStringLiteral("3"), QStringLiteral("4")}, e1);
+        primeiraTerminada = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return primeiraTerminada.load(); }), 1);
+    }
+    std::thread t2([&] { v2 = vender(3002, 8, {QStringLiteral("4"), QStringLiteral("3")}, e2); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4758)"));
+    }
+    t1.join();
+    t2.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = e1 + QStringLiteral(" / ") + e2 + QStringLiteral(" / ") + mostradas.join(QStringLiteral(" | "));
+    EXPECT_EQ(v1, QStringLiteral("003001")) << tudo.toStdString();
+    EXPECT_EQ(v2, QStringLiteral("003002")) << tudo.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3")), arroz - 2);
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4")), feijao - 2);
+}
+
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
 // 14 of table 3 with 12 of table 2), then sold on two tills at once. Each
 // sale frees its first table and finishes the other: taken in the list's
