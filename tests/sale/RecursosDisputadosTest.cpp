@@ -10,6 +10,8 @@
 
 #include "core/NEGCliente.h"
 #include "customers/CadastroCliente.h"
+#include "core/LogEventos.h"
+#include "fiscal/CancelamentoPedido.h"
 #include "payment/SituacaoFinanceira.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
@@ -1355,6 +1357,101 @@ TEST_P(RecursosDisputados, DuasVendasComOsMesmosProdutosEmOrdemTrocada) {
     EXPECT_EQ(v2, QStringLiteral("003002")) << tudo.toStdString();
     EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3")), arroz - 2);
     EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4")), feijao - 2);
+}
+
+// A sale of customer 8 with beans then rice (products 4 and 3) cancelled on
+// one till while another sells a pre-sale of customer 2 with rice then beans.
+// The cancellation gave the stock back in its items' order: on PostgreSQL
+// (each held by a test trigger once it moved its first product) it held the
+// beans and waited for the rice the sale held, and the engine ended one with
+// its deadlock text. The cancellation now holds its stock rows first in the
+// order the sale takes them: both take, and the stock is as before less the
+// pre-sale's.
+TEST_P(RecursosDisputados, CancelamentoEVendaComOsMesmosProdutosEmOrdemTrocada) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    const qint64 arroz = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3"));
+    const qint64 feijao = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4"));
+    const QString stringConexao = banco().stringConexao();
+    const auto vender = [&](db::Conexao& c, int caixa, int cliente, const QStringList& produtos,
+                            const QString& prevenda) -> QString {
+        VendaEmBranco venda(c, caixa);
+        for (const QString& produto : produtos) venda.item(produto, 1, 10);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        venda.dest._CODIGO = QString::number(cliente);
+        TLista<TPrevenda> prevendas;
+        if (!prevenda.isEmpty()) {
+            auto p = TPrevenda::Novo();
+            p->_numero = prevenda;
+            p->_codigoCliente = cliente;
+            prevendas.Add(std::move(p));
+            venda.v.listaDePrevendas = &prevendas;
+        }
+        TGravacaoVenda g(c, nullptr);
+        return g.salvarNotaFiscal_Fase2(venda.v) ? g.numeroDaNota : QString();
+    };
+    const QString cancelada = vender(modulo().conexao(), 1, 8, {QStringLiteral("4"), QStringLiteral("3")}, {});
+    ASSERT_FALSE(cancelada.isEmpty());
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (3001, 2, 'N')"));
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
+                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
+                                "PERFORM pg_advisory_xact_lock_shared(4759); END IF; RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_estoque()"));
+        executar(QStringLiteral("select pg_advisory_lock(4759)"));
+    }
+    bool cancelou = false;
+    QString vendida, erroCancelamento, erroVenda;
+    std::atomic<bool> cancelamentoTerminado = false;
+    std::thread cancelar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Cancelamento"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TRegistroDeEventos registro(c);
+            TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{5, false});
+            TPedidoEncontrado pedido;
+            if (cancelamento.localizarLancamento(0, cancelada, pedido))
+                cancelou = cancelamento.cancelarLancamento(0, cancelada, QStringLiteral("Cliente desistiu da compra"),
+                                                           pedido);
+        } catch (const std::exception& e) {
+            erroCancelamento = mensagemDe(e);
+        }
+        cancelamentoTerminado = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return cancelamentoTerminado.load(); }), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("Venda"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            vendida = vender(c, 2, 2, {QStringLiteral("3"), QStringLiteral("4")}, QStringLiteral("003001"));
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4759)"));
+    }
+    cancelar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroCancelamento + QStringLiteral(" / ") + erroVenda + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_TRUE(cancelou) << tudo.toStdString();
+    EXPECT_EQ(vendida, QStringLiteral("003001")) << tudo.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3")), arroz - 1);
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4")), feijao - 1);
 }
 
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
