@@ -3,6 +3,7 @@
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEmissor.h"
 #include "core/EscritaEmDuvida.h"
+#include "core/EstoqueEmOrdem.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
@@ -584,7 +585,18 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         devolverCredito(q, pedido, creditoUsado);
     passo('h');
 
-    // i. Stock and batches, once per item row.
+    // i. Stock and batches, once per item row; the rows held first in the
+    //    one order of every writer of stock (a sale moving the same products
+    //    in another order waits, never holds one this waits for).
+    {
+        TEstoqueAMover estoque;
+        for (const TPedidoEncontrado::Item& item : pedido.itens) {
+            if (item.flEstoque == 1) estoque.produtos.insert(item.cdProduto);
+            for (const TPedidoEncontrado::Item::ParteLote& parte : item.lotes)
+                estoque.lotes.insert({item.cdProduto, parte.nrLote});
+        }
+        travarEstoqueEmOrdem(q, estoque);
+    }
     for (const TPedidoEncontrado::Item& item : pedido.itens) {
         if (item.flEstoque == 1) {
             const bool entrada = cfopDeEntradaOuSaida(item.dsCFOP);

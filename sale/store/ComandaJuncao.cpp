@@ -13,6 +13,7 @@
 
 #include <QVariant>
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -47,9 +48,6 @@ int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
 }
 
 namespace {
-
-// How many numbers in a row held by pre-sales the merge passes over.
-constexpr int NUMEROS_DE_PREVENDA_PASSADOS = 1000;
 
 // The table's mark is recorded with its owner: the database keeps owners and
 // the till has an id.
@@ -114,21 +112,54 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     db::Transacao transacao(conexao_);
     db::Query q(conexao_);
 
-    // The number first, under the counter's write lock held to the commit;
-    // the key's row names it, so that a stop before the till records the
-    // number is settled by the key. A number a pre-sale or a launch holds
-    // already (pre-sales made elsewhere are numbered apart from the counter)
-    // is passed over: the counter moves on under the same lock.
+    // The comandas' pre-sales are taken first, in their numbers' order (two
+    // merges of the same comandas wait for each other at the first):
+    // unprinted and, where loaded pre-sales are marked, held by no till. Then
+    // the listed tables, held at once in the tables' order, before the finish
+    // of each comanda looks at them one by one in the list's order: pre-sales
+    // before tables, as the store of a comanda's sale and the merge's undo
+    // take them (a sale holding its pre-sale waits for no table this merge
+    // holds meanwhile).
+    QList<TComandaListada> emOrdem = comandas;
+    std::stable_sort(emOrdem.begin(), emOrdem.end(),
+                     [](const TComandaListada& a, const TComandaListada& b) { return a.nrOrcamento < b.nrOrcamento; });
+    for (const TComandaListada& c : emOrdem) {
+        q.setSQL(verificarEmUso_
+                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
+                                      "dsImpresso = 'N'"));
+        q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
+        exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
+                              QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
+    }
+    {
+        QList<int> mesas;
+        for (const TComandaListada& c : comandas) mesas << c.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
+    // Then the number, under the counter's write lock held to the commit
+    // (last, as the store of a comanda's sale counts its note on the panel
+    // after its pre-sales and tables); the key's row names it, so that a
+    // stop before the till records the number is settled by the key. A
+    // number a pre-sale or a launch holds already (pre-sales made elsewhere
+    // are numbered apart from the counter) is passed over: the counter moves
+    // on under the same lock.
     int n = 0;
-    for (int passados = 0;; ++passados) {
+    {
         bool ok = false;
         n = reservarNumeroNotaFiscal(conexao_, nullptr, false).numero.trimmed().toInt(&ok);
         if (!ok || n <= 0) throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda."));
-        // A launch's number too (of anyone: the buyer is known only at the
-        // sale, which keeps this number): a launch outlives its pre-sale
-        // when the pre-sale is deleted with the sale's cancellation.
-        q.setSQL(QStringLiteral("Select (Select count(*) From Orcamento Where nrOrcamento = :N) + (Select count(*) "
-                                "From Lancto Where dsLancamento in (:NUMERO, :DIGITADO))"));
+    }
+    // A launch's number too (of anyone: the buyer is known only at the
+    // sale, which keeps this number): a launch outlives its pre-sale when the
+    // pre-sale is deleted with the sale's cancellation. However far the held
+    // numbers go (a history brought from another program): the rows are
+    // finite, and the counter stands past them afterwards.
+    const int tomado = n;
+    q.setSQL(QStringLiteral("Select (Select count(*) From Orcamento Where nrOrcamento = :N) + (Select count(*) "
+                            "From Lancto Where dsLancamento in (:NUMERO, :DIGITADO))"));
+    for (;; ++n) {
         q.param(QStringLiteral("N"), n);
         q.param(QStringLiteral("NUMERO"), QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')));
         q.param(QStringLiteral("DIGITADO"), QString::number(n));
@@ -136,20 +167,14 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         const bool livre = q.campo(0).asInteger() == 0;
         q.close();
         if (livre) break;
-        if (passados >= NUMEROS_DE_PREVENDA_PASSADOS)
-            throw Excecao(QStringLiteral("Não foi possível obter o número da pré-venda: os próximos %1 números do "
-                                         "contador já são de outras pré-vendas ou lançamentos.")
-                              .arg(NUMEROS_DE_PREVENDA_PASSADOS + 1));
+    }
+    if (n != tomado) {
+        q.setSQL(QStringLiteral("Update Sequencial Set nrPedidos = :N Where cdCodigo = 1"));
+        q.param(QStringLiteral("N"), n);
+        q.execSQL();
     }
     op.referencia = QString::number(n);
     db::registrarOperacao(conexao_, op);
-    // The listed tables, held at once in the tables' order, before the
-    // finish of each comanda looks at them one by one in the list's order.
-    {
-        QList<int> mesas;
-        for (const TComandaListada& c : comandas) mesas << c.mesa;
-        travarMesasEmOrdem(q, mesas);
-    }
 
     Currency valor, desconto, servico;
     int vendedor = 0;
@@ -162,16 +187,6 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         const TComandaListada& c = comandas[linha];
         const int m = c.nrOrcamento;
         const QString qual = QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa);
-
-        // The comanda's pre-sale is taken: unprinted and, where loaded
-        // pre-sales are marked, held by no till.
-        q.setSQL(verificarEmUso_
-                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
-                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N'"));
-        q.param(QStringLiteral("nrOrcamento"), m);
-        exigirUmaLinha(q, qual + QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
 
         // The comanda itself: still open and not merged yet.
         q.setSQL(QStringLiteral("update comanda set OrcamentoPrincipal = :OrcamentoPrincipal where nrComanda = "
@@ -521,12 +536,25 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
 
     devolverAndamentosDaJuncao(q, nrOrcamento);
     soltarComandasDaJuncao(conexao, q, nrOrcamento);
+    // The comandas' pre-sales first (in their numbers' order), then their
+    // tables held at once in the tables' order, before each is put back: as
+    // a merge and the store of a comanda's sale take them, so that neither
+    // holds a table this undo waits for while waiting for one it holds.
+    {
+        QList<int> emOrdem = orcamentos;
+        std::sort(emOrdem.begin(), emOrdem.end());
+        for (const int m : emOrdem) {
+            q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
+            q.param(QStringLiteral("nrOrcamento"), m);
+            q.execSQL();
+        }
+        QList<int> mesas;
+        for (const Antes& a : antes)
+            if (a.guardado) mesas << a.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
     for (qsizetype k = 0; k < orcamentos.size(); ++k) {
-        const int m = orcamentos[k];
         const Antes& a = antes[k];
-        q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'N' where nrOrcamento = :nrOrcamento"));
-        q.param(QStringLiteral("nrOrcamento"), m);
-        q.execSQL();
         if (a.guardado) {
             // The table exactly as the merge found it (the progress went back
             // above).

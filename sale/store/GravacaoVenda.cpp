@@ -1,6 +1,7 @@
 #include "sale/store/GravacaoVenda.h"
 
 #include "core/ClienteNaGravacao.h"
+#include "core/EstoqueEmOrdem.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/LinhaDoLog.h"
@@ -428,6 +429,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     try {
         if (!lanctoComItens) executarComNumero(lancto);
         for (TInstrucaoPronta& linhas : itens) executarComNumero(linhas);
+        travarEstoqueEmOrdem(q, v);
         if (estoque) {
             estoque->enfileirar();
         } else if (v.listaDeItensNF) {
@@ -965,6 +967,22 @@ void TGravacaoVenda::salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaix
     q.param(QStringLiteral("QTDREAL"), quantidade);
     q.param(QStringLiteral("COD_PRODUTO"), codigo);
     q.enfileirar();
+}
+
+void TGravacaoVenda::travarEstoqueEmOrdem(db::Query& q, const TVendaParaGravar& v) {
+    // The writes below go in the items' order (and one statement runs its
+    // parts in an order of the engine's): held first in the one order of
+    // every writer of stock, a second till moving the same products waits
+    // for this one.
+    if (!v.listaDeItensNF) return;
+    TEstoqueAMover estoque;
+    for (const TItemNF* item : *v.listaDeItensNF) {
+        if (!item->_isProduto || getTipoBaixaEstoque(item->_alterarEstoque) != 1) continue;
+        const int codigo = inteiroOuFalha(item->_codigo, QStringLiteral("O código do produto"));
+        estoque.produtos.insert(codigo);
+        for (const TLoteValidade* lote : item->_listaDeLoteValidade) estoque.lotes.insert({codigo, lote->_nLote});
+    }
+    ::travarEstoqueEmOrdem(q, estoque);
 }
 
 std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TVendaParaGravar& v) {

@@ -289,6 +289,9 @@ private:
     // bound before the transaction; null when there are none or when a
     // product (or an item's batch) repeats: then the item loop writes them.
     std::unique_ptr<db::Query> prepararEstoqueNumaInstrucao(const TVendaParaGravar& v);
+    // Every stock row the sale moves held first, in the one order of every
+    // writer of stock (core/EstoqueEmOrdem).
+    void travarEstoqueEmOrdem(db::Query& q, const TVendaParaGravar& v);
     void salvarEstoqueProduto(db::Query& q, int codigo, int tipoBaixa, const QString& cfop, double quantidade);
     void salvarTabParcela(db::Query& q, TVendaParaGravar& v);
     void salvarParcelaAPrazo(db::Query& q, int n, int total, const TParcela& parcela, Currency desconto,

@@ -60,10 +60,6 @@ QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial nã
 // (six digits at least, zeros on the left), is also kept by the server to
 // the transaction's end for the statements that follow, and given back too.
 // Constant texts only: the statement takes no input.
-// How many numbers in a row a launch of the sale's person may hold before
-// the counter gives up passing them over (then the store fails on the key).
-constexpr int NUMEROS_PULADOS = 1000;
-
 // The pre-sales of number `numero` (SQL) not sold yet. The sale of one takes
 // its number for whoever buys it (known only then): the counter gives none.
 QString prevendasAVenderComONumero(const QString& numero) {
@@ -71,19 +67,42 @@ QString prevendasAVenderComONumero(const QString& numero) {
         .arg(numero, condicaoPrevendaFaturada());
 }
 
+// How many numbers after the counter the first look walks; past them the
+// numbers held are looked up by value (slower, and only then).
+constexpr int NUMEROS_PULADOS = 1000;
+
+// PostgreSQL: whether the number `n` (SQL) is held by a launch of
+// :DONO_PESSOA and :DONO_STATUS (the number's text as the till writes it) or
+// by a pre-sale still to be sold.
+QString numeroTomadoPg(const QString& n) {
+    return QStringLiteral("(exists (Select 1 From Lancto L Where L.dsLancamento = lpad(%1::text, greatest(6, "
+                          "length(%1::text)), '0') and L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS) or "
+                          "exists (%2))")
+        .arg(n, prevendasAVenderComONumero(n));
+}
+
 // With `comDono` the next number is the first after the counter that no
-// launch of :DONO_PESSOA and :DONO_STATUS holds (the number's text as the
-// till writes it) and no pre-sale still to be sold holds.
+// launch of :DONO_PESSOA and :DONO_STATUS holds and no pre-sale still to be
+// sold holds, however far. The first NUMEROS_PULADOS are walked; when all
+// are held (a counter far behind a history brought from another program)
+// the first free one past them is the smallest of the window's end and the
+// numbers after a held one that nobody holds. Every look is a subquery of
+// the row's own value, worked out again when the row was waited for.
 QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false, bool comDono = false) {
+    const QString inicio = QStringLiteral("COALESCE(nrPedidos, 0)");
     const QString proximo =
-        comDono ? QStringLiteral("COALESCE((Select min(g.n) From generate_series(COALESCE(nrPedidos, 0) + 1, "
-                                 "COALESCE(nrPedidos, 0) + %1) g(n) Where not exists (Select 1 From Lancto L Where "
-                                 "L.dsLancamento = lpad(g.n::text, greatest(6, length(g.n::text)), '0') and "
-                                 "L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS) and not exists (%2)), "
-                                 "COALESCE(nrPedidos, 0) + 1)")
-                      .arg(NUMEROS_PULADOS)
-                      .arg(prevendasAVenderComONumero(QStringLiteral("g.n")))
-                : QStringLiteral("COALESCE(nrPedidos, 0) + 1");
+        comDono
+            ? QStringLiteral("COALESCE((Select min(g.n) From generate_series(%1 + 1, %1 + %2) g(n) Where not %3), "
+                             "(Select min(c.n) From (Select %1 + %2 + 1 as n Union All Select case when "
+                             "L.dsLancamento ~ '^[0-9]{1,18}$' then cast(L.dsLancamento as bigint) end + 1 From "
+                             "Lancto L Where L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS Union All "
+                             "Select O.nrOrcamento + 1 From Orcamento O Where O.nrOrcamento > %1 + %2 and not (%4)) "
+                             "c Where c.n > %1 + %2 and not %5))")
+                  .arg(inicio)
+                  .arg(NUMEROS_PULADOS)
+                  .arg(numeroTomadoPg(QStringLiteral("g.n")), condicaoPrevendaFaturada(),
+                       numeroTomadoPg(QStringLiteral("c.n")))
+            : QStringLiteral("COALESCE(nrPedidos, 0) + 1");
     return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = ") + proximo +
                          QStringLiteral(", nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning "
                                         "nrPedidos, nrNotaD1")
@@ -102,13 +121,13 @@ void vincularDono(db::Query& q, const TDonoDoNumero* dono) {
 
 // SQL Server and SQLite, under the counter's lock: the first number from
 // `numero` on that no launch of the owner holds and no pre-sale still to be
-// sold holds.
+// sold holds, however far (the rows are finite: the walk ends).
 qint64 primeiroNumeroLivre(db::Conexao& conexao, qint64 numero, const TDonoDoNumero& dono) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select (Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and "
                             "dsStatus = :S) + (Select count(*) From (") +
              prevendasAVenderComONumero(QStringLiteral(":PREVENDA")) + QStringLiteral(") P)"));
-    for (int k = 0; k < NUMEROS_PULADOS; ++k, ++numero) {
+    for (;; ++numero) {
         q.param(QStringLiteral("N"), comoNumero(numero, 0, false).numero);
         q.param(QStringLiteral("PREVENDA"), numero);
         q.param(QStringLiteral("P"), dono.cdPessoa);
@@ -118,7 +137,6 @@ qint64 primeiroNumeroLivre(db::Conexao& conexao, qint64 numero, const TDonoDoNum
         q.close();
         if (!ocupado) return numero;
     }
-    return numero - NUMEROS_PULADOS;
 }
 
 TNumeroNotaFiscal lerContadores(db::Conexao& conexao, bool painel, bool comBloqueio) {

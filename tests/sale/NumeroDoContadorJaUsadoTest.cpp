@@ -109,6 +109,47 @@ TEST_P(NumeroDoContadorJaUsado, VendaDoContadorNaoTomaONumeroDeUmaPrevendaAVende
     }
 }
 
+// The counter far behind the numbers held: a store that brought its history
+// from another program keeps its launches (the consumer's 001001 to 002100)
+// while the counter starts below them, or pre-sales numbered elsewhere wait
+// ahead of it. The counter gave up after 1000 numbers passed over and gave
+// the first one back: the consumer's sale was refused with the engine's text
+// (the key of Lancto) at every F2, the counter rolled back with it; over
+// pre-sales it took 001001, which its pre-sale then could not be sold with.
+// It goes on now to the first number nobody holds, however far.
+TEST_P(NumeroDoContadorJaUsado, ContadorMuitoAtrasDosNumerosJaTomados) {
+    struct Caso {
+        const char* nome;
+        int ultimoLancamento;   // the customer's launches 1001 up to this one
+        int ultimaPrevenda;     // pre-sales to be sold from there up to this one
+    };
+    for (const Caso& caso : {Caso{"launches of the customer", 2100, 0}, Caso{"pre-sales to be sold", 1000, 2100},
+                             Caso{"launches, then pre-sales", 1600, 2100}}) {
+        SCOPED_TRACE(caso.nome);
+        db::Conexao& c = conexao();
+        c.executar(QStringLiteral("delete from Orcamento"));
+        for (const char* t : {"Caixa", "Parcela", "IteLcto", "IteLctoLote", "Lancto", "Recibo", "IteRecibo"})
+            c.executar(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = 1000"));
+        if (caso.ultimoLancamento > 1000)
+            c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) with recursive g(n) as "
+                                      "(select 1001 union all select n + 1 from g where n < %1) "
+                                      "select '00' || n, 5, 'F' from g")
+                           .arg(caso.ultimoLancamento));
+        if (caso.ultimaPrevenda > 0)
+            c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) with recursive g(n) as "
+                                      "(select %1 union all select n + 1 from g where n < %2) select n, 9 from g")
+                           .arg(caso.ultimoLancamento + 1)
+                           .arg(caso.ultimaPrevenda));
+        EXPECT_EQ(vender(50), QStringLiteral("002101"));
+        EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select nrPedidos from Sequencial")), 2101);
+        EXPECT_EQ(vender(40), QStringLiteral("002102"));
+        EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select count(*) from Lancto where cdPessoa = 5 and "
+                                                             "vlValor in (40, 50)")),
+                  2);
+    }
+}
+
 // A pre-sale made after the counter gave its number: the counter sold 002001
 // to customer 5 when no pre-sale held it, then the pre-sale 2001 of customer 5
 // came in. Its sale to customer 5 was refused with the engine's text (the key
@@ -170,6 +211,57 @@ TEST_P(NumeroDoContadorJaUsado, JuncaoNaoTomaONumeroDeUmLancamento) {
     EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select dsLancamento, dsCancelado from Lancto where "
                                                          "cdPessoa = 5 order by dsLancamento")),
               (QStringList{QStringLiteral("001001|S"), numero + QStringLiteral("|null")}));
+}
+
+// The merge's counter far behind the numbers held (a history brought from
+// another program, pre-sales numbered elsewhere): the merge passed over 1000
+// numbers at most and then refused, «Não foi possível obter o número da
+// pré-venda: os próximos 1001 números do contador já são de outras pré-vendas
+// ou lançamentos.», and as the counter rolled back with it every merge was
+// refused the same way. It takes the first number nobody holds now, and the
+// counter stands on it.
+TEST_P(NumeroDoContadorJaUsado, JuncaoComOContadorMuitoAtras) {
+    struct Caso {
+        const char* nome;
+        const char* linhas;   // what holds 1001 to 2100
+    };
+    for (const Caso& caso :
+         {Caso{"launches of anyone", "insert into Lancto (dsLancamento, cdPessoa, dsStatus) with recursive g(n) as "
+                                     "(select 1001 union all select n + 1 from g where n < 2100) "
+                                     "select '00' || n, 9, 'F' from g"},
+          Caso{"pre-sales, sold or not", "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) with recursive "
+                                         "g(n) as (select 1001 union all select n + 1 from g where n < 2100) "
+                                         "select n, 9, case when n % 2 = 0 then 'S' else 'N' end from g"}}) {
+        SCOPED_TRACE(caso.nome);
+        db::Conexao& c = conexao();
+        for (const char* t : {"Orcamento", "comanda", "IteOrcamento", "MemoOrcamento", "Mesa", "Lancto", "andamentoPedido"})
+            c.executar(QStringLiteral("delete from %1").arg(QLatin1String(t)));
+        c.executar(QStringLiteral("update Sequencial set nrPedidos = 1000"));
+        c.executar(QString::fromUtf8(caso.linhas));
+        c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                                  "vlServico, cdMesa, dsImpresso, dsEmUso) values "
+                                  "(500, 7, 5, 30, 0, 0, 3, 'N', 'N'), (501, 7, 5, 20, 0, 0, 3, 'N', 'N')"));
+        c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (57, 500, 0), "
+                                  "(58, 501, 0)"));
+        c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                  "vlDesconto) values (500, 1, 201, 1, 30, 0), (501, 1, 201, 1, 20, 0)"));
+        c.executar(QStringLiteral("insert into Mesa (cdMesa, emUso) values (3, 0)"));
+        int n = 0;
+        try {
+            n = TJuncaoComandas(c, true)
+                    .juntar({TComandaListada{QStringLiteral("57"), 3, 500},
+                             TComandaListada{QStringLiteral("58"), 3, 501}},
+                            QDate(2026, 3, 14))
+                    .nrOrcamento;
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(n, 2101);
+        EXPECT_EQ(cenario_gravacao::numero(c, QStringLiteral("select nrPedidos from Sequencial")), 2101);
+        EXPECT_EQ(cenario_gravacao::linhas(c, QStringLiteral("select OrcamentoPrincipal from comanda order by "
+                                                             "nrComanda")),
+                  (QStringList{QStringLiteral("2101"), QStringLiteral("2101")}));
+    }
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 
 #include "core/NEGCliente.h"
 #include "customers/CadastroCliente.h"
+#include "core/LogEventos.h"
+#include "fiscal/CancelamentoPedido.h"
 #include "payment/SituacaoFinanceira.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <barrier>
 #include <functional>
 #include <thread>
@@ -141,8 +144,9 @@ protected:
 
     // Comanda 12 (pre-sale 902, table 2) sold alone by the real store on a
     // connection of its own, as the sale screen stores a comanda: its
-    // number, or "" with `erro` telling why.
-    QString venderComanda12(const QString& stringConexao, QString& erro) {
+    // number, or "" with `erro` telling why; `painel`: the issuer counts its
+    // notes on the panel.
+    QString venderComanda12(const QString& stringConexao, QString& erro, bool painel = false) {
         try {
             db::Conexao c(QStringLiteral("Venda"));
             c.definirStringConexao(stringConexao);
@@ -165,6 +169,7 @@ protected:
                 v.v.listaDePrevendas = &prevendas;
                 v.v.listaDeMesas = &mesas;
                 v.v.UsaDulmDelivery = true;
+                v.v.painel = painel;
             });
         } catch (const std::exception& e) {
             erro = mensagemDe(e);
@@ -375,6 +380,35 @@ TEST_P(RecursosDisputados, PrevendaEContadorDoMesmoClienteAoMesmoTempo) {
         EXPECT_EQ(gravadas, (QStringList{numero, QStringLiteral("%1").arg(prevenda + 1, 6, 10, QLatin1Char('0'))}));
         EXPECT_EQ(texto(QStringLiteral("select dsLancamento_1 from Orcamento where nrOrcamento = %1").arg(prevenda)),
                   numero);
+    }
+}
+
+// Two tills selling from the counter to the same customer at once, with the
+// customer's launches just after the counter: none, a few (passed over in the
+// first walk) or more than that walk (1500, a history brought from another
+// program). The second till waits for the counter's row and works its number
+// out again from the first till's: the two numbers follow the held ones, one
+// each, nothing refused.
+TEST_P(RecursosDisputados, ContadorComNumerosDoClienteAFrenteEmDoisCaixas) {
+    int base = 10000;   // five digits: the launch's text is '0' and the number
+    for (const int tomados : {0, 5, 1500}) {
+        for (int rodada = 0; rodada < 3; ++rodada, base += 2000) {
+            SCOPED_TRACE(QStringLiteral("%1 tomados, rodada %2").arg(tomados).arg(rodada).toStdString());
+            executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(base));
+            if (tomados > 0)
+                executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus) with recursive g(n) "
+                                        "as (select %1 union all select n + 1 from g where n < %2) "
+                                        "select '0' || n, 2, 'F' from g")
+                             .arg(base + 1)
+                             .arg(base + tomados));
+            const Disputa d = disputar([](VendaEmBranco& v) { v.dest._CODIGO = QStringLiteral("2"); });
+            EXPECT_TRUE(d.erros.isEmpty()) << d.erros.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(d.mensagens.isEmpty()) << d.mensagens.join(QLatin1Char('\n')).toStdString();
+            QStringList gravadas = d.gravadas;
+            gravadas.sort();
+            EXPECT_EQ(gravadas, (QStringList{QStringLiteral("%1").arg(base + tomados + 1, 6, 10, QLatin1Char('0')),
+                                             QStringLiteral("%1").arg(base + tomados + 2, 6, 10, QLatin1Char('0'))}));
+        }
     }
 }
 
@@ -948,6 +982,476 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
     EXPECT_EQ(fechados, QStringLiteral("1"))
         << "901: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 901")).toStdString()
         << " 902: " << texto(QStringLiteral("select dtFinalizacao from AndamentoPedido where nrOrcamento = 902")).toStdString();
+}
+
+// Comanda 12 sold on one till while another merges it with comanda 13 of
+// table 3. The sale holds the comanda's pre-sale and then its table; the
+// merge held the tables first and then claimed the pre-sales: on PostgreSQL
+// (the sale held by a test trigger just after its claim of pre-sale 902,
+// the merge started then) each waited for the other and the engine ended
+// one with its deadlock text. One of the two takes the comanda now and the
+// other is told in words; the comanda is never both sold and merged.
+TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_prevenda() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4754); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_prevenda AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
+                                "(NEW.nrOrcamento = 902) EXECUTE FUNCTION kelv_espera_prevenda()"));
+        executar(QStringLiteral("select pg_advisory_lock(4754)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString gravada, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("12"), 2, 902},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4754)"));
+    }
+    venda.join();
+    juntar.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_prevenda ON Orcamento"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(tudo.contains(QStringLiteral("deadlock"), Qt::CaseInsensitive)) << tudo.toStdString();
+    EXPECT_NE(gravada.isEmpty(), juntada == 0) << "one of the two takes the comanda: " << tudo.toStdString();
+    if (pg) {
+        // The sale claimed the pre-sale first: the merge is the one told.
+        EXPECT_FALSE(gravada.isEmpty()) << tudo.toStdString();
+        EXPECT_EQ(erroJuncao, QStringLiteral("A comanda 12 da mesa 2 já foi faturada, juntada a outra ou está em uso "
+                                             "em outro caixa."));
+    }
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsLancamento = '000902'")) +
+                  contar(QStringLiteral("select count(*) from Comanda where nrComanda = 12 and OrcamentoPrincipal is "
+                                        "not null")),
+              1);
+}
+
+// The same with the panel counting the notes: the sale of comanda 12 counts
+// its note on the counter's row after it holds its table, and a merge of the
+// other comanda of table 2 (11) with 13 holds that row from its start. On
+// PostgreSQL (the merge held by a test trigger after its claim of pre-sale
+// 901, the sale started then) each waited for the other, and the sale was
+// refused with the engine's deadlock text. Both take now: the merge holds
+// the counter last, after the tables, as the sale does.
+TEST_P(RecursosDisputados, ComandaVendidaComPainelEOutraDaMesaJuntadaAoMesmoTempo) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_juncao() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4755); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_juncao AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
+                                "(NEW.nrOrcamento = 901) EXECUTE FUNCTION kelv_espera_juncao()"));
+        executar(QStringLiteral("select pg_advisory_lock(4755)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString gravada, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::atomic<bool> vendaTerminada = false;
+    std::thread venda([&] {
+        gravada = venderComanda12(stringConexao, erroVenda, true);
+        vendaTerminada = true;
+    });
+    if (pg) {
+        // The sale either waits for the merge or goes through while the
+        // merge is held.
+        esperarSessoesEmBloqueio(modulo().conexao(), 2, [&] { return vendaTerminada.load(); });
+        executar(QStringLiteral("select pg_advisory_unlock(4755)"));
+    }
+    juntar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_juncao ON Orcamento"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(gravada.isEmpty()) << tudo.toStdString();
+    EXPECT_GT(juntada, 0) << tudo.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select emUso from Mesa where cdMesa = 2")), QStringLiteral("1"))
+        << "mesa 2 com a comanda 11 na pré-venda juntada " << juntada;
+}
+
+// A merge undone on one till while another merges comandas of the same two
+// tables. The undo put back each comanda's pre-sale and table in the
+// comandas' order (comanda 10 of table 3, then 12 of table 2), the merge
+// holds its tables in the tables' order (2, then 3): on PostgreSQL (the undo
+// held by a test trigger once it wrote table 3, the merge started then) each
+// waited for the other and the engine ended one with its deadlock text. The
+// undo now puts back the pre-sales first and then holds the tables in their
+// order: both take.
+TEST_P(RecursosDisputados, JuncaoDesfeitaEOutraJuncaoNasMesmasMesas) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    // Comanda 10 (a water, 2,50) on table 3, its pre-sale 910.
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (910, 7, 1, 'C', "
+                            "'2024-01-02 20:10:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 3)"));
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                            "dsSituacao) values (910, 1, 2, 1, 2.5, 0, '')"));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (910, '')"));
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (10, 910, 0)"));
+    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) "
+                            "values (910, 'E', '2024-01-02 20:10:00.000', 'N')"));
+    const TResultadoJuncao j = TJuncaoComandas(modulo().conexao(), false)
+                                   .juntar({TComandaListada{QStringLiteral("12"), 2, 902},
+                                            TComandaListada{QStringLiteral("10"), 3, 910}},
+                                           QDate::currentDate());
+    ASSERT_GT(j.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa3() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4756); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa3 AFTER UPDATE ON Mesa FOR EACH ROW WHEN "
+                                "(NEW.cdMesa = 3) EXECUTE FUNCTION kelv_espera_mesa3()"));
+        executar(QStringLiteral("select pg_advisory_lock(4756)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QList<int> devolvidas;
+    QString erroDesfazer, erroJuncao;
+    int juntada = 0;
+    std::atomic<bool> desfeita = false;
+    std::thread desfazer([&] {
+        try {
+            db::Conexao c(QStringLiteral("Desfazer"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            devolvidas = TJuncaoComandas::desfazer(c, j.nrOrcamento);
+        } catch (const std::exception& e) {
+            erroDesfazer = mensagemDe(e);
+        }
+        desfeita = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return desfeita.load(); }), 1);
+    }
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                   TComandaListada{QStringLiteral("13"), 3, 903}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4756)"));
+    }
+    desfazer.join();
+    juntar.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa3 ON Mesa"));
+    }
+    EXPECT_EQ(devolvidas, (QList<int>{10, 12})) << erroDesfazer.toStdString();
+    EXPECT_GT(juntada, 0) << erroJuncao.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("2"));
+}
+
+// A merged pre-sale (11 of table 2 with 13 of table 3) sold with the panel
+// on one till while another merges the other comandas of the same tables
+// crossed (14 of table 3 with 12 of table 2). The merge holds its pre-sales,
+// both tables and the counter (on PostgreSQL held there by a test trigger
+// when it claims its first comanda), then the sale starts: it holds its
+// pre-sale and waits for the tables, and takes the counter after them. Both
+// take, and both tables stay in use with the new merge's bills.
+TEST_P(RecursosDisputados, JuntadaVendidaEnquantoJuncaoCruzadaNasMesmasMesas) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    comanda14NaMesa3();
+    const TResultadoJuncao j1 = TJuncaoComandas(modulo().conexao(), false)
+                                    .juntar({TComandaListada{QStringLiteral("11"), 2, 901},
+                                             TComandaListada{QStringLiteral("13"), 3, 903}},
+                                            QDate::currentDate());
+    ASSERT_GT(j1.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4757); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_cruzada AFTER UPDATE ON Comanda FOR EACH ROW WHEN "
+                                "(OLD.OrcamentoPrincipal IS NULL AND NEW.OrcamentoPrincipal IS NOT NULL) "
+                                "EXECUTE FUNCTION kelv_espera_cruzada()"));
+        executar(QStringLiteral("select pg_advisory_lock(4757)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QString vendida, erroVenda, erroJuncao;
+    int juntada = 0;
+    std::atomic<bool> juncaoTerminada = false;
+    std::thread juntar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Juncao"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            juntada = TJuncaoComandas(c, false)
+                          .juntar({TComandaListada{QStringLiteral("14"), 3, 904},
+                                   TComandaListada{QStringLiteral("12"), 2, 902}},
+                                  QDate::currentDate())
+                          .nrOrcamento;
+        } catch (const std::exception& e) {
+            erroJuncao = mensagemDe(e);
+        }
+        juncaoTerminada = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return juncaoTerminada.load(); }), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("VendaJuntada"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("%1").arg(j1.nrOrcamento, 6, 10, QLatin1Char('0'));
+            p->_codigoCliente = 1;
+            p->_isComanda = true;
+            p->_cdMesa = QStringLiteral("2");
+            prevendas.Add(std::move(p));
+            vendida = gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QStringLiteral("1");
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &j1.mesas;
+                v.v.UsaDulmDelivery = true;
+                v.v.painel = true;
+            });
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4757)"));
+    }
+    juntar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_cruzada ON Comanda"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_FALSE(vendida.isEmpty()) << tudo.toStdString();
+    EXPECT_GT(juntada, 0) << tudo.toStdString();
+    EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
+              QStringLiteral("2"));
+}
+
+// Two pre-sales of two customers (2 and 8) sold at once on two tills
+// (neither takes the launch counter nor the other's customer), one with rice
+// then beans (products 3 and 4), the other with beans then rice. Each store
+// moved the stock in an order of its items: on PostgreSQL (each held by a
+// test trigger once it moved its first product, the second started after
+// the first was held) each waited for the other's product and the engine
+// ended one with its deadlock text. The stock now moves in the products'
+// order: both take, and the stock went down by both.
+TEST_P(RecursosDisputados, DuasVendasComOsMesmosProdutosEmOrdemTrocada) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (3001, 2, 'N'), "
+                            "(3002, 8, 'N')"));
+    const qint64 arroz = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3"));
+    const qint64 feijao = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4"));
+    if (pg) {
+        // Each store held at its first product moved, whichever it is (before
+        // the row: the row's lock is taken, and an after trigger would wait
+        // for the statement's end).
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
+                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
+                                "PERFORM pg_advisory_xact_lock_shared(4758); END IF; RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_estoque()"));
+        executar(QStringLiteral("select pg_advisory_lock(4758)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    const auto vender = [&](int prevenda, int cliente, const QStringList& produtos, QString& erro) -> QString {
+        try {
+            db::Conexao c(QStringLiteral("Venda%1").arg(prevenda));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            VendaEmBranco venda(c, prevenda - 3000);
+            for (const QString& produto : produtos) venda.item(produto, 1, 10);
+            venda.pagamento.valor = venda.totais._vTotalNF;
+            venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+            venda.dest._CODIGO = QString::number(cliente);
+            TLista<TPrevenda> prevendas;
+            auto p = TPrevenda::Novo();
+            p->_numero = QString::number(prevenda).rightJustified(6, QLatin1Char('0'));
+            p->_codigoCliente = cliente;
+            prevendas.Add(std::move(p));
+            venda.v.listaDePrevendas = &prevendas;
+            TGravacaoVenda g(c, nullptr);
+            return g.salvarNotaFiscal_Fase2(venda.v) ? g.numeroDaNota : QString();
+        } catch (const std::exception& e) {
+            erro = mensagemDe(e);
+        }
+        return {};
+    };
+    QString v1, v2, e1, e2;
+    std::atomic<bool> primeiraTerminada = false;
+    std::thread t1([&] {
+        v1 = vender(3001, 2, {QStringLiteral("3"), QStringLiteral("4")}, e1);
+        primeiraTerminada = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return primeiraTerminada.load(); }), 1);
+    }
+    std::thread t2([&] { v2 = vender(3002, 8, {QStringLiteral("4"), QStringLiteral("3")}, e2); });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4758)"));
+    }
+    t1.join();
+    t2.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = e1 + QStringLiteral(" / ") + e2 + QStringLiteral(" / ") + mostradas.join(QStringLiteral(" | "));
+    EXPECT_EQ(v1, QStringLiteral("003001")) << tudo.toStdString();
+    EXPECT_EQ(v2, QStringLiteral("003002")) << tudo.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3")), arroz - 2);
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4")), feijao - 2);
+}
+
+// A sale of customer 8 with beans then rice (products 4 and 3) cancelled on
+// one till while another sells a pre-sale of customer 2 with rice then beans.
+// The cancellation gave the stock back in its items' order: on PostgreSQL
+// (each held by a test trigger once it moved its first product) it held the
+// beans and waited for the rice the sale held, and the engine ended one with
+// its deadlock text. The cancellation now holds its stock rows first in the
+// order the sale takes them: both take, and the stock is as before less the
+// pre-sale's.
+TEST_P(RecursosDisputados, CancelamentoEVendaComOsMesmosProdutosEmOrdemTrocada) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    const qint64 arroz = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3"));
+    const qint64 feijao = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4"));
+    const QString stringConexao = banco().stringConexao();
+    const auto vender = [&](db::Conexao& c, int caixa, int cliente, const QStringList& produtos,
+                            const QString& prevenda) -> QString {
+        VendaEmBranco venda(c, caixa);
+        for (const QString& produto : produtos) venda.item(produto, 1, 10);
+        venda.pagamento.valor = venda.totais._vTotalNF;
+        venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
+        venda.dest._CODIGO = QString::number(cliente);
+        TLista<TPrevenda> prevendas;
+        if (!prevenda.isEmpty()) {
+            auto p = TPrevenda::Novo();
+            p->_numero = prevenda;
+            p->_codigoCliente = cliente;
+            prevendas.Add(std::move(p));
+            venda.v.listaDePrevendas = &prevendas;
+        }
+        TGravacaoVenda g(c, nullptr);
+        return g.salvarNotaFiscal_Fase2(venda.v) ? g.numeroDaNota : QString();
+    };
+    const QString cancelada = vender(modulo().conexao(), 1, 8, {QStringLiteral("4"), QStringLiteral("3")}, {});
+    ASSERT_FALSE(cancelada.isEmpty());
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (3001, 2, 'N')"));
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
+                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
+                                "PERFORM pg_advisory_xact_lock_shared(4759); END IF; RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_estoque()"));
+        executar(QStringLiteral("select pg_advisory_lock(4759)"));
+    }
+    bool cancelou = false;
+    QString vendida, erroCancelamento, erroVenda;
+    std::atomic<bool> cancelamentoTerminado = false;
+    std::thread cancelar([&] {
+        try {
+            db::Conexao c(QStringLiteral("Cancelamento"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TRegistroDeEventos registro(c);
+            TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{5, false});
+            TPedidoEncontrado pedido;
+            if (cancelamento.localizarLancamento(0, cancelada, pedido))
+                cancelou = cancelamento.cancelarLancamento(0, cancelada, QStringLiteral("Cliente desistiu da compra"),
+                                                           pedido);
+        } catch (const std::exception& e) {
+            erroCancelamento = mensagemDe(e);
+        }
+        cancelamentoTerminado = true;
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return cancelamentoTerminado.load(); }), 1);
+    }
+    std::thread venda([&] {
+        try {
+            db::Conexao c(QStringLiteral("Venda"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            vendida = vender(c, 2, 2, {QStringLiteral("3"), QStringLiteral("4")}, QStringLiteral("003001"));
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4759)"));
+    }
+    cancelar.join();
+    venda.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    const QString tudo = erroCancelamento + QStringLiteral(" / ") + erroVenda + QStringLiteral(" / ") +
+                         mostradas.join(QStringLiteral(" | "));
+    EXPECT_TRUE(cancelou) << tudo.toStdString();
+    EXPECT_EQ(vendida, QStringLiteral("003001")) << tudo.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3")), arroz - 1);
+    EXPECT_EQ(contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4")), feijao - 1);
 }
 
 // Two merges crossed over tables 2 and 3 (11 of table 2 with 13 of table 3;
