@@ -112,7 +112,7 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "ELSE (CASE WHEN {PROMOCAO} THEN I.vlAtacado ELSE P.vlAtacado END) END AS precoPromocao, "
         "P.nrQtdReal AS Estoque, P.nrQtdAtacarejo AS FatorAtacarejo, P.vlAtacado AS PrecoAtacado, "
         "F.nmPessoa AS Fabricante, "
-        "CASE WHEN A.dsFlag = 'S' THEN (SELECT S.cdClassificacao FROM ClServico S {NOLOCK} "
+        "CASE WHEN {SERVICO} THEN (SELECT S.cdClassificacao FROM ClServico S {NOLOCK} "
         "WHERE S.cdAtividade = P.cdClassificacaoFiscal) ELSE C.cdClassificacao END AS NCM "
         "FROM Produto P {NOLOCK} "
         "INNER JOIN Pessoa F {NOLOCK} ON F.cdPessoa = P.cdPessoa_1 "
@@ -127,6 +127,7 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "AND (A.dsFlag = CAST(:ICMS_ISSQN AS VARCHAR(1)) OR COALESCE(CAST(:ICMS_ISSQN AS VARCHAR(1)), '') = '') "
         "AND ");
     sql.replace(QStringLiteral("{PROMOCAO}"), marcaLigadaSql(QStringLiteral("I.dsPromocao")));
+    sql.replace(QStringLiteral("{SERVICO}"), marcaLigadaSql(QStringLiteral("A.dsFlag")));
     sql += criterioSql(criterio);
     sql += QStringLiteral(" ORDER BY ") + ordemSql(criterio);
     if (limite > 0) sql += QStringLiteral(" {LIMIT %1}").arg(limite);

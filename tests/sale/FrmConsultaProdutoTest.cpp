@@ -406,6 +406,19 @@ TEST_P(ConsultaDeProdutos, PromocaoComMarcasDeOutroPrograma) {
     }
 }
 
+// A service's NCM column is its activity's code whatever the case of the
+// rate's service mark.
+TEST_P(ConsultaDeProdutos, NcmDoServicoComMarcaDeOutroPrograma) {
+    for (const char* marca : {"S", "s"}) {
+        SCOPED_TRACE(marca);
+        executar(QStringLiteral("UPDATE Aliquotas SET dsFlag = '%1' WHERE dsCodTributacao = 'S05'").arg(QLatin1String(marca)));
+        abrir();
+        digitar(QStringLiteral("SERVICO"));
+        ASSERT_EQ(codigos(), QStringList{QStringLiteral("15")});
+        EXPECT_EQ(celula(0, TFrmConsultaProduto::colNCM), QStringLiteral("26.01"));
+    }
+}
+
 TEST_P(ConsultaDeProdutos, EspecificacaoDaLinhaAtual) {
     executar(QStringLiteral("UPDATE Produto SET dsEspecificacao = 'Garrafa PET', dsCaminho = '/fotos/cola.jpg' "
                             "WHERE cdProduto = 1"));
