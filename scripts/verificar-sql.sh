@@ -131,7 +131,6 @@ customers/ConsultaClientes.cpp         4  left: the customer search's active and
 customers/ContratosClientes.cpp        1  left: an employee marked active 's' is not listed (docs/verificacao/fiscal.md)
 customers/ReceberCartao.cpp            2  left: card administrators marked active 's' (docs/verificacao/fiscal.md)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
-payment/FrmPagamentoCartao.cpp         4  left: card administrators marked active 's' (docs/verificacao/fiscal.md)
 sale/dialogs/FrmConsultaPrevenda.cpp   6  left: the pre-sale list's filters (docs/verificacao/fiscal.md)
 sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: a customer marked active 's' is not listed (docs/verificacao/fiscal.md)
 sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's main pre-sale, written 'N' by the comanda's own merge and store

@@ -52,9 +52,9 @@ n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
 caso "marca numa lista IN" customers/JurosParcelas.cpp \
     'const char* x = "and COALESCE(O.dsEmUso, '"'"'N'"'"') in ('"'"'N'"'"')";' \
     "customers/JurosParcelas.cpp:$n: marca comparada com 'S'/'N' fora da regra"
-caso "mais uma marca num arquivo já dito" payment/FrmPagamentoCartao.cpp \
+caso "mais uma marca num arquivo já dito" core/ManutencaoInventario.cpp \
     'const char* x = "and P.dsAtivo <> '"'"'N'"'"'";' \
-    "payment/FrmPagamentoCartao.cpp: 5 textos comparam uma marca com 'S'/'N' fora da regra, MARCAS diz 4"
+    "core/ManutencaoInventario.cpp: 3 textos comparam uma marca com 'S'/'N' fora da regra, MARCAS diz 2"
 copiar
 printf '%s\n' 'const char* x = "Update Produto set dsAtivo = '"'"'S'"'"', nrQtd = 0 Where cdProduto = :P and UPPER(RTRIM(COALESCE(dsAtivo, '"'"'N'"'"'))) <> '"'"'S'"'"'";' \
     >>"$tmp/src/core/ComparacaoCodigos.h"
