@@ -129,7 +129,6 @@ customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A
 customers/CdCliente.cpp                1  left: the customer list's "only active" (docs/verificacao/fiscal.md)
 customers/ConsultaClientes.cpp         4  left: the customer search's active and wholesale filters (docs/verificacao/fiscal.md)
 customers/ContratosClientes.cpp        1  left: an employee marked active 's' is not listed (docs/verificacao/fiscal.md)
-customers/ReceberCartao.cpp            2  left: card administrators marked active 's' (docs/verificacao/fiscal.md)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
 sale/dialogs/FrmConsultaPrevenda.cpp   6  left: the pre-sale list's filters (docs/verificacao/fiscal.md)
 sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: a customer marked active 's' is not listed (docs/verificacao/fiscal.md)
