@@ -151,15 +151,16 @@ TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
         s.parametros << qMakePair(QStringLiteral("CODIGO"), QVariant(f.codigoDestinatario.trimmed().toInt()));
         foraDosCarregados(f, QStringLiteral("O.nrOrcamento"), true, s);
     }
-    if (f.listar == 0) s.sql += QStringLiteral("and COALESCE(O.dsEmUso, 'N') = 'N' ");
+    // Marks as another program may write them: free as the import takes it.
+    if (f.listar == 0) s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsEmUso, 'N'))) <> 'S' ");
     if (f.formaDePagamento) {
         s.sql += QStringLiteral("and O.dsFormatacao = :FormaDePagamento ");
         s.parametros << qMakePair(QStringLiteral("FormaDePagamento"), QVariant(QString::number(*f.formaDePagamento)));
     }
     switch (f.listar) {
-    case 0: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('S','O','D') "); break;
-    case 1: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('N','O','D') "); break;
-    default: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('O','D') "); break;
+    case 0: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('S','O','D') "); break;
+    case 1: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('N','O','D') "); break;
+    default: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('O','D') "); break;
     }
     if (f.porNumero) {
         s.sql += QStringLiteral("and CAST(O.nrOrcamento AS VARCHAR(10)) Like :ORCAMENTO {ESCAPE} and O.vlvalor > 0 "

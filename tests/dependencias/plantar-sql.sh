@@ -56,7 +56,7 @@ caso "mais uma marca num arquivo já dito" core/ManutencaoInventario.cpp \
     'const char* x = "and P.dsAtivo <> '"'"'N'"'"'";' \
     "core/ManutencaoInventario.cpp: 3 textos comparam uma marca com 'S'/'N' fora da regra, MARCAS diz 2"
 copiar
-printf '%s\n' 'const char* x = "Update Produto set dsAtivo = '"'"'S'"'"', nrQtd = 0 Where cdProduto = :P and UPPER(RTRIM(COALESCE(dsAtivo, '"'"'N'"'"'))) <> '"'"'S'"'"'";' \
+printf '%s\n' 'const char* x = "Update Produto set dsAtivo = '"'"'S'"'"', nrQtd = 0 Where cdProduto = :P and UPPER(RTRIM(COALESCE(dsAtivo, '"'"'N'"'"'))) <> '"'"'S'"'"' and UPPER(RTRIM(COALESCE(dsImpresso, '"'"'N'"'"'))) not in ('"'"'S'"'"','"'"'O'"'"')";' \
     >>"$tmp/src/core/ComparacaoCodigos.h"
 saida=$(bash "$tmp/src/scripts/verificar-sql.sh" "$tmp/src" 2>&1) || {
     grep -q "marca" <<<"$saida" && { echo "FALHOU (a regra e a escrita de uma marca passam):"; echo "$saida"; falhou=1; }
