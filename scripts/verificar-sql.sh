@@ -130,7 +130,6 @@ customers/CdCliente.cpp                1  left: the customer list's "only active
 customers/ConsultaClientes.cpp         4  left: the customer search's active and wholesale filters (docs/verificacao/fiscal.md)
 customers/ContratosClientes.cpp        1  left: an employee marked active 's' is not listed (docs/verificacao/fiscal.md)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
-sale/dialogs/FrmConsultaPrevenda.cpp   3  left: the chosen pre-sale's items by its launched status (docs/verificacao/fiscal.md)
 sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: a customer marked active 's' is not listed (docs/verificacao/fiscal.md)
 sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's main pre-sale, written 'N' by the comanda's own merge and store
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before

@@ -528,9 +528,9 @@ void TConsulta_prevenca::mostrarItens() {
                      "O.nrOrcamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
                      "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and COALESCE(I.dsSituacao, "
                      "'') <> 'C' ") +
-                 (RgTipo->itemIndex() == 0   ? QStringLiteral("and COALESCE(O.dsImpresso, 'N') in ('N','A')")
-                  : RgTipo->itemIndex() == 1 ? QStringLiteral("and O.dsImpresso = 'S' ")
-                                             : QStringLiteral("and COALESCE(O.dsImpresso, 'N') in ('S','N','A')")) +
+                 (RgTipo->itemIndex() == 0   ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('N','A')")
+                  : RgTipo->itemIndex() == 1 ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'S' ")
+                                             : QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('S','N','A')")) +
                  QStringLiteral(" order by I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), l.lancamento.toInt());
     } else {

@@ -631,6 +631,25 @@ TEST_P(ConsultaPrevendaNaTela, ItensDoPedidoComMarcasDeOutroPrograma) {
     f.reject();
 }
 
+// The items shown for an open pre-sale whose launched mark another program
+// wrote as 'n': listed as open, its items shown as the import loads them.
+TEST_P(ConsultaPrevendaNaTela, ItensDaPrevendaComMarcaDeOutroPrograma) {
+    executar(QStringLiteral("update Orcamento set dsImpresso = 'n' where nrOrcamento = 1001"));
+    TConsulta_prevenca f(*tela);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QStringList listados;
+    for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento.trimmed();
+    ASSERT_TRUE(listados.contains(QStringLiteral("1001"))) << listados.join(QLatin1Char(',')).toStdString();
+    f.DBGrid1->selectRow(static_cast<int>(listados.indexOf(QStringLiteral("1001"))));
+    f.DBGrid1CellClick();
+    int mostrados = 0;
+    for (int r = 0; r < f.SgDados->rowCount(); ++r)
+        if (f.SgDados->item(r, 0) && !f.SgDados->item(r, 0)->text().trimmed().isEmpty()) ++mostrados;
+    EXPECT_EQ(mostrados, 2);
+    f.reject();
+}
+
 // A pre-sale's quantity (a FLOAT column) loads rounded on the digits it
 // holds at the shift's places, as a typed quantity is: 1,2345 kg is 1,2345
 // at four places and 1,235 at three, never the 1,234 of the double nearest
