@@ -122,7 +122,7 @@ LIKES
 : <<'MARCAS'
 core/ComparacaoCodigos.h               1  rule: marcaLigadaSql, the rule's tail
 core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's tail
-core/DAOPremio.cpp                     1  left: a product marked active 's' offers no prize (docs/verificacao/fiscal.md)
+core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
 customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A, S, O, D)
 customers/CdCliente.cpp                1  left: the customer list's "only active" (docs/verificacao/fiscal.md)
