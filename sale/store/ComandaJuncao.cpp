@@ -1,6 +1,7 @@
 #include "sale/store/ComandaJuncao.h"
 
 #include "core/EscritaEmDuvida.h"
+#include "customers/Destinatario.h"
 #include "platform/Excecao.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
@@ -39,11 +40,10 @@ int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, cons
 }
 
 int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
-    db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select cdPessoa, nmPessoa From Pessoa {NOLOCK} Where dsAtivo = 'S' and ser = 'C' "
-                            "and Upper(nmPessoa) Like '%CONSUMIDOR%' Order By cdPessoa"));
-    q.open();
-    return q.eof() ? 1 : q.campo(QStringLiteral("cdPessoa")).asInteger();
+    // The sale's own default consumer, its marks read as another program
+    // may write them.
+    const ConsumidorPadrao c = buscarConsumidorPadrao(conexao);
+    return c.codigo < 0 ? 1 : c.codigo;
 }
 
 namespace {

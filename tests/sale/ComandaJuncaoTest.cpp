@@ -305,6 +305,12 @@ TEST_P(JuncaoComandas, ComandaDaMesaEConsumidor) {
     EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 4, QStringLiteral("59")), 0);
 
     EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 6);
+    // The marks as another program may write them, as the sale's default
+    // consumer reads them.
+    c.executar(QStringLiteral("update Pessoa set dsAtivo = 's', Ser = 'c' where cdPessoa = 6"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 6);
+    c.executar(QStringLiteral("update Pessoa set dsAtivo = 'n' where cdPessoa = 6"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 8);
     c.executar(QStringLiteral("delete from Pessoa"));
     EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 1);
 }
