@@ -121,10 +121,11 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
                                  "Where P.Ser = 'C' ");
     if (f.tipoPessoa == 1) sql += QStringLiteral("and P.existir = 'F' ");
     else if (f.tipoPessoa == 2) sql += QStringLiteral("and P.existir = 'J' ");
-    if (f.situacao == 1) sql += QStringLiteral("and P.dsAtivo = 'S' ");
-    else if (f.situacao == 2) sql += QStringLiteral("and P.dsAtivo = 'N' ");
-    if (f.atacado == 1) sql += QStringLiteral("and C.dsAtacado = 'S' ");
-    else if (f.atacado == 2) sql += QStringLiteral("and C.dsAtacado = 'N' ");
+    // The marks as another program may write them: 's' set, 'n' and NULL not.
+    if (f.situacao == 1) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ");
+    else if (f.situacao == 2) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) <> 'S' ");
+    if (f.atacado == 1) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(C.dsAtacado, 'N'))) = 'S' ");
+    else if (f.atacado == 2) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(C.dsAtacado, 'N'))) <> 'S' ");
     if (f.somenteCodigo > 0) {
         sql += QStringLiteral("and P.cdPessoa = :CODIGO ");
         m.valores << qMakePair(QStringLiteral("CODIGO"), QVariant(f.somenteCodigo));
