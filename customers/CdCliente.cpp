@@ -640,7 +640,7 @@ void TFrmCdCliente::carregarVendedores() {
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
                             "On F.cdPessoa = P.cdPessoa Inner Join Cargo C {NOLOCK} On C.cdCargo = F.cdCargo Where "
                             "P.Ser = 'U' and UPPER(C.nmCargo) In ('VENDEDOR', 'ATENDENTE') ") +
-             (soAtivos ? QStringLiteral("and P.dsAtivo = 'S' ") : QString()) + QStringLiteral("Order By P.nmPessoa"));
+             (soAtivos ? QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ") : QString()) + QStringLiteral("Order By P.nmPessoa"));
     q.open();
     vendedores_.clear();
     for (; !q.eof(); q.next()) vendedores_.push_back({q.campo(0).asString().trimmed(), q.campo(1).asInteger()});

@@ -125,7 +125,6 @@ core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's ta
 core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
 customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A, S, O, D)
-customers/CdCliente.cpp                1  left: the customer list's "only active" (docs/verificacao/fiscal.md)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
 sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: a customer marked active 's' is not listed (docs/verificacao/fiscal.md)
 sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's main pre-sale, written 'N' by the comanda's own merge and store
