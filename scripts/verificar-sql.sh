@@ -126,7 +126,6 @@ core/DAOPremio.cpp                     1  the second half of a UNION whose first
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
 customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A, S, O, D)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
-sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: a customer marked active 's' is not listed (docs/verificacao/fiscal.md)
 sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's main pre-sale, written 'N' by the comanda's own merge and store
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
