@@ -130,7 +130,7 @@ sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's ma
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
 sale/screen/FrmPrincipalRecibos.cpp    1  status: dsImpresso of a comanda's pre-sale (N, A, S, O, D)
-sale/store/ComandaJuncao.cpp           7  status: dsImpresso of the merged pre-sales, written 'N'/'S' by the merge itself; dsEmUso 'S' the in-use claim the import writes
+sale/store/ComandaJuncao.cpp           5  left: dsImpresso = 'N' of the comandas' pre-sales, a mark 'n' of the comanda program not taken (docs/verificacao/fiscal.md)
 sale/store/GravacaoVenda.cpp           1  the guard of a write that sets the same mark: an 's' customer is rewritten 'S', the same meaning
 MARCAS
 

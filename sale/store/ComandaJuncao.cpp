@@ -167,7 +167,7 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         // pre-sales are marked, held by no till.
         q.setSQL(verificarEmUso_
                      ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                                      "dsImpresso = 'N' and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'")
                      : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
                                       "dsImpresso = 'N'"));
         q.param(QStringLiteral("nrOrcamento"), m);
@@ -479,7 +479,7 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
 
     // The merged pre-sale first: only while nobody printed or holds it.
     q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
-                            "(dsEmUso is null or dsEmUso <> 'S')"));
+                            "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
     if (q.execSQL() != 1) {
         // Looked at again as it stands now: another till's undo that held the

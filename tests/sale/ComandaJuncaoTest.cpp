@@ -232,6 +232,11 @@ TEST_P(JuncaoComandas, ComandaQueNaoEstaLivreNaoJunta) {
          "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
         {"pré-venda em uso noutro caixa", "update Orcamento set dsEmUso = 'S' where nrOrcamento = 501", true,
          "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        // The marks of another program, as the import reads them.
+        {"pré-venda em uso noutro programa ('s')", "update Orcamento set dsEmUso = 's' where nrOrcamento = 501", true,
+         "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        {"pré-venda faturada por outro programa ('s')", "update Orcamento set dsImpresso = 's' where nrOrcamento = 501",
+         true, "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
         {"comanda fechada", "update comanda set finalizada = 1 where nrComanda = 58", false,
          "A comanda 58 da mesa 3 já foi fechada ou juntada a outra."},
         {"comanda já juntada", "update comanda set OrcamentoPrincipal = 90 where nrComanda = 58", false,
@@ -260,6 +265,17 @@ TEST_P(JuncaoComandas, SemMarcaDeUsoAMarcaNaoImpede) {
     conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 501"));
     TJuncaoComandas juncao(conexao(), false);
     EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
+// The merged pre-sale held by another program ('s') is not taken by undoing
+// the merge.
+TEST_P(JuncaoComandas, DesfazerNaoApagaAPrevendaEmUsoNoutroPrograma) {
+    TJuncaoComandas juncao(conexao(), true);
+    const int n = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento;
+    conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 's' where nrOrcamento = %1").arg(n));
+    EXPECT_THROW(TJuncaoComandas::desfazer(conexao(), n), Excecao);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n), "i"),
+              QStringList{QStringLiteral("1")});
 }
 
 // A failure at any writer rolls everything back, the counter included.
