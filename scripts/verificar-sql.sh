@@ -126,11 +126,11 @@ core/DAOPremio.cpp                     1  the second half of a UNION whose first
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
 customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A, S, O, D)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
-sale/imports/FinalizacaoComanda.cpp    1  status: dsImpresso of the comanda's main pre-sale, written 'N' by the comanda's own merge and store
+sale/imports/FinalizacaoComanda.cpp    1  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
 sale/screen/FrmPrincipalRecibos.cpp    1  status: dsImpresso of a comanda's pre-sale (N, A, S, O, D)
-sale/store/ComandaJuncao.cpp           5  left: dsImpresso = 'N' of the comandas' pre-sales, a mark 'n' of the comanda program not taken (docs/verificacao/fiscal.md)
+sale/store/ComandaJuncao.cpp           2  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/store/GravacaoVenda.cpp           1  the guard of a write that sets the same mark: an 's' customer is rewritten 'S', the same meaning
 MARCAS
 

@@ -28,7 +28,7 @@ int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, cons
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select O.nrOrcamento, O.cdMesa From comanda C inner join Orcamento O "
                             "ON C.nrOrcamento = O.nrOrcamento Where C.nrComanda = :nrComanda and O.cdMesa = :cdMesa "
-                            "and C.finalizada = 0 and O.dsImpresso = 'N'"));
+                            "and C.finalizada = 0 and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'N'"));
     // The comanda column is a number: a text that is none matches nothing.
     bool ok = false;
     const qint64 numero = comanda.trimmed().toLongLong(&ok);
@@ -167,9 +167,9 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         // pre-sales are marked, held by no till.
         q.setSQL(verificarEmUso_
                      ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'")
+                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N' and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'")
                      : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N'"));
+                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N'"));
         q.param(QStringLiteral("nrOrcamento"), m);
         exigirUmaLinha(q, qual + QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
 

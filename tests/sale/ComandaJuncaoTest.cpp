@@ -267,6 +267,15 @@ TEST_P(JuncaoComandas, SemMarcaDeUsoAMarcaNaoImpede) {
     EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
 }
 
+// The comanda program's pre-sales marked 'n' (not printed, not in use) join
+// as 'N' do.
+TEST_P(JuncaoComandas, PrevendasMarcadasEmMinusculasJuntam) {
+    conexao().executar(QStringLiteral("update Orcamento set dsImpresso = 'n', dsEmUso = 'n' where nrOrcamento in (500, 501)"));
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(conexao(), 3, QStringLiteral("58")), 501);
+    TJuncaoComandas juncao(conexao(), true);
+    EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
 // The merged pre-sale held by another program ('s') is not taken by undoing
 // the merge.
 TEST_P(JuncaoComandas, DesfazerNaoApagaAPrevendaEmUsoNoutroPrograma) {
