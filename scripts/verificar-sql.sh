@@ -124,7 +124,6 @@ core/ComparacaoCodigos.h               1  rule: marcaLigadaSql, the rule's tail
 core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's tail
 core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
-customers/CadastroCliente.cpp          1  status: dsImpresso of a pre-sale (N, A, S, O, D)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
 sale/imports/FinalizacaoComanda.cpp    1  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
