@@ -128,7 +128,7 @@ fiscal/CartaArquivada.cpp              3  own: the correction letter's row, writ
 sale/imports/FinalizacaoComanda.cpp    1  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
-sale/screen/FrmPrincipalRecibos.cpp    1  status: dsImpresso of a comanda's pre-sale (N, A, S, O, D)
+sale/screen/FrmPrincipalRecibos.cpp    1  own: the pre-sale this sale has just written off (dsImpresso set 'S' by the import)
 sale/store/ComandaJuncao.cpp           2  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/store/GravacaoVenda.cpp           1  the guard of a write that sets the same mark: an 's' customer is rewritten 'S', the same meaning
 MARCAS
