@@ -40,6 +40,7 @@ set(KELV_A_PARTE
   tests/sale/ComandaJuncaoTest.cpp
   tests/sale/ComandaTelaTest.cpp
   tests/sale/ConexaoPerdidaTest.cpp
+  tests/sale/DadosClienteBaixaTest.cpp
   tests/sale/FechamentoVendaTest.cpp
   tests/sale/FluxosDaDemoTest.cpp
   tests/sale/FrmEspecificacaoTest.cpp

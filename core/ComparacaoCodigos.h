@@ -12,3 +12,9 @@ inline QString codigoParaComparar(const QString& texto) {
 }
 
 inline bool mesmoCodigo(const QString& a, const QString& b) { return codigoParaComparar(a) == codigoParaComparar(b); }
+
+// A flag column ('S'/'N') in SQL: set when it holds 'S' in any case and with
+// trailing blanks, as another program may write it; NULL is not set.
+inline QString marcaLigadaSql(const QString& coluna) {
+    return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna + QStringLiteral(", 'N'))) = 'S'");
+}

@@ -1,5 +1,7 @@
 #include "core/Configuracoes.h"
 
+#include "core/ComparacaoCodigos.h"
+
 #include <algorithm>
 
 #include "platform/Excecao.h"
@@ -42,6 +44,12 @@ QString colunaTexto(const db::Query& q, const QString& coluna) { return q.campo(
 
 QString colunaTexto(const db::Query& q, const QString& coluna, int capacidade) {
     return cortar(q.campo(coluna).asString(), capacidade);
+}
+
+// A one-letter mark ('S'/'N', or a code letter) as another program may write
+// it: compared in capitals, without trailing blanks, as every code is.
+QString colunaMarca(const db::Query& q, const QString& coluna) {
+    return cortar(codigoParaComparar(q.campo(coluna).asString()), 1);
 }
 
 } // namespace
@@ -91,33 +99,33 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     if (p.tipoDanfNfc == 3) p.tipoDanfNfc = 4;
     p.vdtBloqueio = colunaInteira(q, QStringLiteral("dsDiasAtrazo"));
     p.descontoPermitido = q.campo(QStringLiteral("dsPorcDesconto")).asFloat();
-    p.vEstqNegativo = colunaTexto(q, QStringLiteral("dsBloqEstqNegativo"), 1);
+    p.vEstqNegativo = colunaMarca(q, QStringLiteral("dsBloqEstqNegativo"));
     p.vLimiteCredito = q.campo(QStringLiteral("nrLimiteCredito")).asCurrency();
     p.vMensagemPromocional = colunaTexto(q, QStringLiteral("dsMenPromocional"), 50);
-    p.vGaveta = colunaTexto(q, QStringLiteral("dsGaveta"), 1);
+    p.vGaveta = colunaMarca(q, QStringLiteral("dsGaveta"));
     p.vMaxQtd = q.campo(QStringLiteral("nrMaxQtd")).asFloat();
     p.nomeFantasiaEmitente = colunaTexto(q, QStringLiteral("nmEmpresa"), 50);
     p.cdMunicipioDoEmitente = colunaTexto(q, QStringLiteral("Codigo_Municipio"));
-    p.vTipoEmpresa = colunaTexto(q, QStringLiteral("tpEmpresa"), 1);
+    p.vTipoEmpresa = colunaMarca(q, QStringLiteral("tpEmpresa"));
     p.cadastrarCehque = colunaIgual(q, QStringLiteral("Campo_4"), u"S");
     p.vCasasPreco = colunaInteira(q, QStringLiteral("CasasPreco"));
     p.vCasasPreco_old = p.vCasasPreco;
     p.vCasasQtd = colunaInteira(q, QStringLiteral("CasasQtd"));
     p.vLogoMarca = q.campo(QStringLiteral("LogoMarca")).asBytes();
-    p.vLogoFormato = colunaTexto(q, QStringLiteral("Campo_50"), 1);
+    p.vLogoFormato = colunaMarca(q, QStringLiteral("Campo_50"));
     p.vEstado = colunaTexto(q, QStringLiteral("dsUf"), 2);
-    p.tipoAtividade = colunaTexto(q, QStringLiteral("Campo_8"), 1);
+    p.tipoAtividade = colunaMarca(q, QStringLiteral("Campo_8"));
     p.vEmpresa = colunaTexto(q, QStringLiteral("Campo_19"), 50);
     // One installation profile is handled as another.
     if (p.vEmpresa.toUpper() == u"QUILB") p.vEmpresa = QStringLiteral("BREXU");
-    p.vTipoNF = colunaTexto(q, QStringLiteral("Campo_15"), 1);
+    p.vTipoNF = colunaMarca(q, QStringLiteral("Campo_15"));
     p.numeroDeViasTEF = colunaInteira(q, QStringLiteral("nrQtdViaTef"));
-    p.vTeste_do_Financeiro = colunaTexto(q, QStringLiteral("CAMPO_16"), 1);
-    p.vBaixaAutomatica_Credito = colunaTexto(q, QStringLiteral("Campo_27"), 1);
+    p.vTeste_do_Financeiro = colunaMarca(q, QStringLiteral("CAMPO_16"));
+    p.vBaixaAutomatica_Credito = colunaMarca(q, QStringLiteral("Campo_27"));
     p.forcarNumeroPedido = colunaIgual(q, QStringLiteral("Campo_47"), u"S");
-    p.baixarSomenteNrQtdContab = colunaTexto(q, QStringLiteral("Campo_56"), 1);
+    p.baixarSomenteNrQtdContab = colunaMarca(q, QStringLiteral("Campo_56"));
     p.clienteConserssionaria = colunaTexto(q, QStringLiteral("Campo_21"));
-    p.imprimirPromissoria = colunaTexto(q, QStringLiteral("Campo_28"), 1);
+    p.imprimirPromissoria = colunaMarca(q, QStringLiteral("Campo_28"));
     p.mostrarDescontoItemPrevenda = colunaIgual(q, QStringLiteral("Campo_38"), u"0");
     p.imprimeCancelamentoTela = colunaIgual(q, QStringLiteral("Campo_39"), u"0");
     p.UsaDulmDelivery = colunaBooleana(q, QStringLiteral("UsaDulmDelivery"));
@@ -129,7 +137,7 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     turno.proxySenha = colunaTexto(q, QStringLiteral("SENHAPROXY"));
     turno.proxyNFe = colunaTexto(q, QStringLiteral("PROXY"));
     p.usa_Controle_Bancario = colunaBooleana(q, QStringLiteral("ControleBancario"));
-    p.destacarIcmsNotaDeCupom = colunaTexto(q, QStringLiteral("campo_45"));
+    p.destacarIcmsNotaDeCupom = colunaMarca(q, QStringLiteral("campo_45"));
     p.CNPJ_Emitente = colunaTexto(q, QStringLiteral("dsCGC"), 20);
     p.razaoSocialEmitente = colunaTexto(q, QStringLiteral("dsRazaoSocial"), 60);
     p.enderecoEmitente = colunaTexto(q, QStringLiteral("dsLogradouro"), 100);
@@ -141,13 +149,13 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     p.IM_Emitente = colunaTexto(q, QStringLiteral("IEMunicipal"), 20);
     p.foneEmitente = colunaTexto(q, QStringLiteral("dstelefone"), 20);
     p.IE_Emitente = colunaTexto(q, QStringLiteral("dsInscricao"), 20);
-    p.vAtacadista = colunaTexto(q, QStringLiteral("Campo_34"), 1);
+    p.vAtacadista = colunaMarca(q, QStringLiteral("Campo_34"));
     p.danfeDuasLinhas = colunaBooleana(q, QStringLiteral("danfeDuasLinhas"));
     p.liberarPrecoVenda = colunaIgual(q, QStringLiteral("dsMudaPreco"), u"S");
     p.usarLoteValidade = colunaBooleana(q, QStringLiteral("habilitaLoteValidade"));
     p.tipoCampoDanf = colunaTexto(q, QStringLiteral("Campo_49"));
-    p.vImprimePedido = colunaTexto(q, QStringLiteral("dsImprimePedido"), 1);
-    p.vPergKELV100 = colunaTexto(q, QStringLiteral("campo_26"), 1);
+    p.vImprimePedido = colunaMarca(q, QStringLiteral("dsImprimePedido"));
+    p.vPergKELV100 = colunaMarca(q, QStringLiteral("campo_26"));
     p.vDescontoCliente = colunaBooleana(q, QStringLiteral("DescontoCliente"));
     p.vConferencia = colunaBooleana(q, QStringLiteral("ConferenciaPrevenda"));
     p.vPreVendaEmUso = colunaBooleana(q, QStringLiteral("BloqueiaPrevenda"));

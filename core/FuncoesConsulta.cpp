@@ -255,7 +255,7 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
     QString sql = QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} "
                                  "Inner Join Funcionario F {NOLOCK} on F.cdPessoa = P.cdPessoa "
                                  "Inner Join Cargo C {NOLOCK} on C.cdCargo = F.cdCargo "
-                                 "Where P.ser = 'U' and P.dsAtivo = 'S' ");
+                                 "Where P.ser = 'U' and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ");
     if (somenteVendedores)
         sql += QStringLiteral("and UPPER(RTRIM(C.nmCargo)) in (:cargo1, :cargo2, :cargo3, :cargo4) ");
     sql += QStringLiteral("Order By P.nmPessoa");

@@ -109,12 +109,16 @@ QString atualizarPromocoes(db::Conexao& conexao, const QDate& data) {
     try {
         db::Query q(conexao);
         db::Transacao transacao(conexao);
+        // The mark as another program may write it: 'n', 'N ' and NULL are
+        // off, any other mark on (read as a promotion only when 'S').
         q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'S' "
-                                "Where dtInicio <= :DTINICIO and dsPromocao = 'N' and vlPreco > 0"));
+                                "Where dtInicio <= :DTINICIO and UPPER(RTRIM(COALESCE(dsPromocao, 'N'))) = 'N' "
+                                "and vlPreco > 0"));
         q.param(QStringLiteral("DTINICIO"), data);
         q.execSQL();
         q.setSQL(QStringLiteral("Update ItePromocao set dsPromocao = 'N', dtInicio = NULL, dtFim = NULL, "
-                                "vlPreco = :VLPRECO Where dtfim < :DTFIM and dsPromocao <> 'N' and vlPreco > 0"));
+                                "vlPreco = :VLPRECO Where dtfim < :DTFIM and UPPER(RTRIM(COALESCE(dsPromocao, 'N'))) <> 'N' "
+                                "and vlPreco > 0"));
         q.param(QStringLiteral("VLPRECO"), Currency());
         q.param(QStringLiteral("DTFIM"), data);
         q.execSQL();

@@ -637,7 +637,8 @@ namespace {
 // takes it with the customer.
 const char* const CONDICAO_PREVENDA_EM_USO = "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) = 'S'";
 // An open pre-sale of the customer, as the operator is asked about them.
-const char* const CONDICAO_PREVENDA_ABERTA = "COALESCE(nrObjeto, 0) = 0 and COALESCE(dsImpresso, 'N') In ('N', 'A')";
+const char* const CONDICAO_PREVENDA_ABERTA =
+    "COALESCE(nrObjeto, 0) = 0 and UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) In ('N', 'A')";
 
 // A pre-sale of the customer (without equipment) loaded on a till: what the
 // operator is told, naming the first and the till that holds it; empty when

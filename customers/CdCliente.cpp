@@ -644,7 +644,7 @@ void TFrmCdCliente::carregarVendedores() {
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Inner Join Funcionario F {NOLOCK} "
                             "On F.cdPessoa = P.cdPessoa Inner Join Cargo C {NOLOCK} On C.cdCargo = F.cdCargo Where "
                             "UPPER(RTRIM(P.Ser)) = 'U' and UPPER(RTRIM(C.nmCargo)) In ('VENDEDOR', 'ATENDENTE') ") +
-             (soAtivos ? QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'S' ") : QString()) +
+             (soAtivos ? QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ") : QString()) +
              QStringLiteral("Order By P.nmPessoa"));
     q.open();
     vendedores_.clear();

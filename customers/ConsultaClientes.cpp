@@ -123,10 +123,11 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     // another program may write 's' or 'N '.
     if (f.tipoPessoa == 1) sql += QStringLiteral("and UPPER(RTRIM(P.existir)) = 'F' ");
     else if (f.tipoPessoa == 2) sql += QStringLiteral("and UPPER(RTRIM(P.existir)) = 'J' ");
-    if (f.situacao == 1) sql += QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'S' ");
-    else if (f.situacao == 2) sql += QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'N' ");
-    if (f.atacado == 1) sql += QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'S' ");
-    else if (f.atacado == 2) sql += QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'N' ");
+    // 's' set, 'n' and NULL not.
+    if (f.situacao == 1) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ");
+    else if (f.situacao == 2) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) <> 'S' ");
+    if (f.atacado == 1) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(C.dsAtacado, 'N'))) = 'S' ");
+    else if (f.atacado == 2) sql += QStringLiteral("and UPPER(RTRIM(COALESCE(C.dsAtacado, 'N'))) <> 'S' ");
     if (f.somenteCodigo > 0) {
         sql += QStringLiteral("and P.cdPessoa = :CODIGO ");
         m.valores << qMakePair(QStringLiteral("CODIGO"), QVariant(f.somenteCodigo));

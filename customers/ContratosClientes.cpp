@@ -114,7 +114,7 @@ std::vector<TTecnico> listarTecnicos(db::Conexao& conexao) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa, G.nmCargo From Pessoa P {NOLOCK} Inner Join Funcionario F "
                             "{NOLOCK} On F.cdPessoa = P.cdPessoa Inner Join Cargo G {NOLOCK} On G.cdCargo = F.cdCargo "
-                            "Where UPPER(RTRIM(P.Ser)) = 'U' and UPPER(RTRIM(P.dsAtivo)) = 'S' Order By P.nmPessoa"));
+                            "Where UPPER(RTRIM(P.Ser)) = 'U' and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order By P.nmPessoa"));
     q.open();
     std::vector<TTecnico> lista;
     for (; !q.eof(); q.next())

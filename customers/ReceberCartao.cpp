@@ -72,7 +72,7 @@ QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency va
 QList<QPair<QString, int>> lerAdministradorasCartao(db::Conexao& conexao) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(P.dsAtivo)) = 'S' "
+                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' "
                             "Order by A.Prioridade, P.nmPessoa desc"));
     q.open();
     QList<QPair<QString, int>> r;
@@ -88,7 +88,7 @@ QList<QPair<QString, int>> lerCartoesDaAdministradora(db::Conexao& conexao, int 
     // Upper-cased here, not by the engine: SQLite's UPPER folds only ASCII letters.
     q.setSQL(QStringLiteral("Select P.nmPessoa as nome, P.cdPessoa From Pessoa P {NOLOCK} "
                             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
-                            "Where (UPPER(RTRIM(P.dsAtivo)) = 'S' or P.cdPessoa < 10) and C.idADM = :ADM "
+                            "Where (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) and C.idADM = :ADM "
                             "Order By P.nmPessoa"));
     q.param(QStringLiteral("ADM"), administradora);
     q.open();

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
@@ -363,7 +364,9 @@ int consultarCancelamentoReducaoZ(const QString& numero, const TContextoECF& ctx
     q.param(QStringLiteral("numeroFabricacaoECF"), ctx.NFabricacao_ECF);
     q.open();
     if (q.eof()) return 2;
-    return q.campo(QStringLiteral("dsIndicadorCancelamento")).asString() == QLatin1String("N") ? 0 : 1;
+    // The mark as the program that writes the reduction may write it ('n').
+    const QString indicador = codigoParaComparar(q.campo(QStringLiteral("dsIndicadorCancelamento")).asString());
+    return indicador == QLatin1String("N") ? 0 : 1;
 }
 
 bool cancelarLancamentoDoCupom(TContextoECF& ctx) {

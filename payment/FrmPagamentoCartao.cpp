@@ -191,7 +191,7 @@ TfrmPagamentoCartao::TfrmPagamentoCartao(QWidget* AOwner, bool abertoPeloMenu)
             db::Query q(*ctx_.conexao);
             q.setSQL(QStringLiteral(
                 "Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                "ON A.cdpessoa = P.cdPessoa Where P.dsAtivo = 'S' Order by A.Prioridade, P.nmPessoa desc"));
+                "ON A.cdpessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order by A.Prioridade, P.nmPessoa desc"));
             preencherListaComColunas(q, cbxAdm, 2);
             if (cbxAdm->count() > 0) cbxAdm->setCurrentIndex(0);
             preencherCartoes();
@@ -246,8 +246,8 @@ void TfrmPagamentoCartao::preencherCartoes() {
         }
         btnPOS->setEnabled(true);
         const QString filtro = btnTEF->isEnabled()
-                                   ? QStringLiteral("Where (P.dsAtivo = 'S' or P.cdPessoa < 10) and A.cdPessoa = :ADM ")
-                                   : QStringLiteral("Where P.dsAtivo = 'S' and A.cdPessoa = :ADM ");
+                                   ? QStringLiteral("Where (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) and A.cdPessoa = :ADM ")
+                                   : QStringLiteral("Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' and A.cdPessoa = :ADM ");
         q.setSQL(QStringLiteral("Select {MAIUSCULAS}(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
                                 "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                                 "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao "
@@ -259,7 +259,7 @@ void TfrmPagamentoCartao::preencherCartoes() {
             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
             "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao ADM "
             "ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa and A.cdPessoa = :ADM "
-            "Where C.cdRede > 0 and (P.dsAtivo = 'S' or P.cdPessoa < 10) Order By P.nmPessoa"));
+            "Where C.cdRede > 0 and (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) Order By P.nmPessoa"));
         btnTEF->setEnabled(true);
     }
     q.param(QStringLiteral("ADM"), adm);

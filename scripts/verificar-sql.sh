@@ -18,6 +18,16 @@
 #    the parameter is bound through platform/db/TextoLike.h. LIKEs over a
 #    fixed pattern are named in LIKES with why.
 #
+# 3. A flag column ('S'/'N') may be written by another program as 's', 'n'
+#    or 'S '. SQL compares a flag only through the rule: the column as
+#    UPPER(RTRIM(COALESCE(coluna, 'N'))) (core/ComparacaoCodigos.h
+#    marcaLigadaSql, core/PartesLancamento.h linhaNaoCancelada). A text
+#    comparing a column with a literal 'S' or 'N' (=, <>, !=, IN) any other
+#    way must be named in MARCAS below: file, how many such texts, and why
+#    a mark of another program gives no wrong answer there. The "= 'S'" of
+#    a SET (after SET or a comma, or before a comma or WHERE) is a write,
+#    not a comparison.
+#
 # Texts are the "..." literals of .cpp and .h files under the product's
 # folders (tests/, bench/ and the schema's migrations and demo data are
 # not checked). Prints one line per breach and exits 1 when there is one.
@@ -106,6 +116,24 @@ customers/Destinatario.cpp          1  the default consumer: the fixed pattern "
 core/ManutencaoInventario.cpp       1  a column's text against the fixed patterns of an exponent
 LIKES
 
+# File, number of texts, why a mark of another program gives no wrong answer.
+# Reasons: "rule" the rule's own text; "own" a value only this program
+# writes and reads back; "status" a column of more letters than 'S'/'N',
+# compared as its writers write it; "left" named on a verification page.
+: <<'MARCAS'
+core/ComparacaoCodigos.h               1  rule: marcaLigadaSql, the rule's tail
+core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's tail
+core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
+core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
+fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
+sale/imports/FinalizacaoComanda.cpp    1  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
+sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
+sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
+sale/screen/FrmPrincipalRecibos.cpp    1  own: the pre-sale this sale has just written off (dsImpresso set 'S' by the import)
+sale/store/ComandaJuncao.cpp           2  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
+sale/store/GravacaoVenda.cpp           1  the guard of a write that sets the same mark: an 's' customer is rewritten 'S', the same meaning
+MARCAS
+
 set -uo pipefail
 raiz="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 [ -d "$raiz" ] || { echo "Pasta de fontes não encontrada: $raiz" >&2; exit 2; }
@@ -187,5 +215,43 @@ while IFS=$'\t' read -r f n; do
         falhas=1
     fi
 done <<<"$esperadasLike"
+
+# --- 3. flags compared outside the rule ----------------------------------------
+# The rule's left side is UPPER(RTRIM(COALESCE(coluna, 'N'))); against 'S'
+# also its equals: COALESCE to '', "UPPER(RTRIM(coluna)) = 'S'" (NULL is not
+# 'S' either way), and "<> 'S'" after "coluna is null or".
+marcas=$(awk -F'\t' '{ resto = tolower(substr($3, 2, length($3) - 2)); texto = resto
+    while (match(resto, /(=|<>|!=)[ \t]*'"'"'[sn]'"'"'|(^|[^a-z_])in[ \t]*\([ \t]*'"'"'[sn]'"'"'/)) {
+        antes = substr(resto, 1, RSTART - 1); op = substr(resto, RSTART, RLENGTH); depois = substr(resto, RSTART + RLENGTH)
+        sim = op ~ /'"'"'s'"'"'$/
+        regra = antes ~ /upper\(rtrim\(coalesce\([a-z_0-9.]+,[ \t]*'"'"'n'"'"'\)\)\)[ \t]*(not[ \t]*)?$/ ||
+                (sim && antes ~ /upper\(rtrim\(coalesce\([a-z_0-9.]+,[ \t]*'"'"''"'"'\)\)\)[ \t]*$/) ||
+                (op ~ /^=/ && sim && antes ~ /upper\(rtrim\([a-z_0-9.]+\)\)[ \t]*$/) ||
+                (sim && antes ~ /upper\(rtrim\([a-z_0-9.]+\)\)[ \t]*$/ && texto ~ /is null\)? or/)
+        escrita = op ~ /^=/ && (antes ~ /(^|[^a-z_])set[ \t]+[a-z_0-9.]+[ \t]*$/ || antes ~ /,[ \t]*[a-z_0-9.]+[ \t]*$/ ||
+                  depois ~ /^[ \t]*,/ || (antes ~ /^[ \t]*[a-z_0-9.]+[ \t]*$/ && depois ~ /^[ \t]*where([^a-z_]|$)/))
+        if (!regra && !escrita) print $1 "\t" $2
+        resto = depois
+    } }' <<<"$todos")
+contagemMarcas=$(awk -F'\t' 'NF { c[$1]++; l[$1] = l[$1] " " $2 } END { for (k in c) print k "\t" c[k] "\t" l[k] }' <<<"$marcas" | sort)
+esperadasMarcas=$(tabela MARCAS | awk 'NF >= 2 { print $1 "\t" $2 }' | sort)
+while IFS=$'\t' read -r f n linhas; do
+    [ -z "$f" ] && continue
+    e=$(awk -F'\t' -v f="$f" '$1 == f { print $2 }' <<<"$esperadasMarcas")
+    if [ -z "$e" ]; then
+        for l in $linhas; do echo "$f:$l: marca comparada com 'S'/'N' fora da regra (UPPER(RTRIM(COALESCE(coluna, 'N'))), marcaLigadaSql; ou diga em MARCAS por que não precisa)"; done
+        falhas=1
+    elif [ "$e" != "$n" ]; then
+        echo "$f: $n textos comparam uma marca com 'S'/'N' fora da regra, MARCAS diz $e (linhas:$linhas)"
+        falhas=1
+    fi
+done <<<"$contagemMarcas"
+while IFS=$'\t' read -r f n; do
+    [ -z "$f" ] && continue
+    if ! awk -F'\t' -v f="$f" '$1 == f { achou = 1 } END { exit !achou }' <<<"$contagemMarcas"; then
+        echo "scripts/verificar-sql.sh: MARCAS nomeia $f, que não compara mais marca fora da regra: tire a linha"
+        falhas=1
+    fi
+done <<<"$esperadasMarcas"
 
 exit $falhas

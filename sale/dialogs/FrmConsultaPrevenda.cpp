@@ -151,15 +151,16 @@ TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
         s.parametros << qMakePair(QStringLiteral("CODIGO"), QVariant(f.codigoDestinatario.trimmed().toInt()));
         foraDosCarregados(f, QStringLiteral("O.nrOrcamento"), true, s);
     }
-    if (f.listar == 0) s.sql += QStringLiteral("and COALESCE(O.dsEmUso, 'N') = 'N' ");
+    // Marks as another program may write them: free as the import takes it.
+    if (f.listar == 0) s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsEmUso, 'N'))) <> 'S' ");
     if (f.formaDePagamento) {
         s.sql += QStringLiteral("and O.dsFormatacao = :FormaDePagamento ");
         s.parametros << qMakePair(QStringLiteral("FormaDePagamento"), QVariant(QString::number(*f.formaDePagamento)));
     }
     switch (f.listar) {
-    case 0: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('S','O','D') "); break;
-    case 1: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('N','O','D') "); break;
-    default: s.sql += QStringLiteral("and COALESCE(O.dsImpresso, 'N') not in ('O','D') "); break;
+    case 0: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('S','O','D') "); break;
+    case 1: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('N','O','D') "); break;
+    default: s.sql += QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) not in ('O','D') "); break;
     }
     if (f.porNumero) {
         s.sql += QStringLiteral("and CAST(O.nrOrcamento AS VARCHAR(10)) Like :ORCAMENTO {ESCAPE} and O.vlvalor > 0 "
@@ -527,9 +528,9 @@ void TConsulta_prevenca::mostrarItens() {
                      "O.nrOrcamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
                      "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and COALESCE(I.dsSituacao, "
                      "'') <> 'C' ") +
-                 (RgTipo->itemIndex() == 0   ? QStringLiteral("and COALESCE(O.dsImpresso, 'N') in ('N','A')")
-                  : RgTipo->itemIndex() == 1 ? QStringLiteral("and O.dsImpresso = 'S' ")
-                                             : QStringLiteral("and COALESCE(O.dsImpresso, 'N') in ('S','N','A')")) +
+                 (RgTipo->itemIndex() == 0   ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('N','A')")
+                  : RgTipo->itemIndex() == 1 ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'S' ")
+                                             : QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('S','N','A')")) +
                  QStringLiteral(" order by I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), l.lancamento.toInt());
     } else {

@@ -1,5 +1,6 @@
 #include "sale/dialogs/FrmConsultaProduto.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/FuncoesConsulta.h"
@@ -107,11 +108,11 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "CAST(P.dsEspecificacao AS VARCHAR(500)) AS dsespecificacao, P.dsProdutoNota AS dsprodutonota, "
         "P.dsPrateleira AS dsprateleira, "
         "CASE WHEN :PRECO = 1 THEN P.vlPreco ELSE P.vlAtacado END AS precoUnitario, "
-        "CASE WHEN :PRECO = 1 THEN (CASE WHEN I.dsPromocao = 'S' THEN I.vlPreco ELSE P.vlPreco END) "
-        "ELSE (CASE WHEN I.dsPromocao = 'S' THEN I.vlAtacado ELSE P.vlAtacado END) END AS precoPromocao, "
+        "CASE WHEN :PRECO = 1 THEN (CASE WHEN {PROMOCAO} THEN I.vlPreco ELSE P.vlPreco END) "
+        "ELSE (CASE WHEN {PROMOCAO} THEN I.vlAtacado ELSE P.vlAtacado END) END AS precoPromocao, "
         "P.nrQtdReal AS Estoque, P.nrQtdAtacarejo AS FatorAtacarejo, P.vlAtacado AS PrecoAtacado, "
         "F.nmPessoa AS Fabricante, "
-        "CASE WHEN A.dsFlag = 'S' THEN (SELECT S.cdClassificacao FROM ClServico S {NOLOCK} "
+        "CASE WHEN {SERVICO} THEN (SELECT S.cdClassificacao FROM ClServico S {NOLOCK} "
         "WHERE S.cdAtividade = P.cdClassificacaoFiscal) ELSE C.cdClassificacao END AS NCM "
         "FROM Produto P {NOLOCK} "
         "INNER JOIN Pessoa F {NOLOCK} ON F.cdPessoa = P.cdPessoa_1 "
@@ -125,6 +126,8 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') "
         "AND (A.dsFlag = CAST(:ICMS_ISSQN AS VARCHAR(1)) OR COALESCE(CAST(:ICMS_ISSQN AS VARCHAR(1)), '') = '') "
         "AND ");
+    sql.replace(QStringLiteral("{PROMOCAO}"), marcaLigadaSql(QStringLiteral("I.dsPromocao")));
+    sql.replace(QStringLiteral("{SERVICO}"), marcaLigadaSql(QStringLiteral("A.dsFlag")));
     sql += criterioSql(criterio);
     sql += QStringLiteral(" ORDER BY ") + ordemSql(criterio);
     if (limite > 0) sql += QStringLiteral(" {LIMIT %1}").arg(limite);

@@ -42,7 +42,7 @@ QComboBox* comboMaiusculo(QWidget* pai, const QString& nome, const QString& dica
 void preencherPessoas(QComboBox* combo, const QString& papel) {
     db::Query q(DModulo->Conexao);
     q.setSQL(QStringLiteral("Select P.nmPessoa,P.cdPessoa From Pessoa P {NOLOCK} Where P.ser = :SER and "
-                            "P.dsAtivo = 'S' Order By P.nmPessoa"));
+                            "UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order By P.nmPessoa"));
     q.param(QStringLiteral("SER"), papel);
     preencherListaComColunas(q, combo, 2);
     combo->setCurrentIndex(-1);

@@ -1,6 +1,7 @@
 #include "sale/store/ComandaJuncao.h"
 
 #include "core/EscritaEmDuvida.h"
+#include "customers/Destinatario.h"
 #include "platform/Excecao.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
@@ -28,7 +29,7 @@ int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, cons
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select O.nrOrcamento, O.cdMesa From comanda C inner join Orcamento O "
                             "ON C.nrOrcamento = O.nrOrcamento Where C.nrComanda = :nrComanda and O.cdMesa = :cdMesa "
-                            "and C.finalizada = 0 and O.dsImpresso = 'N'"));
+                            "and C.finalizada = 0 and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'N'"));
     // The comanda column is a number: a text that is none matches nothing.
     bool ok = false;
     const qint64 numero = comanda.trimmed().toLongLong(&ok);
@@ -40,11 +41,10 @@ int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, cons
 }
 
 int TJuncaoComandas::getCodigoConsumidor(db::Conexao& conexao) {
-    db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select cdPessoa, nmPessoa From Pessoa {NOLOCK} Where dsAtivo = 'S' and ser = 'C' "
-                            "and Upper(nmPessoa) Like '%CONSUMIDOR%' Order By cdPessoa"));
-    q.open();
-    return q.eof() ? 1 : q.campo(QStringLiteral("cdPessoa")).asInteger();
+    // The sale's own default consumer, its marks read as another program
+    // may write them.
+    const ConsumidorPadrao c = buscarConsumidorPadrao(conexao);
+    return c.codigo < 0 ? 1 : c.codigo;
 }
 
 namespace {
@@ -126,9 +126,9 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     for (const TComandaListada& c : emOrdem) {
         q.setSQL(verificarEmUso_
                      ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N' and (dsEmUso is null or dsEmUso <> 'S')")
+                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N' and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'")
                      : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "dsImpresso = 'N'"));
+                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N'"));
         q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
         exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
                               QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
@@ -504,7 +504,7 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
 
     // The merged pre-sale first: only while nobody printed or holds it.
     q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
-                            "(dsEmUso is null or dsEmUso <> 'S')"));
+                            "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
     if (q.execSQL() != 1) {
         // Looked at again as it stands now: another till's undo that held the

@@ -338,6 +338,41 @@ TEST_P(ConfiguracaoDoBanco, CasosDeUmaColunaSo) {
     }
 }
 
+// The shop's one-letter marks as another program may write them: in small
+// letters they read as in capitals, so every rule comparing them with "S"
+// (Simples Nacional, negative stock, the drawer, wholesale, the coupon's
+// ICMS...) takes them.
+TEST_P(ConfiguracaoDoBanco, MarcasDeOutroPrograma) {
+    struct Caso {
+        const char* coluna;
+        std::function<QString(const TConfiguracoesPrincipal&)> lido;
+    };
+    using P = const TConfiguracoesPrincipal&;
+    const Caso casos[] = {
+        {"tpEmpresa", [](P p) { return p.vTipoEmpresa; }},
+        {"dsBloqEstqNegativo", [](P p) { return p.vEstqNegativo; }},
+        {"dsGaveta", [](P p) { return p.vGaveta; }},
+        {"Campo_34", [](P p) { return p.vAtacadista; }},
+        {"Campo_56", [](P p) { return p.baixarSomenteNrQtdContab; }},
+        {"Campo_28", [](P p) { return p.imprimirPromissoria; }},
+        {"dsImprimePedido", [](P p) { return p.vImprimePedido; }},
+        {"campo_26", [](P p) { return p.vPergKELV100; }},
+        {"campo_45", [](P p) { return p.destacarIcmsNotaDeCupom; }},
+    };
+    inserirConfiguracao(conexao(), 1, {});
+    for (const Caso& c : casos) {
+        for (const char* marca : {"s", "S"}) {
+            SCOPED_TRACE(std::string(c.coluna) + " = " + marca);
+            mudarColuna(conexao(), QString::fromUtf8(c.coluna), QString::fromLatin1(marca));
+            TConfiguracoesPrincipal p;
+            TTurno t;
+            lerConfiguracao(conexao(), p, t);
+            EXPECT_EQ(c.lido(p), QStringLiteral("S"));
+        }
+        mudarColuna(conexao(), QString::fromUtf8(c.coluna), QVariant());
+    }
+}
+
 TEST_P(ConfiguracaoDoBanco, SemALinha1AvisaEmPortugues) {
     inserirConfiguracao(conexao(), 2, {{QStringLiteral("nmEmpresa"), QStringLiteral("OUTRA")}});
     try {

@@ -352,6 +352,21 @@ TEST_P(FuncoesConsultaEmBanco, ComboDeFuncionariosAtivos) {
                                            QStringLiteral("Fabio | 36")}));
 }
 
+// The active mark as another program may write it: 's' is active, 'n' is
+// not.
+TEST_P(FuncoesConsultaEmBanco, ComboDeFuncionariosComMarcasDeOutroPrograma) {
+    cargo(1, QStringLiteral("VENDEDOR"));
+    funcionario(41, QStringLiteral("Ana"), 1, QStringLiteral("U"), QStringLiteral("S"));
+    funcionario(42, QStringLiteral("Bruno"), 1, QStringLiteral("U"), QStringLiteral("s"));
+    funcionario(43, QStringLiteral("Celia"), 1, QStringLiteral("U"), QStringLiteral("n"));
+    funcionario(44, QStringLiteral("Davi"), 1, QStringLiteral("U"), QStringLiteral("N"));
+    QComboBox combo;
+    for (const bool vendedores : {false, true}) {
+        preencherComboFuncionarios(conexao(), &combo, vendedores);
+        EXPECT_EQ(itensDe(combo), (QStringList{QStringLiteral("Ana | 41"), QStringLiteral("Bruno | 42")})) << vendedores;
+    }
+}
+
 TEST_P(FuncoesConsultaEmBanco, ParcelasEmAbertoDoRelatorioDeDuplicatas) {
     executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
                             "values ('000123', 30, 'F', 300, 10, 5)"));

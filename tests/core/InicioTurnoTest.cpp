@@ -446,6 +446,44 @@ TEST_P(InicioTurno, PromocoesAtivadasEVencidasNoLogin) {
                               QStringLiteral("5 S 5,00 com datas")}));
 }
 
+// The marks another program may write ('n', NULL, 's') start and end as 'N'
+// and 'S' do.
+TEST_P(InicioTurno, PromocoesComMarcasDeOutroPrograma) {
+    const QDate ontem = data.addDays(-1);
+    const QDate amanha = data.addDays(1);
+    struct Caso {
+        const char* marca;  // null: NULL
+        QDate inicio, fim;
+        const char* depois;  // mark, price and dates after the start
+    };
+    const Caso casos[] = {
+        {"n", ontem, amanha, "S 5,00 com datas"},
+        {nullptr, ontem, amanha, "S 5,00 com datas"},
+        {"n", amanha, amanha.addDays(1), "n 5,00 com datas"},
+        {"s", ontem.addDays(-5), ontem, "N 0,00 sem datas"},
+        {"n", ontem.addDays(-5), ontem, "N 0,00 sem datas"},
+        {"s", ontem, amanha, "s 5,00 com datas"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        executar(QStringLiteral("DELETE FROM ItePromocao"));
+        executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                                "VALUES (1, :s, 5, :i, :f)"),
+                 {{"s", c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant()},
+                  {"i", c.inicio.startOfDay()},
+                  {"f", c.fim.startOfDay()}});
+        ASSERT_EQ(atualizarPromocoes(modulo().conexao(), data), QString());
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsPromocao, vlPreco, dtInicio from ItePromocao"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(q.campo(0).asString(), q.campo(1).asCurrency().formatar(2),
+                                                 q.campo(2).isNull() ? QStringLiteral("sem datas")
+                                                                     : QStringLiteral("com datas")),
+                  QString::fromLatin1(c.depois));
+    }
+}
+
 TEST_P(InicioTurno, PromocoesNumaTransacaoSo) {
     executar(QStringLiteral("DELETE FROM ItePromocao"));
     executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio) VALUES (1, 'N', 5, :i)"),

@@ -237,6 +237,22 @@ TEST_P(CadastroDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
     EXPECT_EQ(contar(QStringLiteral("Pessoa"), 101), 1);
 }
 
+// An open pre-sale another program marked 'n' (not launched) is counted in
+// the question, so the deletion takes no more than the operator agreed to.
+TEST_P(CadastroDeClientes, PrevendaAbertaComMarcaDeOutroProgramaEntraNaPergunta) {
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (1, 102, 'N', 0)"));
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (2, 102, 'n', 0)"));
+    conexao().executar(QStringLiteral(
+        "insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, nrObjeto) values (3, 102, 'a', 0)"));
+    EXPECT_EQ(impedimentosExclusao(conexao(), 102).prevendasAbertas, 3);
+    // One agreed to, three found: nothing deleted.
+    EXPECT_EQ(excluirCliente(conexao(), 102, 1).prevendasNovas, 3);
+    EXPECT_EQ(contar(QStringLiteral("Pessoa"), 102), 1);
+    EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Orcamento Where cdCliente = :C"), 102), QStringLiteral("3"));
+}
+
 // A sale of the customer still being stored by another till (its launch
 // inserted, not yet committed) when the deletion runs: the deletion waits for
 // it and then refuses; the customer is never deleted under a launch that

@@ -84,8 +84,8 @@ TEST(MontagemConsultaClientes, PeriodosSituacaoEOrdemPorColuna) {
     TConsultaMontada m = montarConsultaClientes(f);
     EXPECT_TRUE(m.sql.contains(QStringLiteral("P.dtCadastro >= :DTINICIO and P.dtCadastro < :DTFIM")));
     EXPECT_EQ(valorDe(m, QStringLiteral("DTFIM")), QDate(2024, 3, 7).toString(Qt::ISODate)) << "the last day whole";
-    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(P.dsAtivo)) = 'N' ")));
-    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(C.dsAtacado)) = 'S' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) <> 'S' ")));
+    EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(COALESCE(C.dsAtacado, 'N'))) = 'S' ")));
     EXPECT_TRUE(m.sql.contains(QStringLiteral("and UPPER(RTRIM(P.existir)) = 'F' ")));
     EXPECT_EQ(valorDe(m, QStringLiteral("TIPO")), QStringLiteral("7"));
 
@@ -214,6 +214,44 @@ TEST_P(ListaDeClientes, MarcasDeOutroProgramaNosFiltros) {
     EXPECT_EQ(lista([](TFiltroClientes& f) { f.tipoPessoa = 2; }), L{"103"});
     EXPECT_EQ(lista([](TFiltroClientes& f) { f.tipoPessoa = 1; }), (L{"101", "102", "120", "1234"}));
     ASSERT_TRUE(linhaDoCliente(conexao(), 101, false).has_value());
+}
+
+// The active and wholesale marks as another program may write them: 's' is
+// set, 'n' and NULL are not, in both of each filter's lists.
+TEST_P(ListaDeClientes, SituacaoEAtacadoComMarcasDeOutroPrograma) {
+    const struct {
+        int codigo;
+        const char* marca;  // null: NULL
+    } clientes[] = {{140, "s"}, {141, "n"}, {142, nullptr}};
+    db::Query q(conexao());
+    for (const auto& c : clientes) {
+        const QVariant marca = c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant();
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (:C, :N, 'F', "
+                                "'C', :M)"));
+        q.param(QStringLiteral("C"), c.codigo);
+        q.param(QStringLiteral("N"), QStringLiteral("MARCA %1").arg(c.codigo));
+        q.param(QStringLiteral("M"), marca);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (:C, :M)"));
+        q.param(QStringLiteral("C"), c.codigo);
+        q.param(QStringLiteral("M"), marca);
+        q.execSQL();
+    }
+    const auto marcados = [this](int situacao, int atacado) {
+        TFiltroClientes f;
+        f.filtro = FiltroCliente::Nome;
+        f.texto = QStringLiteral("MARCA");
+        f.situacao = situacao;
+        f.atacado = atacado;
+        QStringList r = codigos(f);
+        r.sort();
+        return r;
+    };
+    using L = QStringList;
+    EXPECT_EQ(marcados(1, 0), L{"140"});
+    EXPECT_EQ(marcados(2, 0), (L{"141", "142"}));
+    EXPECT_EQ(marcados(0, 1), L{"140"});
+    EXPECT_EQ(marcados(0, 2), (L{"141", "142"}));
 }
 
 // The wildcards and quotes an operator types, searched as written by name

@@ -136,6 +136,33 @@ TEST_P(ChamadosDeContrato, CargoDoTecnicoEmQualquerCaixa) {
 // no open call, so neither asked; the one that stores second finds the
 // other's visits under the numbering lock, stores nothing and says why. A
 // till whose operator was asked and said yes still stores its visits.
+// The active mark as another program may write it: 's' is active, 'n' is
+// not.
+TEST_P(ChamadosDeContrato, TecnicosComMarcasDeOutroPrograma) {
+    const struct {
+        int codigo;
+        const char* marca;
+        const char* nome;
+    } tecnicos[] = {{70, "S", "ALICE"}, {71, "s", "BRUNO"}, {72, "n", "CAIO"}, {73, "N", "DORA"}};
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into Cargo (cdCargo, nmCargo) values (70, 'TECNICO')"));
+    q.execSQL();
+    for (const auto& t : tecnicos) {
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values (:c, :n, 'F', 'U', :m)"));
+        q.param(QStringLiteral("c"), t.codigo);
+        q.param(QStringLiteral("n"), QString::fromLatin1(t.nome));
+        q.param(QStringLiteral("m"), QString::fromLatin1(t.marca));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Funcionario (cdPessoa, cdCargo) values (:c, 70)"));
+        q.param(QStringLiteral("c"), t.codigo);
+        q.execSQL();
+    }
+    QStringList nomes;
+    for (const TTecnico& t : listarTecnicos(conexao()))
+        if (t.codigo >= 70) nomes << t.nome;
+    EXPECT_EQ(nomes, (QStringList{QStringLiteral("ALICE"), QStringLiteral("BRUNO")}));
+}
+
 TEST_P(ChamadosDeContrato, DoisCaixasNuncaAbremAsMesmasVisitasSemPerguntar) {
     const std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
     const TVisitasDoCliente visitas{102, QStringLiteral("JOAO D'AVILA"), 52, {QDate(2024, 6, 1), QDate(2024, 9, 1)},

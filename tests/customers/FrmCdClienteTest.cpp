@@ -168,6 +168,21 @@ TEST_P(FormularioDeClientes, AbreComTodosPorNome) {
     EXPECT_EQ(f.linhaAtual(), 1);
 }
 
+// A new customer's sellers are the active ones, the mark read as another
+// program may write it: 's' active, 'n' not.
+TEST_P(FormularioDeClientes, VendedoresComMarcasDeOutroPrograma) {
+    for (const auto& [marca, listado] : {std::pair{"s", true}, std::pair{"n", false}}) {
+        SCOPED_TRACE(marca);
+        conexao().executar(QStringLiteral("update Pessoa set dsAtivo = '%1' where cdPessoa = 50").arg(QLatin1String(marca)));
+        TFrmCdCliente& f = abrir();
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);
+        clicar(f.BtnMdNovo);
+        ASSERT_TRUE(f.Status() == TipoStatus{Tstatus::Novo});
+        EXPECT_EQ(f.CbxVendedor->findText(QStringLiteral("MARIA VENDEDORA")) >= 0, listado);
+        form.reset();
+    }
+}
+
 TEST_P(FormularioDeClientes, NovoIndividuoComCpfValido) {
     TFrmCdCliente& f = abrir();
     f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroDados);

@@ -189,6 +189,25 @@ TEST_P(RecebimentoCartao, MarcaDeAtivoDeOutroPrograma) {
     }
 }
 
+// The active mark as another program may write it: 's' is active as 'S',
+// 'n' and NULL are not; for the administrator and for its cards alike.
+TEST_P(RecebimentoCartao, ListasComMarcasDeOutroPrograma) {
+    struct Caso {
+        const char* marca;  // null: NULL
+        bool listado;
+    };
+    const Caso casos[] = {{"S", true}, {"s", true}, {"N", false}, {"n", false}, {nullptr, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("update Pessoa set dsAtivo = :m where cdPessoa in (40, 61)"));
+        q.param(QStringLiteral("m"), c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant());
+        q.execSQL();
+        EXPECT_EQ(lerAdministradorasCartao(modulo().conexao()).size(), c.listado ? 1 : 0);
+        EXPECT_EQ(lerCartoesDaAdministradora(modulo().conexao(), 40).size(), c.listado ? 2 : 1);
+    }
+}
+
 // The card list of the settlement screen shows names with letters beyond
 // ASCII in capitals on every engine (SQLite's UPPER folds only ASCII).
 TEST_P(RecebimentoCartao, NomeDoCartaoComAcentoEmMaiusculas) {

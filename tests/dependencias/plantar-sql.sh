@@ -40,4 +40,25 @@ caso "LIKE sem escape" customers/ConsultaClientes.cpp \
 caso "LIKE de expressão sem escape" sale/dialogs/FrmConsultaProduto.cpp \
     'const char* x = "P.nmProduto LIKE (%1 {CONCAT} '"'"'%'"'"')";' \
     "LIKE sobre um parâmetro sem {ESCAPE}"
+n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
+caso "marca comparada com um literal" customers/JurosParcelas.cpp \
+    'const char* x = "and P.dsAtivo = '"'"'S'"'"' ";' \
+    "customers/JurosParcelas.cpp:$n: marca comparada com 'S'/'N' fora da regra"
+n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
+caso "marca por UPPER sem o nulo, contra 'N'" customers/JurosParcelas.cpp \
+    'const char* x = "where UPPER(RTRIM(dsPromocao)) <> '"'"'N'"'"' and vlPreco > 0";' \
+    "customers/JurosParcelas.cpp:$n: marca comparada com 'S'/'N' fora da regra"
+n=$(($(wc -l <"$raiz/customers/JurosParcelas.cpp") + 1))
+caso "marca numa lista IN" customers/JurosParcelas.cpp \
+    'const char* x = "and COALESCE(O.dsEmUso, '"'"'N'"'"') in ('"'"'N'"'"')";' \
+    "customers/JurosParcelas.cpp:$n: marca comparada com 'S'/'N' fora da regra"
+caso "mais uma marca num arquivo já dito" core/ManutencaoInventario.cpp \
+    'const char* x = "and P.dsAtivo <> '"'"'N'"'"'";' \
+    "core/ManutencaoInventario.cpp: 3 textos comparam uma marca com 'S'/'N' fora da regra, MARCAS diz 2"
+copiar
+printf '%s\n' 'const char* x = "Update Produto set dsAtivo = '"'"'S'"'"', nrQtd = 0 Where cdProduto = :P and UPPER(RTRIM(COALESCE(dsAtivo, '"'"'N'"'"'))) <> '"'"'S'"'"' and UPPER(RTRIM(COALESCE(dsImpresso, '"'"'N'"'"'))) not in ('"'"'S'"'"','"'"'O'"'"')";' \
+    >>"$tmp/src/core/ComparacaoCodigos.h"
+saida=$(bash "$tmp/src/scripts/verificar-sql.sh" "$tmp/src" 2>&1) || {
+    grep -q "marca" <<<"$saida" && { echo "FALHOU (a regra e a escrita de uma marca passam):"; echo "$saida"; falhou=1; }
+}
 exit $falhou

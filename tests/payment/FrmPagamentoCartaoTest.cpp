@@ -314,6 +314,30 @@ TEST_P(CartaoNaTela, NomeDoCartaoComAcentoEmMaiusculas) {
     });
 }
 
+// The active mark of an administrator and of a card as another program may
+// write it: 's' is active as 'S', 'n' and NULL are not.
+TEST_P(CartaoNaTela, AdministradorasECartoesComMarcasDeOutroPrograma) {
+    struct Caso {
+        const char* marca;  // null: NULL
+        int administradoras;
+        bool hipercard;
+    };
+    const Caso casos[] = {{"S", 2, true}, {"s", 2, true}, {"N", 1, false}, {"n", 1, false}, {nullptr, 1, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("UPDATE Pessoa SET dsAtivo = :m WHERE cdPessoa IN (21, 31)"));
+        q.param(QStringLiteral("m"), c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant());
+        q.execSQL();
+        abrirPagamento("100");
+        cartao([&](TfrmPagamentoCartao& d) {
+            EXPECT_EQ(d.cbxAdm->count(), c.administradoras);
+            EXPECT_EQ(d.cbxCartao->findText(u("HIPERCARD | 21 | ADM REDE")) >= 0, c.hipercard);
+        });
+        tela.reset();
+    }
+}
+
 // The card amount left by Tab: the field shows the typed amount at the cent,
 // rounded once on the typed digits with halves away from zero, the amount
 // F2 POS then takes; only an amount above what is left at the cent is

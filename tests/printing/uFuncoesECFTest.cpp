@@ -505,6 +505,11 @@ TEST_P(FiscalECFBanco, SituacaoDoCancelamentoPelaReducaoZ) {
     inserirReducaoZ(123, QDate(2024, 3, 3), "S");
     EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 1);
     EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("ABCDEF03"), *ctx), 2) << "a number that is not one reads as 0";
+    // The marks of the program that writes the reduction, in small letters.
+    inserirReducaoZ(123, QDate(2024, 3, 4), "n");
+    EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 0) << "'n' is not cancelled";
+    inserirReducaoZ(123, QDate(2024, 3, 5), "s");
+    EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 1);
     ctx->NFabricacao_ECF = QStringLiteral("OUTRA");
     EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 2);
 }

@@ -232,6 +232,11 @@ TEST_P(JuncaoComandas, ComandaQueNaoEstaLivreNaoJunta) {
          "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
         {"pré-venda em uso noutro caixa", "update Orcamento set dsEmUso = 'S' where nrOrcamento = 501", true,
          "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        // The marks of another program, as the import reads them.
+        {"pré-venda em uso noutro programa ('s')", "update Orcamento set dsEmUso = 's' where nrOrcamento = 501", true,
+         "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
+        {"pré-venda faturada por outro programa ('s')", "update Orcamento set dsImpresso = 's' where nrOrcamento = 501",
+         true, "A comanda 58 da mesa 3 já foi faturada, juntada a outra ou está em uso em outro caixa."},
         {"comanda fechada", "update comanda set finalizada = 1 where nrComanda = 58", false,
          "A comanda 58 da mesa 3 já foi fechada ou juntada a outra."},
         {"comanda já juntada", "update comanda set OrcamentoPrincipal = 90 where nrComanda = 58", false,
@@ -260,6 +265,26 @@ TEST_P(JuncaoComandas, SemMarcaDeUsoAMarcaNaoImpede) {
     conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 'S' where nrOrcamento = 501"));
     TJuncaoComandas juncao(conexao(), false);
     EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
+// The comanda program's pre-sales marked 'n' (not printed, not in use) join
+// as 'N' do.
+TEST_P(JuncaoComandas, PrevendasMarcadasEmMinusculasJuntam) {
+    conexao().executar(QStringLiteral("update Orcamento set dsImpresso = 'n', dsEmUso = 'n' where nrOrcamento in (500, 501)"));
+    EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(conexao(), 3, QStringLiteral("58")), 501);
+    TJuncaoComandas juncao(conexao(), true);
+    EXPECT_EQ(juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento, 125);
+}
+
+// The merged pre-sale held by another program ('s') is not taken by undoing
+// the merge.
+TEST_P(JuncaoComandas, DesfazerNaoApagaAPrevendaEmUsoNoutroPrograma) {
+    TJuncaoComandas juncao(conexao(), true);
+    const int n = juncao.juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14)).nrOrcamento;
+    conexao().executar(QStringLiteral("update Orcamento set dsEmUso = 's' where nrOrcamento = %1").arg(n));
+    EXPECT_THROW(TJuncaoComandas::desfazer(conexao(), n), Excecao);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Orcamento where nrOrcamento = %1").arg(n), "i"),
+              QStringList{QStringLiteral("1")});
 }
 
 // A failure at any writer rolls everything back, the counter included.
@@ -305,6 +330,12 @@ TEST_P(JuncaoComandas, ComandaDaMesaEConsumidor) {
     EXPECT_EQ(TJuncaoComandas::buscarOrcamentoComanda(c, 4, QStringLiteral("59")), 0);
 
     EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 6);
+    // The marks as another program may write them, as the sale's default
+    // consumer reads them.
+    c.executar(QStringLiteral("update Pessoa set dsAtivo = 's', Ser = 'c' where cdPessoa = 6"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 6);
+    c.executar(QStringLiteral("update Pessoa set dsAtivo = 'n' where cdPessoa = 6"));
+    EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 8);
     c.executar(QStringLiteral("delete from Pessoa"));
     EXPECT_EQ(TJuncaoComandas::getCodigoConsumidor(c), 1);
 }

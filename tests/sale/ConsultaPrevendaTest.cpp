@@ -198,6 +198,37 @@ TEST_P(ConsultaPrevenda, MarcasDeCanceladoDeOutroProgramaNasListas) {
     }
 }
 
+// Another program's marks on pre-sales: in use 'n' or NULL is free and
+// listed, as the import then takes it; launched 's' is launched and 'n'
+// open, in each list.
+TEST_P(ConsultaPrevenda, MarcasDeOutroProgramaNasPrevendas) {
+    executar(QStringLiteral("delete from IteOrcamento where nrOrcamento between 201 and 299"));
+    executar(QStringLiteral("delete from Orcamento where nrOrcamento between 201 and 299"));
+    const auto prevenda = [this](int n, const char* impresso, const char* emUso) {
+        orcamento(n, 2, DIA, QStringLiteral("0"), QString::fromLatin1(impresso), 0, QString::fromLatin1(emUso));
+    };
+    prevenda(211, "N", "n");
+    prevenda(212, "N", "S");
+    prevenda(213, "N", "s");
+    prevenda(214, "s", "N");
+    prevenda(215, "n", "N");
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dtEmissao, vlValor, dsFormatacao, "
+                            "dsImpresso, dsEmUso, nrObjeto) values (216, 4, 2, :d, 10, '0', 'N', NULL, 0)"),
+             {{"d", QDateTime(DIA, QTime(10, 30))}});
+    using T = TTipoConsulta;
+    const std::vector<CasoLista> casos{
+        {"as não lançadas e livres", filtro(T::prevenda, 0, 0), {"211", "215", "216"}},
+        {"as lançadas", filtro(T::prevenda, 0, 1), {"214"}},
+    };
+    for (const CasoLista& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList obtidos;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), c.filtro)) obtidos << l.lancamento;
+        std::sort(obtidos.begin(), obtidos.end());
+        EXPECT_EQ(obtidos, c.esperados);
+    }
+}
+
 // A customer's name with accents, stored as typed («João Ávila») or in
 // capitals («JOÃO BRANCO»), is found by the name typed in any case, on every
 // engine, among the pre-sales and among the orders.
@@ -592,6 +623,25 @@ TEST_P(ConsultaPrevendaNaTela, ItensDoPedidoComMarcasDeOutroPrograma) {
     for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento.trimmed();
     ASSERT_TRUE(listados.contains(QStringLiteral("P9"))) << listados.join(QLatin1Char(',')).toStdString();
     f.DBGrid1->selectRow(static_cast<int>(listados.indexOf(QStringLiteral("P9"))));
+    f.DBGrid1CellClick();
+    int mostrados = 0;
+    for (int r = 0; r < f.SgDados->rowCount(); ++r)
+        if (f.SgDados->item(r, 0) && !f.SgDados->item(r, 0)->text().trimmed().isEmpty()) ++mostrados;
+    EXPECT_EQ(mostrados, 2);
+    f.reject();
+}
+
+// The items shown for an open pre-sale whose launched mark another program
+// wrote as 'n': listed as open, its items shown as the import loads them.
+TEST_P(ConsultaPrevendaNaTela, ItensDaPrevendaComMarcaDeOutroPrograma) {
+    executar(QStringLiteral("update Orcamento set dsImpresso = 'n' where nrOrcamento = 1001"));
+    TConsulta_prevenca f(*tela);
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QStringList listados;
+    for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento.trimmed();
+    ASSERT_TRUE(listados.contains(QStringLiteral("1001"))) << listados.join(QLatin1Char(',')).toStdString();
+    f.DBGrid1->selectRow(static_cast<int>(listados.indexOf(QStringLiteral("1001"))));
     f.DBGrid1CellClick();
     int mostrados = 0;
     for (int r = 0; r < f.SgDados->rowCount(); ++r)

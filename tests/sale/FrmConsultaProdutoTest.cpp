@@ -376,6 +376,49 @@ TEST_P(ConsultaDeProdutos, PromocaoEstoqueZeradoEAtacarejo) {
     EXPECT_EQ(form->linhaAtual(), 1);
 }
 
+// Another program may write the promotion mark in lower case; the list's
+// promotion price follows the rule of every other reader of the mark.
+TEST_P(ConsultaDeProdutos, PromocaoComMarcasDeOutroPrograma) {
+    struct Caso {
+        const char* marca;  // ItePromocao.dsPromocao of BISCOITO (null: NULL)
+        const char* varejo;
+        const char* atacado;
+    };
+    const Caso casos[] = {{"S", "2,49", "2,39"}, {"s", "2,49", "2,39"}, {"N", "2,99", "2,79"},
+                          {"n", "2,99", "2,79"}, {nullptr, "2,99", "2,79"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.marca ? c.marca : "NULL");
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("UPDATE ItePromocao SET dsPromocao = :m, vlAtacado = 2.39 WHERE cdProduto = 9"));
+        q.param(QStringLiteral("m"), c.marca ? QVariant(QString::fromLatin1(c.marca)) : QVariant());
+        q.execSQL();
+        for (const bool varejo : {true, false}) {
+            TContextoPesquisaProduto ctx;
+            ctx.abaVenda = varejo;
+            ctx.temDestinatario = !varejo;
+            ctx.precoDeVarejo = varejo;
+            abrir(ctx);
+            digitar(QStringLiteral("BISCOITO"));
+            ASSERT_EQ(codigos(), QStringList{QStringLiteral("9")});
+            EXPECT_EQ(celula(0, TFrmConsultaProduto::colPromocao),
+                      QString::fromLatin1(varejo ? c.varejo : c.atacado)) << (varejo ? "varejo" : "atacado");
+        }
+    }
+}
+
+// A service's NCM column is its activity's code whatever the case of the
+// rate's service mark.
+TEST_P(ConsultaDeProdutos, NcmDoServicoComMarcaDeOutroPrograma) {
+    for (const char* marca : {"S", "s"}) {
+        SCOPED_TRACE(marca);
+        executar(QStringLiteral("UPDATE Aliquotas SET dsFlag = '%1' WHERE dsCodTributacao = 'S05'").arg(QLatin1String(marca)));
+        abrir();
+        digitar(QStringLiteral("SERVICO"));
+        ASSERT_EQ(codigos(), QStringList{QStringLiteral("15")});
+        EXPECT_EQ(celula(0, TFrmConsultaProduto::colNCM), QStringLiteral("26.01"));
+    }
+}
+
 TEST_P(ConsultaDeProdutos, EspecificacaoDaLinhaAtual) {
     executar(QStringLiteral("UPDATE Produto SET dsEspecificacao = 'Garrafa PET', dsCaminho = '/fotos/cola.jpg' "
                             "WHERE cdProduto = 1"));
