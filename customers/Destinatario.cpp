@@ -1,6 +1,7 @@
 #include "customers/Destinatario.h"
 
 #include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/PerfilInstalacao.h"
@@ -240,7 +241,8 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
                             "E.cdMunicipio, E.dsCEP From Endereco E {NOLOCK} "
                             "Left Join Telefone T {NOLOCK} on T.cdPessoa = E.cdPessoa "
                             "Where E.cdPessoa = :cliente ORDER BY ") %
-             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) % QStringLiteral(" {LIMIT 1}"));
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) % QStringLiteral(", ") %
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) % QStringLiteral(" {LIMIT 1}"));
     q.param(QStringLiteral("cliente"), codigoDestinatario);
     q.open();
     if (!q.eof()) {

@@ -1,6 +1,7 @@
 #include "printing/RelPedidos.h"
 
 #include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -104,9 +105,8 @@ bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper()
 
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select nmTelefone From Telefone {NOLOCK} Where cdPessoa = :cdPessoa ORDER BY "
-                            "case when COALESCE(RTRIM(nmTelefone), '') = '' then 1 else 0 end, "
-                            "COALESCE(nmTelefone, '')"));
+    q.setSQL(QStringLiteral("Select T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = :cdPessoa ORDER BY ") +
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("nmTelefone")).asString().trimmed();

@@ -284,6 +284,19 @@ TEST_P(DestinatarioEmBanco, VariasLinhasDeEnderecoOMesmoEmCadaLeitor) {
               QStringLiteral("ALAMEDA SANTOS|20|FAROL"));
 }
 
+// The same with several telephone rows (one without a number written first):
+// the sale's recipient takes the number the printed A4 shows.
+TEST_P(DestinatarioEmBanco, VariasLinhasDeTelefoneOMesmoNaVendaENoA4) {
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsUF) values (60, 'RUA A', '1', 'AL')"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, NULL)"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '98888-7777')"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '3333-1111')"));
+    EXPECT_EQ(lerTelefoneImpresso(conexao(), 60), QStringLiteral("3333-1111"));
+    const DestinatarioMontado venda = montar(60, QString(), QStringLiteral("ANA"));
+    ASSERT_TRUE(venda.dest);
+    EXPECT_EQ(venda.dest->_fone, QStringLiteral("33331111"));
+}
+
 TEST_P(DestinatarioEmBanco, VendedorPorPerfil) {
     ctx.codigoOperador = QStringLiteral("52");
     ctx.perfil.vendedorEhOperador = true;
