@@ -2,6 +2,8 @@
 
 #include "core/DataModulo.h"
 
+#include <QStringList>
+
 namespace {
 
 // A code kept as text, read as an integer; `padrao` when null or not a number.
@@ -21,7 +23,19 @@ QString TDAOEndereco::sqlEnderecoPrincipal() {
         "E.dsCidade, E.dsUF, E.nrNumero, E.cdCidade, E.cdBairro, "
         "COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao {NOLOCK})) as cdMunicipio "
         "From Endereco E {NOLOCK} left join Bairro B on E.cdBairro = B.cdBairro "
-        "Where cdPessoa = :cdPessoa");
+        "Where cdPessoa = :cdPessoa ORDER BY ") + ordemEnderecoPrincipal(QStringLiteral("E"));
+}
+
+QString TDAOEndereco::ordemEnderecoPrincipal(const QString& alias) {
+    const QString a = alias + QLatin1Char('.');
+    QStringList partes{QStringLiteral("case when COALESCE(RTRIM(%1nmLogradouro), '') = '' then 1 else 0 end").arg(a)};
+    for (const char* texto : {"nmLogradouro", "nrNumero", "dsComplemento", "dsBairro", "dsCidade", "dsUF", "dsCEP"})
+        partes << QStringLiteral("COALESCE(%1%2, '')").arg(a, QLatin1String(texto));
+    // The codes last, a null after any value on every engine.
+    partes << QStringLiteral("case when %1cdBairro is null then 1 else 0 end, %1cdBairro").arg(a);
+    for (const char* codigo : {"cdCidade", "cdMunicipio"})
+        partes << QStringLiteral("COALESCE(%1%2, '')").arg(a, QLatin1String(codigo));
+    return partes.join(QStringLiteral(", "));
 }
 
 QString TDAOEndereco::sqlTaxaEntrega() {

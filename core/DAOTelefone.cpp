@@ -18,3 +18,9 @@ QList<TTelefone> TDaoTelefone::GetTelefones(int cdPessoa) {
     }
     return lista;
 }
+
+QString TDaoTelefone::ordemTelefonePrincipal(const QString& alias) {
+    return QStringLiteral("case when COALESCE(RTRIM(%1.nmTelefone), '') = '' then 1 else 0 end, "
+                          "COALESCE(%1.nmTelefone, '')")
+        .arg(alias);
+}

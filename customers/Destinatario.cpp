@@ -1,5 +1,7 @@
 #include "customers/Destinatario.h"
 
+#include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/PerfilInstalacao.h"
@@ -159,7 +161,8 @@ DadosClienteNFCe buscarDadosClienteNFCe(db::Conexao& conexao, int codigoCliente)
              tabela % QStringLiteral(" {NOLOCK} inner join Cliente C {NOLOCK} on C.cdPessoa = ") % alias %
              QStringLiteral(".cdPessoa inner join Pessoa P {NOLOCK} on P.cdPessoa = ") % alias %
              QStringLiteral(".cdPessoa left join Endereco E {NOLOCK} on E.cdPessoa = ") % alias %
-             QStringLiteral(".cdPessoa where ") % alias % QStringLiteral(".cdPessoa = :CODIGO"));
+             QStringLiteral(".cdPessoa where ") % alias % QStringLiteral(".cdPessoa = :CODIGO order by ") %
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.param(QStringLiteral("CODIGO"), codigoCliente);
     q.open();
     if (q.eof()) return d;
@@ -237,7 +240,9 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
     q.setSQL(QStringLiteral("Select {TOP 1} E.nmLogradouro, E.nrNumero, T.nmTelefone, E.dsBairro, E.dsCidade, "
                             "E.cdMunicipio, E.dsCEP From Endereco E {NOLOCK} "
                             "Left Join Telefone T {NOLOCK} on T.cdPessoa = E.cdPessoa "
-                            "Where E.cdPessoa = :cliente {LIMIT 1}"));
+                            "Where E.cdPessoa = :cliente ORDER BY ") %
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) % QStringLiteral(", ") %
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) % QStringLiteral(" {LIMIT 1}"));
     q.param(QStringLiteral("cliente"), codigoDestinatario);
     q.open();
     if (!q.eof()) {

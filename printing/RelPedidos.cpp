@@ -1,5 +1,7 @@
 #include "printing/RelPedidos.h"
 
+#include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -73,11 +75,9 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa) {
     TEnderecoImpresso e;
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
-        "Select nmLogradouro, nrNumero, dsComplemento, dsBairro, dsCidade, dsUF, dsCEP From Endereco {NOLOCK} "
-        "Where cdPessoa = :cdPessoa ORDER BY "
-        "case when COALESCE(RTRIM(nmLogradouro), '') = '' then 1 else 0 end, COALESCE(nmLogradouro, ''), "
-        "COALESCE(nrNumero, ''), COALESCE(dsComplemento, ''), COALESCE(dsBairro, ''), COALESCE(dsCidade, ''), "
-        "COALESCE(dsUF, ''), COALESCE(dsCEP, '')"));
+        "Select E.nmLogradouro, E.nrNumero, E.dsComplemento, E.dsBairro, E.dsCidade, E.dsUF, E.dsCEP "
+        "From Endereco E {NOLOCK} Where E.cdPessoa = :cdPessoa ORDER BY ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.open();
     if (q.eof()) return e;
@@ -105,9 +105,8 @@ bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper()
 
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select nmTelefone From Telefone {NOLOCK} Where cdPessoa = :cdPessoa ORDER BY "
-                            "case when COALESCE(RTRIM(nmTelefone), '') = '' then 1 else 0 end, "
-                            "COALESCE(nmTelefone, '')"));
+    q.setSQL(QStringLiteral("Select T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = :cdPessoa ORDER BY ") +
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("nmTelefone")).asString().trimmed();

@@ -43,9 +43,9 @@ using lancamento::linhaNaoCancelada;
 // The customer's address on a printed order (the 40-column copy, the A4 of a
 // sale and of a reprint). A person may have no address row (written by
 // another program) or several: none gives every field empty, several give
-// one by a fixed rule, a filled street before an empty one, then the first by
-// street, number, complement, district, city, state and postcode. The order
-// is found and printed whatever the rows.
+// the main one (TDAOEndereco::ordemEnderecoPrincipal), the same the sale's
+// recipient and the customer record take. The order is found and printed
+// whatever the rows.
 struct TEnderecoImpresso {
     QString logradouro, numero, complemento, bairro, cidade, uf, cep;
 };

@@ -5,6 +5,8 @@
 #include "platform/db/Query.h"
 #include "tests/core/PessoasEmBanco.h"
 
+#include <vector>
+
 namespace {
 
 Currency reais(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
@@ -150,6 +152,51 @@ TEST_P(EnderecoEmBanco, ErroDoBancoPassaSemMudar) {
     EXPECT_THROW(TDAOEndereco::GetTaxaEntrega(5), db::ErroBanco);
 }
 
+// A person with several address rows (written by another program) has one
+// main address, the same on both engines and whatever order the rows were
+// written in: a filled street first, then the first by street, number,
+// complement, district, city, state, postcode and codes.
+TEST_P(EnderecoEmBanco, VariasLinhasDaoUmEnderecoPelaRegra) {
+    const struct {
+        const char* caso;
+        int cdPessoa;
+        std::vector<Endereco> linhas;  // in the order written
+        const char* logradouro;
+        int cdBairro;
+        const char* taxa;
+    } casos[] = {
+        {"linha sem rua escrita antes", 40,
+         {{{}, "9", {}, "Garcia", 6, "Blumenau", "1", "1", "SC", {}},
+          {"RUA DAS FLORES", "10", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}}},
+         "RUA DAS FLORES", 5, "7.5"},
+        {"rua em branco escrita antes", 41,
+         {{"   ", "9", {}, "Garcia", 6, "Blumenau", "1", "1", "SC", {}},
+          {"RUA DAS FLORES", "10", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}}},
+         "RUA DAS FLORES", 5, "7.5"},
+        {"a primeira pela rua, não a escrita antes", 42,
+         {{"RUA DAS FLORES", "10", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}},
+          {"ALAMEDA SANTOS", "20", {}, "Garcia", 6, "Blumenau", "1", "1", "SC", {}}},
+         "ALAMEDA SANTOS", 6, "3.25"},
+        {"mesma rua, o número decide", 43,
+         {{"RUA DAS FLORES", "20", {}, "Garcia", 6, "Blumenau", "1", "1", "SC", {}},
+          {"RUA DAS FLORES", {}, {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}}},
+         "RUA DAS FLORES", 5, "7.5"},
+        {"textos iguais, o código do bairro decide", 44,
+         {{"RUA DAS FLORES", "10", {}, "Centro", {}, "Blumenau", "1", "1", "SC", {}},
+          {"RUA DAS FLORES", "10", {}, "Centro", 6, "Blumenau", "1", "1", "SC", {}},
+          {"RUA DAS FLORES", "10", {}, "Centro", 5, "Blumenau", "1", "1", "SC", {}}},
+         "RUA DAS FLORES", 5, "7.5"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        for (const Endereco& e : c.linhas) inserirEndereco(c.cdPessoa, e);
+        const auto e = TDAOEndereco::GetEnderecoPrincipal(c.cdPessoa);
+        EXPECT_EQ(e->nmLogradouro(), QString::fromUtf8(c.logradouro));
+        EXPECT_EQ(e->cdBairro(), c.cdBairro);
+        EXPECT_EQ(e->taxaEntrega(), reais(c.taxa));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(EnderecoEmBanco);
 
 TEST(TDAOEnderecoSqlServer, LeiturasSemBloqueio) {
@@ -159,7 +206,12 @@ TEST(TDAOEnderecoSqlServer, LeiturasSemBloqueio) {
                              "E.dsBairro as bairroEndereco, E.dsCidade, E.dsUF, E.nrNumero, E.cdCidade, E.cdBairro, "
                              "COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao WITH (NOLOCK))) "
                              "as cdMunicipio From Endereco E WITH (NOLOCK) left join Bairro B on E.cdBairro = "
-                             "B.cdBairro Where cdPessoa = :cdPessoa"));
+                             "B.cdBairro Where cdPessoa = :cdPessoa ORDER BY case when "
+                             "COALESCE(RTRIM(E.nmLogradouro), '') = '' then 1 else 0 end, COALESCE(E.nmLogradouro, "
+                             "''), COALESCE(E.nrNumero, ''), COALESCE(E.dsComplemento, ''), COALESCE(E.dsBairro, ''), "
+                             "COALESCE(E.dsCidade, ''), COALESCE(E.dsUF, ''), COALESCE(E.dsCEP, ''), case when "
+                             "E.cdBairro is null then 1 else 0 end, E.cdBairro, COALESCE(E.cdCidade, ''), "
+                             "COALESCE(E.cdMunicipio, '')"));
     EXPECT_EQ(d->expandir(TDAOEndereco::sqlTaxaEntrega()),
               QStringLiteral("select vlTaxa from bairro WITH (NOLOCK) where cdBairro = :cdBairro"));
 }

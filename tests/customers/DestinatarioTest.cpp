@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "customers/Destinatario.h"
+#include "core/NEGCliente.h"
+#include "printing/RelPedidos.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/customers/CenarioPessoas.h"
 
@@ -254,6 +256,45 @@ TEST_P(DestinatarioEmBanco, RegistroNaNFeEstrangeiroImportadoEIsento) {
     executar(QStringLiteral("update Cliente set dsIsento = '1' where cdPessoa = 20"));
     EXPECT_TRUE(montar(20, QString(), QStringLiteral("M")).isentoIcms);
     EXPECT_FALSE(montar(60, QString(), QStringLiteral("A")).isentoIcms);
+}
+
+// A customer with several address rows (another program wrote them, an empty
+// one first): the sale's recipient (its receipt and note), the NFC-e's
+// customer data, the customer record and the printed copies take the same one
+// on both engines, whatever the order the rows were written in.
+TEST_P(DestinatarioEmBanco, VariasLinhasDeEnderecoOMesmoEmCadaLeitor) {
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, dsUF) "
+                            "values (60, NULL, '1', 'JATIUCA', 'MACEIO', 'AL')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, dsUF) "
+                            "values (60, 'RUA DAS FLORES', '10', 'CENTRO', 'MACEIO', 'AL')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, dsUF) "
+                            "values (60, 'ALAMEDA SANTOS', '20', 'FAROL', 'MACEIO', 'AL')"));
+
+    const DestinatarioMontado venda = montar(60, QString(), QStringLiteral("ANA"));
+    ASSERT_TRUE(venda.dest);
+    EXPECT_EQ(QString(venda.dest->_xLgr + QLatin1Char('|') + venda.dest->_nro + QLatin1Char('|') + venda.dest->_xBairro),
+              QStringLiteral("ALAMEDA SANTOS|20|FAROL"));
+    EXPECT_EQ(buscarDadosClienteNFCe(conexao(), 60).endereco, QStringLiteral("ALAMEDA SANTOS, 20. FAROL, MACEIO - AL."));
+    const std::unique_ptr<TCliente> cliente = TNEGCliente::getCliente(60, false);
+    ASSERT_TRUE(cliente && cliente->endereco());
+    EXPECT_EQ(QString(cliente->endereco()->nmLogradouro() + QLatin1Char('|') + cliente->endereco()->dsBairro()),
+              QStringLiteral("ALAMEDA SANTOS|FAROL"));
+    const TEnderecoImpresso impresso = lerEnderecoImpresso(conexao(), 60);
+    EXPECT_EQ(QString(impresso.logradouro + QLatin1Char('|') + impresso.numero + QLatin1Char('|') + impresso.bairro),
+              QStringLiteral("ALAMEDA SANTOS|20|FAROL"));
+}
+
+// The same with several telephone rows (one without a number written first):
+// the sale's recipient takes the number the printed A4 shows.
+TEST_P(DestinatarioEmBanco, VariasLinhasDeTelefoneOMesmoNaVendaENoA4) {
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsUF) values (60, 'RUA A', '1', 'AL')"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, NULL)"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '98888-7777')"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '3333-1111')"));
+    EXPECT_EQ(lerTelefoneImpresso(conexao(), 60), QStringLiteral("3333-1111"));
+    const DestinatarioMontado venda = montar(60, QString(), QStringLiteral("ANA"));
+    ASSERT_TRUE(venda.dest);
+    EXPECT_EQ(venda.dest->_fone, QStringLiteral("33331111"));
 }
 
 TEST_P(DestinatarioEmBanco, VendedorPorPerfil) {
