@@ -1236,11 +1236,12 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         const Currency cartao = b.dados.recebido.cartao;
         CbImprime->setChecked(b.imprimir);
         CheckBox1->setChecked(b.imprimirRestante);
-        depoisDaGravacao(b, [&](const QStringList& naoFeitos) {
+        depoisDaGravacao(b, [&](const QStringList& naoFeitos, const QStringList& semNada) {
             if (confirmada && faltam.isEmpty()) return;
             QStringList feitos;
             QStringList pendentes;
             for (const QString& passo : faltam) {
+                if (semNada.contains(passo)) continue;
                 if (!naoFeitos.contains(passo))
                     feitos << nomeDoPasso(passo);
                 else if (passo == PASSO_CARTAO)
@@ -1370,13 +1371,15 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     accept();
 }
 
-void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b,
-                                          const std::function<void(const QStringList& naoFeitos)>& antesDoRecibo) {
+void TFrmReceberParcial::depoisDaGravacao(
+    TBaixaEmDuvida& b, const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>& antesDoRecibo) {
     const TDadosBaixa& d = b.dados;
     TPlanoDepoisDoCommit& plano = b.plano;
     const QJsonObject& chaves = plano.escrita.dados;
-    // The steps that ran and were not done (told as pending).
+    // The steps that ran and were not done (told as pending), and those with
+    // nothing to do (not told).
     QStringList naoFeitos;
+    QStringList semNada;
     // 1. The cheques, when the installation registers them.
     const Currency cheques = d.recebido.cheques();
     if (plano.falta(PASSO_CHEQUES) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CHEQUES);
@@ -1432,6 +1435,8 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b,
                           QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
                                          "cheques."));
             }
+        } else {
+            semNada << PASSO_CHEQUES;
         }
         marcarPasso(plano, PASSO_CHEQUES);
     }
@@ -1460,7 +1465,7 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b,
         }
         marcarPasso(plano, PASSO_CARTAO);
     }
-    if (antesDoRecibo) antesDoRecibo(naoFeitos);
+    if (antesDoRecibo) antesDoRecibo(naoFeitos, semNada);
     // 3. The receipt: marked before it is offered (a stop while printing
     // never prints it twice).
     if (plano.falta(PASSO_RECIBO)) {

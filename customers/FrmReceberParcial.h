@@ -253,10 +253,12 @@ private:
     // concluded and its file goes.
     // `antesDoRecibo` runs once the cheques and the card part are behind
     // (before the receipt is offered, or at the end when it was offered
-    // before a stop), with the steps that ran and were not done: the
-    // operator's word on a resumed settlement is said then, true.
+    // before a stop), with the steps that ran and were not done, and those
+    // that had nothing to do (cheques where the installation registers
+    // none): the operator's word on a resumed settlement is said then, true.
     void depoisDaGravacao(TBaixaEmDuvida& b,
-                          const std::function<void(const QStringList& naoFeitos)>& antesDoRecibo = {});
+                          const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>&
+                              antesDoRecibo = {});
     void oferecerRecibo(const TDadosBaixa& d);
     QString arquivoEmDuvida() const;
     // Looks the settlement in doubt up; true when it was settled (stored or

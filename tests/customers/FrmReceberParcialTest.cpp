@@ -1163,6 +1163,8 @@ TEST_P(TelaDeBaixa, RetomadaDizOCartaoComoFicouDepoisDoFormulario) {
         std::function<void(TFrmRecebimentoCartao&)> teclas;
         int recebiveis;
         const char* dito;   // the end of the resume message
+        const char* campo4 = "S";   // whether the installation registers cheques, at the next start
+        int cheques = 1;
     } casos[] = {
         {"deixado", "antes:cartao", esc, 0,
          "feito agora: o recibo; ficou pendente: o lançamento do cartão de R$ 20,00."},
@@ -1172,6 +1174,10 @@ TEST_P(TelaDeBaixa, RetomadaDizOCartaoComoFicouDepoisDoFormulario) {
          "que estava sem confirmação, foi gravada; feito agora: o registro dos cheques e o recibo; ficou pendente: "
          "o lançamento do cartão de R$ 20,00."},
         {"lançado", "antes:cartao", debito, 1, "feito agora: o lançamento do cartão e o recibo."},
+        // An installation that does not register cheques registers none:
+        // nothing of them is told as done.
+        {"cheques não registrados pela instalação", "antes:cheques", debito, 1,
+         "feito agora: o lançamento do cartão e o recibo.", "N", 0},
     };
     const auto contar = [this](const char* sql) {
         db::Query q(conexao());
@@ -1195,6 +1201,7 @@ TEST_P(TelaDeBaixa, RetomadaDizOCartaoComoFicouDepoisDoFormulario) {
                                                     {FILHO_BAIXA_PONTO, QString::fromLatin1(caso.ponto)}},
                                                    SINAL_BAIXA_PAROU, QString::fromLatin1(caso.ponto)));
         ASSERT_TRUE(QFile::exists(arquivo));
+        conexao().executar(QStringLiteral("update Configuracao set Campo_4 = '%1'").arg(QString::fromLatin1(caso.campo4)));
 
         CartaoDaBaixaPelasTeclas passos;
         passos.conexao = &conexao();
@@ -1221,11 +1228,12 @@ TEST_P(TelaDeBaixa, RetomadaDizOCartaoComoFicouDepoisDoFormulario) {
         // Nothing said of the card after the message that tells what became of it.
         EXPECT_EQ(ultimaDoCartao, retomada) << textos.join(QStringLiteral(" / ")).toStdString();
         EXPECT_EQ(contar("select count(*) from Lancto where cdPessoa = 60"), caso.recebiveis);
-        EXPECT_EQ(contar("select count(*) from Cheque where vlCheque = 20"), 1);
+        EXPECT_EQ(contar("select count(*) from Cheque where vlCheque = 20"), caso.cheques);
         EXPECT_EQ(passos.impressos(), 1);
         EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
         EXPECT_FALSE(QFile::exists(arquivo));
         form.reset();
+        conexao().executar(QStringLiteral("update Configuracao set Campo_4 = 'S'"));
     }
 }
 
