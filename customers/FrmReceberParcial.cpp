@@ -1228,14 +1228,36 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         const QString oQue =
             aBaixa(b.dados) + QStringLiteral(" (recibo ") + b.resultado.numeroDoRecibo + QLatin1Char(')');
         // Told once: stored (when the file did not know it yet), and what is
-        // done now.
-        QStringList faltam;
-        for (const QString& passo : b.plano.faltam()) faltam << nomeDoPasso(passo);
-        if (!b.plano.confirmada || !faltam.isEmpty())
-            aviso(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), faltam, b.plano.confirmada));
+        // done now; said after the cheques and the card part ran (a card form
+        // left, or cheques not registered, are told as pending, never as
+        // done), before the receipt is offered.
+        const QStringList faltam = b.plano.faltam();
+        const bool confirmada = b.plano.confirmada;
+        const Currency cartao = b.dados.recebido.cartao;
         CbImprime->setChecked(b.imprimir);
         CheckBox1->setChecked(b.imprimirRestante);
-        depoisDaGravacao(b);
+        depoisDaGravacao(b, [&](const QStringList& naoFeitos, const QStringList& semNada) {
+            if (confirmada && faltam.isEmpty()) return;
+            QStringList feitos;
+            QStringList pendentes;
+            for (const QString& passo : faltam) {
+                if (semNada.contains(passo)) continue;
+                if (!naoFeitos.contains(passo))
+                    feitos << nomeDoPasso(passo);
+                else if (passo == PASSO_CARTAO)
+                    pendentes << nomeDoPasso(passo) + QStringLiteral(" de R$ ") + decimal::formatarMoeda(cartao, true);
+                else
+                    pendentes << nomeDoPasso(passo);
+            }
+            QString texto = mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), feitos, confirmada);
+            if (!pendentes.isEmpty()) {
+                texto.chop(1);
+                texto += (pendentes.size() == 1 ? QStringLiteral("; ficou pendente: ")
+                                                 : QStringLiteral("; ficaram pendentes: ")) +
+                         pendentes.join(QStringLiteral(" e ")) + QLatin1Char('.');
+            }
+            aviso(texto);
+        });
         return true;
     }
     EdtAcrescimo->setText(ZERO);
@@ -1349,10 +1371,15 @@ void TFrmReceberParcial::BtnConfirmarClick() {
     accept();
 }
 
-void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
+void TFrmReceberParcial::depoisDaGravacao(
+    TBaixaEmDuvida& b, const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>& antesDoRecibo) {
     const TDadosBaixa& d = b.dados;
     TPlanoDepoisDoCommit& plano = b.plano;
     const QJsonObject& chaves = plano.escrita.dados;
+    // The steps that ran and were not done (told as pending), and those with
+    // nothing to do (not told).
+    QStringList naoFeitos;
+    QStringList semNada;
     // 1. The cheques, when the installation registers them.
     const Currency cheques = d.recebido.cheques();
     if (plano.falta(PASSO_CHEQUES) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CHEQUES);
@@ -1372,6 +1399,7 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
                                 << semConfiguracao;
         }
         if (!semConfiguracao.isEmpty()) {
+            naoFeitos << PASSO_CHEQUES;
             ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
                       QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
                                      "cheques.\rMotivo: ") +
@@ -1401,10 +1429,14 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
             } catch (const std::exception& e) {
                 qCWarning(logBaixa) << "Cheques da baixa" << ultimaBaixa_.numeroDoRecibo << ":" << mensagemDe(e);
             }
-            if (!gravados)
+            if (!gravados) {
+                naoFeitos << PASSO_CHEQUES;
                 ui::aviso(QStringLiteral("A baixa foi gravada (recibo ") + ultimaBaixa_.numeroDoRecibo +
                           QStringLiteral("), mas os cheques não foram registrados. Registre-os no cadastro de "
                                          "cheques."));
+            }
+        } else {
+            semNada << PASSO_CHEQUES;
         }
         marcarPasso(plano, PASSO_CHEQUES);
     }
@@ -1427,10 +1459,13 @@ void TFrmReceberParcial::depoisDaGravacao(TBaixaEmDuvida& b) {
                       QStringLiteral("), mas o recebimento em cartão de R$ ") + d.recebido.cartao.formatar(2) +
                       QStringLiteral(" não foi lançado e ficou pendente. Motivo: ") + mensagemDe(e));
         }
-        if (!lancado)
+        if (!lancado) {
+            naoFeitos << PASSO_CARTAO;
             qCWarning(logBaixa) << "Recebimento em cartão pendente do recibo" << ultimaBaixa_.numeroDoRecibo;
+        }
         marcarPasso(plano, PASSO_CARTAO);
     }
+    if (antesDoRecibo) antesDoRecibo(naoFeitos, semNada);
     // 3. The receipt: marked before it is offered (a stop while printing
     // never prints it twice).
     if (plano.falta(PASSO_RECIBO)) {

@@ -251,7 +251,14 @@ private:
     // What follows the commit, each step once and marked as it is done:
     // the cheques, the card part, the receipt; then the settlement is
     // concluded and its file goes.
-    void depoisDaGravacao(TBaixaEmDuvida& b);
+    // `antesDoRecibo` runs once the cheques and the card part are behind
+    // (before the receipt is offered, or at the end when it was offered
+    // before a stop), with the steps that ran and were not done, and those
+    // that had nothing to do (cheques where the installation registers
+    // none): the operator's word on a resumed settlement is said then, true.
+    void depoisDaGravacao(TBaixaEmDuvida& b,
+                          const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>&
+                              antesDoRecibo = {});
     void oferecerRecibo(const TDadosBaixa& d);
     QString arquivoEmDuvida() const;
     // Looks the settlement in doubt up; true when it was settled (stored or

@@ -1116,6 +1116,127 @@ TEST_P(TelaDeBaixa, ProcessoMortoEntreOsPassosDepoisDoCommitRetomadoUmaVez) {
     }
 }
 
+namespace {
+
+// The card part through the real card form, run as the settlement runs it
+// (modal) and driven by keys: `teclas` once it shows.
+struct CartaoDaBaixaPelasTeclas : PassosReaisDaBaixa {
+    std::function<void(TFrmRecebimentoCartao&)> teclas;
+    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+                      const std::function<bool(const db::Operacao&)>& guardarChave) override {
+        TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
+        f.usarOperacao(op, guardarChave);
+        QTimer::singleShot(0, &f, [&] {
+            QApplication::setActiveWindow(&f);
+            teclas(f);
+        });
+        f.exec();
+        return f.lancado();
+    }
+};
+
+} // namespace
+
+// A settlement stopped before its card part, resumed at the next start of
+// the form, with the card form left (Esc), failing (F2 with no card type,
+// then Esc) or stored (the type chosen by arrows, F2): what the operator
+// reads last of the card is what became of it. A card left is never told as
+// "feito agora"; it is told as pending, after the card form closed.
+TEST_P(TelaDeBaixa, RetomadaDizOCartaoComoFicouDepoisDoFormulario) {
+    prepararCartaoDaBaixa(conexao());
+    const auto esc = [](TFrmRecebimentoCartao& f) { QTest::keyClick(&f, Qt::Key_Escape); };
+    const auto semTipo = [](TFrmRecebimentoCartao& f) {
+        QTest::keyClick(&f, Qt::Key_F2);
+        QTest::keyClick(&f, Qt::Key_Escape);
+    };
+    const auto debito = [](TFrmRecebimentoCartao& f) {
+        f.CbxPessoa->setFocus();
+        QTest::keyClick(f.CbxPessoa, Qt::Key_Down);
+        f.CbxTipo->setFocus();
+        QTest::keyClick(f.CbxTipo, Qt::Key_Down);
+        QTest::keyClick(f.CbxTipo, Qt::Key_Down);
+        QTest::keyClick(&f, Qt::Key_F2);
+    };
+    const struct {
+        const char* nome;
+        const char* ponto;
+        std::function<void(TFrmRecebimentoCartao&)> teclas;
+        int recebiveis;
+        const char* dito;   // the end of the resume message
+        const char* campo4 = "S";   // whether the installation registers cheques, at the next start
+        int cheques = 1;
+    } casos[] = {
+        {"deixado", "antes:cartao", esc, 0,
+         "feito agora: o recibo; ficou pendente: o lançamento do cartão de R$ 20,00."},
+        {"falhou e deixado", "antes:cartao", semTipo, 0,
+         "feito agora: o recibo; ficou pendente: o lançamento do cartão de R$ 20,00."},
+        {"deixado, sem confirmação", "confirmacao", esc, 0,
+         "que estava sem confirmação, foi gravada; feito agora: o registro dos cheques e o recibo; ficou pendente: "
+         "o lançamento do cartão de R$ 20,00."},
+        {"lançado", "antes:cartao", debito, 1, "feito agora: o lançamento do cartão e o recibo."},
+        // An installation that does not register cheques registers none:
+        // nothing of them is told as done.
+        {"cheques não registrados pela instalação", "antes:cheques", debito, 1,
+         "feito agora: o lançamento do cartão e o recibo.", "N", 0},
+    };
+    const auto contar = [this](const char* sql) {
+        db::Query q(conexao());
+        q.setSQL(QString::fromUtf8(sql));
+        q.open();
+        return q.campo(0).asInteger();
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : {"delete from IteRecibo", "delete from Recibo", "delete from Caixa", "delete from Cheque",
+                                "delete from OperacaoCaixa", "delete from Lancto where cdPessoa = 60",
+                                "delete from Parcela where cdPessoa = 60",
+                                "update Parcela set vlAmortizado = 0, dtPagamento = null"})
+            conexao().executar(QString::fromUtf8(sql));
+        QTemporaryDir pasta;
+        const QString arquivo = QDir(pasta.path()).filePath(TFrmReceberParcial::nomeArquivoEmDuvida());
+        FilhoParaMatar filho;
+        ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("TelaDeBaixaFilho.GravaAteOPontoEEsperaSerMorta"),
+                                                   {{FILHO_BAIXA_BANCO, banco().stringConexao()},
+                                                    {FILHO_BAIXA_PASTA, pasta.path()},
+                                                    {FILHO_BAIXA_PONTO, QString::fromLatin1(caso.ponto)}},
+                                                   SINAL_BAIXA_PAROU, QString::fromLatin1(caso.ponto)));
+        ASSERT_TRUE(QFile::exists(arquivo));
+        conexao().executar(QStringLiteral("update Configuracao set Campo_4 = '%1'").arg(QString::fromLatin1(caso.campo4)));
+
+        CartaoDaBaixaPelasTeclas passos;
+        passos.conexao = &conexao();
+        passos.pasta = pasta.path();
+        passos.teclas = caso.teclas;
+        roteiro->roteiro().mostradas.clear();
+        respostas = {ui::Resposta::Sim, ui::Resposta::Sim, ui::Resposta::Sim};
+        abrir(passos.contexto(contexto()));
+        const QStringList textos = mostradas();
+        int retomada = -1;
+        int ultimaDoCartao = -1;
+        for (int i = 0; i < textos.size(); ++i) {
+            if (textos[i].contains(QStringLiteral("o programa parou")) ||
+                textos[i].contains(QStringLiteral("sem confirmação"))) {
+                EXPECT_EQ(retomada, -1) << textos.join(QStringLiteral(" / ")).toStdString();
+                retomada = i;
+            }
+            if (textos[i].contains(QStringLiteral("cartão"))) ultimaDoCartao = i;
+        }
+        ASSERT_GE(retomada, 0) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(textos[retomada].startsWith(QStringLiteral("A baixa de R$ 60,00 do cliente 5 (recibo ")))
+            << textos[retomada].toStdString();
+        EXPECT_TRUE(textos[retomada].endsWith(QString::fromUtf8(caso.dito))) << textos[retomada].toStdString();
+        // Nothing said of the card after the message that tells what became of it.
+        EXPECT_EQ(ultimaDoCartao, retomada) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(contar("select count(*) from Lancto where cdPessoa = 60"), caso.recebiveis);
+        EXPECT_EQ(contar("select count(*) from Cheque where vlCheque = 20"), caso.cheques);
+        EXPECT_EQ(passos.impressos(), 1);
+        EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
+        EXPECT_FALSE(QFile::exists(arquivo));
+        form.reset();
+        conexao().executar(QStringLiteral("update Configuracao set Campo_4 = 'S'"));
+    }
+}
+
 // The program killed after the settlement's file is written and before its
 // COMMIT: nothing of it is stored (the engine rolls the open transaction
 // back), and the next start of the form says so once, leaves nothing to
