@@ -6,6 +6,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/nfe/EnvioNFCe.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,7 +218,7 @@ bool mudarRegistroAEspera(const QString& pastaCCe, const std::function<void(std:
     QSaveFile f(QDir(pastaCCe).filePath(REGISTRO_A_ESPERA));
     if (!f.open(QIODevice::WriteOnly)) return false;
     for (const QDate& mes : meses) f.write((mes.toString(QStringLiteral("MM-yyyy")) + QLatin1Char('\n')).toUtf8());
-    return f.commit();
+    return confirmarArquivoNovo(f);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/core/FrmPedeSenhaTeste.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/fixtures/DiscoCheio.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
@@ -669,6 +670,29 @@ TEST_P(InicioTurno, ArquivoDeTempoQueNaoSeGravaNaoParaOLogin) {
                     registrado.contains(tempo))
             << registrado.toStdString();
         QFile::remove(tempo);
+    }
+}
+
+// The login on a full disk with Quorvel.ini naming no till yet: the file
+// keeps every setting it had (printer, port ...), and the login does not go
+// on under a number it could not keep. (SQLite: its database is on the same
+// disk, the login stops at its first write.)
+TEST_P(InicioTurno, DiscoCheioNoLoginNaoEsvaziaOQuorvel) {
+    const QByteArray quorvel = "[CAIXA]\r\n[IMP_KELV]\r\nflag=ELGINI9\r\n[PORTAIMP_KELV]\r\nPorta=FILE:impressora.prn\r\n";
+    escreverQuorvel(QByteArray(quorvel).replace("\r\n", "\n"));
+    TFrmPedeSenha* f = abrirLogin();
+    {
+        DiscoCheio cheio;
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    }
+    QFile arquivo(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), quorvel);
+    EXPECT_FALSE(f->turnoIniciado()) << textos().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(textos().isEmpty());
+    if (GetParam() == db::Motor::PostgreSQL) {
+        EXPECT_TRUE(textos().back().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + pastaInstalacao))
+            << textos().back().toStdString();
     }
 }
 
