@@ -311,11 +311,10 @@ bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArra
             if (!QFile::rename(arquivo, destino)) return false;
         }
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool escrito = f.write(xml) == xml.size();
-    f.close();
-    return escrito;
+    // Replaced whole: a letter that does not reach the disk leaves the file
+    // as it was, and is told as not kept.
+    QSaveFile f(arquivo);
+    return f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && confirmarArquivoNovo(f);
 }
 
 QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QString& chave, int sequencia,

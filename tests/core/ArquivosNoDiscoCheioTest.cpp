@@ -1,13 +1,16 @@
 // Every file the program keeps by replacing it whole (the INI files, the
-// file of a write in doubt, the sale's mirror, a TEF exchange file), written
+// file of a write in doubt, the sale's mirror, an archived correction letter,
+// a TEF exchange file), written
 // again on a full disk: the write is told as failed and the file keeps what
 // it had, never a short or empty file in its place.
 
 #include <gtest/gtest.h>
 
 #include "core/EscritaEmDuvida.h"
+#include "fiscal/CartaArquivada.h"
 #include "payment/TefArquivos.h"
 #include "platform/Excecao.h"
+#include "platform/db/Conexao.h"
 #include "platform/ini/ArquivoIni.h"
 #include "sale/store/EspelhoVenda.h"
 #include "tests/fixtures/DiscoCheio.h"
@@ -42,6 +45,11 @@ TEST(ArquivosNoDiscoCheio, ArquivoSubstituidoInteiroOuNada) {
          [](const QString& c) {
              gravarLinhasSubstituindo(c, {QStringLiteral("1|7891234567895|ARROZ"), QStringLiteral("2|789|FEIJAO")});
              return true;
+         }},
+        {"CC-e 123.xml",
+         [](const QString& c) {
+             db::Conexao semBanco(QStringLiteral("DiscoCheio"));
+             return arquivarCarta(semBanco, c, QByteArrayLiteral("<procEventoNFe versao=\"1.00\"/>"));
          }},
         {"IntPos.001",
          [](const QString& c) {
