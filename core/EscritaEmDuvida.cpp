@@ -2,6 +2,7 @@
 
 #include "platform/fs/Pastas.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -58,7 +59,7 @@ bool TArquivoEmDuvida::existe() const { return QFileInfo::exists(caminho_); }
 void TArquivoEmDuvida::gravar(const QByteArray& conteudo) const {
     QSaveFile f(caminho_);
     // Only the commit puts the new file in the old one's place.
-    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(conteudo) != conteudo.size() || !confirmarArquivoNovo(f))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                           .arg(QFileInfo(caminho_).fileName(), f.errorString()));
 }

@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QtDebug>
 
 #include <chrono>
 
@@ -47,13 +48,19 @@ void registrarTempoInicializacao(qint64 inicio, const QString& etapa) {
     const QString caminho = caminhoNaInstalacao(QStringLiteral("Inicializacao_Emissor.txt"));
     if (!QFileInfo(caminho).isFile()) return;
     QFile arquivo(caminho);
+    // The file only times the start: a failure to write it is logged, and
+    // whatever was being timed goes on.
+    const auto naoRegistrado = [&] {
+        qWarning().noquote() << QStringLiteral("Tempo da inicialização não registrado (%1): não foi possível gravar no "
+                                               "arquivo \"%2\" (%3).")
+                                    .arg(etapa, caminho, arquivo.errorString());
+    };
     // ExistingOnly: a file removed meanwhile is not created again.
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly)) {
-        if (!arquivo.exists()) return;
-        throw Excecao(QStringLiteral("Não foi possível gravar no arquivo \"%1\".").arg(caminho));
+        if (arquivo.exists()) naoRegistrado();
+        return;
     }
     const QByteArray linha = toWindows1252(etapa + QStringLiteral(" - ") + QString::number(agora - inicio) +
                                            QStringLiteral("ms\r\n"));
-    if (arquivo.write(linha) != linha.size() || !arquivo.flush())
-        throw Excecao(QStringLiteral("Não foi possível gravar no arquivo \"%1\".").arg(caminho));
+    if (arquivo.write(linha) != linha.size() || !arquivo.flush()) naoRegistrado();
 }

@@ -26,6 +26,7 @@ QString lerValorIni(const QString& secao, const QString& chave, const QString& p
 // in `inicio`; registrarTempoInicializacao appends "etapa - Nms" (N the
 // milliseconds since `inicio`) to Inicializacao_Emissor.txt of the
 // installation folder, only when that file exists: it never creates it.
-// Throws Excecao when the existing file cannot be written.
+// An existing file that cannot be written is told in the program's log
+// (never thrown: the file only times the start).
 void iniciarContagemTempo(qint64& inicio);
 void registrarTempoInicializacao(qint64 inicio, const QString& etapa);

@@ -46,8 +46,9 @@ QStringList TPlanoDepoisDoCommit::faltam() const {
 void guardarPlano(TPlanoDepoisDoCommit& p) {
     p.escrita.momento = MomentoDaEscrita::AntesDoCommit;
     if (!gravar(p))
-        throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1 na pasta do caixa; nada foi gravado.")
-                          .arg(QFileInfo(p.arquivo).fileName()));
+        throw ErroPlanoNaoGuardado(
+            QStringLiteral("Não foi possível gravar o arquivo %1 na pasta do caixa; nada foi gravado.")
+                .arg(QFileInfo(p.arquivo).fileName()));
 }
 
 std::optional<TPlanoDepoisDoCommit> lerPlano(const QString& arquivo) {

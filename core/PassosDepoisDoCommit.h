@@ -18,6 +18,7 @@
 // stayed (a stop before its removal) only loses the file.
 
 #include "core/EscritaEmDuvida.h"
+#include "platform/Excecao.h"
 
 #include <QStringList>
 
@@ -35,9 +36,16 @@ struct TPlanoDepoisDoCommit {
     QStringList faltam() const;
 };
 
+// The plan's file could not be written before the COMMIT: nothing was
+// stored, and the cause is the till's folder, not the database.
+class ErroPlanoNaoGuardado : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
 // Writes the plan, kept before the COMMIT (so the file says, until marked
-// otherwise); throws Excecao (with the file's name) when it cannot be
-// written: the write must then not go on.
+// otherwise); throws ErroPlanoNaoGuardado (with the file's name) when it
+// cannot be written: the write must then not go on.
 void guardarPlano(TPlanoDepoisDoCommit& p);
 // None when there is no file or it cannot be read.
 std::optional<TPlanoDepoisDoCommit> lerPlano(const QString& arquivo);

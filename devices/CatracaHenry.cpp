@@ -3,6 +3,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QSaveFile>
 
@@ -50,7 +51,8 @@ void CatracaHenrry::gravar(int id, const QString& caminhoArquivo, QChar evento) 
     const QString destino = caminhoDoArquivo(id, caminhoArquivo);
     QSaveFile arquivo(destino);
     arquivo.setDirectWriteFallback(false);
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(saida.bytes) != saida.bytes.size() || !arquivo.commit())
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(saida.bytes) != saida.bytes.size() ||
+        !confirmarArquivoNovo(arquivo))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo da catraca ") + destino + QLatin1Char('.'));
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/nfe/EnvioNFCe.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QDir>
 #include <QFile>
@@ -217,7 +218,7 @@ bool mudarRegistroAEspera(const QString& pastaCCe, const std::function<void(std:
     QSaveFile f(QDir(pastaCCe).filePath(REGISTRO_A_ESPERA));
     if (!f.open(QIODevice::WriteOnly)) return false;
     for (const QDate& mes : meses) f.write((mes.toString(QStringLiteral("MM-yyyy")) + QLatin1Char('\n')).toUtf8());
-    return f.commit();
+    return confirmarArquivoNovo(f);
 }
 
 } // namespace
@@ -310,11 +311,10 @@ bool arquivarCarta(db::Conexao& conexao, const QString& arquivo, const QByteArra
             if (!QFile::rename(arquivo, destino)) return false;
         }
     }
-    QFile f(arquivo);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool escrito = f.write(xml) == xml.size();
-    f.close();
-    return escrito;
+    // Replaced whole: a letter that does not reach the disk leaves the file
+    // as it was, and is told as not kept.
+    QSaveFile f(arquivo);
+    return f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && confirmarArquivoNovo(f);
 }
 
 QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QString& chave, int sequencia,

@@ -5,6 +5,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -517,7 +518,7 @@ void TReenvioNFCe::salvarDistribuicao(const QString& lancamento, const QString& 
         // Written whole under a name of its own, then put in place: a reader
         // or a stop never meets half a file.
         QSaveFile f(nome);
-        if (f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && f.commit()) {
+        if (f.open(QIODevice::WriteOnly) && f.write(xml) == xml.size() && confirmarArquivoNovo(f)) {
             if (QFileInfo(nome).size() > 0) return;
         }
         QThread::msleep(200);

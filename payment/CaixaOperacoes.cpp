@@ -194,12 +194,22 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
         marcarSemResposta(plano);
         return resolverEscritaPendente(prazo, nullptr);
     } catch (...) {
-        // Rolled back: nothing of it is stored, nothing follows.
+        // Rolled back: nothing of it is stored, nothing follows. A till's
+        // folder that takes no file fails every later try the same way: the
+        // operator is told why.
+        QString motivo;
+        try {
+            throw;
+        } catch (const ErroPlanoNaoGuardado& e) {
+            motivo = QStringLiteral("\rMotivo: ") + e.mensagem();
+        } catch (...) {
+        }
         apagarPendencia(plano.arquivo);
-        avisar(tipo == CAIXA_ABERTURA
-                   ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
-                                    "para que o caixa fique correto!")
-                   : QStringLiteral("Não foi possível salvar esse lançamento, tente novamente!"));
+        avisar((tipo == CAIXA_ABERTURA
+                    ? QStringLiteral("Não foi possível salvar a abertua de caixa, lance um suprimento no mesmo valor "
+                                     "para que o caixa fique correto!")
+                    : QStringLiteral("Não foi possível salvar esse lançamento, tente novamente!")) +
+               motivo);
         return {};
     }
 

@@ -38,7 +38,7 @@ namespace {
 void gravarBytes(const QString& caminho, const QByteArray& bytes) {
     QDir().mkpath(QFileInfo(caminho).absolutePath());
     QSaveFile f(caminho);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !confirmarArquivoNovo(f))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(caminho, f.errorString()));
 }
 

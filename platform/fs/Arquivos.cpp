@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -65,4 +66,13 @@ bool moverSemSubstituir(const QString& de, const QString& para) {
         return false;
     }
     return true;
+}
+
+bool confirmarArquivoNovo(QSaveFile& novo) {
+    if (!novo.flush()) {
+        novo.cancelWriting();
+        novo.commit();   // only drops the new file; the write's error stays
+        return false;
+    }
+    return novo.commit();
 }

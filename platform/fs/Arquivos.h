@@ -12,3 +12,12 @@ QString acharArquivo(const QString& pasta, const QString& nome);
 // Renames `de` to `para` only when `para` does not exist (never replaces it).
 // False when the target exists or the rename fails.
 bool moverSemSubstituir(const QString& de, const QString& para);
+
+class QSaveFile;
+
+// Puts the new file written through `novo` in the old one's place only when
+// every byte reached it. Qt's commit() alone puts a short or empty file there
+// when the bytes it still buffers fail to write as it closes (a full disk),
+// and says it succeeded. False (the old file untouched, the reason in
+// novo.errorString()) otherwise.
+bool confirmarArquivoNovo(QSaveFile& novo);

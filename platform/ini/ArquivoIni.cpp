@@ -2,6 +2,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/text/Windows1252.h"
+#include "platform/fs/Arquivos.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -288,7 +289,8 @@ void ArquivoIni::salvar() {
     if (existia_ && !alterado_) return;
     QSaveFile arquivo(caminho_);
     arquivo.setDirectWriteFallback(true);
-    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes_) != bytes_.size() || !arquivo.commit())
+    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes_) != bytes_.size() ||
+        !confirmarArquivoNovo(arquivo))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(caminho_));
     existia_ = true;
     alterado_ = false;

@@ -400,7 +400,7 @@ void gravarLinhasSubstituindo(const QString& caminho, const QStringList& linhas,
         if (aposLinha) aposLinha(i);
     }
     // Only here does the new file take the old one's place.
-    if (!arquivo.commit()) falhaGravacao(caminho, arquivo.errorString());
+    if (!confirmarArquivoNovo(arquivo)) falhaGravacao(caminho, arquivo.errorString());
 }
 
 void acrescentarLinha(const QString& caminho, const QString& linha) {

@@ -1,5 +1,7 @@
 #include "tests/core/FrmPedeSenhaTeste.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/fixtures/DiscoCheio.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include "core/Configuracoes.h"
@@ -672,6 +674,64 @@ TEST_P(InicioTurno, ToledoComPortaDeUmCaractereEVelocidadePadrao) {
     // The port does not exist: the scale reports it, and the login goes on.
     EXPECT_EQ(roteiro.mostradas().at(0).texto, QStringLiteral("Erro ao abrir a porta da balança."));
     EXPECT_TRUE(f->turnoIniciado());
+}
+
+// The start-up timing file that is there but cannot be written (a file on a
+// read-only share, one another program holds): the printer test of the
+// login times itself into it. The file only times the start: the login goes
+// on, the printer's port ends closed and the program's log says why. Root
+// writes any file of its own folders, so the file stands on one of the
+// kernel's read-only files: one that does not open for writing, one that
+// opens and takes no byte.
+TEST_P(InicioTurno, ArquivoDeTempoQueNaoSeGravaNaoParaOLogin) {
+    for (const char* destino : {"/sys/kernel/address_bits", "/proc/version"}) {
+        SCOPED_TRACE(destino);
+        if (!QFileInfo(QString::fromLatin1(destino)).isFile()) GTEST_SKIP() << destino << " não existe aqui";
+        executar(QStringLiteral("UPDATE Configuracao SET dsGaveta = 'S'"));
+        escreverQuorvel("[CAIXA]\nnumero=7\n[IMP_KELV]\nflag=ELGINI9\n[PORTAIMP_KELV]\nPorta=FILE:impressora.prn\n");
+        const QString tempo = pastaInstalacao + QStringLiteral("/Inicializacao_Emissor.txt");
+        QFile::remove(tempo);
+        ASSERT_TRUE(QFile::link(QString::fromLatin1(destino), tempo));
+        roteiro.roteiro().mostradas.clear();
+
+        LogDoPrograma log;
+        TFrmPedeSenha* f = abrirLogin();
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+
+        EXPECT_TRUE(f->turnoIniciado()) << textos().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(Principal->PdvPosPrinter->Ativo()) << "the printer test ends with its port closed";
+        EXPECT_TRUE(QFileInfo(pastaInstalacao + QStringLiteral("/IMPRESSORA.PRN")).isFile()) << "the port was opened";
+        for (const QString& t : textos())
+            EXPECT_FALSE(t.contains(QStringLiteral("Inicializacao_Emissor"))) << t.toStdString();
+        const QString registrado = LogDoPrograma::texto();
+        EXPECT_TRUE(registrado.contains(QStringLiteral("Tempo da inicialização não registrado")) &&
+                    registrado.contains(tempo))
+            << registrado.toStdString();
+        QFile::remove(tempo);
+    }
+}
+
+// The login on a full disk with Quorvel.ini naming no till yet: the file
+// keeps every setting it had (printer, port ...), and the login does not go
+// on under a number it could not keep. (SQLite: its database is on the same
+// disk, the login stops at its first write.)
+TEST_P(InicioTurno, DiscoCheioNoLoginNaoEsvaziaOQuorvel) {
+    const QByteArray quorvel = "[CAIXA]\r\n[IMP_KELV]\r\nflag=ELGINI9\r\n[PORTAIMP_KELV]\r\nPorta=FILE:impressora.prn\r\n";
+    escreverQuorvel(QByteArray(quorvel).replace("\r\n", "\n"));
+    TFrmPedeSenha* f = abrirLogin();
+    {
+        DiscoCheio cheio;
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    }
+    QFile arquivo(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), quorvel);
+    EXPECT_FALSE(f->turnoIniciado()) << textos().join(QStringLiteral(" | ")).toStdString();
+    ASSERT_FALSE(textos().isEmpty());
+    if (GetParam() == db::Motor::PostgreSQL) {
+        EXPECT_TRUE(textos().back().startsWith(QStringLiteral("Não foi possível gravar o arquivo \"") + pastaInstalacao))
+            << textos().back().toStdString();
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(InicioTurno);

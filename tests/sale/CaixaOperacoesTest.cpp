@@ -331,6 +331,37 @@ TEST_P(CaixaOperacoesEmBanco, SemLinhaDoContadorNadaEGravado) {
     EXPECT_TRUE(eventos().isEmpty());
 }
 
+// The till's folder that cannot take the write's file (a full disk, a
+// read-only share; here a folder under a regular file): nothing is stored,
+// and the operator reads why, not only that it failed: trying again or
+// launching a supply fails the same way until the folder takes files.
+TEST_P(CaixaOperacoesEmBanco, PastaDoCaixaQueNaoGravaDizPorQue) {
+    QFile arquivoComum(pastaDoCaixa.filePath(QStringLiteral("comum")));
+    ASSERT_TRUE(arquivoComum.open(QIODevice::WriteOnly));
+    arquivoComum.close();
+    const struct {
+        int tipo;
+        QString mensagem;
+    } casos[] = {{CAIXA_ABERTURA, FALHA_ABERTURA}, {CAIXA_SUPRIMENTO, FALHA_LANCAMENTO}, {CAIXA_SANGRIA, FALHA_LANCAMENTO}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.tipo);
+        roteiro.roteiro().mostradas.clear();
+        auto op = operacao();
+        op.pastaDoCaixa = arquivoComum.fileName() + QStringLiteral("/caixa");
+        EXPECT_EQ(op.salvarSupSangAberturaCaixa(caso.tipo, Currency::deBruto(123400), QStringLiteral("9"),
+                                                QStringLiteral("j"), SANGRIA_DINHEIRO),
+                  QString());
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{caso.mensagem + QStringLiteral("\rMotivo: Não foi possível gravar o arquivo "
+                                                             "CaixaEmDuvida.txt na pasta do caixa; nada foi gravado.")});
+        EXPECT_TRUE(lancamentos().isEmpty());
+        EXPECT_TRUE(caixas().isEmpty());
+        EXPECT_TRUE(aberturas().isEmpty());
+        EXPECT_EQ(contador(), 0);
+        EXPECT_TRUE(impressora.impressos.empty());
+    }
+}
+
 TEST_P(CaixaOperacoesEmBanco, FalhaAntesDoCommitDesfazTudoENaoConsomeNumero) {
     struct Caso {
         const char* nome;
