@@ -2,11 +2,12 @@
 
 #include "core/ComparacaoCodigos.h"
 #include "core/DataModulo.h"
+#include "core/HistoricosCaixa.h"
 
 QString TDAOEmissor::sqlValorPagoCredito() {
     return QStringLiteral("Select vlValor From Caixa {NOLOCK} Where dslancamento = :numeroLancamento "
                           "and cdPessoa = :cdpessoa and UPPER(RTRIM(dsstatus)) = :dsstatus "
-                          "and UPPER(RTRIM(dsExtenso)) = 'CREDITO'");
+                          "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and dsCaixa = :daVenda");
 }
 
 QString TDAOEmissor::sqlPrevendaTransformada() {
@@ -14,15 +15,21 @@ QString TDAOEmissor::sqlPrevendaTransformada() {
                           "and UPPER(RTRIM(dsImpresso)) = 'S' and dsLancamento_1 is not null");
 }
 
+Currency TDAOEmissor::valorPagoCredito(db::Conexao& conexao, const QString& numeroLancamento, const QString& dsstatus,
+                                       int cdpessoa) {
+    db::Query q(conexao);
+    q.setSQL(sqlValorPagoCredito());
+    q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
+    q.param(QStringLiteral("cdpessoa"), cdpessoa);
+    q.param(QStringLiteral("dsstatus"), codigoParaComparar(dsstatus));
+    q.param(QStringLiteral("daVenda"), caixaVendaDeProdutos());
+    q.open();
+    return q.eof() ? Currency() : q.campo(QStringLiteral("vlValor")).asCurrency();
+}
+
 Currency TDAOEmissor::getValorPagoCredito(const QString& numeroLancamento, const QString& dsstatus, int cdpessoa) {
     try {
-        db::Query q(DModulo->Conexao);
-        q.setSQL(sqlValorPagoCredito());
-        q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
-        q.param(QStringLiteral("cdpessoa"), cdpessoa);
-        q.param(QStringLiteral("dsstatus"), codigoParaComparar(dsstatus));
-        q.open();
-        return q.eof() ? Currency() : q.campo(QStringLiteral("vlValor")).asCurrency();
+        return valorPagoCredito(DModulo->Conexao, numeroLancamento, dsstatus, cdpessoa);
     } catch (const std::exception& e) {
         throw Excecao(mensagemDe(e));
     }

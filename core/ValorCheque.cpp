@@ -8,4 +8,18 @@ Currency lerValor(const db::Campo& campo) {
     return campo.isNull() ? Currency() : campo.asCurrency().arredondada(2);
 }
 
+namespace {
+QString coluna(const QString& tabela, const char* nome) {
+    return (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) + QLatin1String(nome);
+}
+} // namespace
+
+QString status(const QString& tabela) {
+    return QStringLiteral("UPPER(RTRIM(") + coluna(tabela, "dsStatus") + QStringLiteral("))");
+}
+
+QString situacao(const QString& tabela) {
+    return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna(tabela, "dsSitCheque") + QStringLiteral(", 'N')))");
+}
+
 } // namespace cheque

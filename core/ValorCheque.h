@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/money/Currency.h"
 
+#include <QString>
+
 namespace db {
 class Campo;
 }
@@ -14,5 +16,16 @@ class Campo;
 namespace cheque {
 
 Currency lerValor(const db::Campo& campo);
+
+// A cheque's marks as the shop's database compares flags (any case, trailing
+// blanks aside: core/ComparacaoCodigos.h), for `tabela` the alias of Cheque
+// in the query (empty when its columns go unqualified). `status` is the
+// status (dsStatus: 'A' to clear, 'P' cleared, 'D' returned) and `situacao`
+// the returned mark of one still to clear (dsSitCheque 'D'; NULL reads 'N'),
+// each upper-cased, to be compared with an upper-case letter. Every reader
+// that picks cheques by a mark takes them, so a cheque another program
+// marked 'a' counts where one marked 'A' does.
+QString status(const QString& tabela = {});
+QString situacao(const QString& tabela = {});
 
 } // namespace cheque

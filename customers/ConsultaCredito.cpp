@@ -87,7 +87,8 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
         q.setSQL(QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.DtCompensacao, C.vlCheque, C.nrCodigo "
                                 "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
                                 "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco "
-                                "Where C.cdPessoa = :CODIGO and C.dsStatus = 'D' Order By C.DtCompensacao, C.nrCodigo"));
+                                "Where C.cdPessoa = :CODIGO and ") + cheque::status(QStringLiteral("C")) +
+                 QStringLiteral(" = 'D' Order By C.DtCompensacao, C.nrCodigo"));
         codigo(q);
         q.open();
         for (; !q.eof(); q.next()) {
@@ -129,7 +130,8 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     q.close();
     if (opcao == OpcaoCredito::LimiteCredito || opcao == OpcaoCredito::Credito) {
         r.chequesAClarear = somaDasLinhas(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} "
-                                                            "Where cdPessoa = :CODIGO and dsStatus = 'A'"),
+                                                            "Where cdPessoa = :CODIGO and ") +
+                                                 cheque::status() + QStringLiteral(" = 'A'"),
                                           codigo, cheque::lerValor);
         r.total += r.chequesAClarear;
     }
@@ -165,11 +167,13 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     q.close();
     if (t.quantidadeCompras > 0) t.ticketMedio = t.valorCompras.divididaArredondada(t.quantidadeCompras, 2);
     t.chequesACompensar = somaDasLinhas(
-        q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'A'"), codigo,
+        q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and ") + cheque::status() +
+               QStringLiteral(" = 'A'"),
+        codigo,
         cheque::lerValor);
     t.chequesCompensados =
-        somaDasLinhas(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and dsStatus = 'P' "
-                                        "and dtBompara >= :DE and dtBompara < :ATE"),
+        somaDasLinhas(q, QStringLiteral("Select vlCheque From Cheque {NOLOCK} Where cdPessoa = :CODIGO and ") +
+                             cheque::status() + QStringLiteral(" = 'P' and dtBompara >= :DE and dtBompara < :ATE"),
                       periodo, cheque::lerValor);
     const QString receber = QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" ") +
                             PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
@@ -203,7 +207,8 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
     db::Query q(conexao);
     QString sql = QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.dtBompara, C.vlCheque, C.nrCodigo "
                                  "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
-                                 "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where C.dsStatus = :STATUS ");
+                                 "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where ") +
+                  cheque::status(QStringLiteral("C")) + QStringLiteral(" = :STATUS ");
     // The issuer's document by its digits, however another program wrote it.
     sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ")
                         : QStringLiteral("and ") + digitosDaColuna(QStringLiteral("C.CpfCnpj")) + QStringLiteral(" = :CPF ");

@@ -380,17 +380,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     // The credit the order's payment took (its own Caixa row "Credito", not
     // the one of a settlement of its instalments paid with credit, which
     // shares its number), before the cash rows go.
-    Currency creditoUsado;
-    {
-        db::Query c(conexao_);
-        c.setSQL(TDAOEmissor::sqlValorPagoCredito() + QStringLiteral(" and dsCaixa = :DA_VENDA"));
-        c.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
-        c.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
-        c.param(QStringLiteral("cdpessoa"), pedido.cdPessoa);
-        c.param(QStringLiteral("dsstatus"), codigoParaComparar(pedido.dsStatus));
-        c.open();
-        if (!c.eof()) creditoUsado = c.campo(QStringLiteral("vlValor")).asCurrency();
-    }
+    const Currency creditoUsado =
+        TDAOEmissor::valorPagoCredito(conexao_, pedido.dsLancamento, pedido.dsStatus, pedido.cdPessoa);
 
     // Its receivables under card companies are found by their number series
     // and day, which another order of the same number (a sale from a

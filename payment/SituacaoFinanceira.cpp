@@ -53,12 +53,12 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
         // Post-dated: good from the next day on (a «Bom Para» today with a
         // time of day is today's), the day the instalments are counted by.
         // One row per cheque: figura() adds them at the cent.
-        return QStringLiteral("SELECT vlCheque AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = "
-                              ":CODIGO and dsstatus = 'A' and COALESCE(dsSitCheque, ' ') <> 'D' and dtBompara >= "
-                              ":DIA_SEGUINTE");
+        return QStringLiteral("SELECT vlCheque AS Saldo2 FROM Cheque {NOLOCK} WHERE cdPessoa = :CODIGO and ") +
+               cheque::status() + QStringLiteral(" = 'A' and ") + cheque::situacao() +
+               QStringLiteral(" <> 'D' and dtBompara >= :DIA_SEGUINTE");
     default:
-        return QStringLiteral("SELECT vlCheque AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = "
-                              ":CODIGO and dsstatus = 'A' and dsSitCheque = 'D'");
+        return QStringLiteral("SELECT vlCheque AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = :CODIGO and ") +
+               cheque::status() + QStringLiteral(" = 'A' and ") + cheque::situacao() + QStringLiteral(" = 'D'");
     }
 }
 

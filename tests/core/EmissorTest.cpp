@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DAOEmissor.h"
+#include "core/HistoricosCaixa.h"
 #include "core/NEGEmissor.h"
 #include "platform/db/Dialeto.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -12,10 +13,11 @@ namespace {
 
 class EmissorEmBanco : public TesteEmModulo {
 protected:
-    void caixa(const QString& lancamento, const QString& status, const QString& extenso, double valor) {
-        executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor) "
-                                "values (:l, 5, :s, :e, :v)"),
-                 {{"l", lancamento}, {"s", status}, {"e", extenso}, {"v", valor}});
+    void caixa(const QString& lancamento, const QString& status, const QString& extenso, double valor,
+               const QString& tipo = caixaVendaDeProdutos()) {
+        executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dsCaixa) "
+                                "values (:l, 5, :s, :e, :v, :t)"),
+                 {{"l", lancamento}, {"s", status}, {"e", extenso}, {"v", valor}, {"t", tipo}});
     }
     void orcamento(int numero, const QString& impresso, const QVariant& lancamento) {
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, dsImpresso, dsLancamento_1) values (:n, :i, :l)"),
@@ -40,6 +42,28 @@ TEST_P(EmissorEmBanco, ValorPagoComCredito) {
     EXPECT_EQ(TNEGEmissor::getValorPagoCredito(QStringLiteral("000010"), QStringLiteral("F"), 6), Currency());
     EXPECT_EQ(TNEGEmissor::getValorPagoCredito(QStringLiteral("000012"), QStringLiteral("F"), 5),
               Currency::deBruto(30000));
+}
+
+// A settlement of the sale's instalments paid with the customer's credit
+// writes its "Credito" row under the sale's customer, status and number; it
+// is not the part of the sale paid with credit, whichever row comes first.
+TEST_P(EmissorEmBanco, ValorPagoComCreditoSoDaPropriaVenda) {
+    struct Caso {
+        const char* lancamento;
+        double daBaixa;
+        QVariant daVenda;  // null: the sale took no credit
+        Currency esperado;
+    };
+    const Caso casos[] = {
+        {"000020", 30, QVariant(), Currency()},
+        {"000021", 30, 25.55, Currency::deBruto(255500)},
+    };
+    for (const Caso& c : casos) {
+        const QString lancamento = QString::fromLatin1(c.lancamento);
+        caixa(lancamento, QStringLiteral("F"), QStringLiteral("Credito"), c.daBaixa, caixaRecebimentoDeContas());
+        if (!c.daVenda.isNull()) caixa(lancamento, QStringLiteral("F"), QStringLiteral("Credito"), c.daVenda.toDouble());
+        EXPECT_EQ(TNEGEmissor::getValorPagoCredito(lancamento, QStringLiteral("F"), 5), c.esperado) << c.lancamento;
+    }
 }
 
 TEST_P(EmissorEmBanco, PrevendaJaTransformada) {
@@ -80,7 +104,7 @@ TEST(Emissor, TextoParaSqlServer) {
     EXPECT_EQ(d->expandir(TDAOEmissor::sqlValorPagoCredito()),
               QStringLiteral("Select vlValor From Caixa WITH (NOLOCK) Where dslancamento = :numeroLancamento "
                              "and cdPessoa = :cdpessoa and UPPER(RTRIM(dsstatus)) = :dsstatus "
-                             "and UPPER(RTRIM(dsExtenso)) = 'CREDITO'"));
+                             "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and dsCaixa = :daVenda"));
     EXPECT_EQ(d->expandir(TDAOEmissor::sqlPrevendaTransformada()),
               QStringLiteral("Select 1 as encontrado From Orcamento WITH (NOLOCK) Where nrOrcamento = :numeroPrevenda "
                              "and UPPER(RTRIM(dsImpresso)) = 'S' and dsLancamento_1 is not null"));
