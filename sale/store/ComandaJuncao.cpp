@@ -513,6 +513,14 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
         throw Excecao(QStringLiteral("A pré-venda %1 das comandas juntadas já foi faturada ou está em uso.")
                           .arg(nrOrcamento));
     }
+    // The merge's tables, held at once in the tables' order as the merge and
+    // the sale take them, before the comandas (in their own order) give them
+    // back: a till selling two of them never holds one the undo waits for.
+    {
+        QList<int> mesas;
+        for (const Antes& a : antes) mesas << a.mesa;
+        travarMesasEmOrdem(q, mesas);
+    }
     for (const char* tabela : {"IteOrcamento", "memoOrcamento", "AndamentoPedido"}) {
         q.setSQL(QStringLiteral("delete from %1 where nrOrcamento = :nrOrcamento").arg(QLatin1String(tabela)));
         q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
