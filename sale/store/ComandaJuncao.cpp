@@ -249,8 +249,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         };
         std::vector<Item> itens;
         q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlPreco, vlDesconto, cdTipoEmbalagem from iteOrcamento "
-                                "where nrOrcamento = :nrOrcamento and COALESCE(dsSituacao, '') <> 'C' order by "
-                                "cdIteLcto"));
+                                "where nrOrcamento = :nrOrcamento and ") +
+                 itemDaPrevendaNaoCancelado() + QStringLiteral(" order by cdIteLcto"));
         q.param(QStringLiteral("nrOrcamento"), m);
         q.open();
         for (; !q.eof(); q.next()) {
