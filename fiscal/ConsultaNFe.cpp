@@ -54,22 +54,38 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
     return r;
 }
 
-TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai, const QDate& dia)
+TPeriodoPedidos periodoPedidosDoTurno(const QDate& diaDoTurno, const QDate& diaDoServidor) {
+    if (!diaDoTurno.isValid()) return {diaDoServidor, diaDoServidor};
+    return {diaDoTurno, diaDoServidor.isValid() && diaDoServidor > diaDoTurno ? diaDoServidor : diaDoTurno};
+}
+
+QDate lerDiaDoServidor(db::Conexao& conexao) {
+    try {
+        db::Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlDataServidor());
+        q.open();
+        if (!q.eof()) return QDate::fromString(q.campo(0).asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
+TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai, const QDate& dia, const QDate& ate)
     : QDialog(pai), conexao_(conexao) {
     setObjectName(QStringLiteral("FrmConsultaNFe"));
     setWindowTitle(QStringLiteral("Pedidos emitidos no período selecionado"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint);
     const QDate inicial = dia.isValid() ? dia : QDate::currentDate();
-    auto data = [this, inicial](const char* nome) {
-        auto* d = new TCampoData(inicial, this);
+    auto data = [this](const char* nome, const QDate& valor) {
+        auto* d = new TCampoData(valor, this);
         d->setObjectName(QString::fromLatin1(nome));
         d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         d->setCalendarPopup(true);
         connect(d, &TCampoData::dateChanged, this, &TFrmConsultaNFe::consultarPedidos);
         return d;
     };
-    DateTimePicker1 = data("DateTimePicker1");
-    DateTimePicker2 = data("DateTimePicker2");
+    DateTimePicker1 = data("DateTimePicker1", inicial);
+    DateTimePicker2 = data("DateTimePicker2", dia.isValid() && ate.isValid() && ate > dia ? ate : inicial);
     ckCanceladas = new QCheckBox(QStringLiteral("Visualizar somente os cancelados"), this);
     ckCanceladas->setObjectName(QStringLiteral("ckCanceladas"));
     connect(ckCanceladas, &QCheckBox::toggled, this, &TFrmConsultaNFe::consultarPedidos);

@@ -25,6 +25,20 @@ struct TPedidoEmitido {
 QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate& inicio, const QDate& fim,
                                                bool somenteCancelados, const QString& numero);
 
+// The period the list opens on for a till's shift: from the shift's business
+// date (the day its till rows are stored under) to the server's date, the day
+// the sales themselves are stored under, so that a shift that crossed
+// midnight lists all its sales. A server date before the shift's, or none,
+// leaves the shift's day alone.
+struct TPeriodoPedidos {
+    QDate inicio;
+    QDate fim;
+};
+TPeriodoPedidos periodoPedidosDoTurno(const QDate& diaDoTurno, const QDate& diaDoServidor);
+// The server's date as the sale store reads it; invalid when it cannot be read
+// (the list then tells why when it reads).
+QDate lerDiaDoServidor(db::Conexao& conexao);
+
 class QCheckBox;
 class TCampoData;
 class QLabel;
@@ -35,9 +49,11 @@ class QTableView;
 
 class TFrmConsultaNFe : public QDialog {
 public:
-    // The period opens on `dia`, the till's business date (the day its sales
-    // are stored under); without one, on the computer's date.
-    explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr, const QDate& dia = QDate());
+    // The period opens from `dia`, the till's business date, to `ate`
+    // (periodoPedidosDoTurno); without `ate`, on `dia` alone; without `dia`,
+    // on the computer's date.
+    explicit TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai = nullptr, const QDate& dia = QDate(),
+                             const QDate& ate = QDate());
     void consultarPedidos();
 
     TCampoData* DateTimePicker1 = nullptr;

@@ -526,8 +526,8 @@ void TConsulta_prevenca::mostrarItens() {
                      "I.descontoItem, I.nrOrcamento, O.nrDesconto, O.vlValor, O.vlTaxaEntrega, O.nrObjeto, O.cdPessoa, "
                      "LE.descricao From Orcamento O {NOLOCK} INNER JOIN IteOrcamento I {NOLOCK} ON I.nrOrcamento = "
                      "O.nrOrcamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
-                     "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and COALESCE(I.dsSituacao, "
-                     "'') <> 'C' ") +
+                     "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and ") +
+                 itemDaPrevendaNaoCancelado(QStringLiteral("I")) + QStringLiteral(" ") +
                  (RgTipo->itemIndex() == 0   ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('N','A')")
                   : RgTipo->itemIndex() == 1 ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'S' ")
                                              : QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('S','N','A')")) +

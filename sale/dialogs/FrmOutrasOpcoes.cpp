@@ -349,14 +349,16 @@ void TFrmOutrasOpcoes::btnConsultarNFClick() {
 
 void TFrmOutrasOpcoes::btnConsultarNFSClick() {
     abrirTela([this] {
-        // The shift's business date, the day its sales are stored under; one
-        // that cannot be read leaves the computer's.
+        // From the shift's business date (its till rows' day) to the
+        // server's, the day its sales are stored under; a shift date that
+        // cannot be read leaves the server's (or the computer's).
         QDate dia;
         try {
             if (Principal) dia = Principal->PegaDatabanco().date();
         } catch (const Excecao&) {
         }
-        mostrarUmaVez<TFrmConsultaNFe>(DModulo->Conexao, this, dia);
+        const TPeriodoPedidos periodo = periodoPedidosDoTurno(dia, lerDiaDoServidor(DModulo->Conexao));
+        mostrarUmaVez<TFrmConsultaNFe>(DModulo->Conexao, this, periodo.inicio, periodo.fim);
     });
 }
 

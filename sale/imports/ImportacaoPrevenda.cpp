@@ -74,6 +74,11 @@ const char* const CONDICAO_LIVRE_PARA_BAIXA =
 
 // --- the pre-sale rows -------------------------------------------------------------
 
+QString itemDaPrevendaNaoCancelado(const QString& tabela) {
+    const QString coluna = tabela.isEmpty() ? QStringLiteral("dsSituacao") : tabela + QStringLiteral(".dsSituacao");
+    return QStringLiteral("COALESCE(%1, '') <> 'C'").arg(coluna);
+}
+
 QString sqlOrcamentoNfe(db::Motor motor) {
     if (motor == db::Motor::SQLServer)
         return QStringLiteral("EXEC QZT_ORCAMENTO_NFE :N_ORCAMENTO, :listarTodas, :Ordenacao");
@@ -87,8 +92,8 @@ QString sqlOrcamentoNfe(db::Motor motor) {
         "INNER JOIN IteOrcamento I {NOLOCK} ON I.nrOrcamento = O.nrOrcamento "
         "LEFT JOIN MemoOrcamento M {NOLOCK} ON M.nrOrcamento = O.nrOrcamento "
         "LEFT JOIN LocalEntrega L {NOLOCK} ON L.id_Entrega = I.id_Entrega "
-        "WHERE O.nrOrcamento = :N_ORCAMENTO AND COALESCE(I.dsSituacao, '') <> 'C' "
-        "ORDER BY CASE WHEN :Ordenacao = 1 THEN I.cdProduto ELSE 0 END, I.cdIteLcto");
+        "WHERE O.nrOrcamento = :N_ORCAMENTO AND ") + itemDaPrevendaNaoCancelado(QStringLiteral("I")) + QStringLiteral(
+        " ORDER BY CASE WHEN :Ordenacao = 1 THEN I.cdProduto ELSE 0 END, I.cdIteLcto");
 }
 
 QList<TLinhaOrcamento> lerOrcamentoNfe(db::Conexao& conexao, int numero, int ordenacao) {

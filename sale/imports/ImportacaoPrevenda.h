@@ -55,6 +55,11 @@ struct TLinhaOrcamento {
     double nrFatorConversao = 0;
 };
 
+// The condition of a pre-sale item still to be sold: one another program
+// cancelled (dsSituacao 'C') is neither loaded, listed nor merged. `tabela`
+// is the alias of IteOrcamento (empty: unqualified).
+QString itemDaPrevendaNaoCancelado(const QString& tabela = {});
+
 // The statement of the pre-sale rows on an engine. SQL Server: the
 // procedure with :N_ORCAMENTO (text), :listarTodas and :Ordenacao. Other
 // engines: our query with :N_ORCAMENTO (integer) and :Ordenacao (1 orders

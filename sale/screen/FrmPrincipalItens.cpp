@@ -358,9 +358,11 @@ void TPrincipal::edtCodigoCKeyPress(QChar& Key) {
 
 namespace {
 
-// The customer's first open instalment falling due in the month of `dia`
-// (the oldest launch first, then the one due first: one row on every
-// engine, whatever the order the rows were written in), outside any
+// The customer's first open instalment falling due in the month of `dia`:
+// one that still owes a cent, as the settlement charges it (another program
+// may leave one paid in full, or to within a fraction of a cent, with no
+// payment date); the oldest launch first, then the one due first (one row on
+// every engine, whatever the order the rows were written in); outside any
 // agreement, of a sale not cancelled (another program may leave a cancelled
 // sale's instalments) and not the customer's store credit (status "Y", what
 // the shop owes); none: nothing.
@@ -373,6 +375,7 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "and L.dsLancamento = P.dsLancamento "
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
         "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
+             parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("L")) +
              QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, P.dsDocumento {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);

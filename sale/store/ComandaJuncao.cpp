@@ -253,7 +253,9 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         // the tables stay in use.
         finalizacao.finalizaComanda_e_AbreMesa(m, q, false);
 
-        // Its items, in their order, numbered on across the comandas.
+        // Its items, in their order, numbered on across the comandas; an item
+        // cancelled on the comanda (dsSituacao 'C', which the loading of a
+        // pre-sale leaves out) is not sold with the merge.
         struct Item {
             int produto = 0;
             double quantidade = 0;
@@ -262,7 +264,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
         };
         std::vector<Item> itens;
         q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlPreco, vlDesconto, cdTipoEmbalagem from iteOrcamento "
-                                "where nrOrcamento = :nrOrcamento order by cdIteLcto"));
+                                "where nrOrcamento = :nrOrcamento and ") +
+                 itemDaPrevendaNaoCancelado() + QStringLiteral(" order by cdIteLcto"));
         q.param(QStringLiteral("nrOrcamento"), m);
         q.open();
         for (; !q.eof(); q.next()) {

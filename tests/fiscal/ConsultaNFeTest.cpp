@@ -200,6 +200,29 @@ TEST_P(ConsultaNFe, AbreNoDiaDoNegocio) {
     EXPECT_EQ(f.adoConsulta->item(1, 0)->text(), QStringLiteral("000002"));
 }
 
+// The period of a shift's list: from the shift's day to the server's, never
+// ending before it starts (a server clock behind the shift's day) and never
+// without a start.
+TEST(PeriodoPedidosDoTurno, DoDiaDoTurnoAoDoServidor) {
+    const QDate dia(2026, 12, 31);
+    const struct {
+        const char* nome;
+        QDate turno, servidor, inicio, fim;
+    } casos[] = {
+        {"mesmo dia", dia, dia, dia, dia},
+        {"turno que cruzou a meia-noite e o ano", dia, QDate(2027, 1, 1), dia, QDate(2027, 1, 1)},
+        {"servidor atrás do turno", dia, dia.addDays(-1), dia, dia},
+        {"servidor sem resposta", dia, QDate(), dia, dia},
+        {"turno sem data", QDate(), dia, dia, dia},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const TPeriodoPedidos p = periodoPedidosDoTurno(c.turno, c.servidor);
+        EXPECT_EQ(p.inicio, c.inicio);
+        EXPECT_EQ(p.fim, c.fim);
+    }
+}
+
 // The database out of reach while the list is open (its connection closed):
 // every move that reads the list tells why it could not, leaves no rows of
 // the period before under the new filter, and throws nothing out of the

@@ -366,6 +366,54 @@ TEST_P(OpcoesAbaNFe, ParcelaDoMesDeUmLancamentoEAQueVenceAntes) {
     EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("60,00"));
 }
 
+// Instalments another program left with no payment date though they owe
+// nothing more (paid in full; paid to within less than a cent, 0,004 left,
+// which the settlement neither charges nor lists): neither is proposed; the
+// price is the oldest instalment that still owes a cent.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesSoAQueAindaDeveUmCentavo) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    const struct {
+        const char* numero;
+        int mesesAntes;   // of its emission: the oldest owing one is shown
+        const char* valor;
+        const char* amortizado;
+    } lancamentos[] = {
+        {"8401", 4, "100.00", "100.00"},   // paid in full, no date
+        {"8402", 3, "100.004", "100.00"},  // 0,004 left
+        {"8403", 2, "60.00", "0"},         // this one
+    };
+    // The amounts written as literals, to the ten-thousandth another program
+    // may leave.
+    for (const auto& l : lancamentos) {
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) "
+                                "values (:n, 'F', 3, :e, %1)").arg(QLatin1String(l.valor)),
+                 {{"n", l.numero}, {"e", mes.addMonths(-l.mesesAntes)}});
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento) "
+                                "values (:n, 3, 'F', '1/1', %1, 0, 0, %2, :d)")
+                     .arg(QLatin1String(l.valor), QLatin1String(l.amortizado)),
+                 {{"n", l.numero}, {"d", mes.addDays(9)}});
+    }
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("60,00"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
 // A sale by nature to another state on the installation that proposes its
 // CST: entering the code opens the tax fields, the item gets CST 090 (0900
 // on Simples Nacional) and 12,00 %; within the state nothing is proposed.

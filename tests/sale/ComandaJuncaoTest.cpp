@@ -8,6 +8,8 @@
 #include "platform/Excecao.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
+#include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/imports/RegrasItemPrevenda.h"
 #include "sale/store/ComandaJuncao.h"
 #include "sale/store/LiberacaoComanda.h"
 #include "sale/store/MarcasPrevenda.h"
@@ -181,6 +183,44 @@ TEST_P(JuncaoComandas, DuasComandasViramUmaPrevenda) {
                      "ittn"),
               (QStringList{QStringLiteral("125|E|N|null"), QStringLiteral("500|P|null|null"),
                            QStringLiteral("501|P|null|set"), QStringLiteral("502|P|null|null")}));
+}
+
+// The merged pre-sale, read as the sale screen loads a pre-sale, charges what
+// the comandas' own pre-sales charge: an item another program cancelled on a
+// comanda (dsSituacao 'C', left out when the comanda is loaded alone) is not
+// sold with the merge; an item with its discount (price 8,99 of 9,99, its
+// discount 1,00 and flag recorded) comes out at the same price and discount
+// under every way the installation shows item discounts.
+TEST_P(JuncaoComandas, PrevendaJuntadaCobraOQueAsComandasCobram) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("update IteOrcamento set vlDesconto = 9.99, valorDesconto = 1, descontoItem = 1 where "
+                              "nrOrcamento = 500 and cdIteLcto = 1"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                              "dsSituacao) values (500, 3, 4, 1, 10, 10, 'C')"));
+    const auto cobradas = [](const QList<TLinhaOrcamento>& linhas) {
+        QStringList r;
+        for (const TLinhaOrcamento& l : linhas) {
+            QStringList modos;
+            for (const auto& [dado, item] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+                TLinhaItemPrevenda i;
+                i.nrQtd = l.nrQtd;
+                i.vlPreco = l.vlPreco;
+                i.vlDesconto = l.vlDesconto;
+                i.valorDesconto = l.valorDesconto;
+                i.descontoItem = l.descontoItem;
+                const TPrecoItemPrevenda p = precoDoItemDaPrevenda(i, l.nrObjeto > 0, false, dado, item, {});
+                modos << p.preco.formatar(2) + QLatin1Char('/') + p.valorDesconto.formatar(2);
+            }
+            r << l.cdProduto.trimmed() + QLatin1Char('x') + QString::number(l.nrQtd) + QLatin1Char(' ') +
+                     modos.join(QLatin1Char(' '));
+        }
+        return r;
+    };
+    const QStringList comandas = cobradas(lerOrcamentoNfe(c, 500, 0)) + cobradas(lerOrcamentoNfe(c, 501, 0));
+    ASSERT_EQ(comandas.size(), 3) << comandas.join(QStringLiteral(" ; ")).toStdString();
+    const TResultadoJuncao r = TJuncaoComandas(c, true).juntar({comanda("57", 3, 500), comanda("58", 3, 501)},
+                                                               QDate(2026, 3, 14));
+    EXPECT_EQ(cobradas(lerOrcamentoNfe(c, r.nrOrcamento, 0)), comandas);
 }
 
 // The counter's next numbers held already by pre-sales made elsewhere (125

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
@@ -312,30 +313,58 @@ TEST_P(OutrasOpcoes, TelaQueFalhaAoAbrirEDita) {
 }
 
 // «Consultar Pedidos...» opens on the shift's business date (the day the
-// till's sales are stored under), not on the computer's.
+// till's rows are stored under), not on the computer's, and runs to the
+// server's date, the day the sales themselves are stored under: a shift that
+// crossed midnight lists its sales of both days (one at 23:50 of the shift's
+// day, one at 00:10 of the server's); a shift of the server's day, only that
+// day's; a shift opened days ago, every day since.
 TEST_P(OutrasOpcoes, ConsultarPedidosAbreNoDiaDoTurno) {
-    const QDate dia(2024, 5, 2);
-    tela->turno.dataServidor = dia.toString(QStringLiteral("dd/MM/yyyy"));
-    QDate inicial, final;
-    QString aberta;
-    // The look-up's own dialog, over the menu (itself a modal dialog).
-    QTimer vigia;
-    vigia.setInterval(10);
-    QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
-        auto* f = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!f || !f->isVisible() || f->objectName() != QStringLiteral("FrmConsultaNFe")) return;
-        vigia.stop();
-        aberta = f->objectName();
-        if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker1"))) inicial = d->date();
-        if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker2"))) final = d->date();
-        f->reject();
-    });
-    vigia.start();
-    noMenu([](TFrmOutrasOpcoes& m) { QTest::mouseClick(m.btnConsultarNFS, Qt::LeftButton); });
-    EXPECT_EQ(aberta, QStringLiteral("FrmConsultaNFe"));
-    EXPECT_EQ(inicial, dia);
-    EXPECT_EQ(final, dia);
-    EXPECT_EQ(textos(), QStringList{});
+    const QStringList data = q(modulo().conexao().dialeto().sqlDataServidor());
+    ASSERT_EQ(data.size(), 1);
+    const QDate servidor = QDate::fromString(data.front().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    ASSERT_TRUE(servidor.isValid()) << data.front().toStdString();
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, dsAtivo) values (77, 'CONSUMIDOR', 'N')"));
+    for (const auto& [numero, emissao] :
+         {std::pair{"000041", QDateTime(servidor.addDays(-1), QTime(23, 50))},
+          std::pair{"000042", QDateTime(servidor, QTime(0, 10))}})
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                "vlAcrescimo, vlDesconto) values (:n, 77, 'F', :e, 10, 0, 0)"),
+                 {{"n", QString::fromLatin1(numero)}, {"e", emissao}});
+    const struct {
+        const char* nome;
+        QDate turno;
+        QString total;
+    } casos[] = {
+        {"turno que cruzou a meia-noite", servidor.addDays(-1), QStringLiteral("002")},
+        {"turno do dia do servidor", servidor, QStringLiteral("001")},
+        {"turno aberto há dias", QDate(2024, 5, 2), QStringLiteral("002")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->turno.dataServidor = c.turno.toString(QStringLiteral("dd/MM/yyyy"));
+        QDate inicial, final;
+        QString aberta, total;
+        // The look-up's own dialog, over the menu (itself a modal dialog).
+        QTimer vigia;
+        vigia.setInterval(10);
+        QObject::connect(&vigia, &QTimer::timeout, &vigia, [&] {
+            auto* f = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!f || !f->isVisible() || f->objectName() != QStringLiteral("FrmConsultaNFe")) return;
+            vigia.stop();
+            aberta = f->objectName();
+            if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker1"))) inicial = d->date();
+            if (auto* d = f->findChild<TCampoData*>(QStringLiteral("DateTimePicker2"))) final = d->date();
+            if (auto* l = f->findChild<QLabel*>(QStringLiteral("LblNota"))) total = l->text();
+            f->reject();
+        });
+        vigia.start();
+        noMenu([](TFrmOutrasOpcoes& m) { QTest::mouseClick(m.btnConsultarNFS, Qt::LeftButton); });
+        EXPECT_EQ(aberta, QStringLiteral("FrmConsultaNFe"));
+        EXPECT_EQ(inicial, c.turno);
+        EXPECT_EQ(final, servidor);
+        EXPECT_EQ(total, c.total);
+        EXPECT_EQ(textos(), QStringList{});
+    }
 }
 
 TEST_P(OutrasOpcoes, CancelamentoPeloSupervisorSoEnquantoATelaEstaAberta) {

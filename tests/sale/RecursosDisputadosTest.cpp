@@ -1575,6 +1575,99 @@ TEST_P(RecursosDisputados, JuncaoVendidaEnquantoAOutraCruzadaELiberada) {
               QStringLiteral("2"));
 }
 
+// A merge whose first comanda is not on its lowest table (13 of table 3 with
+// 15 of table 2) undone on one till while another sells comandas 12 of table
+// 2 and 14 of table 3 together. Taken in the comandas' order, the undo would
+// hold table 3 and wait for table 2, which the sale (taking both in the
+// tables' order) holds while it waits for table 3; on PostgreSQL the undo is
+// held by a test trigger after its first table. Both end: the merge undone,
+// its comandas back on their tables, the sale stored.
+TEST_P(RecursosDisputados, JuncaoDesfeitaEnquantoOutroCaixaVendeAsMesas) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    comanda13NaMesa3();
+    comanda14NaMesa3();
+    // Comanda 15 (a water, 2,50) on table 2, its pre-sale 905.
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
+                            "vlValor, vlServico, vlTaxaEntrega, dsImpresso, dsEmUso, cdMesa) values (905, 7, 1, 'C', "
+                            "'2024-01-02 20:30:00.000', 0, 2.5, 0.25, 0, 'N', 'N', 2)"));
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                            "dsSituacao) values (905, 1, 2, 1, 2.5, 0, '')"));
+    executar(QStringLiteral("insert into MemoOrcamento (nrOrcamento, dsMemo) values (905, '')"));
+    executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada) values (15, 905, 0)"));
+    executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus, dtDataPedido, dsEntregaResidencia) "
+                            "values (905, 'E', '2024-01-02 20:30:00.000', 'N')"));
+    const TResultadoJuncao j = TJuncaoComandas(modulo().conexao(), false)
+                                   .juntar({TComandaListada{QStringLiteral("13"), 3, 903},
+                                            TComandaListada{QStringLiteral("15"), 2, 905}},
+                                           QDate::currentDate());
+    ASSERT_GT(j.nrOrcamento, 0);
+    if (pg) {
+        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_desfeita() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4755); RETURN NEW; END $$"));
+        executar(QStringLiteral("CREATE TRIGGER espera_mesa_desfeita AFTER UPDATE ON Mesa FOR EACH ROW "
+                                "EXECUTE FUNCTION kelv_espera_mesa_desfeita()"));
+        executar(QStringLiteral("select pg_advisory_lock(4755)"));
+    }
+    const QString stringConexao = banco().stringConexao();
+    QList<int> devolvidas;
+    QString venda, erroVenda, erroDesfazer;
+    std::thread desfazer([&] {
+        try {
+            db::Conexao c(QStringLiteral("Desfazer"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            devolvidas = TJuncaoComandas::desfazer(c, j.nrOrcamento);
+        } catch (const std::exception& e) {
+            erroDesfazer = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1), 1);
+    }
+    std::thread vender([&] {
+        try {
+            db::Conexao c(QStringLiteral("VendaDasMesas"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            TLista<TPrevenda> prevendas;
+            for (const auto& [numero, mesa] : {std::pair{"000902", "2"}, std::pair{"000904", "3"}}) {
+                auto p = TPrevenda::Novo();
+                p->_numero = QString::fromLatin1(numero);
+                p->_codigoCliente = 1;
+                p->_isComanda = true;
+                p->_cdMesa = QString::fromLatin1(mesa);
+                prevendas.Add(std::move(p));
+            }
+            const QList<int> mesas{2, 3};
+            venda = gravarVenda(c, 2, [&](VendaEmBranco& v) {
+                v.dest._CODIGO = QStringLiteral("1");
+                v.v.listaDePrevendas = &prevendas;
+                v.v.listaDeMesas = &mesas;
+                v.v.UsaDulmDelivery = true;
+            });
+        } catch (const std::exception& e) {
+            erroVenda = mensagemDe(e);
+        }
+    });
+    if (pg) {
+        EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
+        executar(QStringLiteral("select pg_advisory_unlock(4755)"));
+    }
+    desfazer.join();
+    vender.join();
+    if (pg) {
+        executar(QStringLiteral("DROP TRIGGER espera_mesa_desfeita ON Mesa"));
+    }
+    QStringList mostradas;
+    for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
+    EXPECT_EQ(devolvidas, (QList<int>{13, 15})) << erroDesfazer.toStdString();
+    EXPECT_FALSE(venda.isEmpty()) << erroVenda.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where nrComanda in (13, 15) and finalizada = 0 and "
+                                    "OrcamentoPrincipal is null")),
+              2);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where nrComanda in (12, 14) and finalizada = 1")), 2);
+}
+
 // Comanda 11 merged with 13 of table 3, then the other comanda of table 2
 // (12) sold alone: table 2 keeps its bill open in the merged pre-sale (whose
 // table it is), so it stays in use, as the merge left it and as the undo
