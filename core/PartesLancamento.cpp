@@ -21,4 +21,12 @@ QString linhaNaoCancelada(const QString& tabela) {
            QStringLiteral("dsCancelado, 'N'))) <> 'S'");
 }
 
+QString devidaPeloCliente(const QString& tabela) {
+    const QString l = tabela + QLatin1Char('.');
+    return QStringLiteral("(") + l + QStringLiteral("dsStatus <> 'Y' and ") + l +
+           QStringLiteral("cdConvenio is null and ") + linhaNaoCancelada(tabela) +
+           QStringLiteral(" and exists (select 1 from TpLancto TPD {NOLOCK} where TPD.cdTipo = ") + l +
+           QStringLiteral("cdTipo and UPPER(RTRIM(TPD.dsStatus)) = 'C'))");
+}
+
 } // namespace lancamento

@@ -21,4 +21,12 @@ QString valorComAcrescimoEDesconto(const QString& tabela = {});
 // that tells a live sale or item from a cancelled one takes it.
 QString linhaNaoCancelada(const QString& tabela = {});
 
+// An instalment the customer owes, by its launch (`tabela` the alias of
+// Lancto in the query): a live launch (linhaNaoCancelada), not a customer
+// credit (status "Y"), not of an agreement (cdConvenio), of a launch type
+// whose status is "C" (TpLancto.dsStatus, compared as flags are). The
+// settlement, its list of customers and the interest list all take it, so
+// no instalment gets a surcharge the settlement does not charge.
+QString devidaPeloCliente(const QString& tabela);
+
 } // namespace lancamento

@@ -105,10 +105,9 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
            QStringLiteral(" as Saldo, P.vlAcrescimo, P.vlDesconto, P.vlValor, P.vlAcrescimoBaixa "
                           "From Parcela P {NOLOCK} "
                           "Inner Join Lancto L {NOLOCK} on (P.dsLancamento = L.dsLancamento and P.cdPessoa = "
-                          "L.cdPessoa and P.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = "
-                          "TP.cdTipo) Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
-                          "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-           QStringLiteral(" and L.dsStatus <> 'Y' and TP.dsstatus = 'C' ") +
+                          "L.cdPessoa and P.dsStatus = L.dsStatus) "
+                          "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and ") +
+           lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ") +
            (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
            (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, P.dsDocumento")
                        : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, P.dsDocumento"));

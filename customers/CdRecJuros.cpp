@@ -356,8 +356,9 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
     }
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     if (operacao_.vazia()) operacao_ = db::novaOperacao(QStringLiteral("JUROS"), 0, QString::number(cdPessoa_));
+    int gravadas = 0;
     try {
-        gravarAcrescimosJuros(
+        gravadas = gravarAcrescimosJuros(
             conexao_, cdPessoa_, parcelas_,
             [](const TParcelaJuros& p) {
                 return ui::pergunta(perguntaAcrescimoExistente(p), QStringLiteral("Confirmação"), ui::Resposta::Sim);
@@ -386,6 +387,12 @@ void TFrmCdRecJuros::BtnMdSalvarClick() {
         return;
     }
     operacao_ = {};
+    // Every question answered No, or nothing computed nor changed: nothing
+    // was written, and the screen stays with what it shows.
+    if (gravadas == 0) {
+        ui::informacao(QStringLiteral("Nenhuma parcela foi alterada."));
+        return;
+    }
     ui::informacao(QStringLiteral("Alteração Ok!"));
     BtnMdSairClick();
 }

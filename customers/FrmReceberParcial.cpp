@@ -551,9 +551,8 @@ void TFrmReceberParcial::FormCreate() {
     q.setSQL(QStringLiteral(
         "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
         "Exists (Select 1 From Parcela PA {NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
-        "PA.dsStatus = L.dsStatus) Inner Join TpLancto TP {NOLOCK} on (L.cdTipo = TP.cdTipo) Where PA.cdPessoa = "
-        "P.cdPessoa and PA.dtpagamento is null and L.dsStatus <> 'Y' and L.cdConvenio is null and ") +
-        lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and TP.dsstatus = 'C') Order by P.nmPessoa"));
+        "PA.dsStatus = L.dsStatus) Where PA.cdPessoa = P.cdPessoa and PA.dtpagamento is null and ") +
+        lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(") Order by P.nmPessoa"));
     q.open();
     const QSignalBlocker b(CbxCliente);
     preencherListaComColunas(q, CbxCliente, 2);

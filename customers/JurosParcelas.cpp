@@ -62,9 +62,9 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "From Parcela A {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
         "ON L.cdPessoa = A.cdPessoa and L.dsLancamento = A.dsLancamento and L.dsStatus = A.dsStatus "
         "Where ") + parcela::devidoAcimaDeZero(QStringLiteral("A")) + QStringLiteral(" "
-        "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA and A.dsStatus <> 'Y' "
-        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and L.cdConvenio is null and ") +
-          lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
+        "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA "
+        "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and ") +
+          lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
     sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, A.nrParcelas");
     db::Query q(conexao);

@@ -536,3 +536,52 @@ TEST_P(FrmCdRecJuros, PeriodoDigitadoNoFimDoMesEDoAno) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FrmCdRecJuros);
+
+// A save that writes nothing says so: every add-surcharge question answered
+// No, or every row computed to nothing and left as listed. The operator
+// reads «Nenhuma parcela foi alterada.», never «Alteração Ok!», and the form
+// stays with what it shows; answering Yes then writes.
+TEST_P(FrmCdRecJuros, SalvarSemNadaGravadoNaoDizAlteracaoOk) {
+    const struct {
+        const char* nome;
+        const char* multa;
+        bool soAsDeHoje;   // the range from today: only the instalment due today, 0 days late
+    } casos[] = {
+        {"todas as perguntas respondidas Não", "2", false},
+        {"calculado nada em todas as parcelas", "0", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 1 where cdPessoa = 51 and dsDocumento in "
+                                "('000100-1/3', '000100-2/3')"));
+        QStringList mostradas;
+        ui::Resposta somar = ui::Resposta::Nao;
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            mostradas << m.texto;
+            if (m.texto.startsWith(QStringLiteral("Esta parcela"))) return somar;
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        auto f = abrir();
+        if (caso.soAsDeHoje) f->dtInicial->setDate(receber::HOJE);
+        digitar(f->EdtMulta, QString::fromLatin1(caso.multa));
+        apertar(f->BtnMdExcluir);
+        ASSERT_TRUE(f->BtnMdSalvar->isEnabled());
+        mostradas.clear();
+        apertar(f->BtnMdSalvar);
+        ASSERT_FALSE(mostradas.isEmpty());
+        EXPECT_EQ(mostradas.last(), QStringLiteral("Nenhuma parcela foi alterada."));
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(acrescimo("000100-1/3"), Currency::deDouble(1.00));
+        EXPECT_EQ(acrescimo("000100-2/3"), Currency::deDouble(1.00));
+        if (!caso.soAsDeHoje) {
+            somar = ui::Resposta::Sim;
+            mostradas.clear();
+            apertar(f->BtnMdSalvar);
+            EXPECT_EQ(mostradas.last(), QStringLiteral("Alteração Ok!"));
+            EXPECT_FALSE(f->isVisible());
+            EXPECT_GT(acrescimo("000100-1/3"), Currency::deDouble(1.00));
+        }
+        f.reset();
+    }
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "customers/BaixaParcelas.h"
 #include "customers/JurosParcelas.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -394,3 +395,36 @@ TEST_P(JurosDoisCaixas, ParcelaAmortizadaDepoisDaListaNaoRecebeJuros) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(JurosDoisCaixas);
+
+// The interest list holds the instalments the settlement offers, by one
+// rule: a launch of a type whose status is not "C" (a launch type of what
+// the shop owes, one of no type, or a type that does not exist) got a
+// surcharge the settlement never charges. The type's mark as the shop's
+// database compares flags (any case, trailing blanks ignored).
+TEST_P(JurosParcelas, SoParcelasQueABaixaOferece) {
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (61, '55', 'D')"));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (62, '55', 'c ')"));
+    const struct {
+        const char* nome;
+        QVariant tipo;
+        int juros, baixa;
+        const char* acrescimo;
+    } casos[] = {
+        {"tipo C", receber::TIPO_VENDA, 2, 3, "2,00"}, {"tipo c com espaço", 62, 2, 3, "2,00"},
+        {"tipo D", 61, 0, 0, "0,00"},                  {"sem tipo", QVariant(), 0, 0, "0,00"},
+        {"tipo que não existe", 99, 0, 0, "0,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0 where cdPessoa = 51"));
+        executar(QStringLiteral("update Lancto set cdTipo = :t where dsLancamento = '000100'"), {{"t", c.tipo}});
+        EXPECT_EQ(static_cast<int>(lerParcelasAbertas(modulo().conexao(), 51, QString(), false).size()), c.baixa);
+        QList<TParcelaJuros> l = carregar();
+        EXPECT_EQ(l.size(), c.juros);
+        if (!l.isEmpty()) {
+            calcularJurosDasParcelas(l, m("2"), Currency());
+            gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        }
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m(c.acrescimo));
+    }
+}

@@ -3,7 +3,8 @@
 // RECEBE" (limit 1.000,00) with a store-credit sale 000100 of three
 // instalments (100,00 due 08/02/2024, 100,00 due 09/03/2024, 100,00 due
 // 10/04/2024), an agreement sale 000101 (left out of the lists) and a credit
-// launch 000102 "Y" of 50,00. The business date is 09/03/2024.
+// launch 000102 "Y" of 50,00, all of a sale's launch type (TIPO_VENDA, status
+// "C"). The business date is 09/03/2024.
 
 #include "tests/fixtures/ModuloDeTeste.h"
 
@@ -25,11 +26,17 @@ inline void criarCliente(ModuloDeTeste& m) {
                               "values (51, 'RUA DO RECIBO', '7', 'CENTRO', 'RECIFE', 'PE', '50000000')"));
 }
 
+// The launch type of a sale the settlement receives (status "C").
+inline constexpr int TIPO_VENDA = 60;
+
 inline void criarLancamento(ModuloDeTeste& m, const QString& lancamento, const QString& status, const QDateTime& emissao,
                             const QVariant& convenio = QVariant()) {
-    m.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, CDCONVENIO) "
-                              "values (:l, 51, :s, :e, 0, :c)"),
-               {{"l", lancamento}, {"s", status}, {"e", emissao}, {"c", convenio}});
+    m.executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) select :t, '55', 'C' where not exists "
+                              "(select 1 from TpLancto where cdTipo = :t2)"),
+               {{"t", TIPO_VENDA}, {"t2", TIPO_VENDA}});
+    m.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, CDCONVENIO, "
+                              "cdTipo) values (:l, 51, :s, :e, 0, :c, :t)"),
+               {{"l", lancamento}, {"s", status}, {"e", emissao}, {"c", convenio}, {"t", TIPO_VENDA}});
 }
 
 inline void criarParcela(ModuloDeTeste& m, const QString& lancamento, const QString& status, int n,
