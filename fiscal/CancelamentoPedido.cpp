@@ -35,6 +35,17 @@ void informar(const QString& texto, ui::Icone icone) {
     ui::mostrar({texto, QStringLiteral("Atenção"), icone, ui::Botoes::Ok, ui::Resposta::Ok});
 }
 
+// A guarded write whose row changed refuses with its own message (a
+// failure of the database stays one).
+void escreverNaLinhaLida(const db::EscritaNaLinhaLida& escrita, db::Query& q, const QString& mensagem) {
+    try {
+        escrita.executar(q, mensagem);
+    } catch (const Excecao& e) {
+        if (e.mensagem() == mensagem) throw Recusa(mensagem);
+        throw;
+    }
+}
+
 QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelamento do pedido ") + numero; }
 
 // Gives `devolvido` back to one of the customer's credit documents, as read
@@ -174,19 +185,28 @@ bool TCancelamentoPedido::pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pe
     return true;
 }
 
-bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, bool& aceitas) {
-    aceitas = false;
-    db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select 1 as quitada From Parcela {NOLOCK} Where dsLancamento = :LANCTO "
-                            "and cdPessoa = :PESSOA and dsStatus = :STATUS "
-                            "and (dtPagamento is not null or vlAmortizado > 0)"));
-    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
-    q.open();
-    if (q.eof()) return true;
-    aceitas = ui::pergunta(QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?"));
-    return aceitas;
+bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& pedido,
+                                                    QList<ParcelaQuitada>& aceitas) {
+    aceitas.clear();
+    QList<ParcelaQuitada> quitadas;
+    {
+        db::Query q(conexao_);
+        q.setSQL(QStringLiteral("Select dsDocumento, vlAmortizado, dtPagamento From Parcela {NOLOCK} "
+                                "Where dsLancamento = :LANCTO and cdPessoa = :PESSOA and dsStatus = :STATUS "
+                                "and (dtPagamento is not null or vlAmortizado > 0) Order by dsDocumento"));
+        q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+        q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+        q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+        q.open();
+        for (; !q.eof(); q.next())
+            quitadas << ParcelaQuitada{q.campo(0).asString(), q.campo(1).asCurrency(),
+                                       q.campo(2).isNull() ? QDate() : q.campo(2).asDate()};
+    }
+    if (quitadas.isEmpty()) return true;
+    if (!ui::pergunta(QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?")))
+        return false;
+    aceitas = quitadas;
+    return true;
 }
 
 bool TCancelamentoPedido::perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido) {
@@ -220,7 +240,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
                  ui::Icone::Aviso);
         return false;
     }
-    bool quitadasAceitas = false;
+    QList<ParcelaQuitada> quitadasAceitas;
     bool reaproveitar = false;
     try {
         if (pedidoVinculadoANotaFiscal(pedido)) return false;
@@ -357,7 +377,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
 }
 
 void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa,
-                                            bool reaproveitar, bool quitadasAceitas) {
+                                            bool reaproveitar, const QList<ParcelaQuitada>& quitadasAceitas) {
     db::Query q(conexao_);
     auto chave = [&] {
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
@@ -446,24 +466,49 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
-    //    An instalment settled since the operator was asked (on another
-    //    till, while a question was on screen) never goes unasked: without
-    //    the operator's Yes only the open ones go, and one left refuses all.
-    const QString emAberto = QStringLiteral(" and dtPagamento is null and (vlAmortizado is null or vlAmortizado <= 0)");
+    //    Only the instalments the operator was shown: the open ones, and
+    //    the settled ones accepted with Yes while each still holds what
+    //    was shown (held here until the commit). One settled or changed on
+    //    another till since the question is never deleted unasked: one left
+    //    refuses all.
+    for (const ParcelaQuitada& p : quitadasAceitas) {
+        db::EscritaNaLinhaLida mostrada(QStringLiteral("Parcela"),
+                                        QStringLiteral("cdPessoa = :PESSOA and dsStatus = :STATUS and dsLancamento = "
+                                                       ":LANCTO and dsDocumento = :DOCUMENTO"));
+        mostrada.definir(QStringLiteral("vlAmortizado"), p.vlAmortizado, p.vlAmortizado)
+            .definir(QStringLiteral("dtPagamento"), p.dtPagamento, p.dtPagamento)
+            .param(QStringLiteral("PESSOA"), pedido.cdPessoa)
+            .param(QStringLiteral("STATUS"), pedido.dsStatus)
+            .param(QStringLiteral("LANCTO"), pedido.dsLancamento)
+            .param(QStringLiteral("DOCUMENTO"), p.dsDocumento);
+        escreverNaLinhaLida(mostrada, q, mensagemParcelaMudouNoCaminho(p.dsDocumento));
+    }
+    QStringList marcasAceitas;
+    for (qsizetype i = 0; i < quitadasAceitas.size(); ++i) marcasAceitas << QStringLiteral(":ACEITA%1").arg(i);
     q.setSQL(QStringLiteral("Delete From Parcela Where cdPessoa = :codigoDestinatario and dsStatus = :status "
-                            "and dsLancamento = :numeroLancamento") +
-             (quitadasAceitas ? QString() : emAberto));
+                            "and dsLancamento = :numeroLancamento and ((dtPagamento is null and "
+                            "(vlAmortizado is null or vlAmortizado <= 0))") +
+             (marcasAceitas.isEmpty()
+                  ? QString()
+                  : QStringLiteral(" or dsDocumento in (%1)").arg(marcasAceitas.join(QStringLiteral(", ")))) +
+             QLatin1Char(')'));
     chave();
+    for (qsizetype i = 0; i < quitadasAceitas.size(); ++i)
+        q.param(QStringLiteral("ACEITA%1").arg(i), quitadasAceitas.at(i).dsDocumento);
     q.execSQL();
-    if (!quitadasAceitas) {
+    {
         db::Query r(conexao_);
-        r.setSQL(QStringLiteral("Select COUNT(*) From Parcela Where cdPessoa = :codigoDestinatario "
-                                "and dsStatus = :status and dsLancamento = :numeroLancamento"));
+        r.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento Order by dsDocumento"));
         r.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         r.param(QStringLiteral("status"), pedido.dsStatus);
         r.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
         r.open();
-        if (r.campo(0).asInteger() > 0) throw Recusa(mensagemParcelaQuitadaNoCaminho());
+        if (!r.eof()) {
+            // Asked about none: the next confirmation asks about it.
+            if (quitadasAceitas.isEmpty()) throw Recusa(mensagemParcelaQuitadaNoCaminho());
+            throw Recusa(mensagemParcelaPagaNoCaminho(r.campo(0).asString().trimmed()));
+        }
     }
     passo('c');
 

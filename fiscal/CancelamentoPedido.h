@@ -126,15 +126,34 @@ public:
         return QStringLiteral("Uma parcela deste pedido foi quitada enquanto o cancelamento era confirmado: nada foi "
                               "cancelado. Confirme o cancelamento novamente.");
     }
+    // A settled instalment the operator was shown changed (on another till)
+    // before the Yes was written; or an open one was paid meanwhile.
+    static QString mensagemParcelaMudouNoCaminho(const QString& documento) {
+        return QStringLiteral("A parcela %1 mudou em outro caixa enquanto o cancelamento era confirmado; nada foi "
+                              "cancelado. Consulte o pedido de novo.")
+            .arg(documento);
+    }
+    static QString mensagemParcelaPagaNoCaminho(const QString& documento) {
+        return QStringLiteral("A parcela %1 foi paga em outro caixa enquanto o cancelamento era confirmado; nada foi "
+                              "cancelado. Consulte o pedido de novo.")
+            .arg(documento);
+    }
 
 private:
     bool buscarLancamento(const QString& numeroLancamento, TPedidoEncontrado& pedido);
     bool pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido);
-    // `aceitas`: there were settled instalments and the operator took them.
-    bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, bool& aceitas);
+    // A settled instalment as the operator was asked about it.
+    struct ParcelaQuitada {
+        QString dsDocumento;
+        Currency vlAmortizado;
+        QDate dtPagamento;      // invalid when null
+    };
+    // `aceitas`: the settled instalments the operator was shown and took
+    // (empty when there were none).
+    bool confirmarParcelasQuitadas(const TPedidoEncontrado& pedido, QList<ParcelaQuitada>& aceitas);
     bool perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido);
     void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar,
-                           bool quitadasAceitas);
+                           const QList<ParcelaQuitada>& quitadasAceitas);
     // The log row of a stored cancellation and the operator's message.
     bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa, bool avisar);
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);

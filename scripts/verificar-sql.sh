@@ -90,7 +90,7 @@ customers/CadastroCliente.cpp       %1         2  as read: the document of the k
 customers/CadastroCliente.cpp       Orcamento  2  lock: the customer's pre-sales not in use, after the deletion's lock; the open ones only as many as the operator accepted (more: rolled back)
 customers/CadastroTelefone.cpp      Telefone   1  as read: every column listed is in the WHERE, and a row count of none refuses
 fiscal/CancelamentoPedido.cpp       Caixa      1  claim: the order's own till rows (person, status, number, the sale's till), after the cancellation's claim
-fiscal/CancelamentoPedido.cpp       Parcela    1  claim: the order's instalments; without the operator's Yes only the open ones, one left refuses all
+fiscal/CancelamentoPedido.cpp       Parcela    1  claim: the order's open instalments and the settled ones the operator was shown and took, each held first as shown (EscritaNaLinhaLida); one left refuses all
 fiscal/CancelamentoPedido.cpp       IteRecibo  2  claim: the line under the order's number of the receipt its own till rows (person, status, number, the sale's till) name, before they go, after the cancellation's claim; and the lines of the credit settlement's receipts that name the order
 fiscal/CancelamentoPedido.cpp       Recibo     2  claim: that receipt, of the order's person, once no line is left under it; and the credit settlement's receipts that name the order (its person, status and number), after the cancellation's claim
 fiscal/CancelamentoPedido.cpp       Cheque     1  claim: the order's cheques by its person, number and day, only while still to clear and not returned

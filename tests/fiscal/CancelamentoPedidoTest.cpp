@@ -422,6 +422,71 @@ TEST_P(CancelamentoPedido, ParcelaQuitadaPorOutroCaixaDuranteAPerguntaNaoSaiSemP
     EXPECT_EQ(textos(roteiro).value(2), QStringLiteral("Pedido cancelado com sucesso!"));
 }
 
+// The operator is shown a settled instalment and says Yes; before the Yes
+// is written, another till pays an instalment of the order (the open one,
+// or more of the settled one). The Yes covers only what was shown: nothing
+// is cancelled, the instalment is named, and the other till's payment
+// stands. Confirmed again, the operator is asked again and the order goes.
+TEST_P(CancelamentoPedido, SimAsParcelasQuitadasSoApagaAsQueForamMostradas) {
+    const QString quitadas = QStringLiteral("Este lançamento possui parcelas quitadas. Deseja cancelar mesmo assim?");
+    struct Caso {
+        const char* nome;
+        const char* documento;
+        double amortizado;
+        QString mensagem;
+    } casos[] = {
+        {"a aberta paga", "000012-1/2", 30,
+         QStringLiteral("A parcela 000012-1/2 foi paga em outro caixa enquanto o cancelamento era confirmado; nada "
+                        "foi cancelado. Consulte o pedido de novo.")},
+        {"a quitada paga de novo", "000012-2/2", 20,
+         QStringLiteral("A parcela 000012-2/2 mudou em outro caixa enquanto o cancelamento era confirmado; nada foi "
+                        "cancelado. Consulte o pedido de novo.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        // Each case on a fresh store.
+        registro_.reset();
+        TesteEmBanco::TearDown();
+        TesteEmBanco::SetUp();
+        prepararPedido(conexao());
+        registro_ = std::make_unique<TRegistroDeEventos>(conexao());
+        exec(conexao(), QStringLiteral("update Parcela set vlAmortizado = 5, dtPagamento = :D "
+                                       "where dsDocumento = '000012-2/2'"),
+             {{"D", EMISSAO}});
+        const auto outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+        ui::RoteiroAtivo roteiro;
+        bool pagou = false;
+        QMap<QString, QStringList> depoisDaBaixa;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            if (!pagou && m.texto.startsWith(QStringLiteral("Deseja reaproveitar"))) {
+                exec(*outroCaixa, QStringLiteral("update Parcela set vlAmortizado = :V, dtPagamento = :D "
+                                                 "where dsDocumento = :DOC"),
+                     {{"V", caso.amortizado}, {"D", EMISSAO}, {"DOC", QString::fromLatin1(caso.documento)}});
+                pagou = true;
+                depoisDaBaixa = estado(*outroCaixa);
+            }
+            return m.texto == quitadas ? ui::Resposta::Sim : ui::Resposta::Nao;
+        };
+        auto c = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+        EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        ASSERT_TRUE(pagou);
+        EXPECT_FALSE(c->gravado());
+        EXPECT_EQ(textos(roteiro).value(0), quitadas);
+        EXPECT_EQ(textos(roteiro).value(2), caso.mensagem) << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(estado(conexao()), depoisDaBaixa);
+
+        roteiro.roteiro().mostradas.clear();
+        EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        EXPECT_EQ(textos(roteiro).value(0), quitadas) << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(textos(roteiro).value(2), QStringLiteral("Pedido cancelado com sucesso!"));
+        EXPECT_TRUE(linhas(conexao(), QStringLiteral("select dsDocumento from Parcela where dsLancamento = '000012' "
+                                                     "and dsStatus = 'F'"))
+                        .isEmpty());
+    }
+}
+
 TEST_P(CancelamentoPedido, FalhaDesfazTudoERepetirDevolveUmaVez) {
     const auto antes = estado(conexao());
     ui::RoteiroAtivo roteiro;
