@@ -446,6 +446,38 @@ TEST_P(AdmTef, FuncaoAprovadaDepoisDaEsperaDesfeitaAntesDaProxima) {
     }
 }
 
+// A function approved and confirmed whose CNF the client took without
+// writing its status: its reply is done with, and the next request never
+// takes it for an approval nobody confirmed (no NCN after its CNF).
+TEST_P(AdmTef, FuncaoConfirmadaSemStatusNaoDesfeitaDepois) {
+    const QString cenario = QStringLiteral(
+        "[tef]\nsts = 1\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n010-000 = REDE\n011-000 = 01\n"
+        "012-000 = 77\n027-000 = F1\n028-000 = 1\n029-001 = \"REIMPRESSAO\"\n999-999 = 0\nfim\n"
+        "[tef]\nsts = 0\n"   // the CNF: its status never comes
+        "[tef]\nsts = 1\natraso = 5\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n028-000 = 0\n"
+        "030-000 = OPERACAO CONCLUIDA\n999-999 = 0\nfim\n");
+    TEsperaTefTela tela(0.05, 6000);
+    EsperaInstalada naTela(&tela);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    conexao().executar(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(impressos.size(), 1);
+    ASSERT_EQ(sim.requisicoes().size(), 2);
+    // The client takes the CNF late, its status lost.
+    ASSERT_TRUE(QFile::remove(raiz.req(QStringLiteral("IntPos.001"))));
+
+    roteiro.roteiro().mostradas.clear();
+    funcoesAdmTef(REQ, RESP, contexto());
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 3) << QByteArray(r.join("|")).toStdString();
+    EXPECT_TRUE(r[1].startsWith("000-000 = CNF\r\n001-000 = 21\r\n")) << r[1].toStdString();
+    EXPECT_TRUE(r[2].startsWith("000-000 = ADM\r\n001-000 = 22\r\n")) << r[2].toStdString();
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Não há comprovante a ser impresso!")});
+}
+
 TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     conexao().executar(QStringLiteral("Delete From Sequencial"));
     funcoesAdmTef(REQ, RESP, contexto());
