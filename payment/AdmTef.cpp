@@ -488,7 +488,7 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     } else {
         // Its CNF (or NCN) went: the reply is done with, and left behind it
         // would be taken for an approval never confirmed and undone.
-        QFile::remove(resposta);
+        apagarResposta();
     }
 }
 
