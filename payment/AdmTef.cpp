@@ -332,6 +332,7 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
             atencao(pagamento.mensagemTef);
             return;
         }
+        if (!pagamento.aprovacoesDesfeitas.isEmpty()) atencao(pagamento.aprovacoesDesfeitas.join(QLatin1Char('\r')));
     }
     tef::separarResposta(vPathResp, tef::arquivo(vPathResp, INTPOS_001));
     tef::apagar(vPathResp, INTPOS_STS);
@@ -484,6 +485,10 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     } else if (recarga && registrada) {
         pendente.marcar("naoTomada");
         atencao(mensagemCnfNaoTomado(aRecarga(valor, pendente.numero())));
+    } else {
+        // Its CNF (or NCN) went: the reply is done with, and left behind it
+        // would be taken for an approval never confirmed and undone.
+        apagarResposta();
     }
 }
 

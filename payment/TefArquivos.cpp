@@ -360,11 +360,13 @@ std::optional<AprovacaoNaoLida> aprovacaoNaoLida(const QStringList& linhas) {
         default: break;
         }
     }
-    if (p.operacao != QLatin1String("CRT") && p.operacao != QLatin1String("CNC")) return std::nullopt;
+    if (p.operacao != QLatin1String("CRT") && p.operacao != QLatin1String("CNC") && p.operacao != QLatin1String("ADM"))
+        return std::nullopt;
     if (!statusAprovado(status)) return std::nullopt;
-    // A cancellation's closing value goes back without its quotes, as its
-    // confirmation would send it; a payment's as the payment reads it.
-    p.finalizacao = semBrancos(p.operacao == QLatin1String("CNC") ? semAspas(p.finalizacao) : p.finalizacao);
+    // A cancellation's or an administrative function's closing value goes
+    // back without its quotes, as its confirmation would send it; a
+    // payment's as the payment reads it.
+    p.finalizacao = semBrancos(p.operacao != QLatin1String("CRT") ? semAspas(p.finalizacao) : p.finalizacao);
     return p;
 }
 

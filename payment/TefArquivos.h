@@ -158,9 +158,9 @@ bool nomeDeRespostaSeparada(const QString& nome);
 // settles.
 void retirarAprovacaoSeparada(const QString& pastaResposta, const QString& operacao, const QString& identificacao);
 // The values an NCN of an approved reply carries, read from its lines
-// (status 0 or P1 of a CRT or a CNC; nothing for any other reply).
+// (status 0 or P1 of a CRT, a CNC or an ADM; nothing for any other reply).
 struct AprovacaoNaoLida {
-    QString operacao;   // "CRT" or "CNC"
+    QString operacao;   // "CRT", "CNC" or "ADM" (an administrative function, a top-up among them)
     QString identificacao, rede, tipo, nsu, finalizacao;
     std::optional<qint64> centavos;
 };

@@ -87,7 +87,9 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
     // goes; one that cannot be read yet is left to the next look. An
     // approved payment or cancellation was never confirmed: an NCN with its
     // own values undoes it, so a cancelled card stays charged as its tender
-    // still counts it.
+    // still counts it; so is an administrative function (a top-up) approved
+    // after the wait for it ran out, the operator having read it was not
+    // concluded.
     QStringList respostas;
     const QString naPasta = tef::arquivo(pastaResposta, INTPOS_001);
     if (QFileInfo::exists(naPasta)) respostas << naPasta;
@@ -99,7 +101,12 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         } catch (const Excecao&) {
             continue;
         }
-        const std::optional<tef::AprovacaoNaoLida> p = tef::aprovacaoNaoLida(linhas);
+        std::optional<tef::AprovacaoNaoLida> p = tef::aprovacaoNaoLida(linhas);
+        // An administrative function is undone only from the reply left
+        // unread in the folder: the answer to this till's own request, come
+        // after its wait ran out. One set aside was read and named another
+        // request: nothing goes back about it.
+        if (p && p->operacao == QLatin1String("ADM") && caminho != naPasta) p.reset();
         if (!p) {
             QFile::remove(caminho);
             continue;
@@ -115,9 +122,18 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         // Told without a reason: the reply may have come after the wait ran
         // out, been left by a till that stopped, or been set aside when its
         // confirmation could not be delivered.
+        // An administrative function (a top-up) named by its values, the
+        // amount when it has one.
+        const auto aFuncao = [&]() -> QString {
+            QString t = QStringLiteral("A função administrativa TEF ") + c.identificacao + QStringLiteral(" (");
+            if (c.valor > Currency()) t += QStringLiteral("R$ ") + c.valor.formatar(2) + QStringLiteral(", ");
+            return t + QStringLiteral("NSU ") + c.numeroTransacaoNSU + QStringLiteral("), aprovada e não confirmada, ");
+        };
         if (!naoConfirmarPagamento(c, mensagem)) {
             const QString nsu = QStringLiteral("NSU ") + c.numeroTransacaoNSU;
-            if (p->operacao == QLatin1String("CNC"))
+            if (p->operacao == QLatin1String("ADM"))
+                mensagemTef = aFuncao() + QStringLiteral("não pôde ser desfeita: ");
+            else if (p->operacao == QLatin1String("CNC"))
                 mensagemTef = QStringLiteral("O cancelamento TEF ") + c.identificacao + QStringLiteral(" (") + nsu +
                               QStringLiteral("), aprovado e não confirmado, não pôde ser desfeito: ");
             else
@@ -130,7 +146,9 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         QFile::remove(caminho);
         tef::apagar(pastaResposta, INTPOS_STS);
         const QString nsu = QStringLiteral("NSU ") + c.numeroTransacaoNSU;
-        if (p->operacao == QLatin1String("CNC"))
+        if (p->operacao == QLatin1String("ADM"))
+            aprovacoesDesfeitas << aFuncao() + QStringLiteral("foi desfeita no TEF: ela não vale.");
+        else if (p->operacao == QLatin1String("CNC"))
             aprovacoesDesfeitas << QStringLiteral("O cancelamento TEF ") + c.identificacao + QStringLiteral(" (") + nsu +
                                        QStringLiteral("), aprovado e não confirmado, foi desfeito no TEF: o cartão "
                                                       "continua cobrado.");

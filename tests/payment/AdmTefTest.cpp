@@ -383,6 +383,101 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
     }
 }
 
+// An administrative function whose reply comes after the till stopped
+// waiting (the operator read that it was not concluded): a top-up approved
+// then and never confirmed is undone (NCN with its own values) before the
+// next request goes, or by the till's next start, as a late card payment
+// is, and the operator is told; the reply is never just deleted. The TEF
+// client is the simulator process; the late reply is written into its
+// response folder after the wait ran out.
+TEST_P(AdmTef, FuncaoAprovadaDepoisDaEsperaDesfeitaAntesDaProxima) {
+    struct Caso {
+        const char* nome;
+        bool proximaFuncao;   // false: the till's start undoes it
+    };
+    const Caso casos[] = {{"antes da proxima funcao", true}, {"no inicio do caixa", false}};
+    const QString desfeita = QStringLiteral(
+        "A função administrativa TEF 21 (R$ 15,00, NSU 77), aprovada e não confirmada, foi desfeita no TEF: ela não vale.");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        QString cenario = QStringLiteral("[tef]\nsts = 1\n"   // the first ADM: taken, its reply late
+                                         "[tef]\nsts = 1\n");  // the NCN
+        if (caso.proximaFuncao)
+            cenario += QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n000-000 = ADM\n001-000 = {id}\n"
+                                      "009-000 = 0\n028-000 = 0\n030-000 = OPERACAO CONCLUIDA\n999-999 = 0\nfim\n");
+        TEsperaTefTela tela(0.05, 6000);
+        EsperaInstalada naTela(&tela);
+        SimuladorTef sim(raiz, cenario);
+        ASSERT_TRUE(sim.pronto);
+        conexao().executar(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(REQ, RESP, contexto());
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_TEF_SEM_RESPOSTA);
+        // The client's reply, late: a top-up of R$ 15,00 approved.
+        escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                 crlf(QStringLiteral("000-000 = ADM\n001-000 = 21\n002-000 = 555\n003-000 = 1500\n009-000 = 0\n"
+                                     "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = \"F1\"\n028-000 = 1\n"
+                                     "029-001 = \"RECARGA\"\n999-999 = 0")
+                          .split(QLatin1Char('\n'))));
+
+        roteiro.roteiro().mostradas.clear();
+        if (caso.proximaFuncao) funcoesAdmTef(REQ, RESP, contexto());
+        else EXPECT_TRUE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+        const QList<QByteArray> r = sim.requisicoes();
+        ASSERT_EQ(r.size(), caso.proximaFuncao ? 3 : 2) << QByteArray(r.join("|")).toStdString();
+        EXPECT_TRUE(r[0].startsWith("000-000 = ADM\r\n001-000 = 21\r\n")) << r[0].toStdString();
+        EXPECT_TRUE(r[1].startsWith("000-000 = NCN\r\n001-000 = 21\r\n")) << r[1].toStdString();
+        EXPECT_TRUE(r[1].contains("012-000 = 77\r\n")) << r[1].toStdString();
+        // The closing value goes back as the function's own confirmation sends it.
+        EXPECT_TRUE(r[1].contains("027-000 = F1\r\n")) << r[1].toStdString();
+        if (caso.proximaFuncao) {
+            EXPECT_TRUE(r[2].startsWith("000-000 = ADM\r\n001-000 = 22\r\n")) << r[2].toStdString();
+        }
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        QStringList esperados{desfeita};
+        if (caso.proximaFuncao) esperados << QStringLiteral("Não há comprovante a ser impresso!");
+        EXPECT_EQ(textos, esperados) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_TRUE(impressos.isEmpty());
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+                  Currency());
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+    }
+}
+
+// A function approved and confirmed whose CNF the client took without
+// writing its status: its reply is done with, and the next request never
+// takes it for an approval nobody confirmed (no NCN after its CNF).
+TEST_P(AdmTef, FuncaoConfirmadaSemStatusNaoDesfeitaDepois) {
+    const QString cenario = QStringLiteral(
+        "[tef]\nsts = 1\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n010-000 = REDE\n011-000 = 01\n"
+        "012-000 = 77\n027-000 = F1\n028-000 = 1\n029-001 = \"REIMPRESSAO\"\n999-999 = 0\nfim\n"
+        "[tef]\nsts = 0\n"   // the CNF: its status never comes
+        "[tef]\nsts = 1\natraso = 5\nresposta:\n000-000 = ADM\n001-000 = {id}\n009-000 = 0\n028-000 = 0\n"
+        "030-000 = OPERACAO CONCLUIDA\n999-999 = 0\nfim\n");
+    TEsperaTefTela tela(0.05, 6000);
+    EsperaInstalada naTela(&tela);
+    SimuladorTef sim(raiz, cenario);
+    ASSERT_TRUE(sim.pronto);
+    conexao().executar(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+    funcoesAdmTef(REQ, RESP, contexto());
+    EXPECT_EQ(impressos.size(), 1);
+    ASSERT_EQ(sim.requisicoes().size(), 2);
+    // The client takes the CNF late, its status lost.
+    ASSERT_TRUE(QFile::remove(raiz.req(QStringLiteral("IntPos.001"))));
+
+    roteiro.roteiro().mostradas.clear();
+    funcoesAdmTef(REQ, RESP, contexto());
+    const QList<QByteArray> r = sim.requisicoes();
+    ASSERT_EQ(r.size(), 3) << QByteArray(r.join("|")).toStdString();
+    EXPECT_TRUE(r[1].startsWith("000-000 = CNF\r\n001-000 = 21\r\n")) << r[1].toStdString();
+    EXPECT_TRUE(r[2].startsWith("000-000 = ADM\r\n001-000 = 22\r\n")) << r[2].toStdString();
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Não há comprovante a ser impresso!")});
+}
+
 TEST_P(AdmTef, ContadorQueFalhaNaoEnviaNadaEClienteParado) {
     conexao().executar(QStringLiteral("Delete From Sequencial"));
     funcoesAdmTef(REQ, RESP, contexto());
