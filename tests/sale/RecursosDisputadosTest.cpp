@@ -782,15 +782,10 @@ TEST_P(RecursosDisputados, VendaDeClienteExcluidoEmOutroCaixaNaoGrava) {
 // committed, must find it merged. Sold or merged, never both.
 TEST_P(RecursosDisputados, ComandaVendidaSozinhaEnquantoJuntadaNoutroCaixa) {
     const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
-    if (pg) {
-        // The merge, its comandas and pre-sales already written, waits on a
-        // lock the test holds before its new pre-sale goes in.
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock(4750); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera BEFORE INSERT ON IteOrcamento FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera()"));
-        executar(QStringLiteral("select pg_advisory_lock(4750)"));
-    }
+    // The merge, its comandas and pre-sales already written, waits on a
+    // lock the test holds before its new pre-sale goes in.
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera"),
+                           QStringLiteral("BEFORE INSERT ON IteOrcamento FOR EACH ROW"), 4750);
     const int cliente = texto(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = 901")).toInt();
     const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
     const QString stringConexao = banco().stringConexao();
@@ -835,13 +830,10 @@ TEST_P(RecursosDisputados, ComandaVendidaSozinhaEnquantoJuntadaNoutroCaixa) {
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4750)"));
+        espera.soltar();
     }
     juncao.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera ON IteOrcamento"));
-    }
     const qint64 vendidas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'")) - vendas;
     const qint64 juntas = contar(QStringLiteral("select count(*) from Comanda where OrcamentoPrincipal is not null"));
     EXPECT_EQ(vendidas + (juntas > 0 ? 1 : 0), 1) << "juntada " << juntada << " " << erroJuncao.toStdString()
@@ -873,15 +865,10 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
                     QDate::currentDate())
             .nrOrcamento;
     ASSERT_GT(juntada, 0);
-    if (pg) {
-        // The undo, table 2 put back in use, waits on a lock the test holds
-        // (before its COMMIT) with the table's row still held.
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock(4751); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa AFTER UPDATE ON Mesa FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_mesa()"));
-        executar(QStringLiteral("select pg_advisory_lock(4751)"));
-    }
+    // The undo, table 2 put back in use, waits on a lock the test holds
+    // (before its COMMIT) with the table's row still held.
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_mesa"),
+                           QStringLiteral("AFTER UPDATE ON Mesa FOR EACH ROW"), 4751);
     const QString stringConexao = banco().stringConexao();
     QList<int> devolvidas;
     QString erroDesfazer, gravada, erroVenda;
@@ -901,13 +888,10 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
     std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4751)"));
+        espera.soltar();
     }
     desfazer.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa ON Mesa"));
-    }
     // Both took: the merge undone (11 and 13 open again), 12 sold.
     EXPECT_EQ(devolvidas, (QList<int>{11, 13})) << erroDesfazer.toStdString();
     EXPECT_FALSE(gravada.isEmpty()) << erroVenda.toStdString();
@@ -934,15 +918,11 @@ TEST_P(RecursosDisputados, MesaLiberadaPelaVendaEnquantoJuncaoDesfeitaNoutroCaix
 TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaixa) {
     const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
     comanda13NaMesa3();
-    if (pg) {
-        // Every comanda finished waits on a lock the test holds (shared: let
-        // go, both go on at once).
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_comanda() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4752); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_comanda AFTER UPDATE ON Comanda FOR EACH ROW WHEN "
-                                "(OLD.finalizada = 0 AND NEW.finalizada = 1) EXECUTE FUNCTION kelv_espera_comanda()"));
-        executar(QStringLiteral("select pg_advisory_lock(4752)"));
-    }
+    // Every comanda finished waits on a lock the test holds (shared: let
+    // go, both go on at once).
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_comanda"),
+                           QStringLiteral("AFTER UPDATE ON Comanda FOR EACH ROW WHEN (OLD.finalizada = 0 AND "
+                                          "NEW.finalizada = 1)"), 4752);
     const QString stringConexao = banco().stringConexao();
     int juntada = 0;
     QString erroJuncao, gravada, erroVenda;
@@ -966,13 +946,10 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
     std::thread venda([&] { gravada = venderComanda12(stringConexao, erroVenda); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4752)"));
+        espera.soltar();
     }
     juntar.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_comanda ON Comanda"));
-    }
     ASSERT_GT(juntada, 0) << erroJuncao.toStdString();
     ASSERT_FALSE(gravada.isEmpty()) << erroVenda.toStdString();
     EXPECT_EQ(contar(QStringLiteral("select count(*) from Comanda where nrComanda in (11, 12, 13) and finalizada = 1")),
@@ -994,13 +971,9 @@ TEST_P(RecursosDisputados, UltimaComandaDaMesaFechaOAndamentoComJuncaoNoutroCaix
 TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
     const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
     comanda13NaMesa3();
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_prevenda() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4754); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_prevenda AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
-                                "(NEW.nrOrcamento = 902) EXECUTE FUNCTION kelv_espera_prevenda()"));
-        executar(QStringLiteral("select pg_advisory_lock(4754)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_prevenda"),
+                           QStringLiteral("AFTER UPDATE ON Orcamento FOR EACH ROW WHEN (NEW.nrOrcamento = 902)"),
+                           4754);
     const QString stringConexao = banco().stringConexao();
     QString gravada, erroVenda, erroJuncao;
     int juntada = 0;
@@ -1024,13 +997,10 @@ TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4754)"));
+        espera.soltar();
     }
     venda.join();
     juntar.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_prevenda ON Orcamento"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
@@ -1059,13 +1029,9 @@ TEST_P(RecursosDisputados, ComandaVendidaEJuntadaAoMesmoTempo) {
 TEST_P(RecursosDisputados, ComandaVendidaComPainelEOutraDaMesaJuntadaAoMesmoTempo) {
     const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
     comanda13NaMesa3();
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_juncao() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4755); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_juncao AFTER UPDATE ON Orcamento FOR EACH ROW WHEN "
-                                "(NEW.nrOrcamento = 901) EXECUTE FUNCTION kelv_espera_juncao()"));
-        executar(QStringLiteral("select pg_advisory_lock(4755)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_juncao"),
+                           QStringLiteral("AFTER UPDATE ON Orcamento FOR EACH ROW WHEN (NEW.nrOrcamento = 901)"),
+                           4755);
     const QString stringConexao = banco().stringConexao();
     QString gravada, erroVenda, erroJuncao;
     int juntada = 0;
@@ -1095,13 +1061,10 @@ TEST_P(RecursosDisputados, ComandaVendidaComPainelEOutraDaMesaJuntadaAoMesmoTemp
         // The sale either waits for the merge or goes through while the
         // merge is held.
         esperarSessoesEmBloqueio(modulo().conexao(), 2, [&] { return vendaTerminada.load(); });
-        executar(QStringLiteral("select pg_advisory_unlock(4755)"));
+        espera.soltar();
     }
     juntar.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_juncao ON Orcamento"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
@@ -1138,13 +1101,8 @@ TEST_P(RecursosDisputados, JuncaoDesfeitaEOutraJuncaoNasMesmasMesas) {
                                             TComandaListada{QStringLiteral("10"), 3, 910}},
                                            QDate::currentDate());
     ASSERT_GT(j.nrOrcamento, 0);
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa3() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4756); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa3 AFTER UPDATE ON Mesa FOR EACH ROW WHEN "
-                                "(NEW.cdMesa = 3) EXECUTE FUNCTION kelv_espera_mesa3()"));
-        executar(QStringLiteral("select pg_advisory_lock(4756)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_mesa3"),
+                           QStringLiteral("AFTER UPDATE ON Mesa FOR EACH ROW WHEN (NEW.cdMesa = 3)"), 4756);
     const QString stringConexao = banco().stringConexao();
     QList<int> devolvidas;
     QString erroDesfazer, erroJuncao;
@@ -1180,13 +1138,10 @@ TEST_P(RecursosDisputados, JuncaoDesfeitaEOutraJuncaoNasMesmasMesas) {
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4756)"));
+        espera.soltar();
     }
     desfazer.join();
     juntar.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa3 ON Mesa"));
-    }
     EXPECT_EQ(devolvidas, (QList<int>{10, 12})) << erroDesfazer.toStdString();
     EXPECT_GT(juntada, 0) << erroJuncao.toStdString();
     EXPECT_EQ(texto(QStringLiteral("select count(*) from Mesa where cdMesa in (2, 3) and emUso = 1")),
@@ -1209,14 +1164,9 @@ TEST_P(RecursosDisputados, JuntadaVendidaEnquantoJuncaoCruzadaNasMesmasMesas) {
                                              TComandaListada{QStringLiteral("13"), 3, 903}},
                                             QDate::currentDate());
     ASSERT_GT(j1.nrOrcamento, 0);
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4757); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_cruzada AFTER UPDATE ON Comanda FOR EACH ROW WHEN "
-                                "(OLD.OrcamentoPrincipal IS NULL AND NEW.OrcamentoPrincipal IS NOT NULL) "
-                                "EXECUTE FUNCTION kelv_espera_cruzada()"));
-        executar(QStringLiteral("select pg_advisory_lock(4757)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_cruzada"),
+                           QStringLiteral("AFTER UPDATE ON Comanda FOR EACH ROW WHEN (OLD.OrcamentoPrincipal IS NULL "
+                                          "AND NEW.OrcamentoPrincipal IS NOT NULL)"), 4757);
     const QString stringConexao = banco().stringConexao();
     QString vendida, erroVenda, erroJuncao;
     int juntada = 0;
@@ -1264,13 +1214,10 @@ TEST_P(RecursosDisputados, JuntadaVendidaEnquantoJuncaoCruzadaNasMesmasMesas) {
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4757)"));
+        espera.soltar();
     }
     juntar.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_cruzada ON Comanda"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     const QString tudo = erroVenda + QStringLiteral(" / ") + erroJuncao + QStringLiteral(" / ") +
@@ -1295,18 +1242,11 @@ TEST_P(RecursosDisputados, DuasVendasComOsMesmosProdutosEmOrdemTrocada) {
                             "(3002, 8, 'N')"));
     const qint64 arroz = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 3"));
     const qint64 feijao = contar(QStringLiteral("select nrQtdReal from Produto where cdProduto = 4"));
-    if (pg) {
-        // Each store held at its first product moved, whichever it is (before
-        // the row: the row's lock is taken, and an after trigger would wait
-        // for the statement's end).
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
-                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
-                                "PERFORM pg_advisory_xact_lock_shared(4758); END IF; RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_estoque()"));
-        executar(QStringLiteral("select pg_advisory_lock(4758)"));
-    }
+    // Each store held at its first product moved, whichever it is (before
+    // the row: the row's lock is taken, and an after trigger would wait
+    // for the statement's end).
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_estoque"),
+                           QStringLiteral("BEFORE UPDATE ON Produto FOR EACH ROW"), 4758);
     const QString stringConexao = banco().stringConexao();
     const auto vender = [&](int prevenda, int cliente, const QStringList& produtos, QString& erro) -> QString {
         try {
@@ -1343,13 +1283,10 @@ TEST_P(RecursosDisputados, DuasVendasComOsMesmosProdutosEmOrdemTrocada) {
     std::thread t2([&] { v2 = vender(3002, 8, {QStringLiteral("4"), QStringLiteral("3")}, e2); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4758)"));
+        espera.soltar();
     }
     t1.join();
     t2.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     const QString tudo = e1 + QStringLiteral(" / ") + e2 + QStringLiteral(" / ") + mostradas.join(QStringLiteral(" | "));
@@ -1394,15 +1331,8 @@ TEST_P(RecursosDisputados, CancelamentoEVendaComOsMesmosProdutosEmOrdemTrocada) 
     ASSERT_FALSE(cancelada.isEmpty());
     executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso) values (3001, 2, 'N')"));
     roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_estoque() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN IF current_setting('kelv.teste_estoque', true) IS DISTINCT FROM '1' THEN "
-                                "PERFORM set_config('kelv.teste_estoque', '1', true); "
-                                "PERFORM pg_advisory_xact_lock_shared(4759); END IF; RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_estoque BEFORE UPDATE ON Produto FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_estoque()"));
-        executar(QStringLiteral("select pg_advisory_lock(4759)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_estoque"),
+                           QStringLiteral("BEFORE UPDATE ON Produto FOR EACH ROW"), 4759);
     bool cancelou = false;
     QString vendida, erroCancelamento, erroVenda;
     std::atomic<bool> cancelamentoTerminado = false;
@@ -1437,13 +1367,10 @@ TEST_P(RecursosDisputados, CancelamentoEVendaComOsMesmosProdutosEmOrdemTrocada) 
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4759)"));
+        espera.soltar();
     }
     cancelar.join();
     venda.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_estoque ON Produto"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     const QString tudo = erroCancelamento + QStringLiteral(" / ") + erroVenda + QStringLiteral(" / ") +
@@ -1476,13 +1403,8 @@ TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
                                             QDate::currentDate());
     ASSERT_GT(j1.nrOrcamento, 0);
     ASSERT_GT(j2.nrOrcamento, 0);
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_cruzada() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4753); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa_cruzada AFTER UPDATE ON AndamentoPedido FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_mesa_cruzada()"));
-        executar(QStringLiteral("select pg_advisory_lock(4753)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_mesa_cruzada"),
+                           QStringLiteral("AFTER UPDATE ON AndamentoPedido FOR EACH ROW"), 4753);
     const qint64 vendas = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
     const QString stringConexao = banco().stringConexao();
     QString v1, v2, e1, e2;
@@ -1493,13 +1415,10 @@ TEST_P(RecursosDisputados, JuncoesCruzadasVendidasAoMesmoTempo) {
     std::thread t2([&] { v2 = venderJuntada(stringConexao, j2.nrOrcamento, 3, j2.mesas, e2); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4753)"));
+        espera.soltar();
     }
     t1.join();
     t2.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa_cruzada ON AndamentoPedido"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     EXPECT_FALSE(v1.isEmpty()) << e1.toStdString() << " / " << mostradas.join(QStringLiteral(" | ")).toStdString();
@@ -1531,13 +1450,8 @@ TEST_P(RecursosDisputados, JuncaoVendidaEnquantoAOutraCruzadaELiberada) {
                                             QDate::currentDate());
     ASSERT_GT(j1.nrOrcamento, 0);
     ASSERT_GT(j2.nrOrcamento, 0);
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_liberada() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4754); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa_liberada AFTER UPDATE ON Mesa FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_mesa_liberada()"));
-        executar(QStringLiteral("select pg_advisory_lock(4754)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_mesa_liberada"),
+                           QStringLiteral("AFTER UPDATE ON Mesa FOR EACH ROW"), 4754);
     const QString stringConexao = banco().stringConexao();
     QString venda, erroVenda, erroLiberacao;
     bool liberada = false;
@@ -1557,13 +1471,10 @@ TEST_P(RecursosDisputados, JuncaoVendidaEnquantoAOutraCruzadaELiberada) {
     std::thread t([&] { venda = venderJuntada(stringConexao, j1.nrOrcamento, 2, j1.mesas, erroVenda); });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4754)"));
+        espera.soltar();
     }
     liberacao.join();
     t.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa_liberada ON Mesa"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     EXPECT_TRUE(liberada) << erroLiberacao.toStdString();
@@ -1601,13 +1512,8 @@ TEST_P(RecursosDisputados, JuncaoDesfeitaEnquantoOutroCaixaVendeAsMesas) {
                                             TComandaListada{QStringLiteral("15"), 2, 905}},
                                            QDate::currentDate());
     ASSERT_GT(j.nrOrcamento, 0);
-    if (pg) {
-        executar(QStringLiteral("CREATE FUNCTION kelv_espera_mesa_desfeita() RETURNS trigger LANGUAGE plpgsql AS $$ "
-                                "BEGIN PERFORM pg_advisory_xact_lock_shared(4755); RETURN NEW; END $$"));
-        executar(QStringLiteral("CREATE TRIGGER espera_mesa_desfeita AFTER UPDATE ON Mesa FOR EACH ROW "
-                                "EXECUTE FUNCTION kelv_espera_mesa_desfeita()"));
-        executar(QStringLiteral("select pg_advisory_lock(4755)"));
-    }
+    EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_mesa_desfeita"),
+                           QStringLiteral("AFTER UPDATE ON Mesa FOR EACH ROW"), 4755);
     const QString stringConexao = banco().stringConexao();
     QList<int> devolvidas;
     QString venda, erroVenda, erroDesfazer;
@@ -1651,13 +1557,10 @@ TEST_P(RecursosDisputados, JuncaoDesfeitaEnquantoOutroCaixaVendeAsMesas) {
     });
     if (pg) {
         EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2), 2);
-        executar(QStringLiteral("select pg_advisory_unlock(4755)"));
+        espera.soltar();
     }
     desfazer.join();
     vender.join();
-    if (pg) {
-        executar(QStringLiteral("DROP TRIGGER espera_mesa_desfeita ON Mesa"));
-    }
     QStringList mostradas;
     for (const auto& m : roteiro.mostradas()) mostradas << m.texto;
     EXPECT_EQ(devolvidas, (QList<int>{13, 15})) << erroDesfazer.toStdString();
