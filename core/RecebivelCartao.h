@@ -30,8 +30,9 @@ QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QString
 
 // A till row as the sale's transaction writes it: the sale's own rows and its
 // card-company receivables' rows carry the same till, shift and till day, and
-// the same moment (the transaction's on PostgreSQL, milliseconds apart where
-// each statement takes its own).
+// the same moment (the transaction's on PostgreSQL; where each statement takes
+// its own, the own rows are milliseconds apart and the receivables' rows take
+// the latest of them; rows of older stores may carry their own moment).
 struct TLinhaCaixaDeVenda {
     int cdPessoa = 0;        // the row's person: the sale's customer, or the card company
     QVariant caixa, turno;   // cd_Caixa, cdTurno (null when not written)

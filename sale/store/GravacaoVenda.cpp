@@ -1616,12 +1616,23 @@ void TGravacaoVenda::salvarRecebiveisCartao(db::Query& q, const TVendaParaGravar
         q.param(QStringLiteral("cdTipoCartao"), cartao->getCodigoTipoCartao());
         q.execSQL();
 
+        // The row carries the moment of the sale's own till rows, not its
+        // own: where each statement takes its own moment (SQLite, SQL
+        // Server), a till held up between them would leave it nearer in time
+        // to the next sale of the number than to its own sale, and the
+        // receivable would be told to be that sale's (core/RecebivelCartao).
+        // The moment now only when the sale has no till row of its own.
         q.setSQL(QStringLiteral(
             "Insert Into Caixa (dsLancamento, cdPessoa, dtEfetiva, dsStatus, cdPessoa_1, dtData, vlValor, dsDeb_Cred, "
-            "dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) Values (:LANCAMENTO, :PESSOA, {GETDATE}, 'B', :OPERADOR, "
+            "dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) Values (:LANCAMENTO, :PESSOA, "
+            "COALESCE((Select MAX(dtEfetiva) From Caixa Where dsLancamento = :DA_VENDA and cdPessoa = :CLIENTE "
+            "and dsStatus = :STATUS_VENDA and dsCaixa = :CAIXA), {GETDATE}), 'B', :OPERADOR, "
             ":DT_DATA, :VALOR, 'C', :EXTENSO, :CAIXA, :TURNO, :CD_CAIXA, 'F')"));
         q.param(QStringLiteral("LANCAMENTO"), r.lancamento);
         q.param(QStringLiteral("PESSOA"), r.pessoa);
+        q.param(QStringLiteral("DA_VENDA"), lancamento);
+        q.param(QStringLiteral("CLIENTE"), cdPessoa_);
+        q.param(QStringLiteral("STATUS_VENDA"), statusLancto);
         q.param(QStringLiteral("OPERADOR"), operador);
         q.param(QStringLiteral("DT_DATA"), diaDoCaixa_);
         q.param(QStringLiteral("VALOR"), cartao->valor);

@@ -10,15 +10,37 @@
 #include "payment/ClassesPagamento.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/store/GravacaoVenda.h"
+#include "platform/db/Dialeto.h"
+#include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/sale/CenarioGravacao.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QSqlDriver>
+#include <QThread>
 
+#include <sqlite3.h>
+
+#include <cstring>
 #include <functional>
 #include <memory>
 
 namespace {
+
+// A till held up inside its sale's transaction (a busy processor, a lock
+// waited for): on SQLite a function of the connection that returns 200 ms
+// after it is called, on PostgreSQL pg_sleep. The hold-up is the case itself,
+// not a wait for something.
+constexpr int DEMORA_MS = 200;
+
+void caixaDemorado(sqlite3_context* contexto, int, sqlite3_value**) {
+    const qint64 fim = QDateTime::currentMSecsSinceEpoch() + DEMORA_MS;
+    while (QDateTime::currentMSecsSinceEpoch() < fim) QThread::msleep(1);
+    sqlite3_result_null(contexto);
+}
 
 class ComprasDaFidelidadeComCartoes : public TesteEmBanco {
 protected:
@@ -72,6 +94,57 @@ protected:
         return TDAOCliente::GetValorLiquidoComprasCliente(conexao(), hoje, hoje, c);
     }
 
+    // The till held up right before it writes the card-company receivable
+    // `numero` of `empresa`, after the sale's own till rows.
+    void demorarAntesDoRecebivel(int empresa, const QString& numero) {
+        const QString quando = QStringLiteral("NEW.dsStatus = 'B' AND NEW.cdPessoa = %1 AND NEW.dsLancamento = '%2'")
+                                   .arg(empresa)
+                                   .arg(numero);
+        if (conexao().motor() == db::Motor::PostgreSQL) {
+            conexao().executar(QStringLiteral("CREATE FUNCTION caixa_demorado() RETURNS trigger AS $$ BEGIN "
+                                              "PERFORM pg_sleep(%1); RETURN NEW; END $$ LANGUAGE plpgsql")
+                                   .arg(DEMORA_MS / 1000.0));
+            conexao().executar(QStringLiteral("CREATE TRIGGER caixa_demorado BEFORE INSERT ON Lancto FOR EACH ROW "
+                                              "WHEN (%1) EXECUTE FUNCTION caixa_demorado()")
+                                   .arg(quando));
+            return;
+        }
+        const QVariant h = conexao().banco().driver()->handle();
+        ASSERT_TRUE(h.isValid() && h.typeName() && std::strcmp(h.typeName(), "sqlite3*") == 0);
+        sqlite3* banco = *static_cast<sqlite3* const*>(h.constData());
+        ASSERT_EQ(sqlite3_create_function_v2(banco, "caixa_demorado", 0, SQLITE_UTF8, nullptr, caixaDemorado, nullptr,
+                                             nullptr, nullptr),
+                  SQLITE_OK);
+        conexao().executar(QStringLiteral("CREATE TRIGGER caixa_demorado BEFORE INSERT ON Lancto WHEN %1 "
+                                          "BEGIN SELECT caixa_demorado(); END")
+                               .arg(quando));
+    }
+
+    // Until the server's clock is past the moment of `cliente`'s till rows:
+    // a till's next sale comes later than its last one, never within the same
+    // millisecond, which would leave the two sales' rows as near to a
+    // receivable of either (a tie, that gives it to neither).
+    void esperarORelogioPassarDaVendaDe(int cliente) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select MAX(dtEfetiva) from Caixa where cdPessoa = :P and dsStatus = 'F'"));
+        q.param(QStringLiteral("P"), cliente);
+        q.open();
+        const QDateTime venda = q.campo(0).asDateTime();
+        q.close();
+        ASSERT_TRUE(venda.isValid());
+        const QDeadlineTimer prazo(ESPERA_DO_PROGRAMA_MS);
+        for (;;) {
+            q.setSQL(conexao().dialeto().sqlDataHoraServidor());
+            q.open();
+            const QDateTime agora = q.campo(QStringLiteral("datahora")).asDateTime();
+            q.close();
+            if (agora > venda) return;
+            ASSERT_FALSE(prazo.hasExpired()) << "o relógio do servidor não passou de "
+                                             << venda.toString(Qt::ISODateWithMs).toStdString();
+            QThread::yieldCurrentThread();
+        }
+    }
+
     void limpar() {
         for (const char* t : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLctoLote", "IteLcto", "Lancto"})
             conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(t)));
@@ -101,14 +174,36 @@ TEST_P(ComprasDaFidelidadeComCartoes, CadaCartaoDaVendaContaUmaVez) {
 
 // Two sales of one number and day under two customers (a pre-sale keeps its
 // number), both with card receivables numbered from it: each customer's
-// purchases are his sale's.
+// purchases are his sale's. The second sale comes right after the first, on
+// the same till, shift and day; and so it does when the first was held up
+// between its own till rows and its card-company receivable (then, where each
+// statement takes its own moment, that receivable's row was nearer in time
+// to the second sale's rows than to its own sale's, and went to the second
+// sale: 60,00 and 120,00; or, as near to both, to neither: 60,00 and 90,00).
 TEST_P(ComprasDaFidelidadeComCartoes, RecebiveisDeOutraVendaDoMesmoNumeroNaoContam) {
-    vender(5, 1000, {30, 30, 30});
-    if (HasFatalFailure()) return;
-    vender(6, 1000, {45, 15, 15, 15});
-    if (HasFatalFailure()) return;
-    EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
-    EXPECT_EQ(compras(6).formatar(2), QStringLiteral("90,00"));
+    const struct {
+        const char* nome;
+        bool primeiraDemorada;
+    } casos[] = {
+        {"uma venda logo após a outra", false},
+        {"a primeira demorada antes do recebível da administradora", true},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpar();
+        if (caso.primeiraDemorada) {
+            demorarAntesDoRecebivel(42, QStringLiteral("001001"));
+            if (HasFatalFailure()) return;
+        }
+        vender(5, 1000, {30, 30, 30});
+        if (HasFatalFailure()) return;
+        esperarORelogioPassarDaVendaDe(5);
+        if (HasFatalFailure()) return;
+        vender(6, 1000, {45, 15, 15, 15});
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
+        EXPECT_EQ(compras(6).formatar(2), QStringLiteral("90,00"));
+    }
 }
 
 }  // namespace
