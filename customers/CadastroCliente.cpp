@@ -1,6 +1,7 @@
 #include "customers/CadastroCliente.h"
 
 #include "core/ClienteNaGravacao.h"
+#include "core/DAOEndereco.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
@@ -39,9 +40,13 @@ QString sn(bool v) { return v ? QStringLiteral("S") : QStringLiteral("N"); }
 void texto(db::Query& q, const QString& nome, const QString& t) { q.param(nome, t); }
 
 // Every column of each of the customer's rows of `tabela` as the engine
-// gives it, by lower-case name.
+// gives it, by lower-case name; the addresses the main one first (the one the
+// form shows, by the shared order).
 std::vector<TLidoCliente::Linha> linhasGravadas(db::Query& q, const char* tabela, int cd) {
-    q.setSQL(QStringLiteral("Select * From %1 {NOLOCK} Where cdPessoa = :CODIGO").arg(QLatin1String(tabela)));
+    const bool enderecos = qstrcmp(tabela, "Endereco") == 0;
+    q.setSQL(QStringLiteral("Select X.* From %1 X {NOLOCK} Where X.cdPessoa = :CODIGO").arg(QLatin1String(tabela)) +
+             (enderecos ? QStringLiteral(" Order By ") + TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("X"))
+                        : QString()));
     q.param(QStringLiteral("CODIGO"), cd);
     q.open();
     std::vector<TLidoCliente::Linha> linhas;
@@ -154,7 +159,10 @@ TRegistroCliente clienteDaLinha(db::Conexao& conexao, const TLinhaCliente& daLis
     }
 
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select cdMunicipio, dsCEP From Endereco {NOLOCK} Where cdPessoa = :CODIGO"));
+    // The municipality of the address shown: the main one.
+    q.setSQL(QStringLiteral("Select E.cdMunicipio, E.dsCEP From Endereco E {NOLOCK} Where E.cdPessoa = :CODIGO "
+                            "Order By ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.param(QStringLiteral("CODIGO"), c.cdPessoa);
     q.open();
     if (!q.eof()) c.cdMunicipio = q.campo(QStringLiteral("cdMunicipio")).asString().trimmed();

@@ -1,5 +1,6 @@
 #include "customers/ConsultaClientes.h"
 
+#include "core/DAOEndereco.h"
 #include "core/FuncoesConsulta.h"
 
 #include "platform/db/TextoLike.h"
@@ -219,6 +220,11 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
         default: ordem = QStringLiteral("P.nmPessoa"); break;
         }
     }
+    // One customer's record: of several address rows the main one first,
+    // the one every other reader takes.
+    if (f.somenteCodigo > 0)
+        ordem += (ordem.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E"));
     if (!ordem.isEmpty()) sql += QStringLiteral("Order By ") + ordem;
     m.sql = sql;
     return m;

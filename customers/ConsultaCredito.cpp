@@ -1,5 +1,6 @@
 #include "customers/ConsultaCredito.h"
 
+#include "core/DAOEndereco.h"
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/ValorCheque.h"
@@ -56,13 +57,15 @@ QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
         "Left Join P_Fisica F {NOLOCK} ON F.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica J {NOLOCK} ON J.cdPessoa = P.cdPessoa "
         "Left Join Endereco E {NOLOCK} ON E.cdPessoa = P.cdPessoa "
-        "Where P.Ser in ('C', 'U') Order By P.nmPessoa, P.cdPessoa"));
+        "Where P.Ser in ('C', 'U') Order By P.nmPessoa, P.cdPessoa, ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.open();
     QList<TClienteCredito> r;
     for (; !q.eof(); q.next()) {
         TClienteCredito c;
         c.codigo = q.campo(QStringLiteral("cdPessoa")).asInteger();
-        if (!r.isEmpty() && r.last().codigo == c.codigo) continue;   // a second address
+        // Another address row of the customer: the first, the main one, stays.
+        if (!r.isEmpty() && r.last().codigo == c.codigo) continue;
         c.nome = q.campo(QStringLiteral("Devedor")).asString().trimmed();
         c.existir = q.campo(QStringLiteral("Existir")).asString().trimmed();
         c.logradouro = q.campo(QStringLiteral("Logradouro")).asString().trimmed();

@@ -237,23 +237,28 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
     int idDest = uf == ctx.vEstado ? 1 : 2;
 
     QString xLgr, nro, fone, xBairro, xMun, cMun, cep;
-    q.setSQL(QStringLiteral("Select {TOP 1} E.nmLogradouro, E.nrNumero, T.nmTelefone, E.dsBairro, E.dsCidade, "
+    q.setSQL(QStringLiteral("Select {TOP 1} E.nmLogradouro, E.nrNumero, E.dsBairro, E.dsCidade, "
                             "E.cdMunicipio, E.dsCEP From Endereco E {NOLOCK} "
-                            "Left Join Telefone T {NOLOCK} on T.cdPessoa = E.cdPessoa "
                             "Where E.cdPessoa = :cliente ORDER BY ") %
-             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) % QStringLiteral(", ") %
-             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) % QStringLiteral(" {LIMIT 1}"));
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) % QStringLiteral(" {LIMIT 1}"));
     q.param(QStringLiteral("cliente"), codigoDestinatario);
     q.open();
     if (!q.eof()) {
         xLgr = RetiraAcento(q.campo(QStringLiteral("nmLogradouro")).asString());
         nro = q.campo(QStringLiteral("nrNumero")).asString();
-        fone = q.campo(QStringLiteral("nmTelefone")).asString();
         xBairro = RetiraAcento(q.campo(QStringLiteral("dsBairro")).asString());
         xMun = RetiraAcento(q.campo(QStringLiteral("dsCidade")).asString());
         cMun = q.campo(QStringLiteral("cdMunicipio")).asString();
         cep = q.campo(QStringLiteral("dsCEP")).asString();
     }
+    q.close();
+    // The telephone is the person's, with or without an address row.
+    q.setSQL(QStringLiteral("Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = :cliente "
+                            "ORDER BY ") %
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) % QStringLiteral(" {LIMIT 1}"));
+    q.param(QStringLiteral("cliente"), codigoDestinatario);
+    q.open();
+    if (!q.eof()) fone = q.campo(QStringLiteral("nmTelefone")).asString();
     q.close();
 
     if (uf == QLatin1String("EX")) {

@@ -1,5 +1,7 @@
 #include "customers/FrmReceberParcial.h"
 
+#include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/FrmVerificarPermissao.h"
 #include "core/Funcoes.h"
 #include "core/PassosDepoisDoCommit.h"
@@ -639,13 +641,17 @@ void TFrmReceberParcial::carregarDadosDoCliente() {
     const int cd = EdtCdCliente->text().trimmed().toInt(&ok);
     if (!ok) return;
     db::Query q(*ctx_.conexao);
+    // Of several address and telephone rows, the main ones: those the sale's
+    // recipient and the printed copies take.
     q.setSQL(QStringLiteral(
         "Select T.nmTelefone, E.nmLogradouro, E.dsBairro, E.dsCidade, E.dsCEP, E.dsUF, P.existir, F.dsCPF, "
         "J.CGC, F.dsInscricaoEstadual as IEF, J.dsInscricaoEstadual as IEJ, P.nmPessoa, J.nmRazao From Pessoa P "
         "{NOLOCK} Left Join Endereco E {NOLOCK} on (P.cdPessoa = E.cdPessoa) Left Join P_Fisica F {NOLOCK} on "
         "(P.cdPessoa = F.cdPessoa) Left Join P_Juridica J {NOLOCK} on (P.cdPessoa = J.cdPessoa) Left Join Telefone "
         "T {NOLOCK} on (P.cdPessoa = T.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and P.cdPessoa = "
-        ":codigo Order by P.nmPessoa"));
+        ":codigo Order by P.nmPessoa, ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) + QStringLiteral(", ") +
+             TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")));
     q.param(QStringLiteral("codigo"), cd);
     q.open();
     if (q.eof()) return;

@@ -1,5 +1,7 @@
 #include "fiscal/DestinatarioNFe.h"
 
+#include "core/DAOEndereco.h"
+#include "core/DAOTelefone.h"
 #include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -14,10 +16,14 @@ QString texto(const db::Query& q, const char* nome) { return q.campo(QString::fr
 
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
+    // Of several address and telephone rows (another program may write
+    // them), the main ones: those the sale's recipient and the printed
+    // copies take.
     q.setSQL(QStringLiteral(
         "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.dsBairro, E.dsCidade, "
         "E.nmLogradouro, E.dsCep, E.dsUf, M.NrICMS, M.nrISS, E.nrNumero, E.cdMunicipio, "
-        "(Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa {LIMIT 1}) as nmTelefone, "
+        "(Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa Order By ") +
+        TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) + QStringLiteral(" {LIMIT 1}) as nmTelefone, "
         "PF.dsCPF, PJ.CGC, PF.dsInscricaoEstadual as IEF, PJ.dsInscricaoEstadual as IEJ, PJ.nmRazao, "
         "C.cdPessoa as cliente, C.dsInscricaoMunicipal, C.dsAtacado, C.dsIsento, C.cdPessoa_1, TC.nmTipo "
         "From Pessoa P "
@@ -27,7 +33,8 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
         "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
         "Left Join Cliente C {NOLOCK} on C.cdPessoa = P.cdPessoa "
         "Left Join TpCliente TC {NOLOCK} on TC.cdCodigo = C.cdCodigo "
-        "Where P.cdPessoa = :codigoPessoa"));
+        "Where P.cdPessoa = :codigoPessoa Order By ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.param(QStringLiteral("codigoPessoa"), codigo);
     q.open();
     if (q.eof()) return std::nullopt;
@@ -97,28 +104,36 @@ QStringList listarTransportadoras(db::Conexao& conexao) {
 std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
-        "Select E.dsUf, E.nmLogradouro, E.dsCidade, F.dsCPF as documento, F.dsIdentidade as registro, T.dsRNTC "
+        "Select F.dsCPF as documento, F.dsIdentidade as registro, T.dsRNTC "
         "From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa "
         "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
-        "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
         "Where P.cdPessoa = :codigo1 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S' "
         "Union All "
-        "Select E.dsUf, E.nmLogradouro, E.dsCidade, J.CGC as documento, J.dsInscricaoEstadual as registro, T.dsRNTC "
+        "Select J.CGC as documento, J.dsInscricaoEstadual as registro, T.dsRNTC "
         "From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa "
         "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
-        "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
         "Where P.cdPessoa = :codigo2 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S'"));
     q.param(QStringLiteral("codigo1"), codigo);
     q.param(QStringLiteral("codigo2"), codigo);
     q.open();
     if (q.eof()) return std::nullopt;
     DadosTransportadora d;
-    d.uf = texto(q, "dsUf").trimmed();
-    d.endereco = texto(q, "nmLogradouro").trimmed();
-    d.cidade = texto(q, "dsCidade").trimmed();
     d.documento = texto(q, "documento").trimmed();
     d.registro = texto(q, "registro").trimmed();
     d.rntc = texto(q, "dsRNTC").trimmed();
+    q.close();
+    // The carrier's main address, of several rows the one every other
+    // reader takes; none leaves the fields empty.
+    q.setSQL(QStringLiteral("Select {TOP 1} E.dsUf, E.nmLogradouro, E.dsCidade From Endereco E {NOLOCK} "
+                            "Where E.cdPessoa = :codigo Order By ") +
+             TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) + QStringLiteral(" {LIMIT 1}"));
+    q.param(QStringLiteral("codigo"), codigo);
+    q.open();
+    if (!q.eof()) {
+        d.uf = texto(q, "dsUf").trimmed();
+        d.endereco = texto(q, "nmLogradouro").trimmed();
+        d.cidade = texto(q, "dsCidade").trimmed();
+    }
     return d;
 }
 

@@ -636,6 +636,45 @@ TEST_P(CadastroDeClientes, DoisCaixasCriandoClientes) {
 // equal rows) is edited like any other: both rows take the new address; a
 // change of either by another till since the read refuses it, and a third
 // row in between too.
+// A customer whose address rows another program wrote (one without a street,
+// two filled ones, in every order): the record shows the main address, the
+// one the sale's recipient and the printed copies take, with its own
+// municipality; an alteration writes that row and leaves the others as they
+// were. Both engines.
+TEST_P(CadastroDeClientes, VariasLinhasDeEnderecoORegistroEAAlteracaoNaPrincipal) {
+    std::vector<QString> linhas{QStringLiteral("NULL, '1', 'JATIUCA', 'MACEIO', '2704302', 'AL'"),
+                                QStringLiteral("'RUA DAS FLORES', '10', 'CENTRO', 'CAMPINAS', '3509502', 'SP'"),
+                                QStringLiteral("'ALAMEDA SANTOS', '20', 'JARDINS', 'SAO PAULO', '3550308', 'SP'")};
+    std::sort(linhas.begin(), linhas.end());
+    do {
+        SCOPED_TRACE(QStringList({linhas[0], linhas[1], linhas[2]}).join(QStringLiteral(" / ")).toStdString());
+        conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 102"));
+        for (const QString& linha : linhas)
+            conexao().executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, "
+                                              "dsCidade, cdMunicipio, dsUF) values (102, %1)").arg(linha));
+        TRegistroCliente c = carregar(102);
+        EXPECT_EQ(QStringList({c.logradouro, c.numero, c.bairro, c.cidade, c.uf, c.cdMunicipio}).join(QLatin1Char('|')),
+                  QStringLiteral("ALAMEDA SANTOS|20|JARDINS|SAO PAULO|SP|3550308"));
+        const TVetorSped antes = vetorSped(c);
+        c.numero = QStringLiteral("21");
+        try {
+            alterarCliente(conexao(), c, antes, carimbo);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("Select COALESCE(nmLogradouro, '') as rua, nrNumero From Endereco "
+                                "Where cdPessoa = 102 Order By COALESCE(nmLogradouro, '')"));
+        q.open();
+        QStringList gravadas;
+        for (; !q.eof(); q.next())
+            gravadas << q.campo(QStringLiteral("rua")).asString().trimmed() + QLatin1Char(' ') +
+                            q.campo(QStringLiteral("nrNumero")).asString().trimmed();
+        EXPECT_EQ(gravadas, (QStringList{QStringLiteral(" 1"), QStringLiteral("ALAMEDA SANTOS 21"),
+                                         QStringLiteral("RUA DAS FLORES 10")}));
+    } while (std::next_permutation(linhas.begin(), linhas.end()));
+}
+
 TEST_P(CadastroDeClientes, DoisEnderecosIguaisAlteradosJuntos) {
     const QString copia = QStringLiteral(
         "insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, cdMunicipio, dsUF, dsCEP) "

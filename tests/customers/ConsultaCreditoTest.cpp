@@ -16,6 +16,8 @@
 #include <QTableView>
 #include <QtTest/QTest>
 
+#include <algorithm>
+
 // A customer's financial position: the option lists with their totals and
 // the period totals, on a fixed business date.
 
@@ -96,6 +98,27 @@ TEST_P(ConsultaCredito, LimiteMenosSaldoEChequesAClarear) {
     ASSERT_EQ(clientes.size(), 1);
     EXPECT_EQ(clientes[0].limite, Currency::deDouble(1000));
     EXPECT_EQ(clientes[0].item(), QStringLiteral("ANA RECEBE | 51"));
+}
+
+// A customer whose address rows another program wrote (one without a street
+// first, then two filled ones) is listed once, with the main address: the
+// one the sale's recipient and the printed copies take, on both engines.
+TEST_P(ConsultaCredito, ClienteComVariasLinhasDeEnderecoListadoComAPrincipal) {
+    std::vector<const char*> linhas{"'ALAMEDA SANTOS', 'JARDINS'", "'RUA DAS FLORES', 'CENTRO'", "NULL, 'JATIUCA'"};
+    std::sort(linhas.begin(), linhas.end());
+    do {
+        const QString ordem = QString::fromLatin1(linhas[0]) + QStringLiteral(" / ") + QString::fromLatin1(linhas[1]) +
+                              QStringLiteral(" / ") + QString::fromLatin1(linhas[2]);
+        SCOPED_TRACE(ordem.toStdString());
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 51"));
+        for (const char* linha : linhas)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsBairro) values (51, %1)")
+                         .arg(QLatin1String(linha)));
+        const auto clientes = lerClientesCredito(modulo().conexao());
+        ASSERT_EQ(clientes.size(), 1);
+        EXPECT_EQ(QString(clientes[0].logradouro + QLatin1Char('|') + clientes[0].bairro),
+                  QStringLiteral("ALAMEDA SANTOS|JARDINS"));
+    } while (std::next_permutation(linhas.begin(), linhas.end()));
 }
 
 TEST_P(ConsultaCredito, OutrasOpcoes) {

@@ -297,6 +297,24 @@ TEST_P(DestinatarioEmBanco, VariasLinhasDeTelefoneOMesmoNaVendaENoA4) {
     EXPECT_EQ(venda.dest->_fone, QStringLiteral("33331111"));
 }
 
+// The telephone is the person's, not the address's: a customer without an
+// address row (ANA) still gets the number on the sale's recipient, the main
+// one of several as the printed A4 shows it.
+TEST_P(DestinatarioEmBanco, TelefoneDaPessoaSemLinhaDeEndereco) {
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, NULL)"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '(82) 98888-7777')"));
+    executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (60, '(82) 3333-1111')"));
+    for (const bool nfc : {true, false}) {
+        SCOPED_TRACE(nfc ? "NFC-e" : "NF-e");
+        ctx.nfc = nfc;
+        const DestinatarioMontado venda = montar(60, QString(), QStringLiteral("ANA"));
+        ASSERT_TRUE(venda.dest);
+        EXPECT_TRUE(venda.dest->_xLgr.isEmpty());
+        EXPECT_EQ(venda.dest->_fone, QStringLiteral("8233331111"));
+        EXPECT_EQ(lerTelefoneImpresso(conexao(), 60), QStringLiteral("(82) 3333-1111"));
+    }
+}
+
 TEST_P(DestinatarioEmBanco, VendedorPorPerfil) {
     ctx.codigoOperador = QStringLiteral("52");
     ctx.perfil.vendedorEhOperador = true;

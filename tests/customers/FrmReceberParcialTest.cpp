@@ -225,6 +225,29 @@ TEST_P(TelaDeBaixa, VendasMarcadasNaoCanceladasPorOutroPrograma) {
     EXPECT_EQ(f.LblCredito->text(), QStringLiteral("45,00"));
 }
 
+// A customer whose address and telephone rows another program wrote (one
+// without a street or number first, then two filled ones): listed once, the
+// form shows the main address and number, the ones the sale's recipient and
+// the printed copies take, on both engines.
+TEST_P(TelaDeBaixa, ClienteComVariasLinhasDeEnderecoETelefoneMostraOsPrincipais) {
+    conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 5"));
+    conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 5"));
+    for (const char* linha : {"NULL, 'JATIUCA', 'MACEIO', 'AL'", "'RUA DAS FLORES', 'CENTRO', 'CAMPINAS', 'SP'",
+                              "'ALAMEDA SANTOS', 'JARDINS', 'SAO PAULO', 'SP'"})
+        conexao().executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsBairro, dsCidade, dsUF) "
+                                          "values (5, %1)").arg(QLatin1String(linha)));
+    for (const char* numero : {"NULL", "'98888-7777'", "'3333-1111'"})
+        conexao().executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (5, %1)")
+                               .arg(QLatin1String(numero)));
+    TFrmReceberParcial& f = abrir();
+    ASSERT_EQ(f.CbxCliente->count(), 1);
+    escolherCliente(QStringLiteral("5"));
+    EXPECT_EQ(QStringList({f.EdtEndereco->text(), f.EdtBairro->text(), f.Edtcidade->text(), f.CbxEstado->text(),
+                           f.EdtTelefone->text()}).join(QLatin1Char('|')),
+              QStringLiteral("ALAMEDA SANTOS|JARDINS|SAO PAULO|SP|3333-1111"));
+    EXPECT_EQ(f.CheckListBox1->count(), 3);
+}
+
 TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
     conexao().executar(QStringLiteral("delete from Endereco where cdPessoa = 5"));
     TFrmReceberParcial& f = abrir();

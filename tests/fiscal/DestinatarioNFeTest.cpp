@@ -117,6 +117,51 @@ TEST_P(DestinatarioNFeEmBanco, DestinatarioDaNFePorPessoa) {
     EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
 }
 
+// A person whose address rows another program wrote (one without a street
+// first, then two filled ones) and several telephones (one without a number
+// first): the recipient form, the note's recipient and the carrier take the
+// main address and number, the ones the sale's recipient and the printed
+// copies take, on both engines whatever the order the rows were written in.
+TEST_P(DestinatarioNFeEmBanco, VariasLinhasDeEnderecoETelefoneANotaTomaAsPrincipais) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dsIndIEDest) values "
+                            "(22, 'LOJA DAS FLORES LTDA', 'J', 'C', 'S', 1), (23, 'TRANSPORTES RAPIDOS', 'J', 'P', 'S', 0)"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(22, '11222333000181', 'LOJA DAS FLORES LTDA', ''), "
+                            "(23, '45678901000175', 'TRANSPORTES RAPIDOS', '110550662072')"));
+    executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (22, 'N')"));
+    executar(QStringLiteral("insert into TRANSPORTADORA (cdPessoa, dsRNTC) values (23, '00012345')"));
+    for (int pessoa : {22, 23}) {
+        for (const char* linha : {"NULL, '1', 'JATIUCA', 'MACEIO', '2704302', 'AL', '57000000'",
+                                  "'RUA DAS FLORES', '10', 'CENTRO', 'CAMPINAS', '3509502', 'SP', '13010000'",
+                                  "'ALAMEDA SANTOS', '20', 'JARDINS', 'SAO PAULO', '3550308', 'SP', '01418000'"})
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                    "cdMunicipio, dsUF, dsCEP) values (:p, %1)")
+                         .arg(QLatin1String(linha)),
+                     {{"p", pessoa}});
+        for (const QVariant& numero : {QVariant(), QVariant(QStringLiteral("98888-7777")),
+                                       QVariant(QStringLiteral("3333-1111"))})
+            executar(QStringLiteral("insert into Telefone (cdPessoa, nmTelefone) values (:p, :n)"),
+                     {{"p", pessoa}, {"n", numero}});
+    }
+
+    ASSERT_TRUE(carregar(22));
+    ASSERT_TRUE(tela->dest);
+    const auto juntos = [](std::initializer_list<QString> partes) { return QStringList(partes).join(QLatin1Char('|')); };
+    EXPECT_EQ(juntos({FrmDestinatario->EdtEndereco->text(), FrmDestinatario->EdtNumero->text(),
+                      FrmDestinatario->EdtBairro->text(), FrmDestinatario->Edtcidade->text(),
+                      FrmDestinatario->CbxEstado->text(), FrmDestinatario->edtCdMunicipio->text(),
+                      FrmDestinatario->MskCep->text(), FrmDestinatario->EdtTelefone->text()}),
+              QStringLiteral("ALAMEDA SANTOS|20|JARDINS|SAO PAULO|SP|3550308|01.418-000|3333-1111"));
+    const TDestinatario2G& d = *tela->dest;
+    EXPECT_EQ(juntos({d._xLgr, d._nro, d._xBairro, d._xMun, d._UF, d._cMun, d._CEP, d._fone}),
+              QStringLiteral("ALAMEDA SANTOS|20|JARDINS|SAO PAULO|SP|3550308|01418000|33331111"));
+
+    const std::optional<DadosTransportadora> t = lerTransportadora(modulo().conexao(), 23);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(juntos({t->endereco, t->cidade, t->uf, t->documento, t->rntc}),
+              QStringLiteral("ALAMEDA SANTOS|SAO PAULO|SP|45678901000175|00012345"));
+}
+
 TEST_P(DestinatarioNFeEmBanco, FornecedorInativoEPessoaAusente) {
     executar(QStringLiteral("update Pessoa set dsAtivo = 'N' where cdPessoa = 7"));
     EXPECT_FALSE(carregar(7, 2));
