@@ -126,11 +126,14 @@ TEST_P(PremiosEmBanco, ListaIgualParaCadaTipoDeNota) {
     premio(20, 2, 15, 0, 100, inicio, fim);   // the delivery service, no stock
     premio(21, 2, 7, 0, 100, inicio, fim);    // the oil, made inactive below
     premio(22, 1, 4, 10, 100, inicio, fim);   // 10% off the beans
+    premio(23, 2, 9, 0, 100, inicio, fim);    // the biscuits, goods with no book stock below
     executar(QStringLiteral("update Produto set dsAtivo = 'N' where cdProduto = 7"));
+    // The shelf still has 150; the stock the join looks at is the book one.
+    executar(QStringLiteral("update Produto set nrQtdContab = 0 where cdProduto = 9"));
     for (int tipo : {1, 2, 0, 3}) {
         SCOPED_TRACE(tipo);
         cliente->setTioPremioFidelizacao(tipo);
-        EXPECT_EQ(listados(), (QList<int>{1, 2, 3, 20, 21, 22}));
+        EXPECT_EQ(listados(), (QList<int>{1, 2, 3, 20, 21, 22, 23}));
     }
 }
 
