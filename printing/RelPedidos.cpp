@@ -103,6 +103,14 @@ QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica) {
 
 bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper() == QLatin1String("J"); }
 
+QString lerObservacaoImpressa(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select C.dsPreVenda From Cliente C {NOLOCK} Where C.cdPessoa = :CDPESSOA"));
+    q.param(QStringLiteral("CDPESSOA"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(0).asString();
+}
+
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = :cdPessoa ORDER BY ") +

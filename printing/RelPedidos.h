@@ -66,6 +66,11 @@ bool pessoaJuridica(const QString& existir);
 // filled number before an empty one, then the first by number; none gives "".
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa);
 
+// The customer's note printed on the sale's receipt (Cliente.dsPreVenda):
+// read from the customer's row alone, whatever address rows the person has;
+// "" without one.
+QString lerObservacaoImpressa(db::Conexao& conexao, int cdPessoa);
+
 // The statement of the report's data: the procedure (first of its group) on
 // SQL Server; elsewhere our query with the same columns. Parameters
 // DSLANCAMENTO, CODIGO, FLAG, ORDEM.

@@ -15,6 +15,7 @@
 #include "printing/ComprovanteSenhaPainel.h"
 #include "printing/ComprovanteTroca.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/RelPedidos.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/uFuncoesECF.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -174,15 +175,7 @@ void TPrincipal::imprimirComprovante40Colunas(const std::function<void(const QSt
     venda.nomeOperador = imp.nomeOperador();
     if (dest) {
         venda.nomeVendedor = retornarNomePessoa(DModulo->Conexao, dest->_codigoVendedor);
-        db::Query q(DModulo->Conexao);
-        q.setSQL(QStringLiteral("Select Distinct C.dsPreVenda From Pessoa P {NOLOCK} "
-                                "Inner Join Endereco E {NOLOCK} On E.cdPessoa = P.cdPessoa "
-                                "Inner Join Cliente C {NOLOCK} On C.cdPessoa = P.cdPessoa "
-                                "Where P.cdPessoa = :CDPESSOA"));
-        q.param(QStringLiteral("CDPESSOA"), dest->_CODIGO.trimmed().toInt());
-        q.open();
-        if (!q.eof()) venda.observacaoCliente = q.campo(QStringLiteral("dsPreVenda")).asString();
-        q.close();
+        venda.observacaoCliente = lerObservacaoImpressa(DModulo->Conexao, dest->_CODIGO.trimmed().toInt());
     }
     venda.placa = retornarPlacaSerieObjeto(DModulo->Conexao, numeroDaNota.trimmed().toInt());
     venda.servicoDoItem = [this](const QString& codigo) { return buscarServicoOrcamento(codigo); };

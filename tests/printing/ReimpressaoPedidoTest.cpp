@@ -903,6 +903,8 @@ TEST_P(ReimpressaoPedidoBanco, EnderecosDeOutroProgramaNaoTiramNemDobramOPedido)
         esperadas[8] = QStringLiteral("Cid-Est: ") + (c.enderecos.empty() ? QStringLiteral(" - ") : QStringLiteral("SAO PAULO - SP"));
         esperadas[9] = QStringLiteral("OBS: ") + QLatin1String(c.observacao);
         EXPECT_EQ(linhas.join(QLatin1Char('\n')).toStdString(), esperadas.join(QLatin1Char('\n')).toStdString());
+        // The sale's own receipt prints the same note.
+        EXPECT_EQ(lerObservacaoImpressa(modulo().conexao(), 2).trimmed().toStdString(), c.observacao);
 
         TfrmRelPedidos r(modulo().conexao());
         ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
