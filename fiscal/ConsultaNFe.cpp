@@ -59,17 +59,6 @@ TPeriodoPedidos periodoPedidosDoTurno(const QDate& diaDoTurno, const QDate& diaD
     return {diaDoTurno, diaDoServidor.isValid() && diaDoServidor > diaDoTurno ? diaDoServidor : diaDoTurno};
 }
 
-QDate lerDiaDoServidor(db::Conexao& conexao) {
-    try {
-        db::Query q(conexao);
-        q.setSQL(conexao.dialeto().sqlDataServidor());
-        q.open();
-        if (!q.eof()) return QDate::fromString(q.campo(0).asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
-    } catch (const std::exception&) {
-    }
-    return {};
-}
-
 TFrmConsultaNFe::TFrmConsultaNFe(db::Conexao& conexao, QWidget* pai, const QDate& dia, const QDate& ate)
     : QDialog(pai), conexao_(conexao) {
     setObjectName(QStringLiteral("FrmConsultaNFe"));

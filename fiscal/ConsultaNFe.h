@@ -35,9 +35,6 @@ struct TPeriodoPedidos {
     QDate fim;
 };
 TPeriodoPedidos periodoPedidosDoTurno(const QDate& diaDoTurno, const QDate& diaDoServidor);
-// The server's date as the sale store reads it; invalid when it cannot be read
-// (the list then tells why when it reads).
-QDate lerDiaDoServidor(db::Conexao& conexao);
 
 class QCheckBox;
 class TCampoData;

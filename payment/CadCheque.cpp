@@ -88,17 +88,8 @@ std::optional<Currency> valorDaLinha(const QTableWidget* g, int linha) {
 // the server's, read as the store reads it (the computer's clock or time
 // zone may be a day apart). Without an answer, the computer's.
 QDate dataDoServidor(db::Conexao& conexao) {
-    try {
-        db::Query q(conexao);
-        q.setSQL(conexao.dialeto().sqlDataServidor());
-        q.open();
-        if (!q.eof()) {
-            const QDate d = QDate::fromString(q.campo(0).asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
-            if (d.isValid()) return d;
-        }
-    } catch (const std::exception&) {
-    }
-    return QDate::currentDate();
+    const QDate d = db::lerDataDoServidor(conexao);
+    return d.isValid() ? d : QDate::currentDate();
 }
 
 } // namespace

@@ -527,4 +527,15 @@ QDateTime dataHoraSemFuso(const QString& texto) {
     return dataHoraLocal(dia, QTime::fromString(resto, Qt::ISODate));
 }
 
+QDate lerDataDoServidor(Conexao& conexao) {
+    try {
+        Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlDataServidor());
+        q.open();
+        if (!q.eof()) return QDate::fromString(q.campo(0).asString().trimmed(), QStringLiteral("dd/MM/yyyy"));
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
 } // namespace db

@@ -168,4 +168,9 @@ QString trocarParametrosPorPosicionais(const QString& sql, QStringList& nomes);
 // PostgreSQL's own; `quantos` their number.
 QString numerarPosicionais(const QString& sql, int& quantos);
 
+// The server's date, read by the dialect's statement as the sale store reads
+// it (the computer's clock or zone may be a day apart); invalid when it
+// cannot be read.
+QDate lerDataDoServidor(Conexao& conexao);
+
 } // namespace db

@@ -1,3 +1,4 @@
+#include "platform/db/Query.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
 
 #include "core/DataModulo.h"
@@ -357,7 +358,7 @@ void TFrmOutrasOpcoes::btnConsultarNFSClick() {
             if (Principal) dia = Principal->PegaDatabanco().date();
         } catch (const Excecao&) {
         }
-        const TPeriodoPedidos periodo = periodoPedidosDoTurno(dia, lerDiaDoServidor(DModulo->Conexao));
+        const TPeriodoPedidos periodo = periodoPedidosDoTurno(dia, db::lerDataDoServidor(DModulo->Conexao));
         mostrarUmaVez<TFrmConsultaNFe>(DModulo->Conexao, this, periodo.inicio, periodo.fim);
     });
 }
