@@ -51,7 +51,7 @@ QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelam
 // Gives `devolvido` back to one of the customer's credit documents, as read
 // (`amortizado`, `pagamento`): the other documents of the same credit launch
 // keep what they had; another till that used or gave back this credit since
-// the read makes it write nothing.
+// the read makes it write nothing, and the operator reads why.
 void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, const QString& documento,
                          Currency amortizado, const QDate& pagamento, Currency devolvido) {
     db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
@@ -62,7 +62,7 @@ void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, 
         .param(QStringLiteral("cdpessoa"), cdPessoa)
         .param(QStringLiteral("LANCTO"), lancamento)
         .param(QStringLiteral("DOCUMENTO"), documento);
-    escrita.executar(q, TCancelamentoPedido::mensagemCreditoMudou());
+    escreverNaLinhaLida(escrita, q, TCancelamentoPedido::mensagemCreditoMudou());
 }
 
 // The sale's key, as the receipts that name it and its own row take it.
