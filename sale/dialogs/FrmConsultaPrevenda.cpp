@@ -5,6 +5,7 @@
 #include "core/FuncoesConsulta.h"
 #include "core/PartesLancamento.h"
 #include "core/TeclaEnter.h"
+#include "fiscal/ConsultaNFe.h"
 #include "platform/db/TextoLike.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -40,16 +41,27 @@ TConsulta_prevenca* Consulta_prevenca = nullptr;
 
 namespace {
 
+// The last day a list of the day (or the month) covers: the one chosen; on
+// the shift's day (month) of a shift that crossed midnight, the server's day
+// (periodoPedidosDoTurno), so that what was made since midnight is listed.
+QDate ultimoDiaListado(const TFiltroConsulta& f) {
+    if (!f.diaDoTurno.isValid()) return f.data;
+    const bool doTurno = f.periodo == 0 ? f.data == f.diaDoTurno
+                                        : f.data.year() == f.diaDoTurno.year() && f.data.month() == f.diaDoTurno.month();
+    return doTurno ? periodoPedidosDoTurno(f.diaDoTurno, f.diaDoServidor).fim : f.data;
+}
+
 void periodo(const TFiltroConsulta& f, const QString& coluna, TSqlConsulta& s) {
+    const QDate ultimo = ultimoDiaListado(f);
     if (f.periodo == 0) {
         s.sql += QStringLiteral("and %1 >= :DATA and %1 < :DATA_FIM ").arg(coluna);
         s.parametros << qMakePair(QStringLiteral("DATA"), QVariant(f.data));
-        s.parametros << qMakePair(QStringLiteral("DATA_FIM"), QVariant(f.data.addDays(1)));
+        s.parametros << qMakePair(QStringLiteral("DATA_FIM"), QVariant(ultimo.addDays(1)));
     } else if (f.periodo == 1) {
         const QDate inicio(f.data.year(), f.data.month(), 1);
         s.sql += QStringLiteral("and %1 >= :INICIO_MES and %1 < :FIM_MES ").arg(coluna);
         s.parametros << qMakePair(QStringLiteral("INICIO_MES"), QVariant(inicio));
-        s.parametros << qMakePair(QStringLiteral("FIM_MES"), QVariant(inicio.addMonths(1)));
+        s.parametros << qMakePair(QStringLiteral("FIM_MES"), QVariant(QDate(ultimo.year(), ultimo.month(), 1).addMonths(1)));
     }
 }
 
@@ -258,8 +270,14 @@ TConsulta_prevenca::TConsulta_prevenca(TPrincipal& principal, QWidget* pai) : QD
     DateTimePicker1->setObjectName(QStringLiteral("DateTimePicker1"));
     DateTimePicker1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     // 1. The business date kept at login (the machine's when it is no date).
+    // A list of that day runs to the server's day (read once here).
     QDate data = QDate::fromString(p_.turno.dataServidor, QStringLiteral("dd/MM/yyyy"));
-    if (!data.isValid()) data = QDate::currentDate();
+    if (data.isValid()) {
+        diaDoTurno_ = data;
+        diaDoServidor_ = db::lerDataDoServidor(DModulo->Conexao);
+    } else {
+        data = QDate::currentDate();
+    }
     DateTimePicker1->setDate(data);
     RgTipo = new TGrupoOpcoes(QStringLiteral("Listar"), {}, this);
     LblMdConsulta = new QLabel(QStringLiteral("Cliente"), this);
@@ -432,6 +450,8 @@ TFiltroConsulta TConsulta_prevenca::filtro() const {
     f.tipo = tipoConsulta;
     f.periodo = rgData->itemIndex();
     f.data = f.periodo == 2 ? DateTimePicker1->date() : DateTimePicker1->dataOuFalha(QStringLiteral("da consulta"));
+    f.diaDoTurno = diaDoTurno_;
+    f.diaDoServidor = diaDoServidor_;
     f.listar = RgTipo->itemIndex();
     f.texto = EdtConsulta->text();
     if (p_.dest) f.codigoDestinatario = p_.dest->_CODIGO;

@@ -36,6 +36,11 @@ struct TFiltroConsulta {
     TTipoConsulta tipo = TTipoConsulta::prevenda;
     int periodo = 0;                 // rgData: 0 the day, 1 its month, 2 no limit
     QDate data;
+    // The shift's business date and the server's: a list of the shift's day
+    // (or month) runs to the server's day (or month), the one the pre-sales,
+    // orders and coupons made since midnight are stored under.
+    QDate diaDoTurno;
+    QDate diaDoServidor;
     int listar = 0;                  // RgTipo's index
     QString texto;                   // the search text
     QString codigoDestinatario;      // the recipient's _CODIGO; empty: none chosen
@@ -134,6 +139,8 @@ private:
     bool prevendas() const { return tipoConsulta == TTipoConsulta::prevenda || tipoConsulta == TTipoConsulta::prevendaOS; }
 
     TPrincipal& p_;
+    QDate diaDoTurno_;     // the shift's business date; invalid: none
+    QDate diaDoServidor_;  // the server's, read when the form is made
     QList<TLinhaConsulta> linhas_;
     bool montando_ = false;
 };

@@ -76,7 +76,8 @@ const char* const CONDICAO_LIVRE_PARA_BAIXA =
 
 QString itemDaPrevendaNaoCancelado(const QString& tabela) {
     const QString coluna = tabela.isEmpty() ? QStringLiteral("dsSituacao") : tabela + QStringLiteral(".dsSituacao");
-    return QStringLiteral("COALESCE(%1, '') <> 'C'").arg(coluna);
+    // The mark as the shared database compares it: 'c' and 'C ' are 'C'.
+    return QStringLiteral("UPPER(RTRIM(COALESCE(%1, ''))) <> 'C'").arg(coluna);
 }
 
 QString sqlOrcamentoNfe(db::Motor motor) {

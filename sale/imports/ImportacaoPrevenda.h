@@ -56,8 +56,9 @@ struct TLinhaOrcamento {
 };
 
 // The condition of a pre-sale item still to be sold: one another program
-// cancelled (dsSituacao 'C') is neither loaded, listed nor merged. `tabela`
-// is the alias of IteOrcamento (empty: unqualified).
+// cancelled (dsSituacao 'C', in either case, blanks after it aside) is
+// neither loaded, listed nor merged. `tabela` is the alias of IteOrcamento
+// (empty: unqualified).
 QString itemDaPrevendaNaoCancelado(const QString& tabela = {});
 
 // The statement of the pre-sale rows on an engine. SQL Server: the

@@ -197,8 +197,10 @@ Currency TPrincipal::retornarPrecoComDesconto(double percentual, Currency precoU
 
 bool TPrincipal::prevendaTemDescontoItens(int numeroPrevenda) {
     db::Query q(DModulo->Conexao);
+    // The mark as the shared database compares it ('s' and 'S ' are 'S'); an
+    // item without one stays out, as there.
     q.setSQL(QStringLiteral("Select sum(valorDesconto) as valorDesconto From IteOrcamento {NOLOCK} "
-                            "where dsSituacao <> 'S' and nrOrcamento = :nrOS"));
+                            "where UPPER(RTRIM(dsSituacao)) <> 'S' and nrOrcamento = :nrOS"));
     q.param(QStringLiteral("nrOS"), numeroPrevenda);
     q.open();
     if (q.eof() || q.campo(QStringLiteral("valorDesconto")).isNull()) return false;

@@ -11,6 +11,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
+#include "platform/ui/CampoData.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -290,6 +291,68 @@ TEST_P(ConsultaPrevenda, ColunasDaPrevenda) {
         {"12", "Cheque a Vista"}, {"13", "Cartao Debito"}, {"14", "Deposito/Transferencia/Pix"}, {"15", "Boleto"}};
     for (const auto& [codigo, texto] : formas)
         EXPECT_EQ(textoFormaPagamento(QString::fromUtf8(codigo), QString()), QString::fromUtf8(texto)) << codigo;
+}
+
+// A shift that crossed midnight (its business date the 30th of April, the
+// server already on the 1st of May): the pre-sales, orders and coupons made
+// since midnight are stored under the server's day. The list «do dia» opened
+// on the shift's day runs to the server's day, and «do mês» to the server's
+// month; a day or month chosen apart from the shift's is that one alone.
+TEST_P(ConsultaPrevenda, DoDiaDeUmTurnoQueCruzouAMeiaNoite) {
+    const QDate turno(2026, 4, 30);
+    const QDate servidor(2026, 5, 1);
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(23, 'NOTURNO', 'F', 'C', 'S')"));
+    for (const auto& [numero, emissao] : {std::pair{301, QDateTime(turno, QTime(23, 55))},
+                                          std::pair{302, QDateTime(servidor, QTime(0, 2))},
+                                          std::pair{303, QDateTime(turno.addDays(-1), QTime(23, 55))}})
+        executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dtEmissao, vlValor, "
+                                "dsFormatacao, dsImpresso, dsEmUso, nrObjeto) values (:n, 4, 23, :d, 10, '0', 'N', "
+                                "'N', 0)"),
+                 {{"n", numero}, {"d", emissao}});
+    for (const auto& [numero, status, modelo, emissao] :
+         {std::tuple{"N1", "F", "55", QDateTime(turno, QTime(23, 50))},
+          std::tuple{"N2", "F", "55", QDateTime(servidor, QTime(0, 10))},
+          std::tuple{"C1", "E", "65", QDateTime(turno, QTime(23, 51))},
+          std::tuple{"C2", "E", "65", QDateTime(servidor, QTime(0, 11))}})
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, dsModelo) values (:n, :s, 23, :d, 10, 0, 0, :m)"),
+                 {{"n", QString::fromLatin1(numero)}, {"s", QString::fromLatin1(status)}, {"d", emissao},
+                  {"m", QString::fromLatin1(modelo)}});
+    using T = TTipoConsulta;
+    const auto caso = [](T tipo, int periodo, const QDate& data, const QDate& diaDoTurno, const QDate& diaDoServidor) {
+        TFiltroConsulta f;
+        f.tipo = tipo;
+        f.periodo = periodo;
+        f.data = data;
+        f.listar = tipo == T::prevenda ? 0 : 1;
+        f.texto = tipo == T::cupom ? QStringLiteral("23") : QStringLiteral("NOTURNO");
+        f.diaDoTurno = diaDoTurno;
+        f.diaDoServidor = diaDoServidor;
+        return f;
+    };
+    const std::vector<CasoLista> casos{
+        {"pré-vendas do dia do turno", caso(T::prevenda, 0, turno, turno, servidor), {"301", "302"}, true},
+        {"pedidos do dia do turno", caso(T::pedido, 0, turno, turno, servidor), {"N1", "N2"}, true},
+        {"cupons do dia do turno", caso(T::cupom, 0, turno, turno, servidor), {"C1", "C2"}, true},
+        {"pré-vendas do mês do turno", caso(T::prevenda, 1, turno, turno, servidor), {"301", "302", "303"}, true},
+        {"cupons do mês do turno", caso(T::cupom, 1, turno, turno, servidor), {"C1", "C2"}, true},
+        {"turno aberto no dia do servidor", caso(T::prevenda, 0, servidor, servidor, servidor), {"302"}},
+        {"turno e servidor no mesmo dia", caso(T::prevenda, 0, turno, turno, turno), {"301"}},
+        {"servidor sem resposta", caso(T::prevenda, 0, turno, turno, QDate()), {"301"}},
+        {"servidor atrás do turno", caso(T::pedido, 0, turno, turno, turno.addDays(-1)), {"N1"}},
+        {"outro dia escolhido", caso(T::prevenda, 0, turno.addDays(-1), turno, servidor), {"303"}},
+        {"o dia do servidor escolhido", caso(T::pedido, 0, servidor, turno, servidor), {"N2"}},
+        {"outro mês escolhido", caso(T::prevenda, 1, servidor, turno, servidor), {"302"}},
+        {"sem o turno", caso(T::prevenda, 0, turno, QDate(), servidor), {"301"}},
+    };
+    for (const CasoLista& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList obtidos;
+        for (const TLinhaConsulta& l : executarLista(modulo().conexao(), c.filtro)) obtidos << l.lancamento;
+        if (c.ordenar) std::sort(obtidos.begin(), obtidos.end());
+        EXPECT_EQ(obtidos, c.esperados);
+    }
 }
 
 // --- the form on the real sale screen -------------------------------------------------
@@ -685,6 +748,42 @@ TEST_P(ConsultaPrevendaNaTela, QuantidadeDaPrevendaNasCasasDoTurnoSemPassarPeloD
         EXPECT_EQ(decimal::valorDaLinha(item->_quantidade, item->_precoUnitario),
                   *Currency::deTexto(QString::fromLatin1(c.valor)));
     }
+}
+
+// The search opened with «*» on a shift that crossed midnight (its business
+// date yesterday, the server's today): the pre-sale made at 23:55 of the
+// shift's day and the one made at 00:02 of the server's are both listed, and
+// the one made after midnight is loaded by Enter.
+TEST_P(ConsultaPrevendaNaTela, PrevendaDepoisDaMeiaNoiteNoTurnoQueACruzou) {
+    const QDate servidor = db::lerDataDoServidor(modulo().conexao());
+    ASSERT_TRUE(servidor.isValid());
+    tela->turno.dataServidor = servidor.addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    executar(QStringLiteral("update Orcamento set dtEmissao = :d where nrOrcamento = 1001"),
+             {{"d", QDateTime(servidor.addDays(-1), QTime(23, 55))}});
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, vlValor, "
+                            "vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, nrObjeto, "
+                            "dsvendaweb) select 1003, cdPessoa, cdCliente, dsFlag, :d, nrDesconto, vlValor, "
+                            "vlTaxaEntrega, dsFormatacao, tipoPedido, 'N', 'N', Conferido, nrObjeto, dsvendaweb "
+                            "from Orcamento where nrOrcamento = 1001"),
+             {{"d", QDateTime(servidor, QTime(0, 2))}});
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                            "valorDesconto, descontoItem, dsSituacao, id_Entrega) select 1003, cdIteLcto, cdProduto, "
+                            "nrQtd, vlPreco, vlDesconto, valorDesconto, descontoItem, dsSituacao, id_Entrega "
+                            "from IteOrcamento where nrOrcamento = 1001"));
+    QStringList listados;
+    QDate naData;
+    EXPECT_TRUE(pesquisar([&](TConsulta_prevenca& f) {
+        naData = f.DateTimePicker1->date();
+        QTest::keyClicks(f.EdtConsulta, QStringLiteral("MAR"));
+        for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento;
+        f.EdtConsulta->setFocus();
+        QTest::keyClick(f.EdtConsulta, Qt::Key_Return);
+    }));
+    EXPECT_EQ(naData, servidor.addDays(-1));
+    EXPECT_EQ(listados, (QStringList{QStringLiteral("1003"), QStringLiteral("1001")}));
+    ASSERT_TRUE(tela->listaDePrevendas);
+    ASSERT_EQ(tela->listaDePrevendas->Count(), 1);
+    EXPECT_EQ(tela->listaDePrevendas->Items(0)->_numero, QStringLiteral("001003"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);

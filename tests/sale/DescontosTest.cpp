@@ -13,6 +13,9 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
+#include "platform/money/TextoDecimal.h"
+#include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/imports/RegrasItemPrevenda.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/Descontos.h"
 #include "fiscal/FrmDescontoNF.h"
@@ -977,6 +980,34 @@ TEST_P(DescontoNaVenda, PrevendaTemDescontoSoNosItensVivos) {
     EXPECT_TRUE(principal.prevendaTemDescontoItens(71));
     EXPECT_FALSE(principal.prevendaTemDescontoItens(72));
     EXPECT_FALSE(principal.prevendaTemDescontoItens(99));
+}
+
+// The mark that keeps an item out of the service order's discount sum is
+// read as the shared database compares it: 's' (and, where the column holds
+// it, 'S ') is 'S'. A service order whose only discounted item carries the
+// mark has no discount in its items: that item charges its price less its
+// discount (20,00 - 3,00), whatever case the other program wrote.
+TEST_P(DescontoNaVenda, MarcaForaDoDescontoDaOSEmQualquerCaixa) {
+    std::vector<std::pair<const char*, const char*>> casos{{"S", "17,00"}, {"s", "17,00"}, {"A", "20,00"}};
+    // PostgreSQL keeps the column's one character; SQLite keeps what it is given.
+    if (modulo().conexao().motor() == db::Motor::SQLite) casos.push_back({"S ", "17,00"});
+    int numero = 80;
+    for (const auto& [marca, preco] : casos) {
+        SCOPED_TRACE(marca);
+        ++numero;
+        executar(QStringLiteral("INSERT INTO IteOrcamento (nrOrcamento, cdIteLcto, valorDesconto, dsSituacao) VALUES "
+                                "(:n, 1, 0, 'N'), (:n, 2, 3, :m)"),
+                 {{"n", numero}, {"m", QString::fromLatin1(marca)}});
+        TPrincipal principal;
+        TLinhaOrcamento l;
+        l.cdProduto = QStringLiteral("2");
+        l.nrQtd = 1;
+        l.vlPreco = reais(20);
+        l.vlDesconto = reais(20);
+        l.valorDesconto = reais(3);
+        l.nrOrcamento = numero;
+        EXPECT_EQ(decimal::formatarMoeda(principal.precoDoItemDaPrevenda(l, true).preco), QString::fromLatin1(preco));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(DescontoNaVenda);

@@ -336,6 +336,40 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
     }
 }
 
+// An item another program cancelled is read by the mark as the shared
+// database compares it: 'c' (and, where the column holds it, 'C ') is 'C',
+// and the load leaves the item out, as the search and the merge do. Any
+// other mark, empty or none, is an item to charge.
+TEST_P(ImportacaoPrevenda, ItemCanceladoPorOutroProgramaEmQualquerCaixa) {
+    const QStringList soAAgua{QStringLiteral("2|2,000|2,50")};
+    const QStringList asDuas{QStringLiteral("2|2,000|2,50"), QStringLiteral("3|1,000|24,90")};
+    std::vector<std::pair<QVariant, QStringList>> casos{{QStringLiteral("C"), soAAgua},
+                                                        {QStringLiteral("c"), soAAgua},
+                                                        {QStringLiteral("A"), asDuas},
+                                                        {QString(QLatin1String("")), asDuas},
+                                                        {QVariant(QMetaType::fromType<QString>()), asDuas}};
+    // PostgreSQL keeps the column's one character; SQLite keeps what it is given.
+    if (modulo().conexao().motor() == db::Motor::SQLite) casos.push_back({QStringLiteral("C "), soAAgua});
+    for (const auto& [marca, grade] : casos) {
+        SCOPED_TRACE(marca.isNull() ? std::string("NULL") : "'" + marca.toString().toStdString() + "'");
+        destinatario(2);
+        Prevenda p;
+        p.valor = grade.size() == 1 ? 5.0 : 29.9;
+        gravar(p);
+        executar(QStringLiteral("update IteOrcamento set dsSituacao = :m where nrOrcamento = 123 and cdProduto = 3"),
+                 {{"m", marca}});
+        digitarPrevenda(QStringLiteral("123"));
+        EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+        QStringList linhas;
+        for (int l = 1; l < tela->sgProdutosC->rowCount(); ++l)
+            if (!celula(l, 1).isEmpty()) linhas << celula(l, 1) + QLatin1Char('|') + celula(l, 4) + QLatin1Char('|') + celula(l, 5);
+        EXPECT_EQ(linhas, grade);
+        tela->cancelarTela(1, false, false);
+        for (const char* t : {"IteOrcamento", "Orcamento"})
+            executar(QStringLiteral("delete from %1 where nrOrcamento = 123").arg(QLatin1String(t)));
+    }
+}
+
 // A discounted line of a pre-sale keeps the discount as its own: flag and
 // value, and the sale adds up to what the pre-sale was worth.
 TEST_P(ImportacaoPrevenda, DescontoDoItemEValorDaPrevenda) {
