@@ -314,15 +314,24 @@ TEST_P(RelDuplicatas, DevedorComAsDuasLinhasTemUmDocumentoPelaMarca) {
 }
 
 // The debtor's role as another program may write it (lower case, a blank
-// after it): a customer or a user is the debtor, as every other reader of
-// the role compares it; the bill names the debtor and the document.
+// after it), or a customer without its customer row: a customer or a user
+// is the debtor, as every other reader of the role compares it; the bill
+// names the debtor and the document.
 TEST_P(RelDuplicatas, DevedorComOPapelEmOutraCaixaTemNomeEDocumento) {
-    const char* papeis[] = {"c", "C ", "u", "U "};
+    const struct {
+        const char* caso;
+        const char* papel;
+        bool semLinhaDeCliente;
+    } casos[] = {
+        {"c", "c", false}, {"C e branco", "C ", false}, {"u", "u", false}, {"U e branco", "U ", false},
+        {"cliente sem linha em Cliente", "C", true},
+    };
     int n = 0;
-    for (const char* papel : papeis) {
-        SCOPED_TRACE(papel);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
         saida->arquivos.clear();
-        executar(QStringLiteral("update Pessoa set Ser = :s where cdPessoa = 8"), {{"s", QString::fromLatin1(papel)}});
+        executar(QStringLiteral("update Pessoa set Ser = :s where cdPessoa = 8"), {{"s", QString::fromLatin1(c.papel)}});
+        if (c.semLinhaDeCliente) executar(QStringLiteral("delete from Cliente where cdPessoa = 8"));
         const QString numero = QStringLiteral("00034%1").arg(n++);
         venda(numero, 8, "100", {{"100", "0", false, ""}});
         mostrarRelatorioDuplicatas(8, numero, u("F"));
