@@ -1,13 +1,12 @@
 #include "printing/ComprovantePagamento.h"
 
 #include "core/Configuracoes.h"
-#include "core/DOMCliente.h"
 #include "core/Funcoes.h"
-#include "core/NEGCliente.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
 #include "printing/DocumentosRecibo.h"
+#include "printing/RelPedidos.h"
 
 namespace {
 
@@ -47,9 +46,10 @@ QString TComprovantePagamento::nomeDoCliente(const QString& codigoCliente) const
     bool ok = false;
     const int codigo = codigoCliente.trimmed().toInt(&ok);
     if (!ok) throw Excecao(QStringLiteral("'") + codigoCliente + QStringLiteral("' não é um número inteiro válido"));
-    const std::unique_ptr<TCliente> cliente = TNEGCliente::getCliente(codigo, false);
-    if (!cliente) return {};
-    return cliente->razaoSocial().isEmpty() ? cliente->nome() : cliente->razaoSocial();
+    // The name every printed document gives the person (a company's
+    // corporate name by its flag), as the settlement's receipt and the order
+    // copy print it.
+    return lerNomeImpresso(conexao_, codigo);
 }
 
 QList<TDocumentoRecibo> TComprovantePagamento::lerDocumentos(const TDadosRecibo& d) const {

@@ -50,7 +50,8 @@ public:
                              const QList<TDocumentoRecibo>& documentos) const;
     // The receipt's documents (lerDocumentosDoRecibo, the A4's reader too).
     QList<TDocumentoRecibo> lerDocumentos(const TDadosRecibo& dados) const;
-    // Razão social, or the name when it is empty; empty for an unknown code.
+    // The person's printed name (lerNomeImpresso: a company's razão social by
+    // its flag, else the name); empty for an unknown code.
     QString nomeDoCliente(const QString& codigoCliente) const;
 
 private:

@@ -11,9 +11,12 @@ QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate();
 // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
 // instalments of a sale under an agreement (the card that goes with it)
 // follow the receipt's lines; the part paid at sight is both a line of the
-// receipt and an instalment of the sale, and is listed once.
+// receipt and an instalment of the sale, and is listed once. One order on
+// every engine (a union alone gives the engine's own): by launch, then by
+// instalment, a shorter document first ("-2/12" before "-10/12").
 QString sqlDocumentosRecibo() {
     return QStringLiteral(
+        "SELECT D.* FROM ("
         "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
         "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
         "Where R.idRecibo = :N_RECIBO "
@@ -25,7 +28,8 @@ QString sqlDocumentosRecibo() {
         "Where P.dslancamento = :lancamento and P.cdPessoa = :cdPessoa and P.dsstatus = :status "
         "and L.cdConvenio is not null "
         "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
-        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)");
+        "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)"
+        ") D ORDER BY D.dsLancamento, {LEN}(D.dsDocumento), D.dsDocumento");
 }
 
 // The day the launch was stored, from its own row (the receipt's printed

@@ -220,18 +220,7 @@ rel::Documento TReciboBaixa::montarReciboA4(const TDadosReciboBaixa& d, bool mei
     r.legenda(QStringLiteral("QrlForma"), forma);
     r.legenda(QStringLiteral("QREExtenso"), extensoDe(textoValor));
 
-    QString nome;
-    {
-        db::Query q(conexao_);
-        q.setSQL(QStringLiteral("Select ") + nomeImpressoDaPessoa(QStringLiteral("P"), QStringLiteral("PJ")) +
-                 QStringLiteral(" as nome From Pessoa P {NOLOCK} "
-                                "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
-                                "Where P.cdPessoa = :codigo"));
-        q.param(QStringLiteral("codigo"), codigoDoCliente(d.codigoCliente));
-        q.open();
-        if (!q.eof()) nome = q.campo(QStringLiteral("nome")).asString().trimmed();
-        q.close();
-    }
+    const QString nome = lerNomeImpresso(conexao_, codigoDoCliente(d.codigoCliente));
     const QString quem = nome.isEmpty() ? d.textoCliente : d.codigoCliente.trimmed() + QStringLiteral(" - ") + nome;
     r.legenda(QStringLiteral("QRETexto"),
               QStringLiteral("Recebi(emos) de(a) ") + quem +

@@ -59,19 +59,20 @@ QString TFormRelDuplicatas::sqlSacado() {
     // rows (another program's) is read first by the row of its kind, the
     // printed name's rule; with only the other row it is still found.
     // The address is read apart (lerEnderecoImpresso): a debtor without an
-    // address row, or with several, is one debtor with one address.
+    // address row, or with several, is one debtor with one address. The role
+    // (customer or user) is the person's own flag, compared as the shop's
+    // database compares flags (any case, trailing blanks ignored); a customer
+    // row another program never wrote does not take the debtor away.
     const QString comum = QStringLiteral("P.nmPessoa as Devedor, ");
     return QStringLiteral("Select case when ") + empresaPelaMarca(QStringLiteral("P")) + QStringLiteral(" then 1 else 0 end as Ordem, ") + comum +
            QStringLiteral("W.dsIdentidade as RG, W.dsCPF as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Fisica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
-                          "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
-                          "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa "
+                          "Where UPPER(RTRIM(P.Ser)) in ('C','U') and P.cdPessoa = :cdPessoa "
                           "union Select ") +
            QStringLiteral("case when ") + empresaPelaMarca(QStringLiteral("P")) + QStringLiteral(" then 0 else 1 end as Ordem, ") + comum +
            QStringLiteral("W.dsInscricaoEstadual as RG, W.CGC as CPF, W.dsInscricaoEstadual as IE "
                           "FROM Pessoa P {NOLOCK} INNER JOIN P_Juridica W {NOLOCK} ON P.cdPessoa = W.cdPessoa "
-                          "INNER JOIN Cliente C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
-                          "Where P.Ser in ('C','U') and P.cdPessoa = :cdPessoa1 ORDER BY Ordem");
+                          "Where UPPER(RTRIM(P.Ser)) in ('C','U') and P.cdPessoa = :cdPessoa1 ORDER BY Ordem");
 }
 
 void TFormRelDuplicatas::montar() {

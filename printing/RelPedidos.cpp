@@ -101,6 +101,17 @@ QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica) {
         .arg(empresaPelaMarca(pessoa), juridica, pessoa);
 }
 
+QString lerNomeImpresso(db::Conexao& conexao, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select ") + nomeImpressoDaPessoa(QStringLiteral("P"), QStringLiteral("PJ")) +
+             QStringLiteral(" as nome From Pessoa P {NOLOCK} "
+                            "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
+                            "Where P.cdPessoa = :codigo"));
+    q.param(QStringLiteral("codigo"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("nome")).asString().trimmed();
+}
+
 bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper() == QLatin1String("J"); }
 
 QString lerObservacaoImpressa(db::Conexao& conexao, int cdPessoa) {

@@ -56,6 +56,8 @@ TEnderecoImpresso lerEnderecoImpresso(db::Conexao& conexao, int cdPessoa);
 // case, trailing blanks ignored) corporate name when it has one, otherwise
 // the person's name.
 QString nomeImpressoDaPessoa(const QString& pessoa, const QString& juridica);
+// That name read for one person (trimmed); "" when there is no such person.
+QString lerNomeImpresso(db::Conexao& conexao, int cdPessoa);
 // The condition "the person `pessoa` is a company" of that rule, in SQL.
 QString empresaPelaMarca(const QString& pessoa);
 // The same kind rule read from the flag's text: a company with "J", any

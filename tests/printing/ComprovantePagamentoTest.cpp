@@ -294,3 +294,41 @@ TEST_P(ComprovantePagamento, NomeDoClienteComPalavrasDeTagSaiComoEscrito) {
         EXPECT_EQ(X(impresso(nome)), X(esperado)) << nome.toStdString();
     }
 }
+
+// The customer named on both layouts by the rule every printed document
+// names a person by: a company ("J" in any case, blanks after it) by its
+// corporate name when it has one, any other person by its name, whatever
+// company row another program left for it.
+TEST_P(ComprovantePagamento, NomeDoClientePelaRegraDoNomeImpresso) {
+    const struct {
+        const char* caso;
+        const char* existir;   // null: no flag
+        const char* razao;     // null: no company row
+        const char* esperado;
+    } casos[] = {
+        {"empresa", "J", "Bom Preço Comércio Ltda", "Bom Preço Comércio Ltda"},
+        {"empresa em minúscula e com brancos", "j ", "Bom Preço Comércio Ltda", "Bom Preço Comércio Ltda"},
+        {"empresa sem linha de empresa", "J", nullptr, "Mercado Bom Preço"},
+        {"empresa de razão em branco", "J", "   ", "Mercado Bom Preço"},
+        {"pessoa física com linha de empresa de outro programa", "F", "Bom Preço Comércio Ltda", "Mercado Bom Preço"},
+        {"pessoa sem marca com linha de empresa", nullptr, "Bom Preço Comércio Ltda", "Mercado Bom Preço"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("delete from P_Juridica where cdPessoa = 51"));
+        if (c.razao)
+            executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao) values (51, '12345678000195', :r)"),
+                     {{"r", QString::fromUtf8(c.razao)}});
+        executar(QStringLiteral("update Pessoa set existir = :e where cdPessoa = 51"),
+                 {{"e", c.existir ? QVariant(QString::fromLatin1(c.existir)) : QVariant()}});
+        const QString esperado = QString::fromUtf8(c.esperado);
+        EXPECT_TRUE(linhasDoRecibo().contains(QStringLiteral("Recebi(emos) de(a) ") + esperado))
+            << linhasDoRecibo().join(QLatin1Char('\n')).toStdString();
+        ComprovantesA4Falsos a4;
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Nao}});
+        impressaoRecibo(imp, modulo().conexao(), dados);
+        ASSERT_EQ(a4.recibos.size(), 1);
+        EXPECT_EQ(a4.recibos[0].nomeCliente.toStdString(), esperado.toStdString());
+    }
+}

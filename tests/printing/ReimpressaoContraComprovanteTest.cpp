@@ -613,6 +613,96 @@ TEST_P(ReimpressaoContraComprovante, CopiaDeVendaAntigaRepeteAsLinhasDoComprovan
     }
 }
 
+// The documents of a payment receipt in one order on every engine and both
+// layouts: by launch, then by instalment ("-2/12" before "-10/12"), however
+// the rows were written and whichever part of the reading gives them (the
+// receipt's lines or the sale's card instalments).
+TEST_P(ReimpressaoContraComprovante, DocumentosDoReciboNaOrdemDasParcelasNosDoisLeiautes) {
+    const struct {
+        const char* nome;
+        std::function<TDadosRecibo(db::Conexao&)> preparar;
+        QStringList documentos;
+    } casos[] = {
+        {"recibo de outro programa, linhas escritas fora de ordem",
+         [](db::Conexao& c) {
+             db::Query q(c);
+             q.setSQL(QStringLiteral("insert into Recibo (idRecibo, cdPessoa, dtEmissao, vlValor) values (77, 5, "
+                                     ":DIA, 130)"));
+             q.param(QStringLiteral("DIA"), QDateTime(QDate(2024, 3, 8), QTime(0, 0)));
+             q.execSQL();
+             const QStringList escritos{QStringLiteral("000300-7/12"),  QStringLiteral("000300-12/12"),
+                                        QStringLiteral("000300-1/12"),  QStringLiteral("000300-10/12"),
+                                        QStringLiteral("000300-3/12"),  QStringLiteral("000300-2/12"),
+                                        QStringLiteral("000299-1/1"),   QStringLiteral("000300-11/12"),
+                                        QStringLiteral("000300-5/12"),  QStringLiteral("000300-9/12"),
+                                        QStringLiteral("000300-4/12"),  QStringLiteral("000300-8/12"),
+                                        QStringLiteral("000300-6/12")};
+             for (const QString& doc : escritos) {
+                 q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, "
+                                         "dtEmissao_Doc) values (77, :L, :D, 10, :DIA)"));
+                 q.param(QStringLiteral("L"), doc.left(6));
+                 q.param(QStringLiteral("D"), doc);
+                 q.param(QStringLiteral("DIA"), QDateTime(QDate(2024, 3, 8), QTime(0, 0)));
+                 q.execSQL();
+             }
+             TDadosRecibo d;
+             d.codigoCliente = QStringLiteral("5");
+             d.numeroRecibo = QStringLiteral("77");
+             d.dataEmissao = QStringLiteral("08/03/2024");
+             d.dinheiro = Currency::deDouble(130);
+             d.numeroLancamento = QStringLiteral("000300");
+             d.statusLancamento = QStringLiteral("B");
+             return d;
+         },
+         {QStringLiteral("000299-1/1"), QStringLiteral("000300-1/12"), QStringLiteral("000300-2/12"),
+          QStringLiteral("000300-3/12"), QStringLiteral("000300-4/12"), QStringLiteral("000300-5/12"),
+          QStringLiteral("000300-6/12"), QStringLiteral("000300-7/12"), QStringLiteral("000300-8/12"),
+          QStringLiteral("000300-9/12"), QStringLiteral("000300-10/12"), QStringLiteral("000300-11/12"),
+          QStringLiteral("000300-12/12")}},
+        {"venda em dinheiro e um cartão em nove parcelas",
+         [](db::Conexao& c) {
+             c.executar(QStringLiteral("update Sequencial set nrPedidos = 123"));
+             VendaDoCaso v(c);
+             v.dinheiro(10, 10);
+             v.cartao(40, "10", {10, 10, 10, 10, 10, 10, 10, 10, 10});
+             TGravacaoVenda g(c, nullptr);
+             EXPECT_TRUE(g.salvarNotaFiscal_Fase2(v.v));
+             TDadosRecibo d;
+             d.codigoCliente = QStringLiteral("5");
+             d.numeroRecibo = v.pagamento.dinheiro->numeroRecibo;
+             d.dataEmissao = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+             d.dinheiro = v.pagamento.dinheiro->valor;
+             d.cartao = v.pagamento.cartao->valor;
+             d.numeroLancamento = g.numeroDaNota;
+             d.statusLancamento = QStringLiteral("F");
+             return d;
+         },
+         // The store keeps a document's last ten characters.
+         {QStringLiteral("00124-1/10"), QStringLiteral("00124-2/10"), QStringLiteral("00124-3/10"),
+          QStringLiteral("00124-4/10"), QStringLiteral("00124-5/10"), QStringLiteral("00124-6/10"),
+          QStringLiteral("00124-7/10"), QStringLiteral("00124-8/10"), QStringLiteral("00124-9/10"),
+          QStringLiteral("0124-10/10")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        const TDadosRecibo d = caso.preparar(conexao());
+        ASSERT_FALSE(HasFatalFailure());
+        TComprovantePagamento recibo(imp, conexao());
+        const QStringList linhas = recibo.montarLinhas(d, QStringLiteral("CLIENTE"), recibo.lerDocumentos(d));
+        const qsizetype titulo = linhas.indexOf(QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR"));
+        ASSERT_GE(titulo, 0);
+        QStringList quarenta;
+        for (qsizetype k = titulo + 1; k < linhas.size() && linhas.at(k) != QLatin1String(" "); ++k)
+            quarenta << linhas.at(k).mid(23, 13).trimmed();
+        TFrmRel_Recibo a4(conexao(), true);
+        a4.abrirDados(d.numeroRecibo.toInt(), d.codigoCliente.toInt(), d.numeroLancamento, d.statusLancamento);
+        const QStringList noA4 = a4.gerar().textos(QStringLiteral("QREdsDocumento"));
+        EXPECT_EQ(quarenta.join(QStringLiteral(", ")).toStdString(), caso.documentos.join(QStringLiteral(", ")).toStdString());
+        EXPECT_EQ(noA4.join(QStringLiteral(", ")).toStdString(), caso.documentos.join(QStringLiteral(", ")).toStdString());
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoContraComprovante);
 
 }  // namespace contra_comprovante

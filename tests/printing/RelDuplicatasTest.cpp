@@ -313,6 +313,35 @@ TEST_P(RelDuplicatas, DevedorComAsDuasLinhasTemUmDocumentoPelaMarca) {
     EXPECT_TRUE(t.contains(u("CPF/CNPJ: 71460238001"))) << t.toStdString();
 }
 
+// The debtor's role as another program may write it (lower case, a blank
+// after it), or a customer without its customer row: a customer or a user
+// is the debtor, as every other reader of the role compares it; the bill
+// names the debtor and the document.
+TEST_P(RelDuplicatas, DevedorComOPapelEmOutraCaixaTemNomeEDocumento) {
+    const struct {
+        const char* caso;
+        const char* papel;
+        bool semLinhaDeCliente;
+    } casos[] = {
+        {"c", "c", false}, {"C e branco", "C ", false}, {"u", "u", false}, {"U e branco", "U ", false},
+        {"cliente sem linha em Cliente", "C", true},
+    };
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        saida->arquivos.clear();
+        executar(QStringLiteral("update Pessoa set Ser = :s where cdPessoa = 8"), {{"s", QString::fromLatin1(c.papel)}});
+        if (c.semLinhaDeCliente) executar(QStringLiteral("delete from Cliente where cdPessoa = 8"));
+        const QString numero = QStringLiteral("00034%1").arg(n++);
+        venda(numero, 8, "100", {{"100", "0", false, ""}});
+        mostrarRelatorioDuplicatas(8, numero, u("F"));
+        ASSERT_EQ(saida->arquivos.size(), 1);
+        const QString t = texto();
+        EXPECT_TRUE(t.contains(u("PAULA FIEL"))) << t.toStdString();
+        EXPECT_TRUE(t.contains(u("CPF/CNPJ: 71460238001"))) << t.toStdString();
+    }
+}
+
 // The page header of the register reports: company, page, title, date.
 TEST_P(RelDuplicatas, CabecalhoDoModeloEmCadaPagina) {
     TFrmMdRel modelo(modulo().conexao());
