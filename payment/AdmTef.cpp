@@ -388,18 +388,29 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         // line of another shape, a field given twice or anything after
         // 999-999 is never read at some other value.
         lida = tef::lerResposta(linhas, tef::protocoloADM(), {{1, id}});
-        if (lida.recusada) {
+        // A reply, or a refusal, that names another request is an earlier
+        // request's, come after its wait ran out: the client is still on
+        // this one.
+        bool deOutra = false;
+        for (const tef::CampoTef& c : lida.campos)
+            if (c.numero == 1 && c.sequencia == 0 && c.valor.trimmed() != id) deOutra = true;
+        if (lida.recusada && !deOutra) {
             apagarResposta();
             return;
         }
-        if (!lida.alheia) break;
-        // Another request's (an earlier one's, come after its wait ran out):
-        // an approved payment among them is set aside to be undone, never
-        // deleted, and this request's own reply is still waited for, as
-        // the client is still on it. Whether or not the file went (one not
-        // readable yet stays), the next look comes after a pause.
+        if (!deOutra && !lida.alheia) break;
+        // Not this request's: an approved payment among them is set aside
+        // to be undone, never deleted.
         tef::separarResposta(vPathResp, tef::arquivo(vPathResp, INTPOS_001));
         tef::apagar(vPathResp, INTPOS_STS);
+        if (!deOutra) {
+            // It names no request at all.
+            atencao(QStringLiteral("Transação não efetuada!"));
+            return;
+        }
+        // This request's own reply is still waited for. Whether or not the
+        // file went (one not readable yet stays), the next look comes after
+        // a pause.
         falhas.clear();
         if (esperado >= limite || !espera.esperar(1000)) {
             atencao(MENSAGEM_TEF_SEM_RESPOSTA);
