@@ -22,4 +22,9 @@ QString situacao(const QString& tabela) {
     return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna(tabela, "dsSitCheque") + QStringLiteral(", 'N')))");
 }
 
+QString devolvido(const QString& tabela) {
+    return QStringLiteral("(") + status(tabela) + QStringLiteral(" = 'D' or (") + status(tabela) +
+           QStringLiteral(" = 'A' and ") + situacao(tabela) + QStringLiteral(" = 'D'))");
+}
+
 } // namespace cheque

@@ -28,4 +28,10 @@ Currency lerValor(const db::Campo& campo);
 QString status(const QString& tabela = {});
 QString situacao(const QString& tabela = {});
 
+// Whether the cheque is returned, by either mark: returned for good (status
+// 'D', what the financial look-up lists as returned) or still to clear and
+// marked returned (dsSitCheque 'D', to be presented again). A condition for
+// a WHERE clause; a cheque with both marks is one cheque.
+QString devolvido(const QString& tabela = {});
+
 } // namespace cheque

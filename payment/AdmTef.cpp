@@ -360,13 +360,6 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     const qint64 limite = espera.limiteRespostaMs();
     qint64 esperado = 0;
     const QString resposta = tef::arquivo(vPathResp, INTPOS_001);
-    while (!QFileInfo::exists(tef::arquivo(vPathResp, INTPOS_001))) {
-        if (esperado >= limite || !espera.esperar(1000)) {
-            atencao(MENSAGEM_TEF_SEM_RESPOSTA);
-            return;
-        }
-        esperado += 1000;
-    }
     const auto apagarResposta = [&] {
         QFile::remove(tef::arquivo(vPathResp, INTPOS_001));
         tef::apagar(vPathResp, INTPOS_STS);
@@ -375,28 +368,55 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     // What the response cannot mean is collected: such a response is not
     // printed and not confirmed.
     QStringList falhas;
-    QStringList linhas;
-    try {
-        linhas = tef::lerLinhas(tef::arquivo(vPathResp, INTPOS_001));
-    } catch (const Excecao& e) {
-        falhas << e.mensagem();
-    }
-    // Read by its grammar and by the ADM table: a reply that leaves out the
-    // request's number, or names another, is not this request's; a line of
-    // another shape, a field given twice or anything after 999-999 is never
-    // read at some other value.
-    const tef::RespostaTef lida = tef::lerResposta(linhas, tef::protocoloADM(), {{1, id}});
-    if (lida.recusada) {
-        apagarResposta();
-        return;
-    }
-    if (lida.alheia) {
-        // Another request's: an approved payment among them is set aside to
-        // be undone, never deleted.
+    tef::RespostaTef lida;
+    for (;;) {
+        while (!QFileInfo::exists(tef::arquivo(vPathResp, INTPOS_001))) {
+            if (esperado >= limite || !espera.esperar(1000)) {
+                atencao(MENSAGEM_TEF_SEM_RESPOSTA);
+                return;
+            }
+            esperado += 1000;
+        }
+        QStringList linhas;
+        try {
+            linhas = tef::lerLinhas(tef::arquivo(vPathResp, INTPOS_001));
+        } catch (const Excecao& e) {
+            falhas << e.mensagem();
+        }
+        // Read by its grammar and by the ADM table: a reply that leaves out
+        // the request's number, or names another, is not this request's; a
+        // line of another shape, a field given twice or anything after
+        // 999-999 is never read at some other value.
+        lida = tef::lerResposta(linhas, tef::protocoloADM(), {{1, id}});
+        // A reply, or a refusal, that names another request is an earlier
+        // request's, come after its wait ran out: the client is still on
+        // this one.
+        bool deOutra = false;
+        for (const tef::CampoTef& c : lida.campos)
+            if (c.numero == 1 && c.sequencia == 0 && c.valor.trimmed() != id) deOutra = true;
+        if (lida.recusada && !deOutra) {
+            apagarResposta();
+            return;
+        }
+        if (!deOutra && !lida.alheia) break;
+        // Not this request's: an approved payment among them is set aside
+        // to be undone, never deleted.
         tef::separarResposta(vPathResp, tef::arquivo(vPathResp, INTPOS_001));
         tef::apagar(vPathResp, INTPOS_STS);
-        atencao(QStringLiteral("Transação não efetuada!"));
-        return;
+        if (!deOutra) {
+            // It names no request at all.
+            atencao(QStringLiteral("Transação não efetuada!"));
+            return;
+        }
+        // This request's own reply is still waited for. Whether or not the
+        // file went (one not readable yet stays), the next look comes after
+        // a pause.
+        falhas.clear();
+        if (esperado >= limite || !espera.esperar(1000)) {
+            atencao(MENSAGEM_TEF_SEM_RESPOSTA);
+            return;
+        }
+        esperado += 1000;
     }
     falhas << lida.falhas;
     QString status, msgOperador, identificacao, documento, rede, nsu, tipo, finalizacao, textoValor;

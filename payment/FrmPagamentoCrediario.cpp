@@ -192,6 +192,10 @@ void TfrmPagamentoCrediario::confirmar() {
         for (int i = 0; i < 6; ++i) {
             const std::optional<int> lido = inteiro(edtNumDias[i]->text());
             if (!lido) return recusar(QStringLiteral("Número de dias para o vencimento, inválido!"), edtNumDias[i]);
+            // Days counted from the sale: a pasted "-30" is no due date.
+            if (*lido < 0)
+                return recusar(QStringLiteral("O número de dias para o vencimento não pode ser negativo!"),
+                               edtNumDias[i]);
             dias[i] = *lido;
         }
         pagamento->addPagamentoEmCrediario(codigoCliente, *valor, *parcelas, dias[0], dias[1], dias[2], dias[3],

@@ -57,8 +57,10 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
                cheque::status() + QStringLiteral(" = 'A' and ") + cheque::situacao() +
                QStringLiteral(" <> 'D' and dtBompara >= :DIA_SEGUINTE");
     default:
+        // Returned by either mark: one the look-up lists as returned blocks
+        // as one still to clear marked returned does.
         return QStringLiteral("SELECT vlCheque AS Saldo FROM Cheque {NOLOCK} WHERE cdPessoa = :CODIGO and ") +
-               cheque::status() + QStringLiteral(" = 'A' and ") + cheque::situacao() + QStringLiteral(" = 'D'");
+               cheque::devolvido();
     }
 }
 

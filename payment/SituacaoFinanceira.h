@@ -16,7 +16,8 @@
 //                               at the cent as the settlement charges it;
 //   pre-dated cheques (Saldo2)  his open cheques (dsstatus "A", not returned)
 //                               good for a day after the server's date;
-//   returned cheques (Saldo)    his open cheques marked returned (dsSitCheque "D").
+//   returned cheques (Saldo)    his returned cheques: returned for good (dsstatus
+//                               "D") or open and marked returned (dsSitCheque "D").
 // Amounts are read and compared as money; @DATA is bound as a date.
 //
 // Windowless: the sale screen hands over what it knows in TVerificacaoFinanceira.

@@ -85,7 +85,7 @@ TEST_P(ChequeComMarcaDeOutroPrograma, CadaFiguraSomaAsLinhasDaSuaMarca) {
         QStringLiteral("período a compensar ") + m(aCompensar),
         QStringLiteral("período compensados ") + m(compensados),
         QStringLiteral("liberação pré-datados ") + m(preDatados),
-        QStringLiteral("liberação devolvidos ") + m(marcadosDevolvidos),
+        QStringLiteral("liberação devolvidos ") + m(devolvidos + marcadosDevolvidos),
     };
     EXPECT_EQ(figuras, esperado) << figuras.join(QStringLiteral(" | ")).toStdString();
 }

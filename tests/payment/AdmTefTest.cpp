@@ -102,8 +102,9 @@ TEST_P(AdmTef, RespostaDeOutroNumeroNaoEAceita) {
     cliente(QStringLiteral("000-000 = ADM\n001-000 = {id}3\n028-000 = 2\n999-999 = 0"));
     funcoesAdmTef(REQ, RESP, contexto());
     EXPECT_TRUE(impressos.isEmpty());
+    // Not this request's: its own reply is waited for, and never came.
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
-    EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Transação não efetuada!"));
+    EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_TEF_SEM_RESPOSTA);
 }
 
 // A payment approved after its wait (never read) was deleted by the
@@ -307,8 +308,9 @@ TEST_P(AdmTef, RespostaMalformadaNaoImprimeNaoGravaEVaiNcn) {
 
 // What an administrative reply (ADM) must carry, what must be the request's
 // and how each value reads, through the reader and the simulated client: a
-// reply that leaves out the request's number or names another is not this
-// request's ("Transação não efetuada!", nothing printed, nothing sent back);
+// reply that leaves out the request's number ("Transação não efetuada!") or
+// names another (its own reply is waited for, and the wait runs out) is not
+// this request's: nothing printed, nothing sent back;
 // one that leaves out another field of the table or carries a value outside
 // its grammar is undone (NCN), told, neither printed nor recorded; the
 // well-formed top-up is recorded, printed and confirmed.
@@ -318,6 +320,7 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
         const char* de;       // the line changed in the well-formed reply
         const char* para;     // its replacement; empty: left out
         const char* motivo;   // nullptr: accepted; "": not this request's
+        bool outraRequisicao = false;   // names another request: its own reply is waited for
     };
     const QString base = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n010-000 = REDE\n"
                                         "011-000 = 99\n012-000 = 77\n027-000 = F1\n028-000 = 3\n"
@@ -325,8 +328,8 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
     const Caso casos[] = {
         {"bem formada", nullptr, nullptr, nullptr},
         {"sem identificacao", "001-000 = {id}", "", ""},
-        {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", ""},
-        {"identificacao que nao e numero", "001-000 = {id}", "001-000 = {id}A", ""},
+        {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", "", true},
+        {"identificacao que nao e numero", "001-000 = {id}", "001-000 = {id}A", "", true},
         {"sem status", "009-000 = 0", "", "a resposta não traz o campo 009-000"},
         {"valor com branco dentro", "003-000 = 1500", "003-000 = 15 00", "o campo 003-000 traz \"15 00\""},
         {"status longo", "009-000 = 0", "009-000 = 0000", "o campo 009-000 traz \"0000\""},
@@ -369,7 +372,8 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
         EXPECT_EQ(recargas(), antes) << "nothing recorded";
         ASSERT_EQ(roteiro.mostradas().size(), 1u);
         if (!*c.motivo) {
-            EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("Transação não efetuada!"));
+            EXPECT_EQ(roteiro.mostradas()[0].texto,
+                      c.outraRequisicao ? MENSAGEM_TEF_SEM_RESPOSTA : QStringLiteral("Transação não efetuada!"));
             EXPECT_TRUE(depois.isEmpty()) << "nothing sent back about another request's reply";
             continue;
         }
@@ -440,6 +444,80 @@ TEST_P(AdmTef, FuncaoAprovadaDepoisDaEsperaDesfeitaAntesDaProxima) {
         if (caso.proximaFuncao) esperados << QStringLiteral("Não há comprovante a ser impresso!");
         EXPECT_EQ(textos, esperados) << textos.join(QStringLiteral(" / ")).toStdString();
         EXPECT_TRUE(impressos.isEmpty());
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+                  Currency());
+        EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+    }
+}
+
+// The late reply of an administrative function (21, after the operator
+// read it was not concluded) comes while the next function (22) waits: the
+// client writes it once it has taken 22. It is not 22's answer: nothing of
+// it is recorded, printed or confirmed. The wait went on no further: an
+// approved top-up of R$ 15,00 ended it with «Transação não efetuada!», a
+// refusal (NCN) of 21 ended it silently, while the client was still on 22,
+// and 22's own reply (a reprint the operator went on to ask for) came to
+// nobody: its voucher never printed, its approval undone at the next
+// request. The wait now goes on to 22's own reply. The TEF client is the
+// simulator process; the late reply and then 22's are written into its
+// response folder, each once the program has taken what came before.
+TEST_P(AdmTef, RespostaTardiaDaFuncaoAnteriorNaoEADaSeguinte) {
+    struct Caso {
+        const char* nome;
+        const char* tardia;
+    };
+    const Caso casos[] = {
+        {"recarga aprovada", "000-000 = ADM\n001-000 = 21\n002-000 = 555\n003-000 = 1500\n009-000 = 0\n"
+                             "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n028-000 = 1\n"
+                             "029-001 = \"RECARGA\"\n999-999 = 0"},
+        {"recusa", "000-000 = NCN\n001-000 = 21\n999-999 = 0"},
+    };
+    const QByteArray daSeguinte =
+        crlf(QStringLiteral("000-000 = ADM\n001-000 = 22\n009-000 = 0\n010-000 = REDE\n011-000 = 01\n"
+                            "012-000 = 88\n027-000 = F2\n028-000 = 1\n029-001 = \"REIMPRESSAO\"\n999-999 = 0")
+                 .split(QLatin1Char('\n')));
+    espera.limite = 6000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        impressos.clear();
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        // 21 taken and never answered in time; 22 taken; 22's CNF.
+        SimuladorTef sim(raiz, QStringLiteral("[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n"));
+        ASSERT_TRUE(sim.pronto);
+        int etapa = 0;
+        espera.aoEsperar = [&] {
+            const bool naPasta = QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001")));
+            if (etapa == 0 && sim.requisicoes().size() == 2 && !naPasta) {
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(QString::fromUtf8(caso.tardia).split(QLatin1Char('\n'))));
+                etapa = 1;
+            } else if (etapa == 1 && !naPasta) {
+                escrever(raiz.resp(QStringLiteral("IntPos.001")), daSeguinte);
+                etapa = 2;
+            }
+        };
+        conexao().executar(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(REQ, RESP, contexto());
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, MENSAGEM_TEF_SEM_RESPOSTA);
+
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(REQ, RESP, contexto());
+        espera.aoEsperar = nullptr;
+        QStringList requisicoes;
+        for (const QByteArray& r : sim.requisicoes())
+            requisicoes << QString::fromLatin1(r).split(QStringLiteral("\r\n")).mid(0, 2).join(QLatin1Char(' '));
+        EXPECT_EQ(requisicoes, (QStringList{QStringLiteral("000-000 = ADM 001-000 = 21"),
+                                             QStringLiteral("000-000 = ADM 001-000 = 22"),
+                                             QStringLiteral("000-000 = CNF 001-000 = 22")}))
+            << requisicoes.join(QStringLiteral(" | ")).toStdString();
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        EXPECT_TRUE(textos.isEmpty()) << textos.join(QStringLiteral(" / ")).toStdString();
+        // 22's voucher printed, once; nothing of 21's recorded or printed.
+        ASSERT_EQ(impressos.size(), 1);
+        EXPECT_TRUE(impressos[0].contains(QStringLiteral("REIMPRESSAO")));
         EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
                   Currency());
         EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));

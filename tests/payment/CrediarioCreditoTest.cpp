@@ -19,7 +19,9 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -388,6 +390,56 @@ TEST_P(DialogosAPrazo, CrediarioSeisPrazos) {
         EXPECT_EQ(parcelas[1]->dataVencimento, hoje.addDays(45));
         EXPECT_EQ(parcelas[2]->dataVencimento, hoje.addDays(50));
         if (c.geradas == 9) { EXPECT_EQ(parcelas[8]->dataVencimento, hoje.addDays(80 + 90)); }
+    }
+}
+
+// A day field of the six-day layout takes digits only from the keyboard, but
+// a paste (Ctrl+V) brings whatever the clipboard holds. A number of days
+// counted from the sale cannot be negative: «-30» pasted made an instalment
+// due thirty days before the sale, overdue the moment it was recorded. It
+// is refused, as text that is no number is; a positive number with blanks
+// or a plus sign around it reads as the number.
+TEST_P(DialogosAPrazo, CrediarioSeisPrazosColadoForaDaGramatica) {
+    struct Caso {
+        const char* colado;
+        const char* mensagem;   // nullptr: taken
+        int dias;               // the first instalment's days when taken
+    } casos[] = {
+        {"-30", "O número de dias para o vencimento não pode ser negativo!", 0},
+        {"-0", nullptr, 0},
+        {"3 0", "Número de dias para o vencimento, inválido!", 0},
+        {"+35", nullptr, 35},
+        {" 40", nullptr, 40},
+    };
+    ramo("D");
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.colado);
+        roteiro.roteiro().mostradas.clear();
+        abrir("90");
+        f7([&](TfrmPagamentoCrediario& d) {
+            digitar(d.edtNumParcelas, u("2"));
+            QTest::keyClick(d.edtNumParcelas, Qt::Key_Tab);
+            d.edtNumDias[0]->setFocus();
+            d.edtNumDias[0]->selectAll();
+            QGuiApplication::clipboard()->setText(u(c.colado));
+            QTest::keyClick(d.edtNumDias[0], Qt::Key_V, Qt::ControlModifier);
+            primeiraCobranca(d);
+            f2(d);
+            if (c.mensagem) {
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), d.edtNumDias[0]);
+                QTest::keyClick(d.edtNumDias[0], Qt::Key_F4);
+            }
+        });
+        EXPECT_EQ(textosMostrados(), c.mensagem ? QStringList{u(c.mensagem)} : QStringList{});
+        const TLista<TParcela>& parcelas = pagamentoComposto->crediario->parcelas;
+        if (c.mensagem) {
+            EXPECT_EQ(parcelas.Count(), 0);
+            continue;
+        }
+        ASSERT_EQ(parcelas.Count(), 2);
+        EXPECT_EQ(parcelas[0]->dataVencimento, QDate::currentDate().addDays(c.dias));
+        for (int i = 0; i < parcelas.Count(); ++i) EXPECT_GE(parcelas[i]->dataVencimento, QDate::currentDate()) << i;
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/LogEventos.h"
 #include "core/TeclaEnter.h"
+#include "customers/ConsultaCredito.h"
 #include "payment/FrmLiberaVendas.h"
 #include "payment/SituacaoFinanceira.h"
 #include "platform/db/Query.h"
@@ -351,6 +352,49 @@ TEST_P(SituacaoFinanceira, BomParaComHoraContaPeloDia) {
         TSituacaoFinanceira s(c());
         s.semRestricoes(verificacao("1"));
         EXPECT_EQ(s.figuras().chequesPre, caso.preDatado ? *Currency::deTexto(u"100") : Currency());
+    }
+}
+
+// A returned cheque, by either of its marks: returned for good (status 'D',
+// what the financial look-up lists under «Cheques devolvidos») or still to
+// clear and marked returned (dsSitCheque 'D', to be presented again). The
+// customer with one is refused when the store blocks returned cheques, and
+// the release form shows what the look-up lists; one marked returned and
+// then cleared is not returned any more. A cheque with both marks counts
+// once.
+TEST_P(SituacaoFinanceira, ChequeDevolvidoPorQualquerDasMarcas) {
+    configurar("N", "N", "S");
+    struct Caso {
+        const char* nome;
+        const char* status;
+        const char* situacao;   // nullptr: NULL
+        const char* consulta;   // the look-up's «Cheques devolvidos»
+        const char* liberacao;  // the release form's returned cheques
+        bool livre;
+    };
+    const Caso casos[] = {
+        {"devolvido de vez", "D", nullptr, "90,00", "90,00", false},
+        {"devolvido de vez, marca de outro programa", "d ", nullptr, "90,00", "90,00", false},
+        {"devolvido de vez e marcado", "D", "D", "90,00", "90,00", false},
+        {"a compensar marcado devolvido", "A", "D", "0,00", "90,00", false},
+        {"marcado devolvido e depois compensado", "P", "D", "0,00", "0,00", true},
+        {"a compensar", "A", nullptr, "0,00", "0,00", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from Cheque"));
+        cheque(1, "90", -40, caso.situacao, caso.status);
+        TSituacaoFinanceira s(c());
+        const bool livre = s.semRestricoes(verificacao("100"));
+        const QStringList visto{
+            QStringLiteral("consulta ") +
+                listarCredito(c(), 5, OpcaoCredito::ChequesDevolvidos, QDate::currentDate(), 0).total.formatar(2),
+            QStringLiteral("liberação ") + s.figuras().chequesDevolvidos.formatar(2),
+            livre ? QStringLiteral("livre") : QStringLiteral("recusado")};
+        const QStringList esperado{QStringLiteral("consulta ") + QString::fromLatin1(caso.consulta),
+                                   QStringLiteral("liberação ") + QString::fromLatin1(caso.liberacao),
+                                   caso.livre ? QStringLiteral("livre") : QStringLiteral("recusado")};
+        EXPECT_EQ(visto, esperado) << visto.join(QStringLiteral(" | ")).toStdString();
     }
 }
 
