@@ -1,5 +1,6 @@
 #include "fiscal/DestinatarioNFe.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
 #include "core/PartesLancamento.h"
@@ -18,17 +19,17 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
     // Of several address and telephone rows (another program may write
     // them), the main ones: those the sale's recipient and the printed
-    // copies take.
+    // copies take, whatever their state holds (the state is checked apart,
+    // so no other row stands in for the main one).
     q.setSQL(QStringLiteral(
-        "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.dsBairro, E.dsCidade, "
-        "E.nmLogradouro, E.dsCep, E.dsUf, M.NrICMS, M.nrISS, E.nrNumero, E.cdMunicipio, "
+        "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.cdPessoa as endereco, "
+        "E.dsBairro, E.dsCidade, E.nmLogradouro, E.dsCep, E.dsUf, E.nrNumero, E.cdMunicipio, "
         "(Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa Order By ") +
         TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) + QStringLiteral(" {LIMIT 1}) as nmTelefone, "
         "PF.dsCPF, PJ.CGC, PF.dsInscricaoEstadual as IEF, PJ.dsInscricaoEstadual as IEJ, PJ.nmRazao, "
         "C.cdPessoa as cliente, C.dsInscricaoMunicipal, C.dsAtacado, C.dsIsento, C.cdPessoa_1, TC.nmTipo "
         "From Pessoa P "
         "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
-        "Inner Join Estado M {NOLOCK} on M.dsUF = E.dsUF "
         "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
         "Left Join Cliente C {NOLOCK} on C.cdPessoa = P.cdPessoa "
@@ -49,7 +50,8 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     p.cidade = texto(q, "dsCidade").trimmed();
     p.logradouro = texto(q, "nmLogradouro").trimmed();
     p.cep = texto(q, "dsCep").trimmed();
-    p.uf = texto(q, "dsUf").trimmed().toUpper();
+    p.temEndereco = !q.campo(QStringLiteral("endereco")).isNull();
+    p.uf = codigoParaComparar(texto(q, "dsUf").trimmed());
     p.numero = texto(q, "nrNumero").trimmed();
     p.municipio = texto(q, "cdMunicipio").trimmed();
     p.telefone = texto(q, "nmTelefone").trimmed();
@@ -65,7 +67,23 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
             p.codigoVendedor = q.campo(QStringLiteral("cdPessoa_1")).asInteger();
         p.tipoCliente = texto(q, "nmTipo").trimmed().left(40);
     }
+    q.close();
+    if (!p.uf.isEmpty()) {
+        q.setSQL(QStringLiteral("Select COUNT(*) as n From Estado {NOLOCK} Where UPPER(RTRIM(dsUF)) = :uf"));
+        q.param(QStringLiteral("uf"), p.uf);
+        q.open();
+        p.ufCadastrada = !q.eof() && q.campo(QStringLiteral("n")).asInteger() > 0;
+    }
     return p;
+}
+
+QString motivoDaUFDaPessoa(const PessoaNFe& p) {
+    const QString corrija = QStringLiteral("; corrija o cadastro da pessoa.");
+    if (!p.temEndereco) return QStringLiteral("o destinatário não tem endereço cadastrado") + corrija;
+    if (p.uf.isEmpty()) return QStringLiteral("o endereço principal do destinatário não tem UF") + corrija;
+    if (!p.ufCadastrada)
+        return QStringLiteral("a UF %1 do endereço principal do destinatário não está cadastrada").arg(p.uf) + corrija;
+    return {};
 }
 
 QString papelDaPessoa(db::Conexao& conexao, int codigo) {

@@ -866,13 +866,26 @@ bool TFrmDestinatario::atribuiCamposEdits(const PessoaNFe& pessoa, int& codigoVe
         edtRazaoSocial->setText(pessoa.razao.toUpper());
         for (QLineEdit* e : {EdtFantasia, edtRazaoSocial, EdtBairro, Edtcidade, MskCep, EdtTelefone, EdtIERG, EdtCnpjCpf})
             e->setReadOnly(true);
-        if (p.chkImportacao && p.chkImportacao->isChecked()) {
+        const bool importacao = p.chkImportacao && p.chkImportacao->isChecked();
+        if (importacao) {
             Edtcidade->setText(QStringLiteral("EXTERIOR"));
             edtCdMunicipio->setText(QStringLiteral("9999999"));
             MskCep->clear();
             CbxEstado->setText(QStringLiteral("EX"));
         }
         marcarObrigatorio(edtRazaoSocial, retornarSomenteNumeros(EdtCnpjCpf->text()).size() >= 12);
+        // The NF-e carries the state shown here with the main address's
+        // municipality: a main address without a known state is told when
+        // confirming, and no recipient is built (an NFC-e carries the
+        // issuer's state, an import the foreign one).
+        if (!p.isNFC && !importacao) {
+            const QString motivo = motivoDaUFDaPessoa(pessoa);
+            if (!motivo.isEmpty()) {
+                leituraCompleta = false;
+                motivoLeitura = motivo;
+                return false;
+            }
+        }
         return true;
     } catch (const std::exception& e) {
         leituraCompleta = false;

@@ -400,4 +400,81 @@ TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {
     EXPECT_TRUE(tela->EdtOutrasDesp->isEnabled());
 }
 
+// The main address's state as another program may write it: in lower case,
+// blank, NULL or a code the table of states does not have; a second row in
+// a known state (MACEIO, AL). The form and the note's recipient read one
+// row, the main one: a lower-case state is the state; a state the note
+// cannot carry is told when confirming (the reason of the reading), and no
+// recipient is built from another row's state. A person without a row in a
+// known state, or with no address, is no longer told «não foi encontrado no
+// cadastro». On an NFC-e the issuer's state goes on the note, so the
+// person's state stops nothing.
+TEST_P(DestinatarioNFeEmBanco, UFDoEnderecoPrincipalEscritaPorOutroPrograma) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dsIndIEDest) values "
+                            "(24, 'LOJA DAS FLORES LTDA', 'J', 'C', 'S', 1)"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(24, '11222333000181', 'LOJA DAS FLORES LTDA', '')"));
+    executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (24, 'N')"));
+    struct Caso {
+        const char* nome;
+        const char* uf;        // the main row's state as written; nullptr: no address row
+        bool outraLinha;       // a second row in AL
+        bool nfce;
+        bool carregado;        // a recipient built
+        const char* ufNaNota;  // the state on the form and the recipient, when built
+        const char* motivo;    // the reason told when confirming, when not
+    };
+    const std::vector<Caso> casos{
+        {"minúsculas", "'sp'", true, false, true, "SP", ""},
+        {"minúsculas, linha única", "'sp'", false, false, true, "SP", ""},
+        {"em branco", "''", true, false, false, "",
+         "o endereço principal do destinatário não tem UF; corrija o cadastro da pessoa."},
+        {"nula", "NULL", true, false, false, "",
+         "o endereço principal do destinatário não tem UF; corrija o cadastro da pessoa."},
+        {"fora da tabela", "'XX'", true, false, false, "",
+         "a UF XX do endereço principal do destinatário não está cadastrada; corrija o cadastro da pessoa."},
+        {"fora da tabela, linha única", "'XX'", false, false, false, "",
+         "a UF XX do endereço principal do destinatário não está cadastrada; corrija o cadastro da pessoa."},
+        {"sem endereço", nullptr, false, false, false, "",
+         "o destinatário não tem endereço cadastrado; corrija o cadastro da pessoa."},
+        {"fora da tabela numa NFC-e", "'XX'", false, true, true, "SP", ""},
+    };
+    const auto juntos = [](std::initializer_list<QString> partes) { return QStringList(partes).join(QLatin1Char('|')); };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 24"));
+        if (c.uf)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                    "cdMunicipio, dsUF, dsCEP) values (24, 'ALAMEDA SANTOS', '20', 'JARDINS', "
+                                    "'SAO PAULO', '3550308', %1, '01418000')")
+                         .arg(QLatin1String(c.uf)));
+        if (c.outraLinha)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                    "cdMunicipio, dsUF, dsCEP) values (24, 'RUA B', '5', 'PAJUCARA', 'MACEIO', "
+                                    "'2704302', 'AL', '57030000')"));
+        const std::size_t avisos = tela.roteiro.mostradas().size();
+        tela->isNFC = c.nfce;
+        const bool lido = carregar(24);
+        tela->isNFC = false;
+        EXPECT_EQ(lido, c.carregado);
+        EXPECT_EQ(static_cast<bool>(tela->dest), c.carregado);
+        // Told nothing while loading: the person is in the register.
+        EXPECT_EQ(tela.roteiro.mostradas().size(), avisos);
+        EXPECT_EQ(FrmDestinatario->motivoLeitura, QString::fromUtf8(c.motivo));
+        // Never another row's address.
+        if (c.uf) {
+            EXPECT_EQ(juntos({FrmDestinatario->EdtEndereco->text(), FrmDestinatario->Edtcidade->text(),
+                              FrmDestinatario->edtCdMunicipio->text()}),
+                      QStringLiteral("ALAMEDA SANTOS|SAO PAULO|3550308"));
+        }
+        if (!c.carregado || !tela->dest) continue;
+        if (!c.nfce) {
+            EXPECT_EQ(FrmDestinatario->CbxEstado->text(), QString::fromLatin1(c.ufNaNota));
+        }
+        const TDestinatario2G& d = *tela->dest;
+        EXPECT_EQ(juntos({d._xLgr, d._xMun, d._cMun, d._UF}),
+                  QStringLiteral("ALAMEDA SANTOS|SAO PAULO|3550308|") + QString::fromLatin1(c.ufNaNota));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);
