@@ -45,7 +45,10 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     p.email = texto(q, "dsEmail").trimmed();
     p.ser = texto(q, "Ser").trimmed().toUpper();
     p.existir = texto(q, "Existir").trimmed().toUpper();
-    p.ativo = texto(q, "dsAtivo").trimmed().toUpper();
+    // Active as every other reader of the flag takes it: 'S' in any case;
+    // NULL, blank and any other mark are not active.
+    p.ativo = mesmoCodigo(texto(q, "dsAtivo").trimmed(), QStringLiteral("S")) ? QStringLiteral("S")
+                                                                              : QStringLiteral("N");
     p.bairro = texto(q, "dsBairro").trimmed();
     p.cidade = texto(q, "dsCidade").trimmed();
     p.logradouro = texto(q, "nmLogradouro").trimmed();

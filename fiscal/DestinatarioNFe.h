@@ -24,7 +24,7 @@ struct PessoaNFe {
     QString email;
     QString ser;
     QString existir;
-    QString ativo;
+    QString ativo;       // "S" or "N" (NULL, blank and any other mark: "N")
     // The main address (of several rows, the one the sale's recipient takes);
     // its state in capitals, ufCadastrada when the table of states has it.
     bool temEndereco = false;

@@ -477,4 +477,30 @@ TEST_P(DestinatarioNFeEmBanco, UFDoEnderecoPrincipalEscritaPorOutroPrograma) {
     }
 }
 
+// The supplier's active flag as another program may write it: active only
+// when it holds 'S' in any case, as every other reader of the flag (the
+// recipient form's own person search, the carrier list) takes it; NULL and
+// blank are not active. Another nature takes the person whatever the flag.
+TEST_P(DestinatarioNFeEmBanco, FornecedorComMarcaDeAtivoDeOutroPrograma) {
+    struct Caso {
+        const char* marca;
+        bool aceito;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"'S'", true}, {"'s'", true}, {"'N'", false}, {"'n'", false}, {"NULL", false}, {"''", false}}) {
+        SCOPED_TRACE(c.marca);
+        executar(QStringLiteral("update Pessoa set dsAtivo = %1 where cdPessoa = 7").arg(QLatin1String(c.marca)));
+        const std::size_t avisos = tela.roteiro.mostradas().size();
+        EXPECT_EQ(carregar(7, 2), c.aceito);
+        EXPECT_EQ(static_cast<bool>(tela->dest), c.aceito);
+        if (!c.aceito) {
+            ASSERT_EQ(tela.roteiro.mostradas().size(), avisos + 1);
+            EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Este fonecedor não está ativo"));
+        } else {
+            EXPECT_EQ(tela.roteiro.mostradas().size(), avisos);
+        }
+        EXPECT_TRUE(carregar(7, 3));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);
