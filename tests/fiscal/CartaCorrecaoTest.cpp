@@ -438,6 +438,36 @@ TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     EXPECT_EQ(doc.textos(QStringLiteral("QrlbEndereco")), QStringList{QString()});
 }
 
+// The letter's page names the note's series as its key holds it, and the
+// issuer's telephone as the DANFE prints it (by its count of digits).
+TEST_P(CartaCorrecao, SerieDaChaveETelefoneDoEmitenteNaPagina) {
+    struct Caso {
+        const char* nome;
+        QString chave;
+        const char* fone;
+        const char* serie;
+        const char* telefone;
+    };
+    const std::vector<Caso> casos{
+        {"série 1, fixo", CHAVE, "(82) 3333-1111", "Série: 1", "Tel (82)3333-1111"},
+        {"série 2, celular", QStringLiteral("35261212345678000195550020000003211000003210"), "82988887777",
+         "Série: 2", "Tel (82)98888-7777"},
+        {"série 890, só o número", QStringLiteral("35261212345678000195558900000003211000003210"), "3333-1111",
+         "Série: 890", "Tel 3333-1111"},
+        {"sem chave, sem telefone", QString(), "", "Série:", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDadosRelCCe d;
+        d.chave = c.chave;
+        d.numeroNota = QStringLiteral("000321");
+        d.fone = QString::fromLatin1(c.fone);
+        const rel::Documento doc = montarRelCCe(d);
+        EXPECT_EQ(doc.textos(QStringLiteral("lblSerie")), QStringList{QString::fromUtf8(c.serie)});
+        EXPECT_EQ(doc.textos(QStringLiteral("QrlbTelefone")), QStringList{QString::fromLatin1(c.telefone)});
+    }
+}
+
 // The letter's row records normal emission (tpEmissao 1) whatever the
 // environment setting, the document on screen and the NFC-e off-line switch.
 TEST_P(CartaCorrecao, LinhaDaCartaLevaEmissaoNormal) {
