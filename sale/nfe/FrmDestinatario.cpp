@@ -11,6 +11,7 @@
 #include "sale/nfe/FrmListaPedidos.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -1135,8 +1136,13 @@ void TFrmDestinatario::btnListarPedidosClick() {
         if (p.agruparPedidos) cancelarDadosAnteriores();
         lista->LblCliente->setText(EdtCdDestinatario->text().trimmed() + QStringLiteral(" - ") + EdtFantasia->text());
         lista->codigoCliente = EdtCdDestinatario->text().trimmed();
-        lista->DtInicial->setDate(QDate::currentDate().addDays(-60));
-        lista->Dt_Final->setDate(QDate::currentDate());
+        // Up to the server's day, the one the orders are stored under (the
+        // computer's clock may be a day behind); the computer's when it
+        // cannot be read.
+        QDate hoje = db::lerDataDoServidor(DModulo->Conexao);
+        if (!hoje.isValid()) hoje = QDate::currentDate();
+        lista->DtInicial->setDate(hoje.addDays(-60));
+        lista->Dt_Final->setDate(hoje);
         if (p.listaDePedidos)
             for (const TPedido* pedido : *p.listaDePedidos) lista->ListBox1->addItem(pedido->_numero);
         lista->AtualizaLancto();

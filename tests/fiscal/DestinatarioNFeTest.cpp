@@ -10,6 +10,8 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/nfe/FrmDestinatario.h"
+#include "sale/nfe/FrmListaPedidos.h"
+#include "tests/sale/CenarioTela.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -310,6 +312,37 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {
     EXPECT_EQ(numeros(vespera, vespera), QStringList{"401"});
     EXPECT_EQ(numeros(transicao, transicao), QStringList{"402"});
     EXPECT_EQ(numeros(vespera, transicao), (QStringList{"401", "402"}));
+}
+
+// The computer's clock a day behind the server's (PostgreSQL's session 24
+// hours ahead of the computer's zone): an order finished now is stored on
+// the server's day, and the customer's order list of the NF-e opens up to
+// that day and lists it. (On SQLite the server's clock is the computer's.)
+TEST_P(DestinatarioNFeEmBanco, ListaDePedidosAbreNoDiaDoServidor) {
+    const FusoDoComputador fuso("UTC+12");
+    if (modulo().conexao().motor() == db::Motor::PostgreSQL) executar(QStringLiteral("SET TIME ZONE 12"));
+    const QDate servidor = db::lerDataDoServidor(modulo().conexao());
+    ASSERT_TRUE(servidor.isValid());
+    if (modulo().conexao().motor() == db::Motor::PostgreSQL) {
+        ASSERT_GT(servidor, QDate::currentDate()) << "a day apart";
+    }
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) values "
+                            "('501', 'F', 3, {GETDATE}, 10)"));
+    ASSERT_TRUE(carregar(3));
+    FrmDestinatario->definirIndiceTipo(1);
+    QStringList listados;
+    QDate inicio, fim;
+    Vigia lista = Vigia::quandoAbrir<TFrmListaPedidos>([&](TFrmListaPedidos& l) {
+        for (const PedidoCliente& p : l.pedidos()) listados << p.numero;
+        inicio = l.DtInicial->date();
+        fim = l.Dt_Final->date();
+        l.BtnMdSairClick();
+    });
+    FrmDestinatario->btnListarPedidosClick();
+    EXPECT_TRUE(lista.rodou());
+    EXPECT_EQ(fim, servidor);
+    EXPECT_EQ(inicio, servidor.addDays(-60));
+    EXPECT_EQ(listados, QStringList{"501"});
 }
 
 // The order list's Total of an item is the line's value as the sale keeps
