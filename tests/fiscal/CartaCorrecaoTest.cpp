@@ -427,6 +427,33 @@ TEST_P(CartaCorrecao, MesmoNumeroDeDoisDestinatariosPerguntaQualNota) {
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("NF-e não encontrada."));
 }
 
+// The event's time is the time the letter is sent, not the time the form
+// was opened (a form opened in the morning, a note issued at noon and
+// corrected in the afternoon: an event older than the note is refused by
+// the authoriser), for each letter sent from the same form; the printed
+// letter shows the event's time sent.
+TEST_P(CartaCorrecao, HoraDoEventoEADoEnvio) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    for (int numero : {1, 2}) {
+        SCOPED_TRACE(numero);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->cbNroCCe->setCurrentIndex(numero - 1);
+        // What the form showed since it opened, hours before.
+        f->edDHCCe->setText(QStringLiteral("14/12/2026 08:00:00"));
+        const QDateTime antes = QDateTime::currentDateTime().addMSecs(-1000);
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), numero);
+        const QDateTime enviado = envio->eventos.back().dataHora;
+        EXPECT_GE(enviado, antes);
+        EXPECT_LE(enviado, QDateTime::currentDateTime());
+        ASSERT_EQ(saida_->documentos.size(), numero);
+        EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlData")),
+                  QStringList{enviado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
+    }
+}
+
 TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     TDadosRelCCe d;
     d.homologacao = true;
