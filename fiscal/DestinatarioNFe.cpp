@@ -224,10 +224,12 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
         "Select distinct I.cdIteLcto, I.cdProduto as Codigo, P.nmProduto as Descricao, I.nrQtd as Quant, "
-        "I.vlUnitario as Valor From IteLcto I {NOLOCK} "
+        "I.vlUnitario as Valor, P.cdProduto as produtoCadastrado From IteLcto I {NOLOCK} "
         "Inner Join Lancto L {NOLOCK} on L.dsLancamento = I.dsLancamento and L.cdPessoa = I.cdPessoa "
         "and L.dsStatus = I.dsStatus "
-        "Inner Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
+        // From the left: an item whose product another program deleted is
+        // shown, as the note's import lists it (and refuses it by name).
+        "Left Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
         "Where L.dsLancamento = :LANCAMENTO and L.dsStatus = 'F' and L.cdPessoa = :CLIENTE "
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" Order by I.cdIteLcto"));
@@ -238,7 +240,8 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
     for (; !q.eof(); q.next()) {
         ItemPedidoCliente i;
         i.codigo = texto(q, "Codigo").trimmed();
-        i.descricao = texto(q, "Descricao").trimmed();
+        i.descricao = q.campo(QStringLiteral("produtoCadastrado")).isNull() ? QStringLiteral("(produto não cadastrado)")
+                                                                           : texto(q, "Descricao").trimmed();
         i.quantidade = q.campo(QStringLiteral("Quant")).asFloat();
         i.valor = q.campo(QStringLiteral("Valor")).asCurrency();
         // The line's value as the sale keeps it: one rounding, to the cent.

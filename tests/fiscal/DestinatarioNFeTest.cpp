@@ -345,6 +345,23 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosAbreNoDiaDoServidor) {
     EXPECT_EQ(listados, QStringList{"501"});
 }
 
+// An order's item whose product row another program deleted: the order
+// list shows the item (the note's import lists it too and refuses it by
+// name), not an order with fewer items than it has.
+TEST_P(DestinatarioNFeEmBanco, ItemDoPedidoSemProdutoCadastradoAparece) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) values "
+                            "('601', 'F', 3, :d, 25)"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(10, 0))}});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario) values ('601', 3, 'F', 1, 2, 1, 10), ('601', 3, 'F', 2, 99999, 3, 5)"));
+    QStringList obtidos;
+    for (const ItemPedidoCliente& i : itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("601")))
+        obtidos << QStringList{i.codigo, i.descricao, decimal::formatarMoeda(i.total)}.join(QLatin1Char('|'));
+    ASSERT_EQ(obtidos.size(), 2);
+    EXPECT_TRUE(obtidos[0].startsWith(QStringLiteral("2|"))) << obtidos[0].toStdString();
+    EXPECT_EQ(obtidos[1], QStringLiteral("99999|(produto não cadastrado)|15,00"));
+}
+
 // The order list's Total of an item is the line's value as the sale keeps
 // it: quantity times price rounded once to the cent, halves away from zero
 // (0,333 x 3,018 = 1,004994 is 1,00, not 1,0050 and then 1,01).
