@@ -371,6 +371,10 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     QDir().mkpath(pastaEventos());
     btEnviaCCe->setEnabled(false);
     if (c_.autorizadorNFCe && c_.autorizadorNFCe->isEmpty()) *c_.autorizadorNFCe = QStringLiteral("SVRS");
+    // The event's time is the sending's, not the form's opening (an event
+    // older than the note it corrects is refused); a letter registered and
+    // not stored keeps the time it was sent with.
+    if (!naoGravada_) edDHCCe->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     TEventoCCe ev;
     ev.chave = edChaveNFe->text().trimmed();
     ev.dataHora = QDateTime::fromString(edDHCCe->text(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));

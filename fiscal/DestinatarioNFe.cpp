@@ -1,5 +1,6 @@
 #include "fiscal/DestinatarioNFe.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
 #include "core/PartesLancamento.h"
@@ -18,17 +19,17 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
     // Of several address and telephone rows (another program may write
     // them), the main ones: those the sale's recipient and the printed
-    // copies take.
+    // copies take, whatever their state holds (the state is checked apart,
+    // so no other row stands in for the main one).
     q.setSQL(QStringLiteral(
-        "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.dsBairro, E.dsCidade, "
-        "E.nmLogradouro, E.dsCep, E.dsUf, M.NrICMS, M.nrISS, E.nrNumero, E.cdMunicipio, "
+        "Select P.nmPessoa, P.cdPessoa, P.dsEmail, P.Ser, P.Existir, P.dsAtivo, E.cdPessoa as endereco, "
+        "E.dsBairro, E.dsCidade, E.nmLogradouro, E.dsCep, E.dsUf, E.nrNumero, E.cdMunicipio, "
         "(Select {TOP 1} T.nmTelefone From Telefone T {NOLOCK} Where T.cdPessoa = P.cdPessoa Order By ") +
         TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")) + QStringLiteral(" {LIMIT 1}) as nmTelefone, "
         "PF.dsCPF, PJ.CGC, PF.dsInscricaoEstadual as IEF, PJ.dsInscricaoEstadual as IEJ, PJ.nmRazao, "
         "C.cdPessoa as cliente, C.dsInscricaoMunicipal, C.dsAtacado, C.dsIsento, C.cdPessoa_1, TC.nmTipo "
         "From Pessoa P "
         "Left Join Endereco E {NOLOCK} on E.cdPessoa = P.cdPessoa "
-        "Inner Join Estado M {NOLOCK} on M.dsUF = E.dsUF "
         "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
         "Left Join Cliente C {NOLOCK} on C.cdPessoa = P.cdPessoa "
@@ -44,12 +45,16 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     p.email = texto(q, "dsEmail").trimmed();
     p.ser = texto(q, "Ser").trimmed().toUpper();
     p.existir = texto(q, "Existir").trimmed().toUpper();
-    p.ativo = texto(q, "dsAtivo").trimmed().toUpper();
+    // Active as every other reader of the flag takes it: 'S' in any case;
+    // NULL, blank and any other mark are not active.
+    p.ativo = mesmoCodigo(texto(q, "dsAtivo").trimmed(), QStringLiteral("S")) ? QStringLiteral("S")
+                                                                              : QStringLiteral("N");
     p.bairro = texto(q, "dsBairro").trimmed();
     p.cidade = texto(q, "dsCidade").trimmed();
     p.logradouro = texto(q, "nmLogradouro").trimmed();
     p.cep = texto(q, "dsCep").trimmed();
-    p.uf = texto(q, "dsUf").trimmed().toUpper();
+    p.temEndereco = !q.campo(QStringLiteral("endereco")).isNull();
+    p.uf = codigoParaComparar(texto(q, "dsUf").trimmed());
     p.numero = texto(q, "nrNumero").trimmed();
     p.municipio = texto(q, "cdMunicipio").trimmed();
     p.telefone = texto(q, "nmTelefone").trimmed();
@@ -65,7 +70,23 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
             p.codigoVendedor = q.campo(QStringLiteral("cdPessoa_1")).asInteger();
         p.tipoCliente = texto(q, "nmTipo").trimmed().left(40);
     }
+    q.close();
+    if (!p.uf.isEmpty()) {
+        q.setSQL(QStringLiteral("Select COUNT(*) as n From Estado {NOLOCK} Where UPPER(RTRIM(dsUF)) = :uf"));
+        q.param(QStringLiteral("uf"), p.uf);
+        q.open();
+        p.ufCadastrada = !q.eof() && q.campo(QStringLiteral("n")).asInteger() > 0;
+    }
     return p;
+}
+
+QString motivoDaUFDaPessoa(const PessoaNFe& p) {
+    const QString corrija = QStringLiteral("; corrija o cadastro da pessoa.");
+    if (!p.temEndereco) return QStringLiteral("o destinatário não tem endereço cadastrado") + corrija;
+    if (p.uf.isEmpty()) return QStringLiteral("o endereço principal do destinatário não tem UF") + corrija;
+    if (!p.ufCadastrada)
+        return QStringLiteral("a UF %1 do endereço principal do destinatário não está cadastrada").arg(p.uf) + corrija;
+    return {};
 }
 
 QString papelDaPessoa(db::Conexao& conexao, int codigo) {
@@ -203,10 +224,12 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
         "Select distinct I.cdIteLcto, I.cdProduto as Codigo, P.nmProduto as Descricao, I.nrQtd as Quant, "
-        "I.vlUnitario as Valor From IteLcto I {NOLOCK} "
+        "I.vlUnitario as Valor, P.cdProduto as produtoCadastrado From IteLcto I {NOLOCK} "
         "Inner Join Lancto L {NOLOCK} on L.dsLancamento = I.dsLancamento and L.cdPessoa = I.cdPessoa "
         "and L.dsStatus = I.dsStatus "
-        "Inner Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
+        // From the left: an item whose product another program deleted is
+        // shown, as the note's import lists it (and refuses it by name).
+        "Left Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
         "Where L.dsLancamento = :LANCAMENTO and L.dsStatus = 'F' and L.cdPessoa = :CLIENTE "
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" Order by I.cdIteLcto"));
@@ -217,7 +240,8 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
     for (; !q.eof(); q.next()) {
         ItemPedidoCliente i;
         i.codigo = texto(q, "Codigo").trimmed();
-        i.descricao = texto(q, "Descricao").trimmed();
+        i.descricao = q.campo(QStringLiteral("produtoCadastrado")).isNull() ? QStringLiteral("(produto não cadastrado)")
+                                                                           : texto(q, "Descricao").trimmed();
         i.quantidade = q.campo(QStringLiteral("Quant")).asFloat();
         i.valor = q.campo(QStringLiteral("Valor")).asCurrency();
         // The line's value as the sale keeps it: one rounding, to the cent.

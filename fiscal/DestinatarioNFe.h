@@ -24,7 +24,11 @@ struct PessoaNFe {
     QString email;
     QString ser;
     QString existir;
-    QString ativo;
+    QString ativo;       // "S" or "N" (NULL, blank and any other mark: "N")
+    // The main address (of several rows, the one the sale's recipient takes);
+    // its state in capitals, ufCadastrada when the table of states has it.
+    bool temEndereco = false;
+    bool ufCadastrada = false;
     QString bairro, cidade, logradouro, cep, uf, numero, municipio, telefone;
     QString cnpj;        // CPF of an individual, CNPJ of a company
     QString ie;
@@ -36,8 +40,11 @@ struct PessoaNFe {
     std::optional<int> codigoVendedor;
     QString tipoCliente;
 };
-// The person with its address in a known state; none without a row.
+// The person with its main address; none without a Pessoa row.
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo);
+// Why the person's main address cannot be an NF-e recipient's (no address,
+// no state, a state the table of states has not); empty when it can.
+QString motivoDaUFDaPessoa(const PessoaNFe& pessoa);
 // Pessoa.ser, empty without a row.
 QString papelDaPessoa(db::Conexao& conexao, int codigo);
 // Cliente.cdPessoa_1 of the customer, 0 when empty or not a number.

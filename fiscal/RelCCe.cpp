@@ -4,13 +4,23 @@
 
 namespace {
 
+// "Tel " and the number masked by its count of digits, as the DANFE prints
+// the issuer's: 8, 10 (with the area code) or 11 (a mobile's); nothing for
+// another count.
 QString telefone(const QString& fone) {
-    const QString digitos = retornarSomenteNumeros(fone);
-    if (digitos.isEmpty()) return QStringLiteral("Tel ");
-    // "(00)0000-0000" over the number's digits, right-aligned.
-    QString n = QString::number(digitos.toLongLong()).rightJustified(10, QLatin1Char('0'));
-    if (n.size() > 10) return QStringLiteral("Tel (%1)%2-%3").arg(n.left(n.size() - 8), n.mid(n.size() - 8, 4), n.right(4));
-    return QStringLiteral("Tel (%1)%2-%3").arg(n.left(2), n.mid(2, 4), n.right(4));
+    const QString n = retornarSomenteNumeros(fone);
+    QString mascarado;
+    if (n.size() == 8) mascarado = n.left(4) + QLatin1Char('-') + n.mid(4);
+    if (n.size() == 10 || n.size() == 11)
+        mascarado = QStringLiteral("(%1)%2-%3").arg(n.left(2), n.mid(2, n.size() - 6), n.right(4));
+    return mascarado.isEmpty() ? QString() : QStringLiteral("Tel ") + mascarado;
+}
+
+// The note's series, from its access key (three digits after the model).
+QString serieDaChave(const QString& chave) {
+    const QString n = retornarSomenteNumeros(chave);
+    if (n.size() != 44) return {};
+    return QString::number(n.mid(22, 3).toInt());
 }
 
 } // namespace
@@ -56,7 +66,7 @@ rel::Documento montarRelCCe(const TDadosRelCCe& d) {
     rot("lblCarta", {470, 32, 240, 16}, QStringLiteral("CARTA DE CORREÇÃO"), 10, true);
     rot("lblEletronica", {470, 50, 240, 16}, QStringLiteral("ELETRÔNICA"), 10, true);
     rot("QRLNFE2", {470, 72, 240, 16}, QStringLiteral("N° ") + d.numeroNota, 10, true);
-    rot("lblSerie", {470, 92, 120, 14}, QStringLiteral("Série: 1"));
+    rot("lblSerie", {470, 92, 120, 14}, QString(QStringLiteral("Série: ") + serieDaChave(d.chave)).trimmed());
     rot("lblFolha", {600, 92, 110, 14}, QStringLiteral("Folha 1 de 1"));
     b.moldura(QStringLiteral("molduraChave"), {0, 136, 718, 110});
     rot("lblFisco", {6, 140, 200, 14}, QStringLiteral("Controle do Fisco"));

@@ -11,6 +11,7 @@
 #include "sale/nfe/FrmListaPedidos.h"
 #include "sale/nfe/FrmReferenciamento.h"
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -866,13 +867,26 @@ bool TFrmDestinatario::atribuiCamposEdits(const PessoaNFe& pessoa, int& codigoVe
         edtRazaoSocial->setText(pessoa.razao.toUpper());
         for (QLineEdit* e : {EdtFantasia, edtRazaoSocial, EdtBairro, Edtcidade, MskCep, EdtTelefone, EdtIERG, EdtCnpjCpf})
             e->setReadOnly(true);
-        if (p.chkImportacao && p.chkImportacao->isChecked()) {
+        const bool importacao = p.chkImportacao && p.chkImportacao->isChecked();
+        if (importacao) {
             Edtcidade->setText(QStringLiteral("EXTERIOR"));
             edtCdMunicipio->setText(QStringLiteral("9999999"));
             MskCep->clear();
             CbxEstado->setText(QStringLiteral("EX"));
         }
         marcarObrigatorio(edtRazaoSocial, retornarSomenteNumeros(EdtCnpjCpf->text()).size() >= 12);
+        // The NF-e carries the state shown here with the main address's
+        // municipality: a main address without a known state is told when
+        // confirming, and no recipient is built (an NFC-e carries the
+        // issuer's state, an import the foreign one).
+        if (!p.isNFC && !importacao) {
+            const QString motivo = motivoDaUFDaPessoa(pessoa);
+            if (!motivo.isEmpty()) {
+                leituraCompleta = false;
+                motivoLeitura = motivo;
+                return false;
+            }
+        }
         return true;
     } catch (const std::exception& e) {
         leituraCompleta = false;
@@ -1122,8 +1136,13 @@ void TFrmDestinatario::btnListarPedidosClick() {
         if (p.agruparPedidos) cancelarDadosAnteriores();
         lista->LblCliente->setText(EdtCdDestinatario->text().trimmed() + QStringLiteral(" - ") + EdtFantasia->text());
         lista->codigoCliente = EdtCdDestinatario->text().trimmed();
-        lista->DtInicial->setDate(QDate::currentDate().addDays(-60));
-        lista->Dt_Final->setDate(QDate::currentDate());
+        // Up to the server's day, the one the orders are stored under (the
+        // computer's clock may be a day behind); the computer's when it
+        // cannot be read.
+        QDate hoje = db::lerDataDoServidor(DModulo->Conexao);
+        if (!hoje.isValid()) hoje = QDate::currentDate();
+        lista->DtInicial->setDate(hoje.addDays(-60));
+        lista->Dt_Final->setDate(hoje);
         if (p.listaDePedidos)
             for (const TPedido* pedido : *p.listaDePedidos) lista->ListBox1->addItem(pedido->_numero);
         lista->AtualizaLancto();

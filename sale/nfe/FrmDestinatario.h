@@ -74,7 +74,8 @@ public:
     // Loads the person of the code field (leaving it, the search, restores).
     void eventoExitCodigoDestinatario();
     // Fills the form from the person; false when a field could not be read
-    // (the reason in motivoLeitura). The seller may become the customer's.
+    // or, on an NF-e, the main address has no known state (the reason in
+    // motivoLeitura). The seller may become the customer's.
     bool atribuiCamposEdits(const PessoaNFe& pessoa, int& codigoVendedor);
     void atribuirVendedorNaCombo(int codigoVendedor);
     int retornarVendedor(const QString& codigoCliente);

@@ -427,6 +427,33 @@ TEST_P(CartaCorrecao, MesmoNumeroDeDoisDestinatariosPerguntaQualNota) {
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("NF-e não encontrada."));
 }
 
+// The event's time is the time the letter is sent, not the time the form
+// was opened (a form opened in the morning, a note issued at noon and
+// corrected in the afternoon: an event older than the note is refused by
+// the authoriser), for each letter sent from the same form; the printed
+// letter shows the event's time sent.
+TEST_P(CartaCorrecao, HoraDoEventoEADoEnvio) {
+    ui::RoteiroAtivo roteiro;
+    EnvioCCeFalso* envio = nullptr;
+    auto f = form(135, &envio);
+    for (int numero : {1, 2}) {
+        SCOPED_TRACE(numero);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->cbNroCCe->setCurrentIndex(numero - 1);
+        // What the form showed since it opened, hours before.
+        f->edDHCCe->setText(QStringLiteral("14/12/2026 08:00:00"));
+        const QDateTime antes = QDateTime::currentDateTime().addMSecs(-1000);
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), numero);
+        const QDateTime enviado = envio->eventos.back().dataHora;
+        EXPECT_GE(enviado, antes);
+        EXPECT_LE(enviado, QDateTime::currentDateTime());
+        ASSERT_EQ(saida_->documentos.size(), numero);
+        EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlData")),
+                  QStringList{enviado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
+    }
+}
+
 TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     TDadosRelCCe d;
     d.homologacao = true;
@@ -436,6 +463,36 @@ TEST_P(CartaCorrecao, HomologacaoNoCabecalho) {
     EXPECT_EQ(doc.textos(QStringLiteral("QrlbEMpresa")),
               QStringList{QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")});
     EXPECT_EQ(doc.textos(QStringLiteral("QrlbEndereco")), QStringList{QString()});
+}
+
+// The letter's page names the note's series as its key holds it, and the
+// issuer's telephone as the DANFE prints it (by its count of digits).
+TEST_P(CartaCorrecao, SerieDaChaveETelefoneDoEmitenteNaPagina) {
+    struct Caso {
+        const char* nome;
+        QString chave;
+        const char* fone;
+        const char* serie;
+        const char* telefone;
+    };
+    const std::vector<Caso> casos{
+        {"série 1, fixo", CHAVE, "(82) 3333-1111", "Série: 1", "Tel (82)3333-1111"},
+        {"série 2, celular", QStringLiteral("35261212345678000195550020000003211000003210"), "82988887777",
+         "Série: 2", "Tel (82)98888-7777"},
+        {"série 890, só o número", QStringLiteral("35261212345678000195558900000003211000003210"), "3333-1111",
+         "Série: 890", "Tel 3333-1111"},
+        {"sem chave, sem telefone", QString(), "", "Série:", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TDadosRelCCe d;
+        d.chave = c.chave;
+        d.numeroNota = QStringLiteral("000321");
+        d.fone = QString::fromLatin1(c.fone);
+        const rel::Documento doc = montarRelCCe(d);
+        EXPECT_EQ(doc.textos(QStringLiteral("lblSerie")), QStringList{QString::fromUtf8(c.serie)});
+        EXPECT_EQ(doc.textos(QStringLiteral("QrlbTelefone")), QStringList{QString::fromLatin1(c.telefone)});
+    }
 }
 
 // The letter's row records normal emission (tpEmissao 1) whatever the

@@ -10,6 +10,8 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "sale/nfe/FrmDestinatario.h"
+#include "sale/nfe/FrmListaPedidos.h"
+#include "tests/sale/CenarioTela.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -312,6 +314,54 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosNumDiaSemMeiaNoite) {
     EXPECT_EQ(numeros(vespera, transicao), (QStringList{"401", "402"}));
 }
 
+// The computer's clock a day behind the server's (PostgreSQL's session 24
+// hours ahead of the computer's zone): an order finished now is stored on
+// the server's day, and the customer's order list of the NF-e opens up to
+// that day and lists it. (On SQLite the server's clock is the computer's.)
+TEST_P(DestinatarioNFeEmBanco, ListaDePedidosAbreNoDiaDoServidor) {
+    const FusoDoComputador fuso("UTC+12");
+    if (modulo().conexao().motor() == db::Motor::PostgreSQL) executar(QStringLiteral("SET TIME ZONE 12"));
+    const QDate servidor = db::lerDataDoServidor(modulo().conexao());
+    ASSERT_TRUE(servidor.isValid());
+    if (modulo().conexao().motor() == db::Motor::PostgreSQL) {
+        ASSERT_GT(servidor, QDate::currentDate()) << "a day apart";
+    }
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) values "
+                            "('501', 'F', 3, {GETDATE}, 10)"));
+    ASSERT_TRUE(carregar(3));
+    FrmDestinatario->definirIndiceTipo(1);
+    QStringList listados;
+    QDate inicio, fim;
+    Vigia lista = Vigia::quandoAbrir<TFrmListaPedidos>([&](TFrmListaPedidos& l) {
+        for (const PedidoCliente& p : l.pedidos()) listados << p.numero;
+        inicio = l.DtInicial->date();
+        fim = l.Dt_Final->date();
+        l.BtnMdSairClick();
+    });
+    FrmDestinatario->btnListarPedidosClick();
+    EXPECT_TRUE(lista.rodou());
+    EXPECT_EQ(fim, servidor);
+    EXPECT_EQ(inicio, servidor.addDays(-60));
+    EXPECT_EQ(listados, QStringList{"501"});
+}
+
+// An order's item whose product row another program deleted: the order
+// list shows the item (the note's import lists it too and refuses it by
+// name), not an order with fewer items than it has.
+TEST_P(DestinatarioNFeEmBanco, ItemDoPedidoSemProdutoCadastradoAparece) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) values "
+                            "('601', 'F', 3, :d, 25)"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(10, 0))}});
+    executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "vlUnitario) values ('601', 3, 'F', 1, 2, 1, 10), ('601', 3, 'F', 2, 99999, 3, 5)"));
+    QStringList obtidos;
+    for (const ItemPedidoCliente& i : itensPedidoCliente(modulo().conexao(), 3, QStringLiteral("601")))
+        obtidos << QStringList{i.codigo, i.descricao, decimal::formatarMoeda(i.total)}.join(QLatin1Char('|'));
+    ASSERT_EQ(obtidos.size(), 2);
+    EXPECT_TRUE(obtidos[0].startsWith(QStringLiteral("2|"))) << obtidos[0].toStdString();
+    EXPECT_EQ(obtidos[1], QStringLiteral("99999|(produto não cadastrado)|15,00"));
+}
+
 // The order list's Total of an item is the line's value as the sale keeps
 // it: quantity times price rounded once to the cent, halves away from zero
 // (0,333 x 3,018 = 1,004994 is 1,00, not 1,0050 and then 1,01).
@@ -398,6 +448,109 @@ TEST_P(DestinatarioNFeEmBanco, RotinasDaAbaNFeQueOFormularioChama) {
     EXPECT_FALSE(tela->EdtValorIcms->isEnabled());
     EXPECT_TRUE(tela->edtvlSeguro->isEnabled());
     EXPECT_TRUE(tela->EdtOutrasDesp->isEnabled());
+}
+
+// The main address's state as another program may write it: in lower case,
+// blank, NULL or a code the table of states does not have; a second row in
+// a known state (MACEIO, AL). The form and the note's recipient read one
+// row, the main one: a lower-case state is the state; a state the note
+// cannot carry is told when confirming (the reason of the reading), and no
+// recipient is built from another row's state. A person without a row in a
+// known state, or with no address, is no longer told «não foi encontrado no
+// cadastro». On an NFC-e the issuer's state goes on the note, so the
+// person's state stops nothing.
+TEST_P(DestinatarioNFeEmBanco, UFDoEnderecoPrincipalEscritaPorOutroPrograma) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dsIndIEDest) values "
+                            "(24, 'LOJA DAS FLORES LTDA', 'J', 'C', 'S', 1)"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(24, '11222333000181', 'LOJA DAS FLORES LTDA', '')"));
+    executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (24, 'N')"));
+    struct Caso {
+        const char* nome;
+        const char* uf;        // the main row's state as written; nullptr: no address row
+        bool outraLinha;       // a second row in AL
+        bool nfce;
+        bool carregado;        // a recipient built
+        const char* ufNaNota;  // the state on the form and the recipient, when built
+        const char* motivo;    // the reason told when confirming, when not
+    };
+    const std::vector<Caso> casos{
+        {"minúsculas", "'sp'", true, false, true, "SP", ""},
+        {"minúsculas, linha única", "'sp'", false, false, true, "SP", ""},
+        {"em branco", "''", true, false, false, "",
+         "o endereço principal do destinatário não tem UF; corrija o cadastro da pessoa."},
+        {"nula", "NULL", true, false, false, "",
+         "o endereço principal do destinatário não tem UF; corrija o cadastro da pessoa."},
+        {"fora da tabela", "'XX'", true, false, false, "",
+         "a UF XX do endereço principal do destinatário não está cadastrada; corrija o cadastro da pessoa."},
+        {"fora da tabela, linha única", "'XX'", false, false, false, "",
+         "a UF XX do endereço principal do destinatário não está cadastrada; corrija o cadastro da pessoa."},
+        {"sem endereço", nullptr, false, false, false, "",
+         "o destinatário não tem endereço cadastrado; corrija o cadastro da pessoa."},
+        {"fora da tabela numa NFC-e", "'XX'", false, true, true, "SP", ""},
+    };
+    const auto juntos = [](std::initializer_list<QString> partes) { return QStringList(partes).join(QLatin1Char('|')); };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 24"));
+        if (c.uf)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                    "cdMunicipio, dsUF, dsCEP) values (24, 'ALAMEDA SANTOS', '20', 'JARDINS', "
+                                    "'SAO PAULO', '3550308', %1, '01418000')")
+                         .arg(QLatin1String(c.uf)));
+        if (c.outraLinha)
+            executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                    "cdMunicipio, dsUF, dsCEP) values (24, 'RUA B', '5', 'PAJUCARA', 'MACEIO', "
+                                    "'2704302', 'AL', '57030000')"));
+        const std::size_t avisos = tela.roteiro.mostradas().size();
+        tela->isNFC = c.nfce;
+        const bool lido = carregar(24);
+        tela->isNFC = false;
+        EXPECT_EQ(lido, c.carregado);
+        EXPECT_EQ(static_cast<bool>(tela->dest), c.carregado);
+        // Told nothing while loading: the person is in the register.
+        EXPECT_EQ(tela.roteiro.mostradas().size(), avisos);
+        EXPECT_EQ(FrmDestinatario->motivoLeitura, QString::fromUtf8(c.motivo));
+        // Never another row's address.
+        if (c.uf) {
+            EXPECT_EQ(juntos({FrmDestinatario->EdtEndereco->text(), FrmDestinatario->Edtcidade->text(),
+                              FrmDestinatario->edtCdMunicipio->text()}),
+                      QStringLiteral("ALAMEDA SANTOS|SAO PAULO|3550308"));
+        }
+        if (!c.carregado || !tela->dest) continue;
+        if (!c.nfce) {
+            EXPECT_EQ(FrmDestinatario->CbxEstado->text(), QString::fromLatin1(c.ufNaNota));
+        }
+        const TDestinatario2G& d = *tela->dest;
+        EXPECT_EQ(juntos({d._xLgr, d._xMun, d._cMun, d._UF}),
+                  QStringLiteral("ALAMEDA SANTOS|SAO PAULO|3550308|") + QString::fromLatin1(c.ufNaNota));
+    }
+}
+
+// The supplier's active flag as another program may write it: active only
+// when it holds 'S' in any case, as every other reader of the flag (the
+// recipient form's own person search, the carrier list) takes it; NULL and
+// blank are not active. Another nature takes the person whatever the flag.
+TEST_P(DestinatarioNFeEmBanco, FornecedorComMarcaDeAtivoDeOutroPrograma) {
+    struct Caso {
+        const char* marca;
+        bool aceito;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"'S'", true}, {"'s'", true}, {"'N'", false}, {"'n'", false}, {"NULL", false}, {"''", false}}) {
+        SCOPED_TRACE(c.marca);
+        executar(QStringLiteral("update Pessoa set dsAtivo = %1 where cdPessoa = 7").arg(QLatin1String(c.marca)));
+        const std::size_t avisos = tela.roteiro.mostradas().size();
+        EXPECT_EQ(carregar(7, 2), c.aceito);
+        EXPECT_EQ(static_cast<bool>(tela->dest), c.aceito);
+        if (!c.aceito) {
+            ASSERT_EQ(tela.roteiro.mostradas().size(), avisos + 1);
+            EXPECT_EQ(tela.roteiro.mostradas().back().texto, QStringLiteral("Este fonecedor não está ativo"));
+        } else {
+            EXPECT_EQ(tela.roteiro.mostradas().size(), avisos);
+        }
+        EXPECT_TRUE(carregar(7, 3));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);
