@@ -1,6 +1,7 @@
 #include "core/InstanciaPrograma.h"
 
 #include "core/ComparacaoCodigos.h"
+#include "platform/Excecao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
+#include <QtDebug>
 #include <QThread>
 
 #include <cerrno>
@@ -33,6 +35,14 @@ struct flock descricaoTrava(int slot, short tipo) {
     f.l_start = slot - 1;
     f.l_len = 1;
     f.l_pid = 0;
+    return f;
+}
+
+// The byte that marks a slot's name as not written: 3 for slot 1, 4 for
+// slot 2 (the register's own lock is byte 2).
+struct flock descricaoNomeNaoGravado(int slot, short tipo) {
+    struct flock f = descricaoTrava(slot, tipo);
+    f.l_start = 2 + slot;
     return f;
 }
 
@@ -86,6 +96,26 @@ int TInstanciaPrograma::contarInstanciasAbertas() {
     return slotOcupadoPorOutro(slot_ == 1 ? 2 : 1) ? 1 : 0;
 }
 
+bool TInstanciaPrograma::nomeNaoGravadoPorOutro(int slot) const {
+    if (descritor_ < 0) return false;
+    struct flock f = descricaoNomeNaoGravado(slot, F_WRLCK);
+    if (::fcntl(descritor_, F_OFD_GETLK, &f) != 0) return false;
+    return f.l_type != F_UNLCK;
+}
+
+void TInstanciaPrograma::marcarNomeNaoGravado(bool marcar) {
+    if (descritor_ < 0 || slot_ == 0) return;
+    struct flock f = descricaoNomeNaoGravado(slot_, marcar ? F_WRLCK : F_UNLCK);
+    // Only this copy, the slot's holder, ever takes its byte.
+    ::fcntl(descritor_, F_OFD_SETLK, &f);
+}
+
+bool TInstanciaPrograma::bancoDeOutraCopiaDesconhecido() const {
+    for (int s = 1; s <= 2; ++s)
+        if (s != slot_ && slotOcupadoPorOutro(s) && nomeNaoGravadoPorOutro(s)) return true;
+    return false;
+}
+
 bool TInstanciaPrograma::bancoJaEmUso(const QString& nomeBanco) const {
     try {
         ArquivoIni ini(caminhoIni());
@@ -120,18 +150,28 @@ bool TInstanciaPrograma::registrarBancoEmUso(int instancias, const QString& nome
     const auto soltar = qScopeGuard([&] {
         if (travado) travarRegistro(false);
     });
+    const bool outroRoda = slotOcupadoPorOutro(outro);
+    // The other copy's database is not known: its name was never written.
+    if (outroRoda && nomeNaoGravadoPorOutro(outro)) return false;
     try {
         // A read-only file becomes writable first.
         QFile arquivo(caminhoIni());
         if (arquivo.exists()) arquivo.setPermissions(arquivo.permissions() | QFile::WriteOwner | QFile::ReadOwner);
         ArquivoIni ini(caminhoIni());
         ini.carregar();
-        const bool outroRoda = slotOcupadoPorOutro(outro);
         if (outroRoda && mesmoCodigo(ini.texto(secaoDoSlot(outro), QStringLiteral("nome")), nomeBanco)) return false;
         ini.gravar(secaoDoSlot(slot_), QStringLiteral("nome"), nomeBanco);
         if (!outroRoda) ini.gravar(secaoDoSlot(outro), QStringLiteral("nome"), QString());
         ini.salvar();
+        marcarNomeNaoGravado(false);
+    } catch (const std::exception& e) {
+        // This copy runs; what the file names in its slot is not its database.
+        marcarNomeNaoGravado(true);
+        qWarning().noquote() << QStringLiteral("Registro das cópias em execução não gravado (%1): %2")
+                                    .arg(caminhoIni(), mensagemDe(e));
     } catch (...) {
+        marcarNomeNaoGravado(true);
+        qWarning().noquote() << QStringLiteral("Registro das cópias em execução não gravado (%1).").arg(caminhoIni());
     }
     return true;
 }

@@ -13,6 +13,11 @@
 // A slot counts as taken only while some copy holds its lock; a name left in
 // KELV100.ini by a copy that has ended is not looked at. Taking a slot is
 // atomic, so two copies started at the same moment never get the same slot.
+// A copy whose name could not be written (a full disk, a file that does not
+// take the write) runs all the same, and holds the byte 3 + slot of
+// KELV100.lock for as long as it runs: the name KELV100.ini shows in its slot
+// is then another copy's, old, and the other copies take that copy's
+// database as unknown.
 
 #include <QString>
 
@@ -39,13 +44,20 @@ public:
     // cannot be read.
     bool bancoJaEmUso(const QString& nomeBanco) const;
 
+    // True when a slot is held by another copy that could not write its
+    // database's name: the name in its slot is not that copy's.
+    bool bancoDeOutraCopiaDesconhecido() const;
+
     // Writes the database name into the slot this copy holds, checking
     // again, in the same step and under the register's own lock, that the
     // other slot's copy (one that started meanwhile) does not name it: then
     // nothing is written and the answer is false (the caller refuses to
-    // run). The other slot's name is emptied only when no copy holds it now
-    // (`instancias`, the count made earlier, may be out of date). With no
-    // slot held nothing is written. Errors writing are swallowed (true).
+    // run). The same when the other slot's copy could not write its name
+    // (bancoDeOutraCopiaDesconhecido). The other slot's name is emptied only
+    // when no copy holds it now (`instancias`, the count made earlier, may be
+    // out of date). With no slot held nothing is written. A write that fails
+    // does not stop this copy (true): its slot is marked as of an unknown
+    // database (see above) and the failure goes to the program's log.
     bool registrarBancoEmUso(int instancias, const QString& nomeBanco);
 
     // The slot this copy holds: 1, 2, or 0 for none.
@@ -56,6 +68,10 @@ public:
 private:
     // Whether another holder has the lock of the slot (1 or 2).
     bool slotOcupadoPorOutro(int slot) const;
+    // Whether another holder marks the slot's name as not written.
+    bool nomeNaoGravadoPorOutro(int slot) const;
+    // Holds (or gives back) this copy's mark of a name not written.
+    void marcarNomeNaoGravado(bool marcar);
     // The register's own lock (the third byte), held while its file is read
     // and written; waits at most a few seconds. False when not taken.
     bool travarRegistro(bool travar) const;

@@ -133,14 +133,16 @@ TLiberacaoSupervisor verificarLiberacaoSupervisor(db::Conexao& conexao, const QS
     TLiberacaoSupervisor r;
     db::Query q(conexao);
     if (!abrirSenhaPermissao(q, conexao, usuario, &codigo)) return r;
-    // The first row of the user with that password decides.
+    // The code may be stored in more than one row of the user (the code with
+    // a trailing blank, the name written another way), in no given order:
+    // as in the login's table (possuiPermissao), a row that grants is enough.
     for (; !q.eof(); q.next()) {
         if (!senhaDaLinhaConfere(q, senhaCodificada)) continue;
         if (flagConcedida(q.campo(QStringLiteral("dsVisualizar")).asString())) {
             r.concedida = true;
             r.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+            break;
         }
-        break;
     }
     q.close();
     return r;

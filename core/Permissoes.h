@@ -87,9 +87,10 @@ struct TPermissoesDoUsuario {
 TPermissoesDoUsuario lerPermissoesDoUsuario(db::Conexao& conexao, const QString& usuario,
                                             const QString& senhaCodificada);
 
-// The check of both release screens: the user's row for the code, with the
-// typed password already scrambled. Granted when that row exists and its
-// dsVisualizar holds "X"; cdPessoa is then the user's person code.
+// The check of both release screens: the user's rows for the code, with the
+// typed password already scrambled. Granted when one of them has "X" in
+// dsVisualizar (the rule of the login's table, whatever the rows' order);
+// cdPessoa is then the user's person code.
 struct TLiberacaoSupervisor {
     bool concedida = false;
     int cdPessoa = 0;

@@ -7,7 +7,13 @@
 #include "core/Configuracoes.h"
 #include "core/PerfilInstalacao.h"
 
+#include <QDate>
+
 #include <functional>
+
+namespace db {
+class Conexao;
+}
 
 class ITurnoAberto {
 public:
@@ -26,3 +32,10 @@ using OrigemTurnoAberto = std::function<const ITurnoAberto*()>;
 OrigemTurnoAberto definirOrigemTurnoAberto(OrigemTurnoAberto origem);
 // The open sale screen's shift, or nullptr.
 const ITurnoAberto* turnoAberto();
+
+// The business date of the open sale screen's shift (the date read at the
+// login, kept while the shift runs past midnight): the date of the rows and
+// log rows of what is done in it. Without a sale screen open, or with a date
+// there that is not dd/mm/yyyy, the server's date (db::lerDataDoServidor);
+// invalid when that cannot be read either.
+QDate dataDoMovimento(db::Conexao& conexao);

@@ -6,6 +6,7 @@
 #include "core/Permissoes.h"
 #include "core/Senha.h"
 #include "core/TeclaEnter.h"
+#include "core/TurnoAberto.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolTip>
+#include <QtDebug>
 
 QString codigoLiberarVenda() {
     const QString codigo =
@@ -202,16 +204,17 @@ void TFrmLiberaVendas::EdtSenhaEnter() {
 void TFrmLiberaVendas::registrarLiberacao() {
     if (!registro_) return;
     try {
-        db::Query q(conexao_);
-        q.setSQL(conexao_.dialeto().sqlDataServidor());
-        q.open();
-        const QDateTime data = converterDataServidor(q.campo(0).asString());
-        q.close();
-        registro_->SalvarLogEventos(QStringLiteral("Liberação de Vendas"), data, lerHoraServidor(conexao_),
+        // The shift's date, as the sale's rows and its other log rows.
+        const QDate dia = dataDoMovimento(conexao_);
+        if (!dia.isValid()) throw Excecao(QStringLiteral("a data do servidor não pôde ser lida"));
+        registro_->SalvarLogEventos(QStringLiteral("Liberação de Vendas"), db::dataHoraLocal(dia, QTime(0, 0)),
+                                    lerHoraServidor(conexao_),
                                     LblValorFaturar->text().left(12), QString(),
                                     Currency::deTexto(EdtAFaturar->text()).value_or(Currency()),
                                     cdPessoaLiberou, QStringLiteral("18"), true, true);
-    } catch (const std::exception&) {
-        // A release is not undone by its log.
+    } catch (const std::exception& e) {
+        // A release is not undone by its log; the failure goes to the program's log.
+        qWarning().noquote() << QStringLiteral("Liberação de vendas não registrada no log de eventos: %1")
+                                    .arg(mensagemDe(e));
     }
 }

@@ -226,6 +226,12 @@ void TFrmPedeSenha::FormCreate() {
     if (Principal) Principal->setEnabled(false);
 }
 
+namespace {
+const QString BANCO_DA_OUTRA_COPIA_DESCONHECIDO =
+    QStringLiteral("Não foi possível identificar a base de dados do KELV100 que já está em execução. "
+                   "Feche todas as instâncias do aplicativo e tente novamente.");
+} // namespace
+
 void TFrmPedeSenha::guardaDeInstancias() {
     const int instancias = instancia_->contarInstanciasAbertas();
     if (instancias > 0) {
@@ -233,9 +239,10 @@ void TFrmPedeSenha::guardaDeInstancias() {
             ui::aviso(texto, QStringLiteral("Aviso"));
             encerrarPrograma();
         };
-        if (!QFileInfo(instancia_->caminhoIni()).isFile()) {
-            recusar(QStringLiteral("Não foi possível identificar a base de dados do KELV100 que já está em execução. "
-                                   "Feche todas as instâncias do aplicativo e tente novamente."));
+        // A missing register, or one whose other copy could not write its
+        // name in it, does not say which database that copy uses.
+        if (!QFileInfo(instancia_->caminhoIni()).isFile() || instancia_->bancoDeOutraCopiaDesconhecido()) {
+            recusar(BANCO_DA_OUTRA_COPIA_DESCONHECIDO);
             return;
         }
         if (instancias == 2) {
@@ -255,9 +262,12 @@ void TFrmPedeSenha::guardaDeInstancias() {
     } catch (...) {
         // Errors writing the register are ignored.
     }
-    // A copy started at the same moment on this database registered first.
+    // A copy started at the same moment on this database registered first,
+    // or could not write which database it uses.
     if (!registrado) {
-        ui::aviso(QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados."),
+        ui::aviso(instancia_->bancoDeOutraCopiaDesconhecido()
+                      ? BANCO_DA_OUTRA_COPIA_DESCONHECIDO
+                      : QStringLiteral("Já existe um KELV100 aberto nessa maquina para esta base de dados."),
                   QStringLiteral("Aviso"));
         encerrarPrograma();
     }

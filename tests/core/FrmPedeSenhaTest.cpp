@@ -2,6 +2,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/ini/ArquivoIni.h"
+#include "tests/fixtures/DiscoCheio.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -404,6 +405,44 @@ TEST_P(LoginGuardaDeInstancias, OutraCopiaSemKelv100IniNaoDeixaEntrar) {
                             "Não foi possível identificar a base de dados do KELV100 que já está em execução. "
                             "Feche todas as instâncias do aplicativo e tente novamente.")});
     EXPECT_EQ(encerramentos, 1);
+}
+
+// The first copy takes its slot while the register cannot be written (the
+// disk full): KELV100.ini still names, in that slot, the database of a copy
+// that has ended. The first copy runs (a register that is not written does
+// not stop it), and a second copy cannot take that old name for the first
+// copy's database: it is refused as when the file is missing, on the same
+// database and on another one alike.
+TEST_P(LoginGuardaDeInstancias, RegistroQueNaoSeGravaNaoDeixaOutraCopiaEntrarNoEscuro) {
+    ArquivoIni::gravarTexto(iniDasInstancias(), QStringLiteral("BANCO_EM_USO_1"), QStringLiteral("nome"),
+                            QStringLiteral("BANCO_QUE_JA_FECHOU"));
+    TInstanciaPrograma* primeira = novoRegistro();
+    {
+        DiscoCheio cheio;
+        abrirLogin(primeira);
+    }
+    ASSERT_EQ(encerramentos, 0);
+    ASSERT_EQ(primeira->slot(), 1);
+    ASSERT_EQ(banco(1), QStringLiteral("BANCO_QUE_JA_FECHOU"));
+    roteiro.roteiro().mostradas.clear();
+
+    TFrmPedeSenha* segunda = abrirLogin();
+    EXPECT_EQ(textos(), QStringList{QStringLiteral(
+                            "Não foi possível identificar a base de dados do KELV100 que já está em execução. "
+                            "Feche todas as instâncias do aplicativo e tente novamente.")});
+    EXPECT_EQ(encerramentos, 1);
+    EXPECT_TRUE(segunda->programaEncerrado());
+    EXPECT_EQ(registros.back()->slot(), 0);
+    EXPECT_EQ(banco(2), QString());
+
+    // Once the first copy ends, its slot and its unwritten name go with it.
+    primeira->liberar();
+    roteiro.roteiro().mostradas.clear();
+    encerramentos = 0;
+    TFrmPedeSenha* depois = abrirLogin();
+    EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(encerramentos, 0);
+    EXPECT_FALSE(depois->programaEncerrado());
 }
 
 // A read of the form's creation that fails (the company's name, the list of

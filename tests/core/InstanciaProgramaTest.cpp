@@ -2,6 +2,7 @@
 
 #include "core/InstanciaPrograma.h"
 #include "tests/fixtures/TextoNasFalhas.h"
+#include "tests/fixtures/DiscoCheio.h"
 #include "platform/ini/ArquivoIni.h"
 
 #include <QCoreApplication>
@@ -159,6 +160,35 @@ TEST_F(RegistroDeInstancias, Kelv100IniSomenteLeituraEGravadoAssimMesmo) {
     ASSERT_EQ(a->contarInstanciasAbertas(), 0);
     a->registrarBancoEmUso(0, QStringLiteral("LOJA_A"));
     EXPECT_EQ(banco(1), QStringLiteral("LOJA_A"));
+}
+
+// Two copies started at the same moment, the register not writable (the disk
+// full): the second checks while the first has not yet registered (the old
+// name in the first slot is another database's), then the first fails to
+// write its name. The second, registering after it, is refused: the first
+// copy's database is unknown. Once the first ends, the mark goes with it.
+TEST_F(RegistroDeInstancias, NomeNaoGravadoRecusaQuemRegistraDepois) {
+    ArquivoIni::gravarTexto(ini(), QStringLiteral("BANCO_EM_USO_1"), QStringLiteral("nome"), QStringLiteral("VELHO"));
+    auto a = copia();
+    ASSERT_EQ(a->contarInstanciasAbertas(), 0);
+    auto b = copia();
+    ASSERT_EQ(b->contarInstanciasAbertas(), 1);
+    EXPECT_FALSE(b->bancoJaEmUso(QStringLiteral("LOJA")));
+    EXPECT_FALSE(b->bancoDeOutraCopiaDesconhecido());
+    {
+        DiscoCheio cheio;
+        EXPECT_TRUE(a->registrarBancoEmUso(0, QStringLiteral("LOJA")));
+    }
+    EXPECT_EQ(banco(1), QStringLiteral("VELHO"));
+    EXPECT_FALSE(a->bancoDeOutraCopiaDesconhecido());
+    EXPECT_TRUE(b->bancoDeOutraCopiaDesconhecido());
+    EXPECT_FALSE(b->registrarBancoEmUso(1, QStringLiteral("LOJA")));
+    EXPECT_EQ(banco(2), QString());
+
+    a->liberar();
+    EXPECT_FALSE(b->bancoDeOutraCopiaDesconhecido());
+    EXPECT_TRUE(b->registrarBancoEmUso(0, QStringLiteral("LOJA")));
+    EXPECT_EQ(banco(2), QStringLiteral("LOJA"));
 }
 
 TEST_F(RegistroDeInstancias, PastaPaiInacessivelContaComoNenhumaCopia) {

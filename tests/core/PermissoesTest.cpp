@@ -296,6 +296,45 @@ TEST_P(PermissoesEmBanco, PermissaoComONomeEscritoDeOutroJeito) {
     EXPECT_EQ(p.linhas.size(), 2u);
 }
 
+// A user's code stored twice, by two rows that name it alike (the code with a
+// trailing blank, the user's name written another way), one granting and one
+// not: the release answers as the login's table of the same rows
+// (possuiPermissao: a row that grants is enough), whatever the order the
+// rows were written in and the engine returns them in.
+TEST_P(PermissoesEmBanco, CodigoEmDuasLinhasDecideComoATabelaDoLogin) {
+    struct Caso {
+        const char* nome;
+        const char* primeiraNome;
+        const char* primeiraCodigo;
+        const char* primeiraFlags;
+        const char* segundaNome;
+        const char* segundaCodigo;
+        const char* segundaFlags;
+    } casos[] = {
+        {"código com branco, a que nega primeiro", "CHEFE", "618 ", "------", "CHEFE", "618", "---X--"},
+        {"código com branco, a que dá primeiro", "CHEFE", "618", "---X--", "CHEFE", "618 ", "------"},
+        {"nome de outro jeito, a que nega primeiro", "CHEFE", "618", "------", "chefe", "618", "---X--"},
+        {"nome de outro jeito, a que dá primeiro", "chefe", "618", "---X--", "CHEFE", "618", "------"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("DELETE FROM Permissao WHERE UPPER(dsNome) = 'CHEFE'"));
+        executar(QStringLiteral("DELETE FROM Senha WHERE UPPER(dsNome) = 'CHEFE'"));
+        usuario(QStringLiteral("CHEFE"), QStringLiteral("777"), 31);
+        permissao(QString::fromUtf8(c.primeiraNome), QString::fromUtf8(c.primeiraCodigo), c.primeiraFlags);
+        permissao(QString::fromUtf8(c.segundaNome), QString::fromUtf8(c.segundaCodigo), c.segundaFlags);
+
+        TTabelaPermissoes tabela;
+        tabela.carregar(
+            lerPermissoesDoUsuario(conexao(), QStringLiteral("CHEFE"), codificarSenha(QStringLiteral("777"), C)).linhas);
+        const bool naTabela = tabela.possuiPermissao(QStringLiteral("618"), QStringLiteral("V"));
+        EXPECT_TRUE(naTabela);
+        const TLiberacaoSupervisor r = liberacao("CHEFE", "777", "618");
+        EXPECT_EQ(r.concedida, naTabela);
+        EXPECT_EQ(r.cdPessoa, naTabela ? 31 : 0);
+    }
+}
+
 // A name with letters beyond ASCII ignores case on every engine, as the
 // typed name is compared (codigoParaComparar): the user stored as "João",
 // his rights as "JOÃO" and "joão ", typed or picked from the list in any

@@ -12,6 +12,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/core/PermissoesEmBanco.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -481,6 +482,39 @@ TEST_P(LiberaVendas, UsuarioAutorizadoLiberaEFicaNoLog) {
     // Logged under the user who released, not the operator.
     EXPECT_EQ(log(), QStringList{QStringLiteral("Liberação de Vendas|Valor a fatu|300,01|6|18")});
     EXPECT_TRUE(processaMsgAtivo()) << "Enter-as-Tab comes back as it was";
+}
+
+// A shift that ran past midnight keeps the date it was opened on, and so do
+// the sale's rows and its other log rows: the release of a sale in it is
+// logged on that date too, a year's last day among them. Without a sale
+// screen open the form logs the server's date.
+TEST_P(LiberaVendas, LiberacaoNoLogComADataDoTurno) {
+    const QDate hoje = db::lerDataDoServidor(c());
+    ASSERT_TRUE(hoje.isValid());
+    const struct {
+        const char* turno;   // null: no sale screen open
+        QDate noLog;
+    } casos[] = {{"31/12/2026", QDate(2026, 12, 31)}, {"01/03/2024", QDate(2024, 3, 1)}, {nullptr, hoje}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.turno ? caso.turno : "sem tela de venda");
+        executar(QStringLiteral("delete from LogEventos"));
+        TurnoAbertoDeTeste aberto;
+        aberto.turno.dataServidor = QString::fromLatin1(caso.turno);
+        const OrigemTurnoAberto anterior =
+            definirOrigemTurnoAberto([&aberto, &caso]() -> const ITurnoAberto* { return caso.turno ? &aberto : nullptr; });
+        form->permissaoLiberada = false;
+        form->show();
+        senha(QStringLiteral("GERENTE"), QStringLiteral("456"));
+        definirOrigemTurnoAberto(anterior);
+        ASSERT_TRUE(form->permissaoLiberada);
+        db::Query q(c());
+        q.setSQL(QStringLiteral("select dtEvento, dsEvento from LogEventos"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(1).asString(), QStringLiteral("Liberação de Vendas"));
+        EXPECT_EQ(q.campo(0).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy")),
+                  caso.noLog.toString(QStringLiteral("dd/MM/yyyy")));
+    }
 }
 
 TEST_P(LiberaVendas, TerceiraSenhaErradaRecusa) {
