@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "payment/FechamentoParcialCaixa.h"
+#include "platform/db/Query.h"
+#include "printing/MeiosPagamento.h"
+#include "tests/fixtures/BancoDeTeste.h"
+
+// The two till summaries (the partial closing and «Meios de pagamento»)
+// against till rows another program wrote: its marks in other spellings.
+// Both count a row wherever the shop's database would match it.
+
+namespace {
+
+struct Linha {
+    const char* caixa;
+    const char* debCred;
+    const char* extenso;
+    const char* valor;
+    const char* lancamento = "000001";
+};
+
+class ResumosContraLinhasDeOutroPrograma : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        turno.dataServidor = QStringLiteral("09/03/2024");
+        turno.turno = 1;
+        turno.caixa = 1;
+        turno.operador = 12;
+        filtro.inicio = filtro.fim = QDate(2024, 3, 9);
+        filtro.somenteEsteCaixa = true;
+        filtro.numeroDoCaixa = QStringLiteral("01");
+        filtro.somenteOperador = true;
+        filtro.codigoOperador = QStringLiteral("12");
+    }
+    void lancamento(const char* numero, const QVariant& cancelado = {}) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsCancelado) "
+                                "values (:n, 1, 'F', :c)"));
+        q.param(QStringLiteral("n"), QString::fromLatin1(numero));
+        if (cancelado.isNull()) q.paramNulo(QStringLiteral("c"));
+        else q.param(QStringLiteral("c"), cancelado.toString());
+        q.execSQL();
+    }
+    void inserir(const QList<Linha>& linhas) {
+        db::Query q(conexao());
+        for (const Linha& l : linhas) {
+            q.setSQL(QStringLiteral(
+                "insert into Caixa (dsLancamento, cdPessoa, cdPessoa_1, dsStatus, dtData, vlValor, dsDeb_Cred, "
+                "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) values (:n, 1, 12, 'F', :d, :v, :dc, :m, :c, 'F', 1, 1)"));
+            q.param(QStringLiteral("n"), QString::fromLatin1(l.lancamento));
+            q.param(QStringLiteral("d"), QDateTime(QDate(2024, 3, 9), QTime()));
+            q.param(QStringLiteral("v"), *Currency::deTexto(QString::fromLatin1(l.valor)));
+            q.param(QStringLiteral("dc"), QString::fromUtf8(l.debCred));
+            q.param(QStringLiteral("m"), QString::fromUtf8(l.extenso));
+            q.param(QStringLiteral("c"), QString::fromUtf8(l.caixa));
+            q.execSQL();
+        }
+    }
+    // cash|at sight|post-dated|card|store|credit|transfer of each summary.
+    QString meios() {
+        const TFigurasMeiosPagamento v = lerMeiosPagamento(conexao(), filtro);
+        return QStringList{v.dinheiro.formatar(2), v.chequeVista.formatar(2), v.chequePrazo.formatar(2),
+                           v.cartao.formatar(2),   v.prazo.formatar(2),       v.credito.formatar(2),
+                           v.deposito.formatar(2)}
+            .join(QLatin1Char('|'));
+    }
+    QString vendasDoFechamento(const TSomasFechamento& s) {
+        return QStringList{s.vendaDinheiro.formatar(2), s.vendaChequeVista.formatar(2), s.vendaChequePrazo.formatar(2),
+                           s.vendaCartao.formatar(2),   s.vendaPrazo.formatar(2),       s.vendaCredito.formatar(2),
+                           s.vendaDeposito.formatar(2)}
+            .join(QLatin1Char('|'));
+    }
+
+    TTurnoFechamento turno;
+    TFiltroMeiosPagamento filtro;
+};
+
+// Every mark in another case or with trailing blanks counts as this
+// program's own spelling; a means spelt without its accent, a debit in any
+// case and a kind of row no summary knows stay out.
+TEST_P(ResumosContraLinhasDeOutroPrograma, MarcasEmOutraCaixaContamComoAsProprias) {
+    lancamento("000001");
+    inserir({
+        {"Venda de Produtos", "C", "Dinheiro", "1"},
+        {"VENDA DE PRODUTOS", "C", "Dinheiro", "2"},
+        {"venda de produtos  ", "c", "DINHEIRO", "4"},
+        {"Venda de Produtos", "C", "dinheiro ", "8"},
+        {"Venda de Produtos", "C", "CARTÃO", "16"},
+        {"Venda de Produtos", "c", "cartão", "32"},
+        {"Venda de Produtos", "C", "Cartao", "64"},           // another text: no means
+        {"VENDA DE PRODUTOS", "d", "DINHEIRO", "128"},        // change given: a debit
+        {"Vendas de Produtos", "C", "Dinheiro", "256"},       // another kind
+        {"Venda de Produtos", "C", "CH A VISTA", "0,5"},
+        {"Venda de Produtos ", "C", "ch a prazo ", "0,25"},
+        {"VENDA DE PRODUTOS", "C", "VEND PRAZO", "3"},
+        {"Venda de Produtos", "C", "CREDITO   ", "5"},
+        {"Venda de Produtos", "C", "DEPÓST BANCÁRIO", "7"},
+        {"RECEBIMENTO DE CONTAS", "c", "DINHEIRO", "10"},
+        {"recebimento de contas ", "C", "Cartão", "20"},
+        {"Recebimento de Contas", "C", "credito", "0,75"},
+        {"ABERTURA", "C", "Dinheiro", "100"},
+        {"suprimento ", "C", "DINHEIRO", "50"},
+        {"SANGRIA", "D", "DINHEIRO", "30"},
+        {"sangria", "d", "din troco", "0,01"},
+        {"Sangria ", "D", "CHEQUE", "40"},
+    });
+    const char* vendas = "15,00|0,50|0,25|48,00|3,00|5,00|7,00";
+    EXPECT_EQ(meios(), QString::fromLatin1(vendas));
+    const TSomasFechamento s = lerSomasFechamento(conexao(), turno);
+    EXPECT_EQ(vendasDoFechamento(s), QString::fromLatin1(vendas));
+    EXPECT_EQ(s.baixaDinheiro.formatar(2), QStringLiteral("10,00"));
+    EXPECT_EQ(s.baixaCartao.formatar(2), QStringLiteral("20,00"));
+    EXPECT_EQ(s.baixaCredito.formatar(2), QStringLiteral("0,75"));
+    EXPECT_TRUE(s.temBaixa);
+    EXPECT_EQ(s.abertura.formatar(2), QStringLiteral("100,00"));
+    EXPECT_EQ(s.suprimento.formatar(2), QStringLiteral("50,00"));
+    EXPECT_EQ(s.sangriaDinheiro.formatar(2), QStringLiteral("30,01"));
+    EXPECT_EQ(s.sangriaCheque.formatar(2), QStringLiteral("40,00"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ResumosContraLinhasDeOutroPrograma);
+
+}  // namespace
