@@ -58,8 +58,12 @@ QString sqlSomasPorMeio() {
     return QStringLiteral("Select dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
                           "Where dtData = :DATA and ") + caixaCreditoSql(QStringLiteral("dsDeb_Cred")) +
            QStringLiteral(" and ") + caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DSCAIXA")) +
-           QStringLiteral(" and cd_caixa = :CAIXA "
-                          "and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR Group By dsExtenso Order By dsExtenso");
+           QStringLiteral(" and cd_caixa = :CAIXA and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR and not (") +
+           caixaDoTipoSql(QStringLiteral("dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) +
+           QStringLiteral(" and exists (Select 1 From Lancto L {NOLOCK} Where L.cdPessoa = Caixa.cdPessoa and "
+                          "L.dsStatus = Caixa.dsStatus and L.dsLancamento = Caixa.dsLancamento and ") +
+           marcaLigadaSql(QStringLiteral("L.dsCancelado")) +
+           QStringLiteral(")) Group By dsExtenso Order By dsExtenso");
 }
 
 TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& t) {

@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/HistoricosCaixa.h"
+#include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -38,6 +39,7 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B') and L.dsLancamento_1 is null\n"
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
         "and C.dsFlag = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
         caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");
     if (f.somenteEsteCaixa) sql += QStringLiteral("and C.cd_caixa = :CAIXA2\n");
