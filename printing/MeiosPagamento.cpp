@@ -40,7 +40,7 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B') and L.dsLancamento_1 is null\n"
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
-        "and C.dsFlag = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
+        "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
         caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");
     if (f.somenteEsteCaixa) sql += QStringLiteral("and C.cd_caixa = :CAIXA2\n");
     if (f.somenteOperador) sql += QStringLiteral("and C.cdPessoa_1 = :OPERADOR\n");

@@ -23,6 +23,7 @@ struct Linha {
     const char* extenso;
     const char* valor;
     const char* lancamento = "000001";
+    const char* flag = "F";
 };
 
 class ResumosContraLinhasDeOutroPrograma : public TesteEmBanco {
@@ -54,13 +55,14 @@ protected:
         for (const Linha& l : linhas) {
             q.setSQL(QStringLiteral(
                 "insert into Caixa (dsLancamento, cdPessoa, cdPessoa_1, dsStatus, dtData, vlValor, dsDeb_Cred, "
-                "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) values (:n, 1, 12, 'F', :d, :v, :dc, :m, :c, 'F', 1, 1)"));
+                "dsExtenso, dsCaixa, dsFlag, cdTurno, cd_Caixa) values (:n, 1, 12, 'F', :d, :v, :dc, :m, :c, :f, 1, 1)"));
             q.param(QStringLiteral("n"), QString::fromLatin1(l.lancamento));
             q.param(QStringLiteral("d"), QDateTime(QDate(2024, 3, 9), QTime()));
             q.param(QStringLiteral("v"), *Currency::deTexto(QString::fromLatin1(l.valor)));
             q.param(QStringLiteral("dc"), QString::fromUtf8(l.debCred));
             q.param(QStringLiteral("m"), QString::fromUtf8(l.extenso));
             q.param(QStringLiteral("c"), QString::fromUtf8(l.caixa));
+            q.param(QStringLiteral("f"), QString::fromLatin1(l.flag));
             q.execSQL();
         }
     }
@@ -92,7 +94,8 @@ TEST_P(ResumosContraLinhasDeOutroPrograma, MarcasEmOutraCaixaContamComoAsPropria
         {"Venda de Produtos", "C", "Dinheiro", "1"},
         {"VENDA DE PRODUTOS", "C", "Dinheiro", "2"},
         {"venda de produtos  ", "c", "DINHEIRO", "4"},
-        {"Venda de Produtos", "C", "dinheiro ", "8"},
+        {"Venda de Produtos", "C", "dinheiro ", "4", "000001", "f"},   // its flag in lower case
+        {"Venda de Produtos", "C", "Dinheiro", "4"},
         {"Venda de Produtos", "C", "CARTÃO", "16"},
         {"Venda de Produtos", "c", "cartão", "32"},
         {"Venda de Produtos", "C", "Cartao", "64"},           // another text: no means
