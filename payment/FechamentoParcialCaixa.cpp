@@ -28,16 +28,18 @@ bool somarPorMeio(db::Query& q, const TTurnoFechamento& t, const QString& dsCaix
     bool algum = false;
     for (; !q.eof(); q.next()) {
         algum = true;
-        const QString meio = q.campo(QStringLiteral("dsExtenso")).asString();
         const Currency valor = q.campo(QStringLiteral("Valor")).asCurrency();
         Currency* alvo = nullptr;
-        if (meio == QLatin1String("Dinheiro")) alvo = dinheiro;
-        else if (meio == QLatin1String("Ch a Vista")) alvo = chequeVista;
-        else if (meio == QLatin1String("Ch a Prazo")) alvo = chequePrazo;
-        else if (meio == QStringLiteral("Cartão")) alvo = cartao;
-        else if (meio == QLatin1String("Vend Prazo")) alvo = prazo;
-        else if (meio == QLatin1String("Credito")) alvo = credito;
-        else if (meio == QStringLiteral("Depóst Bancário")) alvo = deposito;
+        switch (meioDaLinhaCaixa(q.campo(QStringLiteral("dsExtenso")).asString())) {
+        case MeioCaixa::Dinheiro: alvo = dinheiro; break;
+        case MeioCaixa::ChequeVista: alvo = chequeVista; break;
+        case MeioCaixa::ChequePrazo: alvo = chequePrazo; break;
+        case MeioCaixa::Cartao: alvo = cartao; break;
+        case MeioCaixa::Prazo: alvo = prazo; break;
+        case MeioCaixa::Credito: alvo = credito; break;
+        case MeioCaixa::Deposito: alvo = deposito; break;
+        case MeioCaixa::Outro: break;
+        }
         if (alvo) *alvo += valor;
     }
     q.close();
@@ -54,8 +56,14 @@ QString sqlSomasOperacoesCaixa() {
 
 QString sqlSomasPorMeio() {
     return QStringLiteral("Select dsExtenso, Sum(vlValor) as Valor From Caixa {NOLOCK} "
-                          "Where dtData = :DATA and dsDeb_Cred = 'C' and dsCaixa = :DSCAIXA and cd_caixa = :CAIXA "
-                          "and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR Group By dsExtenso Order By dsExtenso");
+                          "Where dtData = :DATA and ") + caixaCreditoSql(QStringLiteral("dsDeb_Cred")) +
+           QStringLiteral(" and ") + caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DSCAIXA")) +
+           QStringLiteral(" and cd_caixa = :CAIXA and cdTurno = :TURNO and cdPessoa_1 = :OPERADOR and not (") +
+           caixaDoTipoSql(QStringLiteral("dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) +
+           QStringLiteral(" and exists (Select 1 From Lancto L {NOLOCK} Where L.cdPessoa = Caixa.cdPessoa and "
+                          "L.dsStatus = Caixa.dsStatus and L.dsLancamento = Caixa.dsLancamento and ") +
+           marcaLigadaSql(QStringLiteral("L.dsCancelado")) +
+           QStringLiteral(")) Group By dsExtenso Order By dsExtenso");
 }
 
 TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento& t) {
@@ -66,13 +74,13 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
     q.open();
     for (; !q.eof(); q.next()) {
         const QString caixa = q.campo(QStringLiteral("dsCaixa")).asString();
-        const QString extenso = q.campo(QStringLiteral("dsExtenso")).asString();
+        const QString extenso = codigoParaComparar(q.campo(QStringLiteral("dsExtenso")).asString());
         const Currency valor = q.campo(QStringLiteral("Valor")).asCurrency();
-        if (caixa == QLatin1String("Abertura")) s.abertura += valor;
-        else if (caixa == QLatin1String("Suprimento")) s.suprimento += valor;
-        else if (caixa == QLatin1String("Sangria")) {
-            if (extenso.left(3) == QLatin1String("Din")) s.sangriaDinheiro += valor;
-            else if (extenso.left(2) == QLatin1String("Ch")) s.sangriaCheque += valor;
+        if (mesmoCodigo(caixa, QStringLiteral("Abertura"))) s.abertura += valor;
+        else if (mesmoCodigo(caixa, QStringLiteral("Suprimento"))) s.suprimento += valor;
+        else if (mesmoCodigo(caixa, QStringLiteral("Sangria"))) {
+            if (extenso.startsWith(QLatin1String("DIN"))) s.sangriaDinheiro += valor;
+            else if (extenso.startsWith(QLatin1String("CH"))) s.sangriaCheque += valor;
         }
     }
     q.close();

@@ -47,7 +47,9 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
 // The two statements behind it: the cash operations of the shift (:DATA,
 // :TURNO, :CAIXA, :OPERADOR), and the credits of one kind of row by payment
 // text (:DATA, :DSCAIXA, :CAIXA, :TURNO, :OPERADOR), run for the sales and
-// for the receipts of accounts.
+// for the receipts of accounts. A sale's own rows whose launch is marked
+// cancelled (by another program, which may leave them) are not counted: the
+// cancellation here takes them out. A settlement's rows stay.
 QString sqlSomasOperacoesCaixa();
 QString sqlSomasPorMeio();
 

@@ -2,6 +2,8 @@
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
+#include "core/HistoricosCaixa.h"
+#include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -30,13 +32,16 @@ QString TFiltroMeiosPagamento::texto() const {
 QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
     // Every row a stored sale leaves in Caixa: its own ('F') and those of
     // its card receivables ('B': the second and later cards, every card of a
-    // sale with crediário), as the partial closing counts them.
+    // sale with crediário), as the partial closing counts them, their marks
+    // in any spelling the shop's database matches (core/HistoricosCaixa.h).
     QString sql = QStringLiteral(
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B') and L.dsLancamento_1 is null\n"
-        "and C.dsFlag = 'F' and C.dsDeb_Cred = 'C' and C.dsCaixa = 'Venda de Produtos'\n");
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
+        "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
+        caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");
     if (f.somenteEsteCaixa) sql += QStringLiteral("and C.cd_caixa = :CAIXA2\n");
     if (f.somenteOperador) sql += QStringLiteral("and C.cdPessoa_1 = :OPERADOR\n");
     return sql + QStringLiteral("Group By C.dsExtenso, C.dsDeb_Cred\nOrder By C.dsExtenso");
@@ -59,15 +64,18 @@ TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeio
     TFigurasMeiosPagamento v;
     for (; !q.eof(); q.next()) {
         v.vazio = false;
-        const QString meio = q.campo(QStringLiteral("dsExtenso")).asString();
+        // Groups of one means in other spellings add up.
         const Currency valor = q.campo(QStringLiteral("Valor")).asCurrency();
-        if (meio == QLatin1String("Dinheiro")) v.dinheiro = valor;
-        else if (meio == QLatin1String("Ch a Vista")) v.chequeVista = valor;
-        else if (meio == QLatin1String("Ch a Prazo")) v.chequePrazo = valor;
-        else if (meio == QStringLiteral("Cartão")) v.cartao = valor;
-        else if (meio == QLatin1String("Vend Prazo")) v.prazo = valor;
-        else if (meio == QLatin1String("Credito")) v.credito = valor;
-        else if (meio == QStringLiteral("Depóst Bancário")) v.deposito = valor;
+        switch (meioDaLinhaCaixa(q.campo(QStringLiteral("dsExtenso")).asString())) {
+        case MeioCaixa::Dinheiro: v.dinheiro += valor; break;
+        case MeioCaixa::ChequeVista: v.chequeVista += valor; break;
+        case MeioCaixa::ChequePrazo: v.chequePrazo += valor; break;
+        case MeioCaixa::Cartao: v.cartao += valor; break;
+        case MeioCaixa::Prazo: v.prazo += valor; break;
+        case MeioCaixa::Credito: v.credito += valor; break;
+        case MeioCaixa::Deposito: v.deposito += valor; break;
+        case MeioCaixa::Outro: break;
+        }
     }
     return v;
 }

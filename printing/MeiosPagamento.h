@@ -36,7 +36,7 @@ struct TFigurasMeiosPagamento {
 };
 
 // The credit rows of the stored sales ("Venda de Produtos") of the range,
-// grouped by payment text. Database errors and a till number that is not a
+// grouped by payment text; a sale marked cancelled has none counted. Database errors and a till number that is not a
 // number (with "Somente esse Caixa") go on to the caller.
 TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeiosPagamento& filtro);
 // Its statement for the limits chosen (parameters DATA3, DATA4, CAIXA2, OPERADOR).
