@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -81,6 +82,32 @@ QString decodificarCaractereEscapado(const QString& escape) {
 }
 
 QString decodificarTextoEscapado(const QString& texto) {
+    // The bytes the text stands for: each escape's, and each other
+    // character's own (the answer is read one byte a character).
+    QByteArray bytes;
+    bytes.reserve(texto.size());
+    bool deBytes = true;
+    for (qsizetype i = 0; i < texto.size() && deBytes;) {
+        const QString escape = texto.mid(i, 3);
+        const QString letra = decodificarCaractereEscapado(escape);
+        if (texto[i] == u'%' && letra != escape) {
+            bytes += char(valorHexa(escape[1]) * 16 + valorHexa(escape[2]));
+            i += 3;
+        } else if (texto[i].unicode() <= 0xff) {
+            bytes += char(texto[i++].unicode());
+        } else {
+            deBytes = false;
+        }
+    }
+    if (deBytes) {
+        // Bytes that make UTF-8 are the letters a server writing UTF-8 sent
+        // ("%C3%A7" is "Ç"); any other, the service's Latin-1 ("%E7"). A
+        // name in Latin-1 never reads as UTF-8 (an accented letter is never
+        // followed by one of the symbols a UTF-8 letter's second byte is).
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString lido = utf8.decode(bytes);
+        return (utf8.hasError() ? QString::fromLatin1(bytes) : lido).toUpper();
+    }
     QString saida;
     saida.reserve(texto.size());
     for (qsizetype i = 0; i < texto.size();) {
@@ -91,7 +118,7 @@ QString decodificarTextoEscapado(const QString& texto) {
             saida += texto[i++];
         }
     }
-    return saida;
+    return saida.toUpper();
 }
 
 void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TConfigCep& config) {

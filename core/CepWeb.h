@@ -29,8 +29,11 @@ struct TConfigCep {
 // `endereco` unchanged and shows nothing.
 void buscarEnderecoPeloCep(const QString& cep, TEnderecoCep& endereco, const TConfigCep& config = {});
 
-// Replaces each escape "%XX" of the text by its letter
-// (decodificarCaractereEscapado); every other character is copied.
+// The text with each escape "%XX" replaced, in upper case. The bytes it
+// stands for (the escapes' and the other characters' own) are read as UTF-8
+// when they make UTF-8 (a server that writes it: "%C3%A7" "Ç"), else as
+// Latin-1, the service's own ("%E7" "Ç"); an escape whose code is not two
+// hexadecimal digits is kept as it stands.
 QString decodificarTextoEscapado(const QString& texto);
 
 // The letter of one escape of three characters: the Latin-1 character of the

@@ -31,14 +31,25 @@ QString campo(const QString& valor, int largura) { return valor.leftJustified(la
 
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
 
-// A write of the instalment as listed, with `saldoListado` its balance.
-db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, Currency saldoListado) {
+// A write of the instalment as listed, with `saldoListado` its balance and
+// `acrescimoListado` its surcharge. The receipt line states the surcharge,
+// the discount and the value listed: the same balance made of others (a
+// surcharge and an equal discount given by another till) is not the
+// instalment listed.
+db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, Currency saldoListado,
+                                        Currency acrescimoListado) {
     db::EscritaNaLinhaLida e(QStringLiteral("Parcela"), CHAVE);
+    e.exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlAcrescimo, 0)"), QStringLiteral("ACRESCIMO_LISTADO")))
+        .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlDesconto, 0)"), QStringLiteral("DESCONTO_LISTADO")))
+        .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("VALOR_LISTADO")));
     e.param(QStringLiteral("LANCAMENTO"), p.lancamento);
     e.param(QStringLiteral("COD_PESSOA"), cdPessoa);
     e.param(QStringLiteral("DOCUMENTO"), p.documento);
     e.param(QStringLiteral("STATUS"), p.status);
     e.param(QStringLiteral("SALDO_LISTADO"), saldoListado);
+    e.param(QStringLiteral("ACRESCIMO_LISTADO"), acrescimoListado);
+    e.param(QStringLiteral("DESCONTO_LISTADO"), p.desconto);
+    e.param(QStringLiteral("VALOR_LISTADO"), p.valor);
     return e;
 }
 
@@ -361,12 +372,14 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             if (r.numeroDoRecibo.isEmpty()) inserirRecibo(q, d, p, totalRecibo, r);
             r.lancamentoDaParcela = p.lancamento.left(10);
             Currency saldoListado = p.saldoGravado;
+            Currency acrescimoListado = p.acrescimo;
             if (b.acrescimo > Currency()) {
-                escritaDaParcela(p, d.cdPessoa, saldoListado)
+                escritaDaParcela(p, d.cdPessoa, saldoListado, acrescimoListado)
                     .somar(QStringLiteral("vlAcrescimo"), b.acrescimo)
                     .definir(QStringLiteral("vlAcrescimoBaixa"), b.acrescimo, p.acrescimoBaixa)
                     .executar(q, mensagemConcorrencia());
                 saldoListado += b.acrescimo;
+                acrescimoListado += b.acrescimo;
             }
 
             q.setSQL(QStringLiteral(
@@ -393,7 +406,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             q.param(QStringLiteral("VALOR_PARCELA"), p.valor);
             q.execSQL();
 
-            db::EscritaNaLinhaLida escrita = escritaDaParcela(p, d.cdPessoa, saldoListado);
+            db::EscritaNaLinhaLida escrita = escritaDaParcela(p, d.cdPessoa, saldoListado, acrescimoListado);
             escrita.somar(QStringLiteral("vlAmortizado"), b.amortizado);
             if (b.integral) {
                 escrita.definir(QStringLiteral("dtPagamento"), d.dataBaixa, QDate());

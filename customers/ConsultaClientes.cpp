@@ -185,7 +185,7 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
         break;
     case FiltroCliente::Cidade: comTexto(QStringLiteral("and {MAIUSCULAS}(E.dsCidade) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::Apelido:
-        comTexto(QStringLiteral("and {MAIUSCULAS}(CASE WHEN P.existir = 'F' THEN PF.dsNaturalidade ELSE "
+        comTexto(QStringLiteral("and {MAIUSCULAS}(CASE WHEN UPPER(RTRIM(P.existir)) = 'F' THEN PF.dsNaturalidade ELSE "
                                 "F.nmContato END) Like :TEXTO {ESCAPE} "),
                  true);
         break;

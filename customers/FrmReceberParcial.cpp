@@ -551,7 +551,7 @@ void TFrmReceberParcial::FormCreate() {
     // address row (another program may not have written one); a "|" in the
     // name would be taken for the separator of the code.
     q.setSQL(QStringLiteral(
-        "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where P.ser in ('C','U') and P.cdPessoa <> 1 and "
+        "Select REPLACE(P.nmPessoa, '|', '') as nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} Where UPPER(RTRIM(P.Ser)) in ('C','U') and P.cdPessoa <> 1 and "
         "Exists (Select 1 From Parcela PA {NOLOCK} Inner Join Lancto L {NOLOCK} on (PA.dsLancamento = L.dsLancamento and PA.cdPessoa = L.cdPessoa and "
         "PA.dsStatus = L.dsStatus) Where PA.cdPessoa = P.cdPessoa and PA.dtpagamento is null and ") +
         lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(") Order by P.nmPessoa"));
@@ -648,7 +648,7 @@ void TFrmReceberParcial::carregarDadosDoCliente() {
         "J.CGC, F.dsInscricaoEstadual as IEF, J.dsInscricaoEstadual as IEJ, P.nmPessoa, J.nmRazao From Pessoa P "
         "{NOLOCK} Left Join Endereco E {NOLOCK} on (P.cdPessoa = E.cdPessoa) Left Join P_Fisica F {NOLOCK} on "
         "(P.cdPessoa = F.cdPessoa) Left Join P_Juridica J {NOLOCK} on (P.cdPessoa = J.cdPessoa) Left Join Telefone "
-        "T {NOLOCK} on (P.cdPessoa = T.cdPessoa) Where P.ser in ('C','U') and P.cdPessoa <> 1 and P.cdPessoa = "
+        "T {NOLOCK} on (P.cdPessoa = T.cdPessoa) Where UPPER(RTRIM(P.Ser)) in ('C','U') and P.cdPessoa <> 1 and P.cdPessoa = "
         ":codigo Order by P.nmPessoa, ") +
              TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")) + QStringLiteral(", ") +
              TDaoTelefone::ordemTelefonePrincipal(QStringLiteral("T")));
@@ -717,12 +717,12 @@ void TFrmReceberParcial::SpeedButton1Click() {
     QString naoAchou;
     if (resposta.size() == 11) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on "
-                             "(P.cdPessoa = F.cdPessoa) Where P.Ser in ('C','U') and ") +
+                             "(P.cdPessoa = F.cdPessoa) Where UPPER(RTRIM(P.Ser)) in ('C','U') and ") +
               digitosDaColuna(QStringLiteral("F.dsCPF")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CPF não encontrado... Tente novamente!");
     } else if (resposta.size() == 14) {
         sql = QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on "
-                             "(P.cdPessoa = J.cdPessoa) Where P.Ser in ('C','U') and ") +
+                             "(P.cdPessoa = J.cdPessoa) Where UPPER(RTRIM(P.Ser)) in ('C','U') and ") +
               digitosDaColuna(QStringLiteral("J.CGC")) + QStringLiteral(" = :DOC");
         naoAchou = QStringLiteral("CNPJ não encontrado... Tente novamente!");
     } else {

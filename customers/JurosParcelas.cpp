@@ -118,11 +118,15 @@ QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto
 namespace {
 
 // The key of the instalment and its state as this till knows it: open, with
-// the amortised amount it was listed with and the surcharge read at the save.
+// the amortised amount, the value and the due day it was listed with (the
+// surcharge was computed on them) and the surcharge read at the save.
 const QString CHAVE_JUROS =
     QStringLiteral("cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
                    "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null and ") +
-    db::condicaoValorLido(QStringLiteral("COALESCE(vlAmortizado, 0)"), QStringLiteral("vlAmortizadoListado"));
+    db::condicaoValorLido(QStringLiteral("COALESCE(vlAmortizado, 0)"), QStringLiteral("vlAmortizadoListado")) +
+    QStringLiteral(" and ") +
+    db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("vlValorListado")) +
+    QStringLiteral(" and dtVencimento >= :vencimentoListado and dtVencimento < :vencimentoSeguinte");
 
 void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
@@ -131,6 +135,9 @@ void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
     q.param(QStringLiteral("nrParcelas"), p.parcela);
     q.param(QStringLiteral("dsDocumento"), p.documento);
     q.param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
+    q.param(QStringLiteral("vlValorListado"), p.valor);
+    q.param(QStringLiteral("vencimentoListado"), p.vencimento);
+    q.param(QStringLiteral("vencimentoSeguinte"), p.vencimento.addDays(1));
 }
 
 // The stored surcharge of the row as it is now; none when the row is no
@@ -194,7 +201,10 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
             .param(QStringLiteral("dsStatus"), p.status)
             .param(QStringLiteral("nrParcelas"), p.parcela)
             .param(QStringLiteral("dsDocumento"), p.documento)
-            .param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
+            .param(QStringLiteral("vlAmortizadoListado"), p.amortizado)
+            .param(QStringLiteral("vlValorListado"), p.valor)
+            .param(QStringLiteral("vencimentoListado"), p.vencimento)
+            .param(QStringLiteral("vencimentoSeguinte"), p.vencimento.addDays(1));
         escrita.executar(q, mensagemParcelaMudou(p.documento));
     }
     confirmarEscrita(t);

@@ -368,3 +368,34 @@ TEST(CepWebDecodificacao, EscapesDoTexto) {
     EXPECT_EQ(decodificarCaractereEscapado(QStringLiteral("%E7")), QStringLiteral("Ç"));
     EXPECT_EQ(decodificarCaractereEscapado(QStringLiteral("%X1")), QStringLiteral("%X1"));
 }
+
+// The service's letters come escaped in Latin-1 ("%E7" Ç); the same answer
+// from a server that writes UTF-8 (escaped, "%C3%A7", or as raw bytes) is
+// the same address, never the two Latin-1 letters of each byte ("Ã§").
+TEST_F(CepWeb, RespostaEmUtf8LidaComoAsLetrasQueEscreve) {
+    struct Caso {
+        const char* nome;
+        QByteArray tipo;
+        QByteArray cidade, bairro, logradouro;
+    };
+    const Caso casos[] = {
+        {"Latin-1 escapado", "text/plain; charset=iso-8859-1", "S%E3o+Paulo", "Consola%E7%E3o", "Jos%E9+Ara%FAjo"},
+        {"UTF-8 escapado", "text/plain; charset=utf-8", "S%C3%A3o+Paulo", "Consola%C3%A7%C3%A3o",
+         "Jos%C3%A9+Ara%C3%BAjo"},
+        {"UTF-8 cru", "text/plain; charset=utf-8", "S\xC3\xA3o+Paulo", "Consola\xC3\xA7\xC3\xA3o",
+         "Jos\xC3\xA9+Ara\xC3\xBAjo"},
+        {"Latin-1 cru", "text/plain; charset=iso-8859-1", "S\xE3o+Paulo", "Consola\xE7\xE3o", "Jos\xE9+Ara\xFAjo"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ServidorHttpTeste::Resposta r = corpo("resultado=1&resultado_txt=sucesso&uf=SP&cidade=" + c.cidade +
+                                              "&bairro=" + c.bairro + "&tipo_logradouro=Rua&logradouro=" +
+                                              c.logradouro);
+        r.tipo = c.tipo;
+        servico.responder(r);
+        TEnderecoCep e = enderecoAnterior();
+        buscarEnderecoPeloCep(QStringLiteral("01301000"), e, config);
+        esperarIgual(e, {QStringLiteral("SP"), QStringLiteral("SÃO+PAULO"), QStringLiteral("CONSOLAÇÃO"),
+                         QStringLiteral("RUA JOSÉ+ARAÚJO")});
+    }
+}

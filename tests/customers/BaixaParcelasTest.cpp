@@ -478,6 +478,12 @@ TEST_P(BaixaDeParcelas, ParcelaMudadaPorOutroCaixaDepoisDaListaDesfazABaixa) {
         {"amortizada em parte por outro caixa", "update Parcela set vlAmortizado = 10 where dsDocumento = '100-2/2'"},
         {"crédito gasto por outro caixa", "update Parcela set vlAmortizado = 20, dtPagamento = '2026-12-13' "
                                           "where dsDocumento = 'CR1-1/1'"},
+        // The same balance, but not the instalment the receipt line states
+        // (its surcharge, discount and value as listed).
+        {"acréscimo e desconto iguais da tela de juros de outro caixa",
+         "update Parcela set vlAcrescimo = 5, vlDesconto = 5 where dsDocumento = '100-2/2'"},
+        {"valor renegociado com o desconto de outro programa",
+         "update Parcela set vlValor = 70, vlDesconto = 10 where dsDocumento = '100-1/2'"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

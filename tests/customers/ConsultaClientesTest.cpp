@@ -216,6 +216,20 @@ TEST_P(ListaDeClientes, MarcasDeOutroProgramaNosFiltros) {
     ASSERT_TRUE(linhaDoCliente(conexao(), 101, false).has_value());
 }
 
+// A person's nickname is searched where the register keeps it (the person
+// row's), whatever case or trailing blank another program wrote the kind in;
+// a company's by its contact.
+TEST_P(ListaDeClientes, ApelidoComTipoDePessoaDeOutroPrograma) {
+    for (const char* existir : {"F", "f", "F ", "f "}) {
+        SCOPED_TRACE(existir);
+        conexao().executar(
+            QStringLiteral("update Pessoa set existir = '%1' where cdPessoa = 101").arg(QLatin1String(existir)));
+        EXPECT_EQ(codigos(FiltroCliente::Apelido, QStringLiteral("nina")), QStringList{QStringLiteral("101")});
+    }
+    conexao().executar(QStringLiteral("update Pessoa set existir = 'j ' where cdPessoa = 103"));
+    EXPECT_EQ(codigos(FiltroCliente::Apelido, QStringLiteral("seu")), QStringList{QStringLiteral("103")});
+}
+
 // The active and wholesale marks as another program may write them: 's' is
 // set, 'n' and NULL are not, in both of each filter's lists.
 TEST_P(ListaDeClientes, SituacaoEAtacadoComMarcasDeOutroPrograma) {

@@ -270,6 +270,33 @@ TEST_P(TelaDeBaixa, ClienteSemEnderecoListadoEBaixado) {
               QStringList{QStringLiteral("14/12/2026")});
 }
 
+// The customer's mark (Ser) as another program may write it, in another case
+// or with a blank after it: the customer is offered, chosen by the code and
+// found by the CPF, with his address; a person of another kind is not.
+TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
+    struct Caso {
+        const char* ser;
+        bool cliente;
+    };
+    const Caso casos[] = {{"C", true}, {"c", true}, {"C ", true}, {"u", true}, {"U ", true}, {"F", false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.ser);
+        conexao().executar(QStringLiteral("update Pessoa set Ser = '%1' where cdPessoa = 5").arg(QLatin1String(c.ser)));
+        TFrmReceberParcial& f = abrir();
+        EXPECT_EQ(f.CbxCliente->count(), c.cliente ? 1 : 0);
+        escolherCliente(QStringLiteral("5"));
+        EXPECT_EQ(f.CbxCliente->currentText(), c.cliente ? QStringLiteral("MARIA DEVEDORA | 5") : QString());
+        EXPECT_EQ(f.CheckListBox1->count(), c.cliente ? 3 : 0);
+        EXPECT_EQ(f.EdtCnpjCpf->text(), c.cliente ? QStringLiteral("11122233344") : QString());
+        EXPECT_EQ(f.EdtEndereco->text(), c.cliente ? QStringLiteral("RUA A") : QString());
+        escolherCliente(QStringLiteral("6"));
+        textos = {QStringLiteral("111.222.333-44")};
+        f.SpeedButton1Click();
+        EXPECT_EQ(f.EdtCdCliente->text(), c.cliente ? QStringLiteral("5") : QStringLiteral("6"));
+        EXPECT_EQ(f.CheckListBox1->count(), c.cliente ? 3 : 0);
+    }
+}
+
 // The customer whose CPF another program stored with its punctuation is
 // found by the CPF typed, with or without it.
 TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {

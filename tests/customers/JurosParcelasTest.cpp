@@ -394,6 +394,32 @@ TEST_P(JurosDoisCaixas, ParcelaAmortizadaDepoisDaListaNaoRecebeJuros) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
 }
 
+// The value or the due date of the instalment changed by another program
+// since the list (a renegotiation, a new due date): the surcharge was
+// computed on a balance or on days that are no longer the instalment's;
+// nothing is written.
+TEST_P(JurosDoisCaixas, ValorOuVencimentoMudadosDepoisDaListaNaoRecebemJuros) {
+    const char* const mudancas[] = {
+        "update Parcela set vlValor = 150 where cdPessoa = 51 and dsDocumento = '000100-1/3'",
+        "update Parcela set dtVencimento = '2024-03-01 00:00:00' where cdPessoa = 51 and dsDocumento = '000100-1/3'",
+    };
+    for (const char* mudanca : mudancas) {
+        SCOPED_TRACE(mudanca);
+        QList<TParcelaJuros> l = listar(modulo().conexao());
+        ASSERT_EQ(l[0].acrescimo, m("0,99"));
+        executar(QString::fromLatin1(mudanca));
+        try {
+            gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+            ADD_FAILURE() << "gravou juros calculados sobre o valor ou os dias listados";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+        }
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
+        executar(QStringLiteral("update Parcela set vlValor = 100, vlAcrescimo = 0, dtVencimento = '2024-02-08 00:00:00' "
+                                "where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(JurosDoisCaixas);
 
 // The interest list holds the instalments the settlement offers, by one
