@@ -389,6 +389,11 @@ void TfrmPagamentoCartao::mostrarAoOperador(const QString& texto) {
     atencao(texto);
 }
 
+void TfrmPagamentoCartao::dizerAprovacoesDesfeitas(TPagamentoEmCartao& tender) {
+    const QStringList desfeitas = std::exchange(tender.aprovacoesDesfeitas, {});
+    if (!desfeitas.isEmpty()) mostrarAoOperador(desfeitas.join(QLatin1Char('\r')));
+}
+
 void TfrmPagamentoCartao::fecharAprovado() {
     try {
         const TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
@@ -443,7 +448,9 @@ void TfrmPagamentoCartao::btnTEFClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEF(ctx_.numeroDaNota, *valor, id)) {
+        const bool enviada = tender.requisitarTEF(ctx_.numeroDaNota, *valor, id);
+        dizerAprovacoesDesfeitas(tender);
+        if (!enviada) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;
@@ -478,7 +485,9 @@ void TfrmPagamentoCartao::btnTefBaneseClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, *valor, id)) {
+        const bool enviada = tender.requisitarTEFBanese(ctx_.numeroDaNota, *valor, id);
+        dizerAprovacoesDesfeitas(tender);
+        if (!enviada) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;
