@@ -648,7 +648,13 @@ void abrirPagamentoCartao(TfrmPagamento& tela, Currency valorInicial) {
 namespace {
 
 // The operator and customer messages of an undo, then the preview is freed.
-void mostrarMensagensDesfazimento(const QString& op, const QString& cli, QPointer<TfrmComprovanteCartao>& previa) {
+// The approvals of earlier requests the cancellation undid at the client
+// before it went are told first.
+void mostrarMensagensDesfazimento(TPagamentoEmCartao& tender, QString op, const QString& cli,
+                                  QPointer<TfrmComprovanteCartao>& previa) {
+    const QStringList desfeitas = std::exchange(tender.aprovacoesDesfeitas, {});
+    if (!desfeitas.isEmpty())
+        op = desfeitas.join(QLatin1Char('\r')) + (op.isEmpty() ? QString() : QLatin1Char('\r') + op);
     QCoreApplication::processEvents();
     const bool ligado = processaMsgAtivo();
     NaoProcessaMsg();
@@ -690,7 +696,7 @@ bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QStr
         cli.clear();
     }
     if (motivo) *motivo = op;
-    mostrarMensagensDesfazimento(op, cli, previa);
+    mostrarMensagensDesfazimento(tender, op, cli, previa);
     return cancelado;
 }
 
@@ -742,7 +748,7 @@ void cancelarCartoesTEF() {
         // The row stays while its card does (the card may have stayed).
         tela->mostrarCartoes();
         if (linha < grid->rowCount() && grid->item(linha, 4) && grid->item(linha, 4)->text() == id) ++linha;
-        mostrarMensagensDesfazimento(op, cli, previa);
+        mostrarMensagensDesfazimento(tender, op, cli, previa);
     }
     tela->tratarBotoes();
 }

@@ -1309,4 +1309,53 @@ TEST_P(CartaoNaTela, CancelamentoNaoConfirmadoDeixaTudoIgualESegundoCliqueDesfaz
     EXPECT_EQ(pedidos, (QStringList{u("000-000 = CNC"), u("000-000 = CNF"), u("000-000 = CNC"), u("000-000 = CNF")}));
 }
 
+// A card approved late (5, R$ 25,90), its reply set aside by a later wait,
+// is still pending at the client when the operator cancels a confirmed card
+// (7) with a double click: the cancellation first undoes 5 (NCN), then asks
+// for 7's. The operator read only the cancellation's messages: the undone
+// approval of 5 was never told. Now it is, with the cancellation's.
+TEST_P(CartaoNaTela, CancelamentoQueDesfazAprovacaoAnteriorDiz) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\n[tef]\nsts = 1\nresposta:\n000-000 = CNC\n001-000 = {id}\n"
+                             "009-000 = 0\n027-000 = FC{id}\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n"
+                             "999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    escrever(raiz.resp(u("NaoLida.1")),
+             crlf(u("000-000 = CRT\n001-000 = 5\n003-000 = 2590\n009-000 = 0\n010-000 = REDECARD\n011-000 = 10\n"
+                    "012-000 = 445566\n027-000 = FIN5\n028-000 = 1\n029-001 = \"X\"\n999-999 = 0")
+                      .split(QLatin1Char('\n'))));
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&conexao());
+    {
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("7");
+        c->codigo = 20;
+        c->nomeCartaoSistema = c->nomeRede = QStringLiteral("REDECARD");
+        c->numeroTransacaoNSU = QStringLiteral("998877");
+        c->valor = R("40");
+        c->confirmado = true;
+        c->tpIntegra = 1;
+        pagamentoComposto->cartao->valor += c->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(c));
+    }
+    abrirPagamento("40");
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    roteiro.roteiro().mostradas.clear();
+    tela->sgCartao->setCurrentCell(1, 0);
+    tela->sgCartaoDblClick();
+    EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+    QStringList pedidos;
+    for (const QByteArray& r : sim.requisicoes()) pedidos << QString::fromLatin1(r).section(QStringLiteral("\r\n"), 0, 1);
+    EXPECT_EQ(pedidos, (QStringList{u("000-000 = NCN\r\n001-000 = 5"), u("000-000 = CNC\r\n001-000 = 7"),
+                                    u("000-000 = CNF\r\n001-000 = 7")}));
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_TRUE(textos.contains(u("A transação TEF 5 (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita "
+                                  "no TEF: o cartão não foi cobrado.")))
+        << textos.join(u(" / ")).toStdString();
+}
+
 }  // namespace
