@@ -389,6 +389,11 @@ void TfrmPagamentoCartao::mostrarAoOperador(const QString& texto) {
     atencao(texto);
 }
 
+void TfrmPagamentoCartao::dizerAprovacoesDesfeitas(TPagamentoEmCartao& tender) {
+    const QStringList desfeitas = std::exchange(tender.aprovacoesDesfeitas, {});
+    if (!desfeitas.isEmpty()) mostrarAoOperador(desfeitas.join(QLatin1Char('\r')));
+}
+
 void TfrmPagamentoCartao::fecharAprovado() {
     try {
         const TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
@@ -443,7 +448,9 @@ void TfrmPagamentoCartao::btnTEFClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEF(ctx_.numeroDaNota, *valor, id)) {
+        const bool enviada = tender.requisitarTEF(ctx_.numeroDaNota, *valor, id);
+        dizerAprovacoesDesfeitas(tender);
+        if (!enviada) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;
@@ -478,7 +485,9 @@ void TfrmPagamentoCartao::btnTefBaneseClick() {
     const int antes = tender.cartoes.Count();
     try {
         QString id;
-        if (!tender.requisitarTEFBanese(ctx_.numeroDaNota, *valor, id)) {
+        const bool enviada = tender.requisitarTEFBanese(ctx_.numeroDaNota, *valor, id);
+        dizerAprovacoesDesfeitas(tender);
+        if (!enviada) {
             mostrarAoOperador(tender.mensagemTef.isEmpty() ? tef::MENSAGEM_MODULO_INATIVO : tender.mensagemTef);
             habilitarBotoes(true);
             return;
@@ -639,7 +648,13 @@ void abrirPagamentoCartao(TfrmPagamento& tela, Currency valorInicial) {
 namespace {
 
 // The operator and customer messages of an undo, then the preview is freed.
-void mostrarMensagensDesfazimento(const QString& op, const QString& cli, QPointer<TfrmComprovanteCartao>& previa) {
+// The approvals of earlier requests the cancellation undid at the client
+// before it went are told first.
+void mostrarMensagensDesfazimento(TPagamentoEmCartao& tender, QString op, const QString& cli,
+                                  QPointer<TfrmComprovanteCartao>& previa) {
+    const QStringList desfeitas = std::exchange(tender.aprovacoesDesfeitas, {});
+    if (!desfeitas.isEmpty())
+        op = desfeitas.join(QLatin1Char('\r')) + (op.isEmpty() ? QString() : QLatin1Char('\r') + op);
     QCoreApplication::processEvents();
     const bool ligado = processaMsgAtivo();
     NaoProcessaMsg();
@@ -681,7 +696,7 @@ bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QStr
         cli.clear();
     }
     if (motivo) *motivo = op;
-    mostrarMensagensDesfazimento(op, cli, previa);
+    mostrarMensagensDesfazimento(tender, op, cli, previa);
     return cancelado;
 }
 
@@ -733,7 +748,7 @@ void cancelarCartoesTEF() {
         // The row stays while its card does (the card may have stayed).
         tela->mostrarCartoes();
         if (linha < grid->rowCount() && grid->item(linha, 4) && grid->item(linha, 4)->text() == id) ++linha;
-        mostrarMensagensDesfazimento(op, cli, previa);
+        mostrarMensagensDesfazimento(tender, op, cli, previa);
     }
     tela->tratarBotoes();
 }

@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
 class TfrmPagamento;
+class TPagamentoEmCartao;
 struct TContextoAdmTef;
 struct TContextoComprovanteTef;
 
@@ -93,6 +94,9 @@ private:
     void recusar(const QString& texto, QWidget* controle);
     void habilitarBotoes(bool tefFalhou);
     void mostrarAoOperador(const QString& texto);
+    // The approvals of earlier requests (never confirmed) the tender undid
+    // at the client before its request went, told once.
+    void dizerAprovacoesDesfeitas(TPagamentoEmCartao& tender);
     // After an approved TEF card: the combos show the new card, then close.
     void fecharAprovado();
     // A failure inside a TEF or Banese exchange: told to the operator; the

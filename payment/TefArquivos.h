@@ -138,11 +138,12 @@ std::optional<qint64> centavos(const QString& valor);
 std::optional<int> contagem(const QString& texto, int padrao, int maximo);
 
 // Replies nobody waits for. An approved reply (status "0" or "P1") of a
-// payment (CRT) or of a cancellation (CNC) that no wait took (another
-// request's, seen while the till waits for its own; one left when the wait
-// ran out or the till stopped) was never confirmed: the client holds it
-// pending, a card charged that no tender holds or a card cancelled that its
-// tender still counts. It is never deleted, but set aside in the response
+// payment (CRT), a cancellation (CNC) or an administrative function (ADM)
+// that no wait took (another request's, seen while the till waits for its
+// own; one left when the wait ran out or the till stopped) was never
+// confirmed: the client holds it pending, a card charged that no tender
+// holds, a card cancelled that its tender still counts or a top-up the till
+// never recorded. It is never deleted, but set aside in the response
 // folder as "NaoLida.N" until an NCN with its own values undoes it. Any other
 // reply changed nothing and is deleted. Nothing else removes the response
 // folder's IntPos.001 once a wait has given it up.

@@ -89,7 +89,8 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
     // own values undoes it, so a cancelled card stays charged as its tender
     // still counts it; so is an administrative function (a top-up) approved
     // after the wait for it ran out, the operator having read it was not
-    // concluded.
+    // concluded, whether its reply was left in the folder or set aside by
+    // the wait of a later request: the client holds it pending either way.
     QStringList respostas;
     const QString naPasta = tef::arquivo(pastaResposta, INTPOS_001);
     if (QFileInfo::exists(naPasta)) respostas << naPasta;
@@ -101,12 +102,7 @@ bool TPagamentoEmCartao::desfazerRespostaNaoLida() {
         } catch (const Excecao&) {
             continue;
         }
-        std::optional<tef::AprovacaoNaoLida> p = tef::aprovacaoNaoLida(linhas);
-        // An administrative function is undone only from the reply left
-        // unread in the folder: the answer to this till's own request, come
-        // after its wait ran out. One set aside was read and named another
-        // request: nothing goes back about it.
-        if (p && p->operacao == QLatin1String("ADM") && caminho != naPasta) p.reset();
+        const std::optional<tef::AprovacaoNaoLida> p = tef::aprovacaoNaoLida(linhas);
         if (!p) {
             QFile::remove(caminho);
             continue;

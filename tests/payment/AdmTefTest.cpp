@@ -2,6 +2,7 @@
 
 #include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
+#include "payment/TefArquivos.h"
 #include "platform/fs/Pastas.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -375,6 +376,12 @@ TEST_P(AdmTef, TabelaDaRespostaNoSimulador) {
             EXPECT_EQ(roteiro.mostradas()[0].texto,
                       c.outraRequisicao ? MENSAGEM_TEF_SEM_RESPOSTA : QStringLiteral("Transação não efetuada!"));
             EXPECT_TRUE(depois.isEmpty()) << "nothing sent back about another request's reply";
+            // The approval it carries is set aside, to be undone before the
+            // next request (RecargaTardiaPostaDeLadoNaEsperaDaSeguinteDesfeitaEDita);
+            // taken away here so that each case reads its own reply alone.
+            const QStringList separadas = tef::respostasSeparadas(RESP);
+            EXPECT_EQ(separadas.size(), 1);
+            for (const QString& f : separadas) QFile::remove(f);
             continue;
         }
         EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(
@@ -521,6 +528,107 @@ TEST_P(AdmTef, RespostaTardiaDaFuncaoAnteriorNaoEADaSeguinte) {
         EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
                   Currency());
         EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001"))));
+    }
+}
+
+// The same late top-up of 21 (R$ 15,00 approved, after the operator read
+// the function was not concluded), set aside during 22's wait. The client
+// still holds it pending: no record in Caixa, no confirmation. It was
+// deleted at the next request with no NCN and nothing said: a top-up the
+// client never undid, that the till never counted. It now goes as the late
+// reply left in the folder goes (one rule): an NCN with its own values
+// before the next request, and the operator told. The next request is
+// another function, the till's start, or a card payment of the sale.
+TEST_P(AdmTef, RecargaTardiaPostaDeLadoNaEsperaDaSeguinteDesfeitaEDita) {
+    enum class Proxima { Funcao, Inicio, Cartao };
+    struct Caso {
+        const char* nome;
+        Proxima proxima;
+    };
+    const Caso casos[] = {{"proxima funcao", Proxima::Funcao},
+                          {"inicio do caixa", Proxima::Inicio},
+                          {"cartao da venda", Proxima::Cartao}};
+    const QByteArray tardia =
+        crlf(QStringLiteral("000-000 = ADM\n001-000 = 21\n002-000 = 555\n003-000 = 1500\n009-000 = 0\n"
+                            "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = \"F1\"\n028-000 = 1\n"
+                            "029-001 = \"RECARGA\"\n999-999 = 0")
+                 .split(QLatin1Char('\n')));
+    const QByteArray daSeguinte =
+        crlf(QStringLiteral("000-000 = ADM\n001-000 = 22\n009-000 = 0\n010-000 = REDE\n011-000 = 01\n"
+                            "012-000 = 88\n027-000 = F2\n028-000 = 1\n029-001 = \"REIMPRESSAO\"\n999-999 = 0")
+                 .split(QLatin1Char('\n')));
+    const QString desfeita = QStringLiteral(
+        "A função administrativa TEF 21 (R$ 15,00, NSU 77), aprovada e não confirmada, foi desfeita no TEF: ela não vale.");
+    espera.limite = 6000;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        impressos.clear();
+        for (const QString& n : raiz.arquivos(raiz.resp())) QFile::remove(raiz.resp(n));
+        for (const QString& n : raiz.arquivos(raiz.req())) QFile::remove(raiz.req(n));
+        // 21 taken and never answered in time; 22 taken; 22's CNF; the NCN
+        // of 21; the next request (a function that has nothing to print).
+        QString cenario = QStringLiteral("[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n");
+        if (caso.proxima == Proxima::Funcao)
+            cenario += QStringLiteral("[tef]\nsts = 1\natraso = 5\nresposta:\n000-000 = ADM\n001-000 = {id}\n"
+                                      "009-000 = 0\n028-000 = 0\n030-000 = OPERACAO CONCLUIDA\n999-999 = 0\nfim\n");
+        else if (caso.proxima == Proxima::Cartao)
+            cenario += QStringLiteral("[tef]\nsts = 1\n");
+        SimuladorTef sim(raiz, cenario);
+        ASSERT_TRUE(sim.pronto);
+        int etapa = 0;
+        espera.aoEsperar = [&] {
+            const bool naPasta = QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.001")));
+            if (etapa == 0 && sim.requisicoes().size() == 2 && !naPasta) {
+                escrever(raiz.resp(QStringLiteral("IntPos.001")), tardia);
+                etapa = 1;
+            } else if (etapa == 1 && !naPasta) {
+                escrever(raiz.resp(QStringLiteral("IntPos.001")), daSeguinte);
+                etapa = 2;
+            }
+        };
+        conexao().executar(QStringLiteral("Update Sequencial Set nrTef = 20, nrPedidos = 41"));
+        funcoesAdmTef(REQ, RESP, contexto());
+        funcoesAdmTef(REQ, RESP, contexto());
+        espera.aoEsperar = nullptr;
+        ASSERT_EQ(sim.requisicoes().size(), 3);
+        ASSERT_EQ(impressos.size(), 1);
+
+        roteiro.roteiro().mostradas.clear();
+        QStringList textos;
+        if (caso.proxima == Proxima::Funcao) {
+            funcoesAdmTef(REQ, RESP, contexto());
+        } else if (caso.proxima == Proxima::Inicio) {
+            EXPECT_TRUE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
+        } else {
+            TPagamentoEmCartao pagamento(&conexao());
+            pagamento.pastaRequisicao = REQ;
+            pagamento.pastaResposta = RESP;
+            QString id;
+            EXPECT_TRUE(pagamento.requisitarTEF(QStringLiteral("123"), Currency::deTexto(QStringLiteral("10,00")).value(), id))
+                << pagamento.mensagemTef.toStdString();
+            textos << pagamento.aprovacoesDesfeitas;
+        }
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        QStringList requisicoes;
+        for (const QByteArray& r : sim.requisicoes())
+            requisicoes << QString::fromLatin1(r).split(QStringLiteral("\r\n")).mid(0, 2).join(QLatin1Char(' '));
+        QStringList esperadas{QStringLiteral("000-000 = ADM 001-000 = 21"), QStringLiteral("000-000 = ADM 001-000 = 22"),
+                              QStringLiteral("000-000 = CNF 001-000 = 22"), QStringLiteral("000-000 = NCN 001-000 = 21")};
+        if (caso.proxima == Proxima::Funcao) esperadas << QStringLiteral("000-000 = ADM 001-000 = 23");
+        if (caso.proxima == Proxima::Cartao) esperadas << QStringLiteral("000-000 = CRT 001-000 = 23");
+        EXPECT_EQ(requisicoes, esperadas) << requisicoes.join(QStringLiteral(" | ")).toStdString();
+        const QList<QByteArray> r = sim.requisicoes();
+        if (r.size() >= 4) {
+            EXPECT_TRUE(r[3].contains("012-000 = 77\r\n")) << r[3].toStdString();
+            EXPECT_TRUE(r[3].contains("027-000 = F1\r\n")) << r[3].toStdString();
+        }
+        QStringList ditas{desfeita};
+        if (caso.proxima == Proxima::Funcao) ditas << QStringLiteral("Não há comprovante a ser impresso!");
+        EXPECT_EQ(textos, ditas) << textos.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(impressos.size(), 1);
+        EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+                  Currency());
+        EXPECT_TRUE(tef::respostasSeparadas(RESP).isEmpty());
     }
 }
 

@@ -1089,6 +1089,111 @@ TEST_P(ModuloTef, CnfQueNaoPodeSerEntregueNaoFicaNoPagamentoNemImprime) {
     EXPECT_TRUE(tef::respostasSeparadas(u("C:\\TEF_DIAL\\Resp\\")).isEmpty()) << "an approval left to undo";
 }
 
+// The program's waiter, with a hook after each pause: it plays the client
+// writing a reply between two looks.
+class EsperaComGancho : public TEsperaTefTela {
+public:
+    using TEsperaTefTela::TEsperaTefTela;
+    bool esperar(int ms) override {
+        const bool seguir = TEsperaTefTela::esperar(ms);
+        if (aoEsperar) aoEsperar();
+        return seguir;
+    }
+    std::function<void()> aoEsperar;
+};
+
+// Card 5 (R$ 25,90) is asked with F3 and its reply does not come in time:
+// the operator reads it was not concluded. The client approves it late, its
+// reply written while the next card (6) is waited for; card 6 is approved
+// and confirmed. Only card 6 is in the tender, at R$ 25,90 once. Before the
+// next card (7, in the module's next use) the late approval of 5 is undone
+// (NCN): the customer's card is not charged for it. The operator, who had
+// read «não foi concluída» and may have seen the terminal say APROVADA, was
+// never told that 5 was undone; now the dialog says so, once.
+TEST_P(ModuloTef, AprovacaoTardiaVistaNaEsperaDoProximoCartaoDesfeitaEDita) {
+    RaizTef raiz;
+    EsperaComGancho espera(0.05, 6000);
+    EsperaInstalada instalada(&espera);
+    const QByteArray tardia = crlf(QString(APROVADO).replace(u("{id}"), u("5")).replace(u("998877"), u("445566"))
+                                       .remove(u("fim\n")).trimmed().split(QLatin1Char('\n')));
+    const QByteArray de6 = crlf(QString(APROVADO).replace(u("{id}"), u("6")).remove(u("fim\n")).trimmed()
+                                    .split(QLatin1Char('\n')));
+    // 5 taken, never answered; 6 taken (its reply below); 6's CNF; the NCN
+    // of 5; 7 approved; 7's CNF.
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n[tef]\nsts = 1\n"
+                             "[tef]\nsts = 1\natraso = 20\nresposta:\n") +
+                               APROVADO + u("[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    int etapa = 0;
+    espera.aoEsperar = [&] {
+        const bool naPasta = QFileInfo::exists(raiz.resp(u("IntPos.001")));
+        if (etapa == 0 && sim.requisicoes().size() == 2 && !naPasta) {
+            escrever(raiz.resp(u("IntPos.001")), tardia);
+            etapa = 1;
+        } else if (etapa == 1 && !naPasta) {
+            escrever(raiz.resp(u("IntPos.001")), de6);
+            etapa = 2;
+        }
+    };
+    ui::RoteiroAtivo roteiro;
+    RegistroVendor r;
+    EpsonFalsa epson(r);
+    TContextoComprovanteTef ctx;
+    ctx.modelo = u("EPSON");
+    ctx.cancelarCartoes = [] {};
+    cartaoCtx.modeloImpressora = ctx.modelo;
+    QStringList ditas;
+    bool abriu = false;
+    QTimer::singleShot(0, [&] {
+        QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+        if (!d) return;
+        abriu = true;
+        ativar(d);
+        d->cbxAdm->setFocus();
+        tecla(d, Qt::Key_Down);
+        tecla(d, Qt::Key_Up);
+        d->edtValor->setText(u("25,90"));
+        tecla(d, Qt::Key_F3);
+        ASSERT_TRUE(d && d->isVisible());
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, MENSAGEM_TEF_SEM_RESPOSTA);
+        roteiro.roteiro().mostradas.clear();
+        ativar(d);
+        tecla(d, Qt::Key_F3);
+        for (const ui::Mensagem& m : roteiro.mostradas()) ditas << m.texto;
+        EXPECT_TRUE(d.isNull() || !d->isVisible()) << "card 6 not approved";
+        ASSERT_TRUE(pagamentoComposto);
+        const TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
+        ASSERT_EQ(tender.cartoes.Count(), 1);
+        EXPECT_EQ(tender.cartoes[0]->identificacao, u("6"));
+        EXPECT_EQ(tender.valor, R("25,90"));
+        if (d && d->isVisible()) d->reject();
+    });
+    executarModuloTef(nullptr, &conexao(), ctx);
+    ASSERT_TRUE(abriu);
+    EXPECT_TRUE(ditas.isEmpty()) << ditas.join(u(" / ")).toStdString();
+    EXPECT_EQ(r.chamadas.size(), 1) << "card 6's voucher";
+    espera.aoEsperar = nullptr;
+
+    roteiro.roteiro().mostradas.clear();
+    moduloTef(ctx, true);
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_EQ(textos, QStringList{u("A transação TEF 5 (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita "
+                                    "no TEF: o cartão não foi cobrado.")})
+        << textos.join(u(" / ")).toStdString();
+    const QList<QByteArray> req = sim.requisicoes();
+    const QList<QByteArray> esperadas{"000-000 = CRT\r\n001-000 = 5\r\n", "000-000 = CRT\r\n001-000 = 6\r\n",
+                                      "000-000 = CNF\r\n001-000 = 6\r\n", "000-000 = NCN\r\n001-000 = 5\r\n",
+                                      "000-000 = CRT\r\n001-000 = 7\r\n", "000-000 = CNF\r\n001-000 = 7\r\n"};
+    ASSERT_EQ(req.size(), esperadas.size()) << QByteArray(req.join("\n---\n")).toStdString();
+    for (qsizetype i = 0; i < req.size(); ++i)
+        EXPECT_TRUE(req[i].startsWith(esperadas[i])) << i << ": " << req[i].toStdString();
+    EXPECT_TRUE(req[3].contains("012-000 = 445566\r\n")) << req[3].toStdString();
+    EXPECT_EQ(r.chamadas.size(), 2) << "cards 6 and 7, nothing of 5";
+    EXPECT_TRUE(tef::respostasSeparadas(u("C:\\TEF_DIAL\\Resp\\")).isEmpty()) << "an approval left to undo";
+}
+
 INSTANCIAR_EM_CADA_BANCO(ModuloTef);
 
 // --- undoing TEF cards from the payment screen ---------------------------------------------------
@@ -1202,6 +1307,55 @@ TEST_P(CartaoNaTela, CancelamentoNaoConfirmadoDeixaTudoIgualESegundoCliqueDesfaz
     QStringList pedidos;
     for (const QByteArray& r : sim.requisicoes()) pedidos << QString::fromLatin1(r.left(13));
     EXPECT_EQ(pedidos, (QStringList{u("000-000 = CNC"), u("000-000 = CNF"), u("000-000 = CNC"), u("000-000 = CNF")}));
+}
+
+// A card approved late (5, R$ 25,90), its reply set aside by a later wait,
+// is still pending at the client when the operator cancels a confirmed card
+// (7) with a double click: the cancellation first undoes 5 (NCN), then asks
+// for 7's. The operator read only the cancellation's messages: the undone
+// approval of 5 was never told. Now it is, with the cancellation's.
+TEST_P(CartaoNaTela, CancelamentoQueDesfazAprovacaoAnteriorDiz) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, u("[tef]\nsts = 1\n[tef]\nsts = 1\nresposta:\n000-000 = CNC\n001-000 = {id}\n"
+                             "009-000 = 0\n027-000 = FC{id}\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n"
+                             "999-999 = 0\nfim\n[tef]\nsts = 1\n"));
+    ASSERT_TRUE(sim.pronto);
+    escrever(raiz.resp(u("NaoLida.1")),
+             crlf(u("000-000 = CRT\n001-000 = 5\n003-000 = 2590\n009-000 = 0\n010-000 = REDECARD\n011-000 = 10\n"
+                    "012-000 = 445566\n027-000 = FIN5\n028-000 = 1\n029-001 = \"X\"\n999-999 = 0")
+                      .split(QLatin1Char('\n'))));
+    pagamentoComposto = std::make_unique<TPagamentoComposto>(&conexao());
+    {
+        auto c = std::make_unique<TCartao>();
+        c->identificacao = QStringLiteral("7");
+        c->codigo = 20;
+        c->nomeCartaoSistema = c->nomeRede = QStringLiteral("REDECARD");
+        c->numeroTransacaoNSU = QStringLiteral("998877");
+        c->valor = R("40");
+        c->confirmado = true;
+        c->tpIntegra = 1;
+        pagamentoComposto->cartao->valor += c->valor;
+        pagamentoComposto->cartao->cartoes.Add(std::move(c));
+    }
+    abrirPagamento("40");
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+    };
+    roteiro.roteiro().mostradas.clear();
+    tela->sgCartao->setCurrentCell(1, 0);
+    tela->sgCartaoDblClick();
+    EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+    QStringList pedidos;
+    for (const QByteArray& r : sim.requisicoes()) pedidos << QString::fromLatin1(r).section(QStringLiteral("\r\n"), 0, 1);
+    EXPECT_EQ(pedidos, (QStringList{u("000-000 = NCN\r\n001-000 = 5"), u("000-000 = CNC\r\n001-000 = 7"),
+                                    u("000-000 = CNF\r\n001-000 = 7")}));
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    EXPECT_TRUE(textos.contains(u("A transação TEF 5 (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita "
+                                  "no TEF: o cartão não foi cobrado.")))
+        << textos.join(u(" / ")).toStdString();
 }
 
 }  // namespace
