@@ -280,8 +280,10 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         // The credit the order took is read under the transaction, after the
         // order's row is held (step a), so two tills never give it back twice.
         executarTransacao(pedido, justificativa, reaproveitar, quitadasAceitas);
-        // Unwritten, the cancellation does not go (rolled back).
+        // Unwritten, the cancellation does not go (rolled back). It keeps
+        // what the operator is to check, for a start that finishes it.
         plano.escrita.operacao = operacao_;
+        plano.escrita.dados.insert(QStringLiteral("avisos"), avisosDoCancelamento(pedido, recebiveisMantidos_));
         guardarPlano(plano);
         guardado = true;
         if (antesDoPasso) antesDoPasso(QStringLiteral("commit"));
@@ -379,10 +381,14 @@ bool TCancelamentoPedido::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     } catch (const std::exception&) {
         // The conclusion below tells.
     }
-    if (aoAbrir)
-        informar(mensagemPassosRetomados(oQue, QStringLiteral("foi gravado"),
-                                         {QStringLiteral("o registro no log de eventos")}, planoEmDuvida_.confirmada),
-                 ui::Icone::Informacao);
+    if (aoAbrir) {
+        QString texto = mensagemPassosRetomados(oQue, QStringLiteral("foi gravado"),
+                                                {QStringLiteral("o registro no log de eventos")},
+                                                planoEmDuvida_.confirmada);
+        const QString avisos = planoEmDuvida_.escrita.dados.value(QStringLiteral("avisos")).toString();
+        if (!avisos.isEmpty()) texto += QStringLiteral("\r\r") + avisos;
+        informar(texto, ui::Icone::Informacao);
+    }
     return concluirCancelamento(pedidoEmDuvida_, justificativaEmDuvida_, planoEmDuvida_, !aoAbrir);
 }
 
@@ -426,8 +432,12 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
     mensagem(QStringLiteral("Mensagem:"));
     if (avisar) {
         QString texto = QStringLiteral("Pedido cancelado com sucesso!");
-        for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(recebiveisMantidos_)})
-            if (!aviso.isEmpty()) texto += QStringLiteral("\r\r") + aviso;
+        // As kept before the COMMIT (a cancellation settled after a start
+        // knows its rows only by its file).
+        const QString avisos = plano.escrita.dados.contains(QStringLiteral("avisos"))
+                                   ? plano.escrita.dados.value(QStringLiteral("avisos")).toString()
+                                   : avisosDoCancelamento(pedido, recebiveisMantidos_);
+        if (!avisos.isEmpty()) texto += QStringLiteral("\r\r") + avisos;
         ui::informacao(texto, QStringLiteral("Aviso"));
     }
     return resultado;
@@ -856,4 +866,11 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos) {
     return QStringLiteral("Outra venda tem este número no mesmo dia e caixa, e os recebíveis de cartão ") +
            nomes.join(QStringLiteral(", ")) +
            QStringLiteral(" não puderam ser separados dos dela: ficaram como estavam. Confira-os no financeiro.");
+}
+
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos) {
+    QStringList avisos;
+    for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(mantidos)})
+        if (!aviso.isEmpty()) avisos << aviso;
+    return avisos.join(QStringLiteral("\r\r"));
 }

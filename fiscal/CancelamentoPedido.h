@@ -77,6 +77,9 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos);
 // given anything back. Empty when every batch got exactly its part.
 QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido);
 
+// Both, as the success message adds them (empty when there is nothing to check).
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos);
+
 class TCancelamentoPedido {
 public:
     TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro, TAmbienteCancelamento ambiente);

@@ -221,4 +221,41 @@ TEST_P(CancelamentoInterrompido, ProcessoMortoEntreOsPassosRetomadoUmaVez) {
     }
 }
 
+// What the operator is to check after a cancellation (a batch that got
+// nothing back: its line was stored without the quantity taken from it) is
+// told by the start that finishes a cancellation whose program was killed
+// after its COMMIT, as the success message would have told it.
+TEST_P(CancelamentoInterrompido, ProcessoMortoDepoisDoCommitDizNoInicioOQueConferir) {
+    exec(conexao(), QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                   "dsCFOP, fl_Estoque, nrLote) values ('000012', 10, 'F', 4, 501, 1, '5102', 1, 'L2')"));
+    const QString aviso = QStringLiteral("Este pedido foi gravado sem a quantidade tirada de cada lote: o estoque dos "
+                                         "produtos foi devolvido, mas nada foi devolvido a estes lotes; confira-os:\r"
+                                         "produto 501, lote L2 (item 4, quantidade 1)");
+    for (const char* ponto : {"confirmacao", "registro"}) {
+        SCOPED_TRACE(ponto);
+        if (QString::fromLatin1(ponto) == QLatin1String("registro")) {
+            TearDown();
+            SetUp();
+            exec(conexao(), QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                           "nrQtd, dsCFOP, fl_Estoque, nrLote) values ('000012', 10, 'F', 4, 501, 1, "
+                                           "'5102', 1, 'L2')"));
+        }
+        QTemporaryDir pasta;
+        FilhoParaMatar filho;
+        ASSERT_NO_FATAL_FAILURE(filho.matarNoPonto(QStringLiteral("CancelamentoFilho.AteOPontoEEsperaSerMorto"),
+                                                   {{FILHO_BANCO, banco().stringConexao()},
+                                                    {FILHO_PASTA, pasta.path()},
+                                                    {FILHO_PONTO, QString::fromLatin1(ponto)}},
+                                                   SINAL_PAROU, QString::fromLatin1(ponto)));
+        ui::RoteiroAtivo roteiro;
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido inicio(conexao(), &registro, TAmbienteCancelamento{5, false});
+        inicio.pastaDoCaixa = pasta.path();
+        EXPECT_TRUE(inicio.resolverEscritaPendente());
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_TRUE(roteiro.mostradas().front().texto.endsWith(QStringLiteral("\r\r") + aviso))
+            << roteiro.mostradas().front().texto.toStdString();
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoInterrompido);
