@@ -19,6 +19,9 @@
 
 namespace {
 
+// The one step after the commit: the event-log row.
+const QString PASSO_REGISTRO = QStringLiteral("registro");
+
 // A refusal inside the transaction whose message replaces the general one.
 class Recusa : public Excecao {
 public:
@@ -256,6 +259,20 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
     const QDeadlineTimer prazo = db::prazoDaConsulta(conexao_);
     if (operacao_.vazia() || operacao_.referencia != pedido.dsLancamento)
         operacao_ = db::novaOperacao(QStringLiteral("CANCELAMENTO"), 0, pedido.dsLancamento);
+    // What follows the commit (the event-log row), kept beside the till from
+    // before the COMMIT until it is done (core/PassosDepoisDoCommit.h).
+    TPlanoDepoisDoCommit plano;
+    plano.arquivo = arquivoEmDuvida();
+    plano.passos = {PASSO_REGISTRO};
+    plano.escrita.operacao = operacao_;
+    plano.escrita.dados.insert(QStringLiteral("lancamento"), pedido.dsLancamento);
+    plano.escrita.dados.insert(QStringLiteral("cdPessoa"), pedido.cdPessoa);
+    plano.escrita.dados.insert(QStringLiteral("valor"), pedido.valor.formatar(4));
+    plano.escrita.dados.insert(QStringLiteral("justificativa"), justificativa);
+    // The log row's day is the cancellation's, wherever it is written.
+    if (const ITurnoAberto* turno = turnoAberto())
+        plano.escrita.dados.insert(QStringLiteral("data"), turno->turnoDoCaixa().dataServidor.trimmed());
+    bool guardado = false;
     try {
         db::prepararOperacao(conexao_);
         db::Transacao t(conexao_);
@@ -263,6 +280,13 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         // The credit the order took is read under the transaction, after the
         // order's row is held (step a), so two tills never give it back twice.
         executarTransacao(pedido, justificativa, reaproveitar, quitadasAceitas);
+        // Unwritten, the cancellation does not go (rolled back). It keeps
+        // what the operator is to check, for a start that finishes it.
+        plano.escrita.operacao = operacao_;
+        plano.escrita.dados.insert(QStringLiteral("avisos"), avisosDoCancelamento(pedido, recebiveisMantidos_));
+        guardarPlano(plano);
+        guardado = true;
+        if (antesDoPasso) antesDoPasso(QStringLiteral("commit"));
         confirmarEscrita(t);
         gravado_ = true;
     } catch (const ErroCommitEmDuvida&) {
@@ -270,78 +294,113 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
         pedidoEmDuvida_ = pedido;
         justificativaEmDuvida_ = justificativa;
-        QJsonObject dados;
-        dados.insert(QStringLiteral("lancamento"), pedido.dsLancamento);
-        dados.insert(QStringLiteral("cdPessoa"), pedido.cdPessoa);
-        dados.insert(QStringLiteral("valor"), pedido.valor.formatar(4));
-        dados.insert(QStringLiteral("justificativa"), justificativa);
-        guardarEmDuvida(arquivoEmDuvida(), {operacao_, dados});
+        // Its file (written before the COMMIT) now says the answer was lost.
+        marcarSemResposta(plano);
+        planoEmDuvida_ = plano;
         mensagem(QStringLiteral("Mensagem:"));
         return resolverEmDuvida(prazo, false);
     } catch (const Recusa& e) {
+        if (guardado) apagarPendencia(plano.arquivo);
         mensagem(QStringLiteral("Mensagem:"));
         informar(e.mensagem(), ui::Icone::Informacao);
         return false;
+    } catch (const ErroPlanoNaoGuardado& e) {
+        // Rolled back: the till's folder takes no file.
+        mensagem(QStringLiteral("Mensagem:"));
+        informar(QStringLiteral("Não foi possível cancelar este pedido! Motivo: ") + e.mensagem(), ui::Icone::Erro);
+        return false;
     } catch (const std::exception& e) {
+        if (guardado) apagarPendencia(plano.arquivo);
         mensagem(QStringLiteral("Mensagem:"));
         if (db::operacaoJaGravada(e)) {
-            // An earlier attempt of this very cancellation took.
+            // An earlier attempt of this very cancellation took: its log row,
+            // unless that attempt wrote it.
             operacao_ = {};
             gravado_ = true;
             informar(QStringLiteral("Este cancelamento já estava gravado; nada foi gravado de novo."),
                      ui::Icone::Informacao);
-            return true;
+            return concluirCancelamento(pedido, justificativa, plano, false);
         }
         informar(QStringLiteral("Não foi possível cancelar este pedido!"), ui::Icone::Erro);
         return false;
     }
+    if (antesDoPasso) antesDoPasso(QStringLiteral("confirmacao"));
+    marcarConfirmada(plano);
     operacao_ = {};
-    return concluirCancelamento(pedido, justificativa, true);
+    return concluirCancelamento(pedido, justificativa, plano, true);
 }
 
 QString TCancelamentoPedido::arquivoEmDuvida() const { return arquivoDePendencia(pastaDoCaixa, nomeArquivoEmDuvida()); }
 
 bool TCancelamentoPedido::resolverEscritaPendente() {
-    const std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida());
+    std::optional<TPlanoDepoisDoCommit> p = lerPlano(arquivoEmDuvida());
     if (!p) return false;
-    operacao_ = p->operacao;
-    emDuvida_ = true;
-    momentoEmDuvida_ = p->momento;
+    // A file of an earlier version, kept only when in doubt: its row is still to do.
+    if (p->passos.isEmpty()) p->passos = {PASSO_REGISTRO};
+    planoEmDuvida_ = *p;
+    operacao_ = p->escrita.operacao;
+    momentoEmDuvida_ = p->escrita.momento;
     pedidoEmDuvida_ = {};
-    pedidoEmDuvida_.dsLancamento = p->dados.value(QStringLiteral("lancamento")).toString();
-    pedidoEmDuvida_.cdPessoa = p->dados.value(QStringLiteral("cdPessoa")).toInt();
+    pedidoEmDuvida_.dsLancamento = p->escrita.dados.value(QStringLiteral("lancamento")).toString();
+    pedidoEmDuvida_.cdPessoa = p->escrita.dados.value(QStringLiteral("cdPessoa")).toInt();
     pedidoEmDuvida_.valor =
-        Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
-    justificativaEmDuvida_ = p->dados.value(QStringLiteral("justificativa")).toString();
+        Currency::deTexto(p->escrita.dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
+    justificativaEmDuvida_ = p->escrita.dados.value(QStringLiteral("justificativa")).toString();
+    emDuvida_ = true;
     return resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
 }
 
 bool TCancelamentoPedido::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     const QString oQue = oCancelamento(pedidoEmDuvida_.dsLancamento);
-    const db::SituacaoOperacao s = consultarEscrita(conexao_, operacao_, prazo);
-    if (s == db::SituacaoOperacao::EmDuvida) {
-        informar(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravado")), ui::Icone::Aviso);
-        return false;
+    // Its COMMIT answered (the till stopped after it): stored for sure.
+    if (!planoEmDuvida_.confirmada) {
+        const db::SituacaoOperacao s = consultarEscrita(conexao_, operacao_, prazo);
+        if (s == db::SituacaoOperacao::EmDuvida) {
+            informar(mensagemEscritaEmDuvida(oQue, QStringLiteral("foi gravado")), ui::Icone::Aviso);
+            return false;
+        }
+        if (s == db::SituacaoOperacao::NaoGravada) {
+            emDuvida_ = false;
+            apagarPendencia(arquivoEmDuvida());
+            informar(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
+                                               QStringLiteral("Confirme o cancelamento novamente."), momentoEmDuvida_),
+                     ui::Icone::Aviso);
+            return false;
+        }
     }
     emDuvida_ = false;
-    apagarPendencia(arquivoEmDuvida());
-    if (s == db::SituacaoOperacao::NaoGravada) {
-        informar(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravado"),
-                                           QStringLiteral("Confirme o cancelamento novamente."), momentoEmDuvida_),
-                 ui::Icone::Aviso);
-        return false;
-    }
     operacao_ = {};
     gravado_ = true;
-    if (aoAbrir) informar(mensagemPendenteGravada(oQue, QStringLiteral("foi gravado")), ui::Icone::Informacao);
-    return concluirCancelamento(pedidoEmDuvida_, justificativaEmDuvida_, !aoAbrir);
+    // Concluded already (the till stopped before the file went): nothing is left.
+    try {
+        if (operacaoConcluida(conexao_, planoEmDuvida_.escrita.operacao)) {
+            apagarPendencia(planoEmDuvida_.arquivo);
+            if (!aoAbrir) informar(mensagemPendenteGravada(oQue, QStringLiteral("foi gravado")), ui::Icone::Informacao);
+            return true;
+        }
+    } catch (const std::exception&) {
+        // The conclusion below tells.
+    }
+    if (aoAbrir) {
+        QString texto = mensagemPassosRetomados(oQue, QStringLiteral("foi gravado"),
+                                                {QStringLiteral("o registro no log de eventos")},
+                                                planoEmDuvida_.confirmada);
+        const QString avisos = planoEmDuvida_.escrita.dados.value(QStringLiteral("avisos")).toString();
+        if (!avisos.isEmpty()) texto += QStringLiteral("\r\r") + avisos;
+        informar(texto, ui::Icone::Informacao);
+    }
+    return concluirCancelamento(pedidoEmDuvida_, justificativaEmDuvida_, planoEmDuvida_, !aoAbrir);
 }
 
 bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa,
-                                               bool avisar) {
+                                               TPlanoDepoisDoCommit& plano, bool avisar) {
     bool resultado = true;
+    if (antesDoPasso) antesDoPasso(QStringLiteral("registro"));
     try {
-        if (registro_) {
+        // The row commits with the operation's conclusion: once. One that
+        // fails leaves the file, and the form's next start writes it.
+        concluirPlano(conexao_, plano, [&] {
+            if (!registro_) return;
             QDateTime agora;
             {
                 db::Query q(conexao_);
@@ -349,28 +408,36 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
                 q.open();
                 agora = q.campo(QStringLiteral("datahora")).asDateTime();
             }
-            // The row's date is the business date of the open shift (the
-            // server's date only where no sale screen is open); its time is
-            // the server's.
-            QDate dia;
-            if (const ITurnoAberto* turno = turnoAberto())
-                dia = QDate::fromString(turno->turnoDoCaixa().dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
+            // The row's date is the business date of the shift open at the
+            // cancellation (the server's date only where no sale screen was
+            // open); its time is the server's.
+            QDate dia = QDate::fromString(plano.escrita.dados.value(QStringLiteral("data")).toString(),
+                                          QStringLiteral("dd/MM/yyyy"));
+            if (!dia.isValid())
+                if (const ITurnoAberto* turno = turnoAberto())
+                    dia = QDate::fromString(turno->turnoDoCaixa().dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
             if (!dia.isValid()) dia = agora.date();
-            registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
-                                            QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
-                                            justificativa.left(100),
-                                        db::dataHoraLocal(dia, QTime(0, 0)), agora.toString(QStringLiteral("hh:mm:ss")),
-                                        pedido.dsLancamento, QString(), pedido.valor,
-                                        ambiente_.cdOperadorCancelamento, QStringLiteral("9"), true, true);
-        }
+            if (!registro_->SalvarLogEventos(QStringLiteral("Cancelamento de Pedido, dest. ") +
+                                                 QString::number(pedido.cdPessoa) + QLatin1Char(' ') +
+                                                 justificativa.left(100),
+                                             db::dataHoraLocal(dia, QTime(0, 0)),
+                                             agora.toString(QStringLiteral("hh:mm:ss")), pedido.dsLancamento,
+                                             QString(), pedido.valor, ambiente_.cdOperadorCancelamento,
+                                             QStringLiteral("9"), true, false))
+                throw db::ErroBanco(registro_->ultimaFalha());
+        });
     } catch (const std::exception&) {
         resultado = false;
     }
     mensagem(QStringLiteral("Mensagem:"));
     if (avisar) {
         QString texto = QStringLiteral("Pedido cancelado com sucesso!");
-        for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(recebiveisMantidos_)})
-            if (!aviso.isEmpty()) texto += QStringLiteral("\r\r") + aviso;
+        // As kept before the COMMIT (a cancellation settled after a start
+        // knows its rows only by its file).
+        const QString avisos = plano.escrita.dados.contains(QStringLiteral("avisos"))
+                                   ? plano.escrita.dados.value(QStringLiteral("avisos")).toString()
+                                   : avisosDoCancelamento(pedido, recebiveisMantidos_);
+        if (!avisos.isEmpty()) texto += QStringLiteral("\r\r") + avisos;
         ui::informacao(texto, QStringLiteral("Aviso"));
     }
     return resultado;
@@ -799,4 +866,11 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos) {
     return QStringLiteral("Outra venda tem este número no mesmo dia e caixa, e os recebíveis de cartão ") +
            nomes.join(QStringLiteral(", ")) +
            QStringLiteral(" não puderam ser separados dos dela: ficaram como estavam. Confira-os no financeiro.");
+}
+
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos) {
+    QStringList avisos;
+    for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(mantidos)})
+        if (!aviso.isEmpty()) avisos << aviso;
+    return avisos.join(QStringLiteral("\r\r"));
 }

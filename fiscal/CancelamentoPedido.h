@@ -4,12 +4,15 @@
 // transaction that marks the launch cancelled and gives back what the sale
 // took (cash and its receipt, instalments, bank rows, cheques, card
 // receivables, the pre-sale, the customer credit, stock and batches). The
-// event-log row follows the commit.
+// event-log row follows the commit, once, with the operation's conclusion
+// (core/PassosDepoisDoCommit.h): kept in the till's folder from before the
+// COMMIT, so that a stop in between leaves it to the form's next start.
 //
 // Boxes and questions go through platform/ui (tests script the answers).
 
 #include "core/EscritaEmDuvida.h"
 #include "core/LogEventos.h"
+#include "core/PassosDepoisDoCommit.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/OperacaoUnica.h"
 #include "platform/db/Conexao.h"
@@ -74,6 +77,9 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos);
 // given anything back. Empty when every batch got exactly its part.
 QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido);
 
+// Both, as the success message adds them (empty when there is nothing to check).
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos);
+
 class TCancelamentoPedido {
 public:
     TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro, TAmbienteCancelamento ambiente);
@@ -94,8 +100,9 @@ public:
     // the next call only looks it up again.
     bool cancelarLancamento(int tipoLancamento, const QString& numeroLancamento, const QString& justificativa,
                             const TPedidoEncontrado& pedido);
-    // Settles a cancellation left in doubt by an earlier run (the form's
-    // start); true when it was stored.
+    // Settles a cancellation left in doubt, or left stored without its
+    // event-log row, by an earlier run (the form's start): the row is written
+    // then (once) and the operator told; true when it was stored.
     bool resolverEscritaPendente();
     bool emDuvida() const { return emDuvida_; }
     static QString nomeArquivoEmDuvida() { return QStringLiteral("CancelamentoEmDuvida.txt"); }
@@ -107,6 +114,10 @@ public:
     // Runs inside the transaction after the given step letter ('a' to 'i'),
     // before the commit; for the tests of a failing step.
     std::function<void(char passo)> aposPasso;
+    // Runs at "commit" (the plan kept, before the COMMIT), "confirmacao" (the
+    // COMMIT answered) and "registro" (before the event-log row); for the
+    // tests of a stop between them.
+    std::function<void(const QString& ponto)> antesDoPasso;
 
     // Whether the last cancelarLancamento committed (also when its log row failed).
     bool gravado() const { return gravado_; }
@@ -154,8 +165,10 @@ private:
     bool perguntarReaproveitarPrevenda(const TPedidoEncontrado& pedido);
     void executarTransacao(const TPedidoEncontrado& pedido, const QString& justificativa, bool reaproveitar,
                            const QList<ParcelaQuitada>& quitadasAceitas);
-    // The log row of a stored cancellation and the operator's message.
-    bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa, bool avisar);
+    // The log row of a stored cancellation, with the operation's conclusion
+    // (`plano`), and the operator's message.
+    bool concluirCancelamento(const TPedidoEncontrado& pedido, const QString& justificativa,
+                              TPlanoDepoisDoCommit& plano, bool avisar);
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
     QString arquivoEmDuvida() const;
     // An order stored before its receipts named it: `creditoUsado` (its till
@@ -192,4 +205,5 @@ private:
     MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
     TPedidoEncontrado pedidoEmDuvida_;
     QString justificativaEmDuvida_;
+    TPlanoDepoisDoCommit planoEmDuvida_;
 };
