@@ -127,6 +127,11 @@ QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QList<std:
 
 }  // namespace
 
+QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
+                                                      int cdPessoa) {
+    return lerParcelas(conexao, numeroLancamento, cdPessoa, true);
+}
+
 // --- the search --------------------------------------------------------------------------
 
 QString numeroDoPedidoDigitado(const QString& digitado) {
@@ -491,7 +496,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     }
     if (temCheque) r.legenda(QStringLiteral("QrlChequeV"), v00(cheque));
 
-    const QList<TParcelaReimpressao> parcelas = lerParcelas(conexao, numero, c, true);
+    const QList<TParcelaReimpressao> parcelas = lerParcelasRelatorioPedido(conexao, numero, c);
     for (int i = 0; i < 6 && i < parcelas.size(); ++i) {
         r.legenda(QStringLiteral("QrLblDocumento%1").arg(i + 1), parcelas.at(i).numero);
         r.legenda(QStringLiteral("QrLblVencto%1").arg(i + 1), dataBr(parcelas.at(i).vencimento));
