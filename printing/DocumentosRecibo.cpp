@@ -4,6 +4,8 @@
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 namespace {
 
 QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate(); }
@@ -13,7 +15,8 @@ QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate();
 // follow the receipt's lines; the part paid at sight is both a line of the
 // receipt and an instalment of the sale, and is listed once. One order on
 // every engine (a union alone gives the engine's own): by launch, then by
-// instalment, a shorter document first ("-2/12" before "-10/12").
+// instalment, a shorter document first ("-2/12" before "-10/12"); the
+// instalment's number decides last (porNumeroDaParcela).
 QString sqlDocumentosRecibo() {
     return QStringLiteral(
         "SELECT D.* FROM ("
@@ -80,6 +83,35 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
     }
 }
 
+// The instalment's number in its document ("54321-9/10" is 9), -1 when it
+// has none.
+int numeroDaParcela(const QString& documento) {
+    const qsizetype barra = documento.lastIndexOf(QLatin1Char('/'));
+    const qsizetype traco = barra < 0 ? -1 : documento.lastIndexOf(QLatin1Char('-'), barra);
+    bool ok = false;
+    const int n = traco < 0 ? 0 : documento.mid(traco + 1, barra - traco - 1).toInt(&ok);
+    return ok && n >= 0 ? n : -1;
+}
+
+// Within each launch, the documents with an instalment number by that number:
+// a document keeps its last ten characters, so with a launch number of six
+// digits or more every one is as long as the others and "4321-10/10" sorts
+// before "54321-1/10" as text. The rest keep the query's order.
+void porNumeroDaParcela(QList<TLinhaDocumentoRecibo>& linhas) {
+    for (qsizetype inicio = 0; inicio < linhas.size();) {
+        qsizetype fim = inicio + 1;
+        while (fim < linhas.size() && linhas.at(fim).lancamento == linhas.at(inicio).lancamento) ++fim;
+        std::stable_sort(linhas.begin() + inicio, linhas.begin() + fim,
+                         [](const TLinhaDocumentoRecibo& a, const TLinhaDocumentoRecibo& b) {
+                             const int na = numeroDaParcela(a.documento);
+                             const int nb = numeroDaParcela(b.documento);
+                             if ((na < 0) != (nb < 0)) return na >= 0;
+                             return na < nb;
+                         });
+        inicio = fim;
+    }
+}
+
 }  // namespace
 
 int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status) {
@@ -129,6 +161,7 @@ QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int num
         r << l;
     }
     q.close();
+    porNumeroDaParcela(r);
     lerParcelasDosRecebiveis(conexao, lancamento, cdPessoa, status, dia, r);
     return r;
 }

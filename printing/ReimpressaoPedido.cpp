@@ -87,7 +87,9 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
 }
 
 // The unpaid instalments; the A4 report leaves out those of an agreement. A
-// NULL part (written by another program) counts as zero.
+// NULL part (written by another program) counts as zero. Those due on one day
+// in the order they were stored: their documents, cut to their last ten
+// characters, do not sort as text ("4321-10/11" before "54321-2/11").
 QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
     QList<TParcelaReimpressao> r;
     db::Query q(conexao);
@@ -101,7 +103,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
                             "and P.dsStatus IN ('F','H','I','J','R','L','M') and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
-             QStringLiteral(" ORDER BY P.dtVencimento, P.dsDocumento"));
+             QStringLiteral(" ORDER BY P.dtVencimento, P.nrParcelas, P.dsDocumento"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), numero);
     q.open();
@@ -126,6 +128,11 @@ QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QList<std:
 }
 
 }  // namespace
+
+QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
+                                                      int cdPessoa) {
+    return lerParcelas(conexao, numeroLancamento, cdPessoa, true);
+}
 
 // --- the search --------------------------------------------------------------------------
 
@@ -491,7 +498,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     }
     if (temCheque) r.legenda(QStringLiteral("QrlChequeV"), v00(cheque));
 
-    const QList<TParcelaReimpressao> parcelas = lerParcelas(conexao, numero, c, true);
+    const QList<TParcelaReimpressao> parcelas = lerParcelasRelatorioPedido(conexao, numero, c);
     for (int i = 0; i < 6 && i < parcelas.size(); ++i) {
         r.legenda(QStringLiteral("QrLblDocumento%1").arg(i + 1), parcelas.at(i).numero);
         r.legenda(QStringLiteral("QrLblVencto%1").arg(i + 1), dataBr(parcelas.at(i).vencimento));

@@ -105,6 +105,13 @@ struct TOpcoesRelReimpressao {
     bool meiaFolha = false;               // the operator's answer to "Imprimir em meia folha?"
     int ordem = 0;                        // the configured item order of printed orders
 };
+// The instalments the order report lists, as stored: the unpaid ones of the
+// launch of customer `cdPessoa` outside an agreement (a card's, whose launch
+// names its card company, are the administrator's), by due date; `numero` is
+// the document. The report the sale prints and the reprint's read them here.
+// Database errors go on to the caller.
+QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
+                                                      int cdPessoa);
 // Fills the report for the reprint of the launch: the page, the reprint stamp,
 // the data, the title by status, the customer with phone and documents (the
 // customer code bound, never written into the statement), the seller, the

@@ -16,6 +16,7 @@
 #include "printing/ComprovanteTroca.h"
 #include "printing/ComprovanteVenda.h"
 #include "printing/RelPedidos.h"
+#include "printing/ReimpressaoPedido.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/uFuncoesECF.h"
 #include "sale/screen/FrmPrincipal.h"
@@ -94,13 +95,14 @@ TDadosRelatorioPedido dadosRelatorioPedido(TPrincipal& t, TImpressaoComprovantes
         d.troco = pg->getTrocoEmDinheiro();
         if (pg->crediario && pg->crediario->valor > Currency()) {
             d.tipoCobranca = pg->crediario->descricaoTipoCobranca;
-            const int total = TGravacaoVenda::getQtdParcelas(pg, false, false);
-            for (int i = 0; i < pg->crediario->parcelas.Count() && i < 6; ++i) {
-                const TParcela* p = pg->crediario->parcelas.Items(i);
-                d.parcelas << TParcelaRelatorioPedido{TPrincipal::montarDocumentoParcela(t.numeroDaNota, total, i + 1),
-                                                      p->dataVencimento.toString(QStringLiteral("dd/MM/yyyy")),
-                                                      p->valor};
-            }
+            // The instalments as the store wrote them (their documents are
+            // numbered over every instalment of the sale), read as the
+            // reprint's report reads them.
+            if (t.dest)
+                for (const TParcelaReimpressao& p :
+                     lerParcelasRelatorioPedido(DModulo->Conexao, t.numeroDaNota, t.dest->_CODIGO.trimmed().toInt()))
+                    d.parcelas << TParcelaRelatorioPedido{p.numero, p.vencimento.toString(QStringLiteral("dd/MM/yyyy")),
+                                                          p.valor};
         }
     }
     d.observacao = t.mensagemProgFidelizacao();

@@ -682,6 +682,30 @@ TEST_P(ReimpressaoContraComprovante, DocumentosDoReciboNaOrdemDasParcelasNosDois
           QStringLiteral("00124-4/10"), QStringLiteral("00124-5/10"), QStringLiteral("00124-6/10"),
           QStringLiteral("00124-7/10"), QStringLiteral("00124-8/10"), QStringLiteral("00124-9/10"),
           QStringLiteral("0124-10/10")}},
+        {"a mesma venda com um número de seis algarismos",
+         [](db::Conexao& c) {
+             c.executar(QStringLiteral("update Sequencial set nrPedidos = 654320"));
+             VendaDoCaso v(c);
+             v.dinheiro(10, 10);
+             v.cartao(40, "10", {10, 10, 10, 10, 10, 10, 10, 10, 10});
+             TGravacaoVenda g(c, nullptr);
+             EXPECT_TRUE(g.salvarNotaFiscal_Fase2(v.v));
+             TDadosRecibo d;
+             d.codigoCliente = QStringLiteral("5");
+             d.numeroRecibo = v.pagamento.dinheiro->numeroRecibo;
+             d.dataEmissao = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+             d.dinheiro = v.pagamento.dinheiro->valor;
+             d.cartao = v.pagamento.cartao->valor;
+             d.numeroLancamento = g.numeroDaNota;
+             d.statusLancamento = QStringLiteral("F");
+             return d;
+         },
+         // Cut to ten characters every document is as long as the others:
+         // the tenth sorts before the first as text.
+         {QStringLiteral("54321-1/10"), QStringLiteral("54321-2/10"), QStringLiteral("54321-3/10"),
+          QStringLiteral("54321-4/10"), QStringLiteral("54321-5/10"), QStringLiteral("54321-6/10"),
+          QStringLiteral("54321-7/10"), QStringLiteral("54321-8/10"), QStringLiteral("54321-9/10"),
+          QStringLiteral("4321-10/10")}},
     };
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
