@@ -1,12 +1,14 @@
-// The issuer's state as another program may write it ('sp', 'Sp', with
-// blanks): a sale inside the state stays inside it, on the NF-e and on the
-// NFC-e.
+// The issuer's state and the state table's rows as another program may write
+// them ('sp', 'Sp', with blanks): a sale inside the state stays inside it, on
+// the NF-e and on the NFC-e, and the rates are found.
 
 #include "tests/sale/CenarioItem.h"
 
 #include "core/Configuracoes.h"
 #include "customers/Destinatario.h"
+#include "fiscal/DestinatarioNFe.h"
 #include "fiscal/item/CfopItem.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 
@@ -116,6 +118,76 @@ TEST_P(EstadoDoEmitente, EscritoPorOutroProgramaNaNFeENaNFCe) {
         EXPECT_TRUE(roteiro.mostradas().empty());
     }
     EXPECT_GE(provados, 3);   // the two-letter writings, on every engine
+}
+
+// The state table's rows written in small letters by another program: the
+// rates of SP (the issuer's), RJ and BA are found for the state in capitals,
+// in the item's tables and in the single look-ups alike.
+TEST_P(EstadoDoEmitente, TabelaDeEstadosEscritaPorOutroPrograma) {
+    executar(QStringLiteral("UPDATE Estado SET dsUF = 'sp' WHERE dsUF = 'SP'"));
+    executar(QStringLiteral("UPDATE Estado SET dsUF = 'rj' WHERE dsUF = 'RJ'"));
+    executar(QStringLiteral("UPDATE Estado SET dsUF = 'ba' WHERE dsUF = 'BA'"));
+    {
+        TTabelasFiscais t(modulo().conexao());
+        EXPECT_DOUBLE_EQ(t.aliquotaIcmsEstado(QStringLiteral("SP")), 18);
+        EXPECT_DOUBLE_EQ(t.aliquotaFCP(QStringLiteral("RJ")), 2);
+        EXPECT_DOUBLE_EQ(t.aliquotaIcmsEstado(QStringLiteral("BA")), 20.5);
+    }
+    EXPECT_DOUBLE_EQ(retornarAliquotaInternaUF(QStringLiteral("SP")), 18);
+    EXPECT_DOUBLE_EQ(retornarAliquotaFCP(QStringLiteral("RJ")), 2);
+
+    // NFC-e: the retained ST at the issuer's 18 %.
+    ui::RoteiroAtivo roteiro;
+    QString motivo;
+    cenario = std::make_unique<CenarioItem>(modulo().conexao());
+    ASSERT_TRUE(c().construir(produtoComStRetido(), QStringLiteral("1"), QStringLiteral("80,00"),
+                              QStringLiteral("5405"), &motivo))
+        << motivo.toStdString();
+    EXPECT_EQ(c().ultimo()._vICMS_STRet, Currency::deDouble(9.02));
+
+    // NF-e to a final consumer in BA: the DIFAL at BA's 20,5 %.
+    cenario = std::make_unique<CenarioItem>(modulo().conexao());
+    c().nfe();
+    c().consumidorFinalInterestadual(QStringLiteral("BA"));
+    ASSERT_TRUE(c().construir(produtoDeTeste(1), QStringLiteral("1"), QStringLiteral("100,00"),
+                              QStringLiteral("6108"), &motivo))
+        << motivo.toStdString();
+    EXPECT_DOUBLE_EQ(c().ultimo()._pICMSInter, 7);
+    EXPECT_DOUBLE_EQ(c().ultimo()._pICMSUFDest, 20.5);
+    EXPECT_EQ(c().ultimo()._vICMSUFDest, Currency::deDouble(13.50));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+
+    // The states the NF-e form offers (the vehicle's plate) are the
+    // table's in capitals, each once.
+    const QStringList ufs = listarUFsCadastradas(modulo().conexao());
+    EXPECT_TRUE(ufs.contains(QStringLiteral("SP")));
+    EXPECT_TRUE(ufs.contains(QStringLiteral("BA")));
+    EXPECT_FALSE(ufs.contains(QStringLiteral("sp")));
+    EXPECT_EQ(ufs.count(QStringLiteral("SP")), 1);
+}
+
+// The CFOP check reads the issuer's state by the same rule as the shift:
+// the row of code 1, in capitals and trimmed. Another row (a second
+// company's settings, here RJ) is not the issuer.
+TEST_P(EstadoDoEmitente, ValidacaoDoCfopLeOEstadoPelaMesmaRegra) {
+    executar(QStringLiteral("INSERT INTO Configuracao (cdConfiguracao, dsUf) VALUES (2, 'RJ')"));
+    const char* escritos[] = {"SP", "sp", "SP ", " sp"};
+    for (const char* e : escritos) {
+        SCOPED_TRACE("dsUf = '" + std::string(e) + "'");
+        if (!escreverEstado(QString::fromLatin1(e))) continue;   // the engine keeps two letters at most
+        ui::RoteiroAtivo roteiro;
+        QString mensagem;
+        EXPECT_EQ(retornarUFConfiguracao(modulo().conexao()), QStringLiteral("SP"));
+        EXPECT_TRUE(validarCFOP(QStringLiteral("5102"), false, QStringLiteral("SP"), mensagem, modulo().conexao(),
+                                false))
+            << mensagem.toStdString();
+        EXPECT_FALSE(validarCFOP(QStringLiteral("6102"), false, QStringLiteral("SP"), mensagem, modulo().conexao(),
+                                 false));
+        EXPECT_EQ(mensagem, QStringLiteral("Não é permitido usar este CFOP em operações estaduais."));
+        EXPECT_TRUE(validarCFOP(QStringLiteral("6102"), false, QStringLiteral("RJ"), mensagem, modulo().conexao(),
+                                false))
+            << mensagem.toStdString();
+    }
 }
 
 } // namespace
