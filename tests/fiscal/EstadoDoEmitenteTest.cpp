@@ -190,6 +190,22 @@ TEST_P(EstadoDoEmitente, ValidacaoDoCfopLeOEstadoPelaMesmaRegra) {
     }
 }
 
+// A carrier whose address another program wrote with the state 'sp': the
+// note's carrier is in SP.
+TEST_P(EstadoDoEmitente, TransportadoraComEstadoDeOutroPrograma) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(23, 'TRANSPORTES RAPIDOS', 'J', 'P', 'S')"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(23, '45678901000175', 'TRANSPORTES RAPIDOS', '110550662072')"));
+    executar(QStringLiteral("insert into TRANSPORTADORA (cdPessoa, dsRNTC) values (23, '00012345')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, cdMunicipio, "
+                            "dsUF, dsCEP) values (23, 'ALAMEDA SANTOS', '20', 'JARDINS', 'SAO PAULO', '3550308', "
+                            "'sp', '01418000')"));
+    const std::optional<DadosTransportadora> t = lerTransportadora(modulo().conexao(), 23);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->uf, QStringLiteral("SP"));
+}
+
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(EstadoDoEmitente);
