@@ -113,7 +113,10 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     p.vCasasQtd = colunaInteira(q, QStringLiteral("CasasQtd"));
     p.vLogoMarca = q.campo(QStringLiteral("LogoMarca")).asBytes();
     p.vLogoFormato = colunaMarca(q, QStringLiteral("Campo_50"));
-    p.vEstado = colunaTexto(q, QStringLiteral("dsUf"), 2);
+    // The issuer's state as another program may write it ('sp', ' SP '): every
+    // comparison with a recipient's state and every look-up of its rates take
+    // it in capitals.
+    p.vEstado = cortar(codigoParaComparar(colunaTexto(q, QStringLiteral("dsUf")).trimmed()), 2);
     p.tipoAtividade = colunaMarca(q, QStringLiteral("Campo_8"));
     p.vEmpresa = colunaTexto(q, QStringLiteral("Campo_19"), 50);
     // One installation profile is handled as another.

@@ -84,6 +84,7 @@ std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString*
     if (!soDigitos(c.protocolo)) return recusa(QStringLiteral("o protocolo não é válido"));
     c.correcao = nfe::textoXml(nfe::filhoXml(evento, "detEvento"), "xCorrecao");
     c.dataHora = nfe::textoXml(evento, "dhEvento");
+    c.registro = nfe::textoXml(resposta, "dhRegEvento").trimmed();
     return c;
 }
 

@@ -25,6 +25,7 @@ struct TCartaArquivada {
     QString protocolo;    // the registration's protocol
     QString correcao;     // the correction text (xCorrecao)
     QString dataHora;     // the event's time as written (dhEvento)
+    QString registro;     // the authoriser's registration time as written (dhRegEvento); may be empty
 };
 
 // The letter a filed event XML holds: a correction letter (110110)

@@ -165,11 +165,12 @@ void TFrmCartaCorrecao::assentarCartasArquivadas() {
                                .arg(nota, a.carta.protocolo),
                            QStringLiteral("Aviso"));
             // Never printed (the stop came before): printed now, as [F2]
-            // prints a letter it stores. The event's time as written.
-            const QDateTime quando =
-                QDateTime::fromString(a.carta.dataHora.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+            // prints a letter it stores. The registration's time as the
+            // authoriser wrote it (the event's, in a file without it).
+            const QString escrito = a.carta.registro.isEmpty() ? a.carta.dataHora : a.carta.registro;
+            const QDateTime quando = QDateTime::fromString(escrito.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
             imprimirCarta(a.lancamento, a.cdPessoa, a.carta.chave, a.carta.sequencia,
-                          quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : a.carta.dataHora,
+                          quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : escrito,
                           a.carta.protocolo, a.carta.correcao);
         } else if (a.aEspera)
             ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
@@ -417,7 +418,7 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
             ui::informacao(resp.mensagem + QStringLiteral("\r\rNúmero do Protocolo de registro da CC-e: ") +
                            resp.protocolo + QStringLiteral("\r\rData e Hora de registro da CCe: ") +
                            resp.dataHoraRegistro);
-            ImprimirCCe(resp.protocolo);
+            ImprimirCCe(resp.protocolo, resp.dataHoraRegistro);
             const int proxima = qMin(cbNroCCe->currentIndex() + 1, cbNroCCe->count() - 1);
             LimparTela();
             cbNroCCe->setCurrentIndex(proxima);
@@ -442,9 +443,12 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
     return gravarLinhaDaCarta(*c_.conexao, l);
 }
 
-void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo) {
+void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo, const QString& registro) {
+    // «DATA DO REGISTRO»: the authoriser's registration time; the event's
+    // only when the answer gave none.
     imprimirCarta(lancamentoEncontrado_, cdpessoaUltimaBusca_, edChaveNFe->text().trimmed(), cbNroCCe->currentIndex() + 1,
-                  edDHCCe->text(), protocolo, edTextoCorrecao->toPlainText());
+                  registro.trimmed().isEmpty() ? edDHCCe->text() : registro.trimmed(), protocolo,
+                  edTextoCorrecao->toPlainText());
 }
 
 void TFrmCartaCorrecao::imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia,

@@ -94,7 +94,7 @@ public:
     // not stored (a stop between the two), stored now and said
     // (fiscal/CartaArquivada.h).
     void assentarCartasArquivadas();
-    void ImprimirCCe(const QString& protocolo);
+    void ImprimirCCe(const QString& protocolo, const QString& registro);
     // Prints a letter (its PDF files and the report's output): the note's
     // number and person, the letter's key, number, time, protocol and text.
     void imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia, const QString& dataHora,

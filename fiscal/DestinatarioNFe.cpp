@@ -4,6 +4,7 @@
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
 #include "core/PartesLancamento.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextoLike.h"
@@ -54,7 +55,7 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     p.logradouro = texto(q, "nmLogradouro").trimmed();
     p.cep = texto(q, "dsCep").trimmed();
     p.temEndereco = !q.campo(QStringLiteral("endereco")).isNull();
-    p.uf = codigoParaComparar(texto(q, "dsUf").trimmed());
+    p.uf = siglaEstado(texto(q, "dsUf"));
     p.numero = texto(q, "nrNumero").trimmed();
     p.municipio = texto(q, "cdMunicipio").trimmed();
     p.telefone = texto(q, "nmTelefone").trimmed();
@@ -151,7 +152,7 @@ std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int c
     q.param(QStringLiteral("codigo"), codigo);
     q.open();
     if (!q.eof()) {
-        d.uf = texto(q, "dsUf").trimmed();
+        d.uf = siglaEstado(texto(q, "dsUf"));
         d.endereco = texto(q, "nmLogradouro").trimmed();
         d.cidade = texto(q, "dsCidade").trimmed();
     }
@@ -163,7 +164,10 @@ QStringList listarUFsCadastradas(db::Conexao& conexao) {
     q.setSQL(QStringLiteral("Select dsUf From Estado {NOLOCK} Order by dsUf"));
     q.open();
     QStringList l;
-    for (; !q.eof(); q.next()) l << texto(q, "dsUf").trimmed();
+    for (; !q.eof(); q.next()) {
+        const QString uf = siglaEstado(texto(q, "dsUf"));
+        if (!uf.isEmpty() && !l.contains(uf)) l << uf;
+    }
     return l;
 }
 

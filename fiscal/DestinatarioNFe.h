@@ -59,7 +59,7 @@ struct DadosTransportadora {
     QString uf, endereco, cidade, documento, registro, rntc;
 };
 std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int codigo);
-// The states of the table Estado.
+// The states of the table Estado, by siglaEstado, each once.
 QStringList listarUFsCadastradas(db::Conexao& conexao);
 
 // --- coupons typed as the source document ---------------------------------------------------

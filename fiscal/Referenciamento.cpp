@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/PartesLancamento.h"
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
@@ -180,7 +181,7 @@ LancamentoReferenciavel lancamentoDaLinha(db::Query& q) {
     l.modelo = q.campo(QStringLiteral("dsModelo")).asString().trimmed();
     l.chave = q.campo(QStringLiteral("nrChvAcesso")).asString().trimmed();
     l.pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-    l.uf = q.campo(QStringLiteral("dsUF")).asString().trimmed();
+    l.uf = siglaEstado(q.campo(QStringLiteral("dsUF")).asString());
     const QString emitente = q.campo(QStringLiteral("dsEmitente")).asString().trimmed().toUpper();
     if (emitente == QLatin1String("P")) l.tipoEmissao = QStringLiteral("Própria");
     if (emitente == QLatin1String("T")) l.tipoEmissao = QStringLiteral("Terceiro");

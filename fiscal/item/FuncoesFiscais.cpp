@@ -1,5 +1,6 @@
 #include "fiscal/item/FuncoesFiscais.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/DataModulo.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -18,10 +19,12 @@ db::Conexao& conexaoPrincipal() {
 
 } // namespace
 
+QString siglaEstado(const QString& uf) { return codigoParaComparar(uf.trimmed()); }
+
 double retornarAliquotaInternaUF(db::Conexao& conexao, const QString& uf) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select nrICMS From Estado {NOLOCK} where dsUF = :UF"));
-    q.param(QStringLiteral("UF"), uf);
+    q.setSQL(QStringLiteral("Select nrICMS From Estado {NOLOCK} where UPPER(RTRIM(dsUF)) = :UF"));
+    q.param(QStringLiteral("UF"), siglaEstado(uf));
     q.open();
     return q.eof() ? 0 : q.campo(QStringLiteral("nrICMS")).asFloat();
 }
@@ -30,8 +33,9 @@ double retornarAliquotaInternaUF(const QString& uf) { return retornarAliquotaInt
 
 double retornarAliquotaFCP(db::Conexao& conexao, const QString& uf) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select COALESCE(aliqCombatePobreza, 0) as aliquota From Estado {NOLOCK} where dsUF = :UF"));
-    q.param(QStringLiteral("UF"), uf);
+    q.setSQL(QStringLiteral("Select COALESCE(aliqCombatePobreza, 0) as aliquota From Estado {NOLOCK} "
+                            "where UPPER(RTRIM(dsUF)) = :UF"));
+    q.param(QStringLiteral("UF"), siglaEstado(uf));
     q.open();
     return q.eof() ? 0 : q.campo(QStringLiteral("aliquota")).asFloat();
 }
@@ -71,9 +75,9 @@ double retornarPercentualDifalDestino(const QString& data) {
 
 QString retornarUFConfiguracao(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select dsUF as UF from configuracao {NOLOCK}"));
+    q.setSQL(QStringLiteral("select dsUF as UF from configuracao {NOLOCK} WHERE cdConfiguracao = 1"));
     q.open();
-    return q.eof() ? QString() : q.campo(QStringLiteral("UF")).asString();
+    return q.eof() ? QString() : siglaEstado(q.campo(QStringLiteral("UF")).asString());
 }
 
 bool existeCFOP(const QString& cfop, db::Conexao& conexao) {
@@ -88,7 +92,7 @@ bool existeCFOP(const QString& cfop, db::Conexao& conexao) {
 bool validarCFOP(const QString& cfop, bool notaDeEntrada, const QString& ufDestinatario, QString& mensagem,
                  db::Conexao& conexao, bool focarCFOP, const GanchosValidacaoCFOP& ganchos) {
     const QString ufEmitente = retornarUFConfiguracao(conexao);
-    const bool mesmoEstado = ufEmitente.toUpper() == ufDestinatario.toUpper();
+    const bool mesmoEstado = ufEmitente == siglaEstado(ufDestinatario);
     const QString aparado = cfop.trimmed();
     // The leading digit is read from the untrimmed text: a blank first
     // matches none of the digit rules.

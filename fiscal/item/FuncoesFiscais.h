@@ -13,7 +13,12 @@ class Conexao;
 
 // --- rates ---------------------------------------------------------------------
 
-// Estado.nrICMS of the state; 0 when the state has no row or the column is
+// A state's letters as every comparison and look-up takes them: trimmed, in
+// capitals ('sp ' of another program is SP). The table Estado is searched as
+// UPPER(RTRIM(dsUF)) = the state so taken.
+QString siglaEstado(const QString& uf);
+
+// Estado.nrICMS of the state (its row in any case); 0 when the state has no row or the column is
 // null. Database errors go to the caller. The form without a connection uses
 // DModulo->Conexao.
 double retornarAliquotaInternaUF(db::Conexao& conexao, const QString& uf);
@@ -41,8 +46,9 @@ double retornarPercentualDifalDestino(const QString& data);
 
 // --- CFOP ----------------------------------------------------------------------
 
-// Configuracao.dsUF of the first row, read on the shop's connection; empty
-// when the table has no row.
+// The issuer's state: Configuracao.dsUF of the row of code 1 (the row the
+// shift reads), by siglaEstado, read on the shop's connection; empty when
+// the row is missing.
 QString retornarUFConfiguracao(db::Conexao& conexao);
 
 // Whether the CFOP is a four-character code of the CFOP table, read on the

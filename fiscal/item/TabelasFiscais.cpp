@@ -1,13 +1,15 @@
 #include "fiscal/item/TabelasFiscais.h"
 
+#include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Query.h"
 
-const TTabelasFiscais::Estado& TTabelasFiscais::estado(const QString& uf) {
+const TTabelasFiscais::Estado& TTabelasFiscais::estado(const QString& letras) {
+    const QString uf = siglaEstado(letras);
     auto it = estados_.constFind(uf);
     if (it != estados_.constEnd()) return *it;
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select nrIcms, aliqCombatePobreza, dsInscriEstadContribSubstituto From Estado {NOLOCK} "
-                            "Where dsUf = :UF"));
+                            "Where UPPER(RTRIM(dsUf)) = :UF"));
     q.param(QStringLiteral("UF"), uf);
     q.open();
     ++leituras_;

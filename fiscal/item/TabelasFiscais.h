@@ -19,6 +19,7 @@ class TTabelasFiscais {
 public:
     explicit TTabelasFiscais(db::Conexao& conexao) : conexao_(conexao) {}
 
+    // The state is taken by siglaEstado and its row found in any case.
     // Estado.nrICMS; 0 when the state has no row or the rate is null.
     double aliquotaIcmsEstado(const QString& uf);
     // Estado.aliqCombatePobreza; 0 when the state has no row or it is null.

@@ -431,7 +431,8 @@ TEST_P(CartaCorrecao, MesmoNumeroDeDoisDestinatariosPerguntaQualNota) {
 // was opened (a form opened in the morning, a note issued at noon and
 // corrected in the afternoon: an event older than the note is refused by
 // the authoriser), for each letter sent from the same form; the printed
-// letter shows the event's time sent.
+// letter's «DATA DO REGISTRO» is the authoriser's registration time, as its
+// answer gave it (not the event's time).
 TEST_P(CartaCorrecao, HoraDoEventoEADoEnvio) {
     ui::RoteiroAtivo roteiro;
     EnvioCCeFalso* envio = nullptr;
@@ -450,7 +451,7 @@ TEST_P(CartaCorrecao, HoraDoEventoEADoEnvio) {
         EXPECT_LE(enviado, QDateTime::currentDateTime());
         ASSERT_EQ(saida_->documentos.size(), numero);
         EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlData")),
-                  QStringList{enviado.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))});
+                  QStringList{QStringLiteral("14/12/2026 10:00:00")});
     }
 }
 
@@ -650,6 +651,7 @@ TEST(CartaArquivada, SoACartaRegistradaDaMesmaNotaENumero) {
         EXPECT_EQ(carta->chave, CHAVE);
         EXPECT_EQ(carta->sequencia, 1);
         EXPECT_EQ(carta->protocolo, QStringLiteral("135260000099999"));
+        EXPECT_EQ(carta->registro, QStringLiteral("2023-03-15T10:00:01-03:00"));
     }
 }
 
@@ -708,7 +710,7 @@ TEST_P(CartaCorrecao, RegistradaAntesDeUmaParadaGravadaNaAberturaENaoReenviada) 
 // its row) was never printed: it cannot be sent again (the number is held)
 // and the form prints only what it sends. The opening prints it as [F2]
 // would have: its own PDF and the note's, from the filed event (number,
-// time of the event, protocol, correction text).
+// the authoriser's registration time, protocol, correction text).
 TEST_P(CartaCorrecao, CartaGravadaNaAberturaSaiImpressa) {
     const QString pastaMes = pasta_.filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e/03-2023"));
     QDir().mkpath(pastaMes);
@@ -725,8 +727,9 @@ TEST_P(CartaCorrecao, CartaGravadaNaAberturaSaiImpressa) {
     const QString daCarta = QDir(pastaPdf).filePath(QStringLiteral("CC - 000321 - %1 - 01.pdf").arg(CHAVE));
     ASSERT_TRUE(QFile::exists(daCarta));
     const QString texto = pdf::texto(daCarta, false);
-    for (const char* t : {"CORRIGIR O ENDERECO", "135260000099999", "15/03/2023 10:00:00"})
+    for (const char* t : {"CORRIGIR O ENDERECO", "135260000099999", "15/03/2023 10:00:01"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(t))) << t;
+    EXPECT_FALSE(texto.contains(QStringLiteral("15/03/2023 10:00:00")));
     EXPECT_EQ(pdf::codigosDeBarras(daCarta, 1), QStringList{CHAVE});
     EXPECT_TRUE(QFile::exists(QDir(pastaPdf).filePath(QStringLiteral("CC - 000321.pdf"))));
     ASSERT_EQ(saida_->documentos.size(), 1);

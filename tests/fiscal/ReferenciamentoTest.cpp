@@ -216,6 +216,16 @@ TEST_P(ReferenciamentoEmBanco, MarcasDeCanceladoDeOutroPrograma) {
     EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("602")).isEmpty());
 }
 
+// The launch's state written in small letters by another program: the
+// reference's state code is the state's (RJ is 33), not 0.
+TEST_P(ReferenciamentoEmBanco, EstadoDoLancamentoDeOutroPrograma) {
+    lancamento(QStringLiteral("700"), 3, QStringLiteral("2D"), QString(), QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+    executar(QStringLiteral("update Lancto set dsUf = 'rj' where dsLancamento = '700'"));
+    const auto achados = buscarLancamentosReferenciaveis(modulo().conexao(), 3, QStringLiteral("700"));
+    ASSERT_EQ(achados.size(), 1);
+    EXPECT_EQ(linhaDoLancamento(achados.first(), 1, QString()).at(ColIBGE), QStringLiteral("33"));
+}
+
 TEST_P(ReferenciamentoEmBanco, FormularioRecusaDuplicadoEChaveIncompativel) {
     QTemporaryDir pasta;
     TelaDeTeste tela(pasta.path());
