@@ -1,6 +1,7 @@
 #include "core/LogEventos.h"
 
 #include "core/LinhaDoLog.h"
+#include "core/TurnoAberto.h"
 
 #include "platform/db/Query.h"
 
@@ -102,10 +103,18 @@ void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }
 
 void registrarReaberturasNoLog(db::Conexao& conexao) {
     conexao.definirAoReabrir([&conexao](const QString&) {
-        const QDateTime agora = QDateTime::currentDateTime();
+        // One of the shift's log rows: the shift's business date and the
+        // server's hour; the computer's clock only when they cannot be read.
+        QDate dia = dataDoMovimento(conexao);
+        QString hora = db::lerHoraDoServidor(conexao);
+        if (!dia.isValid() || hora.isEmpty()) {
+            const QDateTime agora = QDateTime::currentDateTime();
+            if (!dia.isValid()) dia = agora.date();
+            if (hora.isEmpty()) hora = agora.toString(QStringLiteral("HH:mm:ss"));
+        }
         TRegistroDeEventos registro(conexao);
-        if (!registro.SalvarLogEventos(textoConexaoReaberta(), db::dataHoraLocal(agora.date(), QTime(0, 0)),
-                                       agora.toString(QStringLiteral("HH:mm:ss")), QString(), QString(), Currency(), 0,
+        if (!registro.SalvarLogEventos(textoConexaoReaberta(), db::dataHoraLocal(dia, QTime(0, 0)), hora, QString(),
+                                       QString(), Currency(), 0,
                                        QString(), true, true))
             throw Excecao(registro.ultimaFalha());
     });

@@ -195,7 +195,7 @@ void TFrmPedeSenha::concluirInicioTurno() {
         avisoPromocoes.prepend(QStringLiteral("Promoções não atualizadas: "));
         qWarning().noquote() << avisoPromocoes;
         p.registroDeEventos.SalvarLogEventos(cortar(avisoPromocoes, 50), hoje.startOfDay(),
-                                             QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), QString(),
+                                             db::lerHoraDoServidor(conexao), QString(),
                                              QStringLiteral("KELV100"), Currency(), textoParaInteiro(turno.codigoOperador),
                                              QStringLiteral("8"), true, true);
     }

@@ -538,4 +538,15 @@ QDate lerDataDoServidor(Conexao& conexao) {
     return {};
 }
 
+QString lerHoraDoServidor(Conexao& conexao) {
+    try {
+        Query q(conexao);
+        q.setSQL(conexao.dialeto().sqlHoraServidor());
+        q.open();
+        if (!q.eof()) return q.campo(0).asString().trimmed();
+    } catch (const std::exception&) {
+    }
+    return {};
+}
+
 } // namespace db

@@ -172,5 +172,8 @@ QString numerarPosicionais(const QString& sql, int& quantos);
 // it (the computer's clock or zone may be a day apart); invalid when it
 // cannot be read.
 QDate lerDataDoServidor(Conexao& conexao);
+// The server's hour (HH:mm:ss) by the dialect's statement, as the sale store
+// reads it; empty when it cannot be read.
+QString lerHoraDoServidor(Conexao& conexao);
 
 } // namespace db

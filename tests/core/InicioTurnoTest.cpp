@@ -1,6 +1,7 @@
 #include "tests/core/FrmPedeSenhaTeste.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/DiscoCheio.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
@@ -602,6 +603,43 @@ TEST_P(InicioTurno, DecisoesDoInicioDoTurno) {
                   c.eventos);
         EXPECT_FALSE(conexao.emTransacao());
     }
+}
+
+// The row that tells the promotions were not updated is a row of the
+// shift's log: the server's hour with the server's date, not the computer's
+// clock (here fourteen hours ahead of the server's zone).
+TEST_P(InicioTurno, PromocoesNaoAtualizadasNoLogComAHoraDoServidor) {
+    // SQLite's hour is the computer's own. (A skip here would leave the
+    // fixture's hooks installed: its TearDown restores them only when not
+    // skipped.)
+    if (GetParam() != db::Motor::PostgreSQL) return;
+    db::Conexao& conexao = modulo().conexao();
+    executar(QStringLiteral("DELETE FROM ItePromocao"));
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                            "VALUES (1, 'N', 5, :i, :f)"),
+             {{"i", data.addDays(-1).startOfDay()}, {"f", data.addDays(3).startOfDay()}});
+    executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
+                            "VALUES (2, 'S', 5, :i, :f)"),
+             {{"i", data.addDays(-9).startOfDay()}, {"f", data.addDays(-1).startOfDay()}});
+    criarGatilhoDeFalha(conexao, QStringLiteral("promocao_bloqueada"), QStringLiteral("ItePromocao"),
+                        QStringLiteral("NEW.dsPromocao = 'N'"), QStringLiteral("promoção bloqueada"));
+    roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+        return m.texto == u"Deseja digitar um valor para abertura de caixa?" ? ui::Resposta::Nao : m.padrao;
+    };
+    {
+        FusoDoComputador fuso("KELV-14");
+        TFrmPedeSenha* f = abrirLogin();
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+        ASSERT_TRUE(f->turnoIniciado());
+    }
+    const QTime doServidor = QTime::fromString(db::lerHoraDoServidor(conexao), QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(doServidor.isValid());
+    const QString hr = texto(QStringLiteral("select hrEvento from LogEventos where dsEvento like 'Promoções%'"));
+    const QTime noLog = QTime::fromString(hr, QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(noLog.isValid()) << hr.toStdString();
+    const int distancia = std::abs(noLog.secsTo(doServidor));
+    EXPECT_LE(std::min(distancia, 86400 - distancia), 60)
+        << "no log: " << hr.toStdString() << ", no servidor: " << doServidor.toString().toStdString();
 }
 
 TEST_P(InicioTurno, SequenciaDoPainelRecomecaDepoisDe100) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
 
 #include "core/LogEventos.h"
 #include "platform/db/Query.h"
@@ -6,6 +8,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FusoDoComputador.h"
 #include "tests/fixtures/LogDoPrograma.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 
 namespace {
 
@@ -251,6 +254,47 @@ TEST_P(LogEventosEmBanco, ReaberturaCujoRegistroFalhaFicaNoLogDoPrograma) {
     EXPECT_TRUE(log.texto().contains(QStringLiteral("registro recusado"))) << log.texto().toStdString();
     EXPECT_TRUE(linhas().empty());
     EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// The reopening's row is one of the shift's log rows: it carries the open
+// shift's business date (a shift opened on 31/12/2026 that runs past
+// midnight) and the server's hour, not the computer's clock, which here is
+// fourteen hours ahead of the server's zone.
+TEST_P(LogEventosEmBanco, ReaberturaNoLogComADataDoTurnoEAHoraDoServidor) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite não perde a conexão";
+    FusoDoComputador fuso("KELV-14");
+    TurnoAbertoDeTeste aberto;
+    aberto.turno.dataServidor = QStringLiteral("31/12/2026");
+    const OrigemTurnoAberto anterior = definirOrigemTurnoAberto([&aberto]() -> const ITurnoAberto* { return &aberto; });
+    auto caixa = banco().novaConexao(QStringLiteral("Caixa"));
+    registrarReaberturasNoLog(*caixa);
+    db::Query pid(*caixa);
+    pid.setSQL(QStringLiteral("select pg_backend_pid()"));
+    pid.open();
+    const int processo = pid.campo(0).asInteger();
+    pid.close();
+    db::Query fim(conexao());
+    fim.setSQL(QStringLiteral("select pg_terminate_backend(:pid)"));
+    fim.param(QStringLiteral("pid"), processo);
+    fim.open();
+    fim.close();
+
+    db::Query q(*caixa);
+    q.setSQL(QStringLiteral("select count(*) from Cargo"));
+    ASSERT_NO_THROW(q.open());
+    q.close();
+    definirOrigemTurnoAberto(anterior);
+    const QTime horaDoServidor = QTime::fromString(db::lerHoraDoServidor(conexao()), QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(horaDoServidor.isValid());
+    const auto r = linhas();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].dsEvento, textoConexaoReaberta());
+    EXPECT_EQ(r[0].dtEvento, QDate(2026, 12, 31));
+    const QTime hora = QTime::fromString(r[0].hrEvento, QStringLiteral("HH:mm:ss"));
+    ASSERT_TRUE(hora.isValid()) << r[0].hrEvento.toStdString();
+    const int distancia = std::abs(hora.secsTo(horaDoServidor));
+    EXPECT_LE(std::min(distancia, 86400 - distancia), 60)
+        << "no log: " << r[0].hrEvento.toStdString() << ", no servidor: " << horaDoServidor.toString().toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(LogEventosEmBanco);
