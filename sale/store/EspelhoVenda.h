@@ -11,7 +11,10 @@
 //                    an item without batches; "PREMIO" last on the line of
 //                    the loyalty prize's product, "PREVENDA" last on the
 //                    line of an item a loaded pre-sale brought, "PEDIDO"
-//                    last on the line of an item an imported order brought
+//                    last on the line of an item an imported order brought;
+//                    before that mark, on a line the item editor changed,
+//                    "EDITADO" and the ten fields it writes (see
+//                    TEdicaoItemEspelho)
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then, for a comanda sale, "COMANDA" | the tables of
@@ -90,6 +93,35 @@ struct TLoteEspelho {
     QDate validade;     // null: none
 };
 
+// What the item editor writes to a line (TfrmEditarItem: at once on either
+// tab, and with [F2] on the NF-e tab) that the re-entry of the product would
+// not give back: its codes, the exchange voucher mark, the "Especificação"
+// text and the supplier-return origin. On the line after the batches, before
+// the mark: marcaEdicaoEspelho() | CFOP | NCM | CEST | FCI | text | origin
+// item code | origin note | origin series | origin item number | "S" or "N"
+// (the voucher). The text fields are percent-encoded (UTF-8), so a line
+// break, a "|", a "¦" or a character Windows-1252 lacks comes back as typed.
+// Ten fields after the tag (two more than groups of four) never take the
+// place of a batch, so a batch named like the tag stays a batch.
+struct TEdicaoItemEspelho {
+    QString CFOP;
+    QString NCM;
+    QString CEST;
+    QString codigoFCI;
+    QString especificacao;
+    QString origemCodigoItem;
+    QString origemNota;
+    QString origemSerie;
+    QString origemNumeroItem;
+    bool cupomTroca = false;
+    bool operator==(const TEdicaoItemEspelho&) const = default;
+};
+inline QString marcaEdicaoEspelho() { return QStringLiteral("EDITADO"); }
+// The line's values as the editor left them.
+TEdicaoItemEspelho edicaoDoItem(const TItemNF& item);
+// Puts them back on the item re-entered from the line.
+void aplicarEdicaoEspelho(TItemNF& item, const TEdicaoItemEspelho& edicao);
+
 struct TLinhaEspelhoItem {
     int numeroItem = 0;
     QString codigo;
@@ -99,14 +131,19 @@ struct TLinhaEspelhoItem {
     bool premio = false;         // the line of the loyalty prize's product
     bool prevenda = false;       // a line a loaded pre-sale brought
     bool pedido = false;         // a line an imported order brought
+    // What the item editor had written to the line; none on a line it never
+    // changed (and on every line of a file of an earlier version).
+    std::optional<TEdicaoItemEspelho> edicao;
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
 // _nLote | _qLote | _dFab | _dVal, then marcaPremioEspelho() when the line
 // is the loyalty prize's product (_itemFidelidade), or marcaPrevendaEspelho()
 // when a loaded pre-sale brought it (_itemDePrevenda), or
-// marcaPedidoEspelho() when an imported order brought it (_itemDePedido)
-QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
+// marcaPedidoEspelho() when an imported order brought it (_itemDePedido);
+// with `editado` (the item editor changed the line) its TEdicaoItemEspelho
+// before the mark
+QString linhaEspelhoItem(int numeroItem, const TItemNF& item, bool editado = false);
 inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
 inline QString marcaPrevendaEspelho() { return QStringLiteral("PREVENDA"); }
 inline QString marcaPedidoEspelho() { return QStringLiteral("PEDIDO"); }

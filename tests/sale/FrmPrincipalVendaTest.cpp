@@ -17,6 +17,7 @@
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
+#include "sale/dialogs/FrmEditarItem.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
 #include "sale/items/ConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
@@ -24,6 +25,9 @@
 #include "sale/store/MarcasPrevenda.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -174,6 +178,76 @@ TEST_P(VendaNaTela, CodigosLidosViramLinhasDaGradeDaListaEDosTotais) {
     EXPECT_TRUE(tela->edtCaixaLivreC->text().startsWith(QStringLiteral("ACUCAR REFINADO 1KG")));
     // Each Enter that added an item was then dropped by the digit filter.
     EXPECT_EQ(roteiro.roteiro().bips, 3);
+}
+
+// What the item editor writes to a line at once on the sale tab (the
+// exchange voucher mark, CFOP, NCM, CEST, FCI, the "Especificação" text and
+// the supplier-return origin) is in the mirror as soon as it is written: a
+// stop with the editor just closed (or still open) and the restore give back
+// the same lines, the edited one and the one left alone, and the grid shows
+// the CFOP typed.
+TEST_P(VendaNaTela, CamposDoEditorDeItemVoltamDepoisDaParada) {
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+    const auto digitar = [](QWidget* w, const QString& texto) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        QTest::keyClicks(w, texto);
+    };
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        f.chkCupomTroca->click();
+        digitar(f.edtCFOPItem, QStringLiteral("5405"));
+        digitar(f.edtNCMItem, QStringLiteral("22021000"));
+        digitar(f.edtCest, QStringLiteral("0300700"));
+        digitar(f.edtCodigoFCIItem, QStringLiteral("B01F70AF-10BF|4B1F"));
+        f.pgcImpostos->setCurrentWidget(f.mmoInfAdicional->parentWidget());
+        f.mmoInfAdicional->setFocus();
+        QTest::keyClicks(f.mmoInfAdicional, QStringLiteral("garrafa azul | 50% "));
+        QTest::keyClick(f.mmoInfAdicional, Qt::Key_Return);
+        f.mmoInfAdicional->insertPlainText(QStringLiteral("tampa ¦ verde ç"));   // no key for these
+        digitar(f.edtCodigoItemOrigem, QStringLiteral("X-77"));
+        digitar(f.edtNotaOrigem, QStringLiteral("1234"));
+        digitar(f.edtSerieNotaOrigem, QStringLiteral("1"));
+        digitar(f.edtNumItemNotaOrigem, QStringLiteral("3"));
+        f.chkCupomTroca->setFocus();
+        QApplication::processEvents();
+        f.reject();
+    });
+    QTableWidget* g = tela->sgProdutosC;
+    const QPoint p = g->visualItemRect(g->item(1, 0)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+    ASSERT_TRUE(v.rodou());
+    const auto foto = [this] {
+        QStringList r;
+        for (const TItemNF* i : *tela->listaDeItensNF) {
+            const TDadosNotaDevolucaoFornecedor& d = i->_dadosDevolucaoFornecedor;
+            r << QStringList{i->_codigo, i->_CFOP, i->_imprimeCupomTroca ? QStringLiteral("troca") : QString(),
+                             i->_NCM, i->_CEST_Opc, i->_codigoFCI, i->_especificacao, d._codigoItem, d._numeroNota,
+                             d._serieNota, d._numeroItem, decimal::textoSemZeros(i->_PrecoReal)}
+                     .join(QLatin1Char('/'));
+        }
+        return r;
+    };
+    const QStringList antes = foto();
+    ASSERT_EQ(antes.size(), 2);
+    EXPECT_TRUE(antes[0].startsWith(QStringLiteral("3/5405/troca/22021000/0300700/B01F70AF-10BF|4B1F/"
+                                                   "garrafa azul | 50% \ntampa ¦ verde ç/X-77/1234/1/3/")))
+        << antes[0].toStdString();
+    fechar();   // as a stop: the mirror files stay
+    abrir(pasta.path(), [](TPrincipal& t) {
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        t.isNFC = true;
+    });
+    tela->restaurarVendaPendente();
+    ASSERT_TRUE(tela->listaDeItensNF);
+    EXPECT_EQ(foto(), antes);
+    EXPECT_EQ(celula(tela->sgProdutosC, 1, 8), QStringLiteral("5405"));
 }
 
 // The product search and the sale line agree on a promoted product's price:
