@@ -95,6 +95,9 @@ public:
     }
 
     void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
+        for (const auto& [numero, edicao] : edicoesDosItensDePrevenda(p_.listaDeItensNF.get(), linhas))
+            if (TItemNF* item = TItemNF::retonrarItemNF(numero, p_.listaDeItensNF.get()))
+                p_.restaurarEdicaoDoItem(*item, edicao);
         for (int numero : itensDePrevendaForaDoEspelho(p_.listaDeItensNF.get(), linhas)) p_.retirarLinhaDaVenda(numero);
     }
 

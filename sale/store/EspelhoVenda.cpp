@@ -304,17 +304,28 @@ bool eLinhaEspelhoItensMarcados(const QString& linha) {
     return campoEspelho(linha, 1) == QLatin1String("ITENS") && campoEspelho(linha, 2) == marcaPrevendaEspelho();
 }
 
-QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
-    if (!itens) return {};
+namespace {
+
+// The pre-sale items against the mirror's lines: each pair (item number,
+// line index), and the items left without a line.
+struct ParesDePrevenda {
+    QList<QPair<int, qsizetype>> pares;
+    QList<int> sobras;
+};
+
+ParesDePrevenda parearItensDePrevenda(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
+    ParesDePrevenda r;
+    if (!itens) return r;
     QList<const TItemNF*> sobras;
     for (const TItemNF* i : *itens)
         if (i->_itemDePrevenda) sobras << i;
-    QList<TLinhaEspelhoItem> semPar = linhas;
+    QList<qsizetype> semPar;
+    for (qsizetype k = 0; k < linhas.size(); ++k) semPar << k;
     // The same code, quantity and price as the mirror writes them; then the
     // same code.
     const auto parear = [&](bool exato) {
         for (qsizetype k = 0; k < semPar.size();) {
-            const TLinhaEspelhoItem& l = semPar.at(k);
+            const TLinhaEspelhoItem& l = linhas.at(semPar.at(k));
             const auto achado = std::find_if(sobras.begin(), sobras.end(), [&](const TItemNF* i) {
                 return i->_codigo == l.codigo && (!exato || (floatParaTexto(i->_quantidade) == l.quantidade &&
                                                              decimal::textoSemZeros(i->_PrecoReal) == l.preco));
@@ -323,15 +334,29 @@ QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QLis
                 ++k;
                 continue;
             }
+            r.pares << qMakePair((*achado)->_numeroItem, semPar.at(k));
             sobras.erase(achado);
             semPar.removeAt(k);
         }
     };
     parear(true);
     parear(false);
-    QList<int> numeros;
-    for (const TItemNF* i : sobras) numeros << i->_numeroItem;
-    return numeros;
+    for (const TItemNF* i : sobras) r.sobras << i->_numeroItem;
+    return r;
+}
+
+} // namespace
+
+QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
+    return parearItensDePrevenda(itens, linhas).sobras;
+}
+
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TItemNF>* itens,
+                                                                const QList<TLinhaEspelhoItem>& linhas) {
+    QList<QPair<int, TEdicaoItemEspelho>> r;
+    for (const auto& [numero, k] : parearItensDePrevenda(itens, linhas).pares)
+        if (linhas.at(k).edicao) r << qMakePair(numero, *linhas.at(k).edicao);
+    return r;
 }
 
 QString linhaEspelhoPremio(int idPremio) { return montarLinhaEspelho({marcaPremioEspelho(), QString::number(idPremio)}); }

@@ -234,6 +234,10 @@ bool eLinhaEspelhoItensMarcados(const QString& linha);
 // the same code, quantity and price first, then with one of the same code
 // (a pre-sale changed meanwhile keeps its items).
 QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas);
+// By the same pairing: the item numbers of the pre-sale lines that came back
+// whose mirror line carries what the item editor had written, with it.
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TItemNF>* itens,
+                                                                const QList<TLinhaEspelhoItem>& linhas);
 
 // The loyalty prize chosen for the sale, after the pre-sale lines:
 // marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
@@ -406,7 +410,8 @@ public:
     virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
     // Once the pre-sales are back: the lines they brought of which the mirror
     // has no line (`linhas`: its pre-sale lines) are cancelled again, as
-    // the operator cancelled them.
+    // the operator cancelled them; those it has take what the item editor
+    // had written to them (edicoesDosItensDePrevenda).
     virtual void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
     // Imports the order again, as the operator imported it, its items
     // marked as the order's. Throws (with the reason) when it cannot be

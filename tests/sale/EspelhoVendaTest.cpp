@@ -833,6 +833,19 @@ TEST(EspelhoVendaPareamento, ItensDePrevendaSemLinhaNoEspelho) {
         EXPECT_EQ(itensDePrevendaForaDoEspelho(&itens, c.linhas), c.cancelados);
     }
     EXPECT_TRUE(itensDePrevendaForaDoEspelho(nullptr, {}).isEmpty());
+
+    // What the editor wrote goes to the item its line pairs with: the second
+    // line of code 2 (one unit) is item 3 whatever the order of the lines,
+    // and a line the editor never changed gives nothing.
+    TLinhaEspelhoItem editada = linha("3|2|1|2,5|PREVENDA");
+    editada.edicao = TEdicaoItemEspelho{};
+    editada.edicao->CFOP = QStringLiteral("5405");
+    editada.edicao->cupomTroca = true;
+    const auto edicoes = edicoesDosItensDePrevenda(&itens, {editada, linha("1|2|2|2,5|PREVENDA"), linha("2|3|1|24,9|PREVENDA")});
+    ASSERT_EQ(edicoes.size(), 1);
+    EXPECT_EQ(edicoes[0].first, 3);
+    EXPECT_EQ(edicoes[0].second, *editada.edicao);
+    EXPECT_TRUE(edicoesDosItensDePrevenda(&itens, {linha("1|2|2|2,5|PREVENDA")}).isEmpty());
 }
 
 // The payment screen's percentage: written with its four decimals and read
