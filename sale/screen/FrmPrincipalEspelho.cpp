@@ -94,6 +94,12 @@ public:
             throw Excecao(QStringLiteral("não pôde ser importado novamente"));
     }
 
+    void restaurarEdicoesDosPedidos(const QList<TLinhaEspelhoItem>& linhas) override {
+        for (const auto& [numero, edicao] : edicoesDosItensDePedido(p_.listaDeItensNF.get(), linhas))
+            if (TItemNF* item = TItemNF::retonrarItemNF(numero, p_.listaDeItensNF.get()))
+                p_.restaurarEdicaoDoItem(*item, edicao);
+    }
+
     void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
         for (const auto& [numero, edicao] : edicoesDosItensDePrevenda(p_.listaDeItensNF.get(), linhas))
             if (TItemNF* item = TItemNF::retonrarItemNF(numero, p_.listaDeItensNF.get()))

@@ -313,12 +313,15 @@ struct ParesDePrevenda {
     QList<int> sobras;
 };
 
-ParesDePrevenda parearItensDePrevenda(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
+// `origem`: the items of pre-sales (_itemDePrevenda) or of imported orders
+// (_itemDePedido).
+ParesDePrevenda parearItensDePrevenda(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas,
+                                      bool TItemNF::*origem = &TItemNF::_itemDePrevenda) {
     ParesDePrevenda r;
     if (!itens) return r;
     QList<const TItemNF*> sobras;
     for (const TItemNF* i : *itens)
-        if (i->_itemDePrevenda) sobras << i;
+        if (i->*origem) sobras << i;
     QList<qsizetype> semPar;
     for (qsizetype k = 0; k < linhas.size(); ++k) semPar << k;
     // The same code, quantity and price as the mirror writes them; then the
@@ -355,6 +358,14 @@ QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TIt
                                                                 const QList<TLinhaEspelhoItem>& linhas) {
     QList<QPair<int, TEdicaoItemEspelho>> r;
     for (const auto& [numero, k] : parearItensDePrevenda(itens, linhas).pares)
+        if (linhas.at(k).edicao) r << qMakePair(numero, *linhas.at(k).edicao);
+    return r;
+}
+
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePedido(const TLista<TItemNF>* itens,
+                                                              const QList<TLinhaEspelhoItem>& linhas) {
+    QList<QPair<int, TEdicaoItemEspelho>> r;
+    for (const auto& [numero, k] : parearItensDePrevenda(itens, linhas, &TItemNF::_itemDePedido).pares)
         if (linhas.at(k).edicao) r << qMakePair(numero, *linhas.at(k).edicao);
     return r;
 }
@@ -833,6 +844,27 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     }
     // The orders still to import.
     importarPedidos(std::nullopt);
+    // What the item editor had written to the orders' lines, on the lines
+    // imported again.
+    if (!r.pedidos.isEmpty()) {
+        QList<TLinhaEspelhoItem> editadas;
+        for (const QString& l : linhas) {
+            if (!doPedido(l)) continue;
+            try {
+                const TLinhaEspelhoItem item = lerLinhaEspelhoItem(l);
+                if (item.edicao) editadas << item;
+            } catch (const Excecao&) {
+                // Never replayed: the order brings the line.
+            }
+        }
+        if (!editadas.isEmpty()) {
+            try {
+                passos.restaurarEdicoesDosPedidos(editadas);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("linhas editadas dos pedidos: ") + mensagemDe(e);
+            }
+        }
+    }
     premio();
     // The payment screen's percentage on the lines that came back.
     if (descontoDoPagamento.isEmpty()) return r;

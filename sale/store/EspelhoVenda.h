@@ -238,6 +238,9 @@ QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QLis
 // whose mirror line carries what the item editor had written, with it.
 QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TItemNF>* itens,
                                                                 const QList<TLinhaEspelhoItem>& linhas);
+// The same for the lines of imported orders (_itemDePedido).
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePedido(const TLista<TItemNF>* itens,
+                                                              const QList<TLinhaEspelhoItem>& linhas);
 
 // The loyalty prize chosen for the sale, after the pre-sale lines:
 // marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
@@ -420,6 +423,10 @@ public:
     virtual void reimportarPedido(const TLinhaEspelhoPedido& /*pedido*/) {
         throw Excecao(QStringLiteral("a importação de pedidos não está disponível aqui"));
     }
+    // Once the orders are back: the orders' lines of the mirror that carry
+    // what the item editor had written (`linhas`) give it back to the lines
+    // imported again (edicoesDosItensDePedido).
+    virtual void restaurarEdicoesDosPedidos(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
 };
 
 // What the replay did.
