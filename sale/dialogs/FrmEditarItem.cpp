@@ -557,7 +557,10 @@ bool TfrmEditarItem::BitMdSalvarClick() {
 
     const int numero = item->_numeroItem;
     accept();
-    if (Principal) Principal->aposSalvarItemEditado(numero);
+    if (Principal) {
+        Principal->aposSalvarItemEditado(numero);
+        Principal->espelharItemEditado(numero);
+    }
     return true;
 }
 
@@ -568,17 +571,26 @@ void TfrmEditarItem::closeEvent(QCloseEvent* evento) { QDialog::closeEvent(event
 // --- saves on exit ------------------------------------------------------------------------------
 
 void TfrmEditarItem::chkCupomTrocaClick() {
-    if (TItemNF* item = itemMostrado()) item->_imprimeCupomTroca = chkCupomTroca->isChecked();
+    if (TItemNF* item = itemMostrado()) {
+        item->_imprimeCupomTroca = chkCupomTroca->isChecked();
+        Principal->espelharItemEditado(item->_numeroItem);
+    }
 }
 
 void TfrmEditarItem::edtNCMItemExit() {
     if (edtNCMItem->text().size() != 8) return;
-    if (TItemNF* item = itemMostrado()) item->_NCM = edtNCMItem->text();
+    if (TItemNF* item = itemMostrado()) {
+        item->_NCM = edtNCMItem->text();
+        Principal->espelharItemEditado(item->_numeroItem);
+    }
 }
 
 void TfrmEditarItem::edtCestExit() {
     if (edtCest->text().size() != 7) return;
-    if (TItemNF* item = itemMostrado()) item->_CEST_Opc = edtCest->text();
+    if (TItemNF* item = itemMostrado()) {
+        item->_CEST_Opc = edtCest->text();
+        Principal->espelharItemEditado(item->_numeroItem);
+    }
 }
 
 void TfrmEditarItem::edtCFOPItemExit() {
@@ -593,21 +605,26 @@ void TfrmEditarItem::edtCFOPItemExit() {
         if (!c) grid->setItem(item->_numeroItem, 8, c = new QTableWidgetItem);
         c->setText(item->_CFOP);
     }
+    Principal->espelharItemEditado(item->_numeroItem);
 }
 
 void TfrmEditarItem::edtCodigoFCIItemExit() {
-    if (TItemNF* item = itemMostrado()) item->_codigoFCI = edtCodigoFCIItem->text();
+    if (TItemNF* item = itemMostrado()) {
+        item->_codigoFCI = edtCodigoFCIItem->text();
+        Principal->espelharItemEditado(item->_numeroItem);
+    }
 }
 
 void TfrmEditarItem::mmoInfAdicionalExit() {
     TItemNF* item = itemMostrado();
     if (!item) return;
     item->_especificacao = mmoInfAdicional->toPlainText();
-    if (edtCodigoItemOrigem->text().isEmpty() || edtNotaOrigem->text().isEmpty() ||
-        edtSerieNotaOrigem->text().isEmpty() || edtNumItemNotaOrigem->text().isEmpty())
-        return;
-    item->_dadosDevolucaoFornecedor._codigoItem = edtCodigoItemOrigem->text();
-    item->_dadosDevolucaoFornecedor._numeroNota = edtNotaOrigem->text();
-    item->_dadosDevolucaoFornecedor._serieNota = edtSerieNotaOrigem->text();
-    item->_dadosDevolucaoFornecedor._numeroItem = edtNumItemNotaOrigem->text();
+    if (!edtCodigoItemOrigem->text().isEmpty() && !edtNotaOrigem->text().isEmpty() &&
+        !edtSerieNotaOrigem->text().isEmpty() && !edtNumItemNotaOrigem->text().isEmpty()) {
+        item->_dadosDevolucaoFornecedor._codigoItem = edtCodigoItemOrigem->text();
+        item->_dadosDevolucaoFornecedor._numeroNota = edtNotaOrigem->text();
+        item->_dadosDevolucaoFornecedor._serieNota = edtSerieNotaOrigem->text();
+        item->_dadosDevolucaoFornecedor._numeroItem = edtNumItemNotaOrigem->text();
+    }
+    Principal->espelharItemEditado(item->_numeroItem);
 }

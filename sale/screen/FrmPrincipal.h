@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QList>
 #include <QMainWindow>
+#include <QSet>
 #include <QStatusBar>
 #include <QString>
 
@@ -506,6 +507,13 @@ public:
     // listaDeItensNF, numbered 1, 2, ... Nothing while the mirror is being
     // replayed or for a launch without financial effect. Failures are thrown.
     void gravarEspelhoVenda(const TItemNF* item = nullptr);
+    // The item editor wrote to the line (at once or on [F2]): the line is
+    // mirrored with what the editor writes from now on, and the item file
+    // rewritten now. A failure is told; the sale goes on.
+    void espelharItemEditado(int numeroItem);
+    // A line re-entered from the mirror takes what the editor had written
+    // (and stays a line the editor changed); its row shows the CFOP.
+    void restaurarEdicaoDoItem(TItemNF& item, const struct TEdicaoItemEspelho& edicao);
     // Rewrites EspelhoKEDest.txt: the recipient line, then the loaded
     // pre-sales. Nothing while replaying, for a launch without financial
     // effect, or for a service note on the NF-e tab. Failures are thrown.
@@ -583,6 +591,9 @@ public:
     class ITelaEspelho* telaEspelho = nullptr;
     // EspelhoKE.txt kept open between the lines of a sale.
     std::shared_ptr<class TArquivoDeLinhas> espelhoDosItens_;
+    // The item numbers of the lines the item editor changed (their mirror
+    // lines carry its fields); emptied with the sale's lists.
+    QSet<int> itensEditados_;
     // The sale's mark as this screen last wrote it (before the counter, so
     // that the commit seldom writes it again).
     std::shared_ptr<class TMarcaNoDisco> marcaNoDisco_;

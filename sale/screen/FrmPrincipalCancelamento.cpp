@@ -51,6 +51,7 @@ void TPrincipal::limparListas() {
     listaDeCupons.reset();
     listaDePrevendas.reset();
     listaDeItensNF.reset();
+    itensEditados_.clear();
     venda.somasMantidas.reset();
     listaDeCFOP.reset();
     listaDeMensagemNCM.reset();

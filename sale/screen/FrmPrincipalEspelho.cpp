@@ -94,7 +94,16 @@ public:
             throw Excecao(QStringLiteral("não pôde ser importado novamente"));
     }
 
+    void restaurarEdicoesDosPedidos(const QList<TLinhaEspelhoItem>& linhas) override {
+        for (const auto& [numero, edicao] : edicoesDosItensDePedido(p_.listaDeItensNF.get(), linhas))
+            if (TItemNF* item = TItemNF::retonrarItemNF(numero, p_.listaDeItensNF.get()))
+                p_.restaurarEdicaoDoItem(*item, edicao);
+    }
+
     void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& linhas) override {
+        for (const auto& [numero, edicao] : edicoesDosItensDePrevenda(p_.listaDeItensNF.get(), linhas))
+            if (TItemNF* item = TItemNF::retonrarItemNF(numero, p_.listaDeItensNF.get()))
+                p_.restaurarEdicaoDoItem(*item, edicao);
         for (int numero : itensDePrevendaForaDoEspelho(p_.listaDeItensNF.get(), linhas)) p_.retirarLinhaDaVenda(numero);
     }
 
@@ -132,9 +141,13 @@ public:
         }
         ctx.produto = nullptr;
         p_.lotesDoItemRestaurado = nullptr;
+        TItemNF* novo = p_.listaDeItensNF && p_.listaDeItensNF->Count() > antes
+                            ? p_.listaDeItensNF->Items(p_.listaDeItensNF->Count() - 1)
+                            : nullptr;
         // The prize's line is the prize's again (its price came as it was).
-        if (l.premio && p_.listaDeItensNF && p_.listaDeItensNF->Count() > antes)
-            p_.listaDeItensNF->Items(p_.listaDeItensNF->Count() - 1)->_itemFidelidade = true;
+        if (l.premio && novo) novo->_itemFidelidade = true;
+        // What the item editor had written, over the product's own values.
+        if (l.edicao && novo) p_.restaurarEdicaoDoItem(*novo, *l.edicao);
     }
 
     void restaurarPremio(int idPremio) override {
@@ -221,16 +234,38 @@ void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
     if (replayDoEspelhoEmCurso || pedidoEmImportacao || vendaForaDoEspelho()) return;
     if (!espelhoDosItens_) espelhoDosItens_ = std::make_shared<TArquivoDeLinhas>();
     if (item) {
-        espelhoDosItens_->acrescentar(pastaAtual(), nomeEspelhoItens(), linhaEspelhoItem(item->_numeroItem, *item));
+        espelhoDosItens_->acrescentar(pastaAtual(), nomeEspelhoItens(),
+                                      linhaEspelhoItem(item->_numeroItem, *item,
+                                                       itensEditados_.contains(item->_numeroItem)));
         return;
     }
     espelhoDosItens_->fechar();
     QStringList linhas;
     if (listaDeItensNF) {
         int numero = 0;
-        for (const TItemNF* i : *listaDeItensNF) linhas << linhaEspelhoItem(++numero, *i);
+        for (const TItemNF* i : *listaDeItensNF)
+            linhas << linhaEspelhoItem(++numero, *i, itensEditados_.contains(i->_numeroItem));
     }
     gravarLinhasSubstituindo(caminhoEspelhoItens(), linhas);
+}
+
+void TPrincipal::espelharItemEditado(int numeroItem) {
+    itensEditados_.insert(numeroItem);
+    try {
+        gravarEspelhoVenda();
+    } catch (const std::exception& e) {
+        principal_interno::avisarFalhaNaTela(
+            QStringLiteral("A cópia da venda em disco não pôde ser atualizada; a venda segue na tela.\rMotivo: ") +
+            mensagemDe(e));
+    }
+}
+
+void TPrincipal::restaurarEdicaoDoItem(TItemNF& item, const TEdicaoItemEspelho& edicao) {
+    aplicarEdicaoEspelho(item, edicao);
+    itensEditados_.insert(item._numeroItem);
+    QTableWidget* grid = isNFC ? sgProdutosC : sgProdutosE;
+    if (item._numeroItem > 0 && item._numeroItem < grid->rowCount())
+        principal_interno::escreverCelula(grid, item._numeroItem, 8, item._CFOP);
 }
 
 void TPrincipal::preencherEspelhoNFDestinatario() {

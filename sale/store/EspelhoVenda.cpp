@@ -66,7 +66,48 @@ QString campoEspelho(const QString& linha, int n) {
 
 // --- EspelhoKE.txt ------------------------------------------------------------------
 
-QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
+namespace {
+
+QString codificarTextoEspelho(const QString& texto) { return QString::fromLatin1(texto.toUtf8().toPercentEncoding()); }
+
+QString decodificarTextoEspelho(const QString& campo) {
+    return QString::fromUtf8(QByteArray::fromPercentEncoding(campo.toLatin1()));
+}
+
+// Fields of the editor's group after its tag, in file order.
+constexpr int CAMPOS_EDICAO = 10;
+
+} // namespace
+
+TEdicaoItemEspelho edicaoDoItem(const TItemNF& item) {
+    TEdicaoItemEspelho e;
+    e.CFOP = item._CFOP;
+    e.NCM = item._NCM;
+    e.CEST = item._CEST_Opc;
+    e.codigoFCI = item._codigoFCI;
+    e.especificacao = item._especificacao;
+    e.origemCodigoItem = item._dadosDevolucaoFornecedor._codigoItem;
+    e.origemNota = item._dadosDevolucaoFornecedor._numeroNota;
+    e.origemSerie = item._dadosDevolucaoFornecedor._serieNota;
+    e.origemNumeroItem = item._dadosDevolucaoFornecedor._numeroItem;
+    e.cupomTroca = item._imprimeCupomTroca;
+    return e;
+}
+
+void aplicarEdicaoEspelho(TItemNF& item, const TEdicaoItemEspelho& e) {
+    item._CFOP = e.CFOP;
+    item._NCM = e.NCM;
+    item._CEST_Opc = e.CEST;
+    item._codigoFCI = e.codigoFCI;
+    item._especificacao = e.especificacao;
+    item._dadosDevolucaoFornecedor._codigoItem = e.origemCodigoItem;
+    item._dadosDevolucaoFornecedor._numeroNota = e.origemNota;
+    item._dadosDevolucaoFornecedor._serieNota = e.origemSerie;
+    item._dadosDevolucaoFornecedor._numeroItem = e.origemNumeroItem;
+    item._imprimeCupomTroca = e.cupomTroca;
+}
+
+QString linhaEspelhoItem(int numeroItem, const TItemNF& item, bool editado) {
     QStringList campos{QString::number(numeroItem), item._codigo, floatParaTexto(item._quantidade),
                        decimal::textoSemZeros(item._PrecoReal)};
     const auto data = [](const QDateTime& d) {
@@ -74,6 +115,14 @@ QString linhaEspelhoItem(int numeroItem, const TItemNF& item) {
     };
     for (const TLoteValidade* lote : item._listaDeLoteValidade)
         campos << lote->_nLote << floatParaTexto(lote->_qLote) << data(lote->_dFab) << data(lote->_dVal);
+    if (editado) {
+        const TEdicaoItemEspelho e = edicaoDoItem(item);
+        campos << marcaEdicaoEspelho();
+        for (const QString& t : {e.CFOP, e.NCM, e.CEST, e.codigoFCI, e.especificacao, e.origemCodigoItem, e.origemNota,
+                                 e.origemSerie, e.origemNumeroItem})
+            campos << codificarTextoEspelho(t);
+        campos << (e.cupomTroca ? QStringLiteral("S") : QStringLiteral("N"));
+    }
     if (item._itemFidelidade)
         campos << marcaPremioEspelho();
     else if (item._itemDePrevenda)
@@ -117,12 +166,44 @@ TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
     ler(r.preco, true, QStringLiteral("valor de preço"));
     int campos = static_cast<int>(linha.count(QLatin1Char('|'))) + 1;
     // The prize's, the pre-sale's or the order's mark is the one field
-    // after the batches' groups of four.
-    if (campos > 4 && (campos - 4) % 4 == 1) {
-        r.premio = campoEspelho(linha, campos) == marcaPremioEspelho();
-        r.prevenda = campoEspelho(linha, campos) == marcaPrevendaEspelho();
-        r.pedido = campoEspelho(linha, campos) == marcaPedidoEspelho();
-        if (r.premio || r.prevenda || r.pedido) --campos;
+    // after the batches' groups of four (and the editor's group).
+    const auto marca = [&](int n) {
+        r.premio = campoEspelho(linha, n) == marcaPremioEspelho();
+        r.prevenda = campoEspelho(linha, n) == marcaPrevendaEspelho();
+        r.pedido = campoEspelho(linha, n) == marcaPedidoEspelho();
+        return r.premio || r.prevenda || r.pedido;
+    };
+    // The editor's group: its tag where a batch's number can never be
+    // (eleven fields after groups of four), with or without a mark after it.
+    const auto grupoEdicao = [&](int ultimo) {
+        const int tag = ultimo - CAMPOS_EDICAO;
+        return tag >= 5 && (tag - 5) % 4 == 0 && campoEspelho(linha, tag) == marcaEdicaoEspelho();
+    };
+    const int comMarca = campos - 1;
+    int fimEdicao = 0;
+    if (grupoEdicao(campos)) {
+        fimEdicao = campos;
+    } else if (grupoEdicao(comMarca) && marca(campos)) {
+        fimEdicao = comMarca;
+    } else if (campos > 4 && (campos - 4) % 4 == 1) {
+        if (marca(campos)) --campos;
+    }
+    if (fimEdicao > 0) {
+        const int tag = fimEdicao - CAMPOS_EDICAO;
+        const auto texto = [&](int k) { return decodificarTextoEspelho(campoEspelho(linha, tag + k)); };
+        TEdicaoItemEspelho e;
+        e.CFOP = texto(1);
+        e.NCM = texto(2);
+        e.CEST = texto(3);
+        e.codigoFCI = texto(4);
+        e.especificacao = texto(5);
+        e.origemCodigoItem = texto(6);
+        e.origemNota = texto(7);
+        e.origemSerie = texto(8);
+        e.origemNumeroItem = texto(9);
+        e.cupomTroca = campoEspelho(linha, fimEdicao) == u"S";
+        r.edicao = e;
+        campos = tag - 1;
     }
     for (int n = 5; n <= campos; n += 4) {
         TLoteEspelho lote;
@@ -223,17 +304,31 @@ bool eLinhaEspelhoItensMarcados(const QString& linha) {
     return campoEspelho(linha, 1) == QLatin1String("ITENS") && campoEspelho(linha, 2) == marcaPrevendaEspelho();
 }
 
-QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
-    if (!itens) return {};
+namespace {
+
+// The pre-sale items against the mirror's lines: each pair (item number,
+// line index), and the items left without a line.
+struct ParesDePrevenda {
+    QList<QPair<int, qsizetype>> pares;
+    QList<int> sobras;
+};
+
+// `origem`: the items of pre-sales (_itemDePrevenda) or of imported orders
+// (_itemDePedido).
+ParesDePrevenda parearItensDePrevenda(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas,
+                                      bool TItemNF::*origem = &TItemNF::_itemDePrevenda) {
+    ParesDePrevenda r;
+    if (!itens) return r;
     QList<const TItemNF*> sobras;
     for (const TItemNF* i : *itens)
-        if (i->_itemDePrevenda) sobras << i;
-    QList<TLinhaEspelhoItem> semPar = linhas;
+        if (i->*origem) sobras << i;
+    QList<qsizetype> semPar;
+    for (qsizetype k = 0; k < linhas.size(); ++k) semPar << k;
     // The same code, quantity and price as the mirror writes them; then the
     // same code.
     const auto parear = [&](bool exato) {
         for (qsizetype k = 0; k < semPar.size();) {
-            const TLinhaEspelhoItem& l = semPar.at(k);
+            const TLinhaEspelhoItem& l = linhas.at(semPar.at(k));
             const auto achado = std::find_if(sobras.begin(), sobras.end(), [&](const TItemNF* i) {
                 return i->_codigo == l.codigo && (!exato || (floatParaTexto(i->_quantidade) == l.quantidade &&
                                                              decimal::textoSemZeros(i->_PrecoReal) == l.preco));
@@ -242,15 +337,37 @@ QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QLis
                 ++k;
                 continue;
             }
+            r.pares << qMakePair((*achado)->_numeroItem, semPar.at(k));
             sobras.erase(achado);
             semPar.removeAt(k);
         }
     };
     parear(true);
     parear(false);
-    QList<int> numeros;
-    for (const TItemNF* i : sobras) numeros << i->_numeroItem;
-    return numeros;
+    for (const TItemNF* i : sobras) r.sobras << i->_numeroItem;
+    return r;
+}
+
+} // namespace
+
+QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas) {
+    return parearItensDePrevenda(itens, linhas).sobras;
+}
+
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TItemNF>* itens,
+                                                                const QList<TLinhaEspelhoItem>& linhas) {
+    QList<QPair<int, TEdicaoItemEspelho>> r;
+    for (const auto& [numero, k] : parearItensDePrevenda(itens, linhas).pares)
+        if (linhas.at(k).edicao) r << qMakePair(numero, *linhas.at(k).edicao);
+    return r;
+}
+
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePedido(const TLista<TItemNF>* itens,
+                                                              const QList<TLinhaEspelhoItem>& linhas) {
+    QList<QPair<int, TEdicaoItemEspelho>> r;
+    for (const auto& [numero, k] : parearItensDePrevenda(itens, linhas, &TItemNF::_itemDePedido).pares)
+        if (linhas.at(k).edicao) r << qMakePair(numero, *linhas.at(k).edicao);
+    return r;
 }
 
 QString linhaEspelhoPremio(int idPremio) { return montarLinhaEspelho({marcaPremioEspelho(), QString::number(idPremio)}); }
@@ -727,6 +844,27 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     }
     // The orders still to import.
     importarPedidos(std::nullopt);
+    // What the item editor had written to the orders' lines, on the lines
+    // imported again.
+    if (!r.pedidos.isEmpty()) {
+        QList<TLinhaEspelhoItem> editadas;
+        for (const QString& l : linhas) {
+            if (!doPedido(l)) continue;
+            try {
+                const TLinhaEspelhoItem item = lerLinhaEspelhoItem(l);
+                if (item.edicao) editadas << item;
+            } catch (const Excecao&) {
+                // Never replayed: the order brings the line.
+            }
+        }
+        if (!editadas.isEmpty()) {
+            try {
+                passos.restaurarEdicoesDosPedidos(editadas);
+            } catch (const std::exception& e) {
+                r.parada = QStringLiteral("linhas editadas dos pedidos: ") + mensagemDe(e);
+            }
+        }
+    }
     premio();
     // The payment screen's percentage on the lines that came back.
     if (descontoDoPagamento.isEmpty()) return r;

@@ -11,7 +11,10 @@
 //                    an item without batches; "PREMIO" last on the line of
 //                    the loyalty prize's product, "PREVENDA" last on the
 //                    line of an item a loaded pre-sale brought, "PEDIDO"
-//                    last on the line of an item an imported order brought
+//                    last on the line of an item an imported order brought;
+//                    before that mark, on a line the item editor changed,
+//                    "EDITADO" and the ten fields it writes (see
+//                    TEdicaoItemEspelho)
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then, for a comanda sale, "COMANDA" | the tables of
@@ -90,6 +93,35 @@ struct TLoteEspelho {
     QDate validade;     // null: none
 };
 
+// What the item editor writes to a line (TfrmEditarItem: at once on either
+// tab, and with [F2] on the NF-e tab) that the re-entry of the product would
+// not give back: its codes, the exchange voucher mark, the "Especificação"
+// text and the supplier-return origin. On the line after the batches, before
+// the mark: marcaEdicaoEspelho() | CFOP | NCM | CEST | FCI | text | origin
+// item code | origin note | origin series | origin item number | "S" or "N"
+// (the voucher). The text fields are percent-encoded (UTF-8), so a line
+// break, a "|", a "¦" or a character Windows-1252 lacks comes back as typed.
+// Ten fields after the tag (two more than groups of four) never take the
+// place of a batch, so a batch named like the tag stays a batch.
+struct TEdicaoItemEspelho {
+    QString CFOP;
+    QString NCM;
+    QString CEST;
+    QString codigoFCI;
+    QString especificacao;
+    QString origemCodigoItem;
+    QString origemNota;
+    QString origemSerie;
+    QString origemNumeroItem;
+    bool cupomTroca = false;
+    bool operator==(const TEdicaoItemEspelho&) const = default;
+};
+inline QString marcaEdicaoEspelho() { return QStringLiteral("EDITADO"); }
+// The line's values as the editor left them.
+TEdicaoItemEspelho edicaoDoItem(const TItemNF& item);
+// Puts them back on the item re-entered from the line.
+void aplicarEdicaoEspelho(TItemNF& item, const TEdicaoItemEspelho& edicao);
+
 struct TLinhaEspelhoItem {
     int numeroItem = 0;
     QString codigo;
@@ -99,14 +131,19 @@ struct TLinhaEspelhoItem {
     bool premio = false;         // the line of the loyalty prize's product
     bool prevenda = false;       // a line a loaded pre-sale brought
     bool pedido = false;         // a line an imported order brought
+    // What the item editor had written to the line; none on a line it never
+    // changed (and on every line of a file of an earlier version).
+    std::optional<TEdicaoItemEspelho> edicao;
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
 // _nLote | _qLote | _dFab | _dVal, then marcaPremioEspelho() when the line
 // is the loyalty prize's product (_itemFidelidade), or marcaPrevendaEspelho()
 // when a loaded pre-sale brought it (_itemDePrevenda), or
-// marcaPedidoEspelho() when an imported order brought it (_itemDePedido)
-QString linhaEspelhoItem(int numeroItem, const TItemNF& item);
+// marcaPedidoEspelho() when an imported order brought it (_itemDePedido);
+// with `editado` (the item editor changed the line) its TEdicaoItemEspelho
+// before the mark
+QString linhaEspelhoItem(int numeroItem, const TItemNF& item, bool editado = false);
 inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
 inline QString marcaPrevendaEspelho() { return QStringLiteral("PREVENDA"); }
 inline QString marcaPedidoEspelho() { return QStringLiteral("PEDIDO"); }
@@ -197,6 +234,13 @@ bool eLinhaEspelhoItensMarcados(const QString& linha);
 // the same code, quantity and price first, then with one of the same code
 // (a pre-sale changed meanwhile keeps its items).
 QList<int> itensDePrevendaForaDoEspelho(const TLista<TItemNF>* itens, const QList<TLinhaEspelhoItem>& linhas);
+// By the same pairing: the item numbers of the pre-sale lines that came back
+// whose mirror line carries what the item editor had written, with it.
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePrevenda(const TLista<TItemNF>* itens,
+                                                                const QList<TLinhaEspelhoItem>& linhas);
+// The same for the lines of imported orders (_itemDePedido).
+QList<QPair<int, TEdicaoItemEspelho>> edicoesDosItensDePedido(const TLista<TItemNF>* itens,
+                                                              const QList<TLinhaEspelhoItem>& linhas);
 
 // The loyalty prize chosen for the sale, after the pre-sale lines:
 // marcaPremioEspelho() | idPremio. Its product's line (when it has one) is
@@ -369,7 +413,8 @@ public:
     virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
     // Once the pre-sales are back: the lines they brought of which the mirror
     // has no line (`linhas`: its pre-sale lines) are cancelled again, as
-    // the operator cancelled them.
+    // the operator cancelled them; those it has take what the item editor
+    // had written to them (edicoesDosItensDePrevenda).
     virtual void cancelarItensDePrevendaForaDoEspelho(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
     // Imports the order again, as the operator imported it, its items
     // marked as the order's. Throws (with the reason) when it cannot be
@@ -378,6 +423,10 @@ public:
     virtual void reimportarPedido(const TLinhaEspelhoPedido& /*pedido*/) {
         throw Excecao(QStringLiteral("a importação de pedidos não está disponível aqui"));
     }
+    // Once the orders are back: the orders' lines of the mirror that carry
+    // what the item editor had written (`linhas`) give it back to the lines
+    // imported again (edicoesDosItensDePedido).
+    virtual void restaurarEdicoesDosPedidos(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
 };
 
 // What the replay did.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/text/Windows1252.h"
+
 #include "core/DataModulo.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
@@ -175,6 +177,78 @@ TEST(EspelhoVendaFormato, LotesDoItemNaLinhaEDeVolta) {
             EXPECT_EQ(r._dFab.date(), c.lotes[i].fabricacao);
             EXPECT_EQ(r._dVal.date(), c.lotes[i].validade);
             EXPECT_EQ(r._vPMC, restaurado->_precoUnitario);
+        }
+    }
+}
+
+// A line the item editor changed carries its fields before the mark (after
+// the batches) and gives them back whole: a line break, "|", "¦", "%" and a
+// character Windows-1252 lacks in the text; the batches and the marks read
+// as on a line without them. A batch named like the group's tag stays a
+// batch, and a line without the group (an earlier version's) has none.
+TEST(EspelhoVendaFormato, CamposDoEditorNaLinhaEDeVolta) {
+    TEdicaoItemEspelho cheia;
+    cheia.CFOP = QStringLiteral("5405");
+    cheia.NCM = QStringLiteral("2202.10.00");
+    cheia.CEST = QStringLiteral("0300700");
+    cheia.codigoFCI = QStringLiteral("B01F70AF-10BF|4B1F");
+    cheia.especificacao = QStringLiteral("garrafa | 50% azul\r\ntampa ¦ verde ç € \u4E2D  ");
+    cheia.origemCodigoItem = QStringLiteral("X 77");
+    cheia.origemNota = QStringLiteral("1234");
+    cheia.origemSerie = QStringLiteral("1");
+    cheia.origemNumeroItem = QStringLiteral("3");
+    cheia.cupomTroca = true;
+    TEdicaoItemEspelho soCfop;
+    soCfop.CFOP = QStringLiteral("5102");
+    struct Caso {
+        const char* nome;
+        std::optional<TEdicaoItemEspelho> edicao;
+        int lotes;
+        bool premio;
+        bool prevenda;
+        const char* lote = "L1";
+    } casos[] = {
+        {"sem lote nem marca", cheia, 0, false, false},
+        {"com lote", cheia, 1, false, false},
+        {"com dois lotes e a marca da pré-venda", cheia, 2, false, true},
+        {"com a marca do prêmio", soCfop, 0, true, false},
+        {"lote com o nome da etiqueta", soCfop, 1, false, false, "EDITADO"},
+        {"lote com o nome da etiqueta, sem o grupo", std::nullopt, 3, false, false, "EDITADO"},
+        {"sem o grupo", std::nullopt, 1, true, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto item = novoItem(1, QStringLiteral("8"), 2, 5.49);
+        item->_itemFidelidade = c.premio;
+        item->_itemDePrevenda = c.prevenda;
+        for (int k = 0; k < c.lotes; ++k) {
+            std::unique_ptr<TLoteValidade> lote = TLoteValidade::Novo();
+            lote->_nLote = QString::fromUtf8(c.lote);
+            lote->_qLote = 1;
+            lote->_dVal = QDateTime(QDate(2030, 1, 1 + k), QTime(0, 0));
+            item->adicionarLote(std::move(lote));
+        }
+        if (c.edicao) aplicarEdicaoEspelho(*item, *c.edicao);
+        const QString linha = linhaEspelhoItem(1, *item, c.edicao.has_value());
+        // Written in Windows-1252 and read back from it.
+        const QString lida = fromWindows1252(toWindows1252(linha));
+        EXPECT_EQ(lida, linha);
+        EXPECT_FALSE(linha.contains(QLatin1Char('\n')));
+        const TLinhaEspelhoItem l = lerLinhaEspelhoItem(lida);
+        EXPECT_EQ(l.edicao, c.edicao) << linha.toStdString();
+        EXPECT_EQ(l.premio, c.premio);
+        EXPECT_EQ(l.prevenda, c.prevenda);
+        EXPECT_EQ(l.preco, QStringLiteral("5,49"));
+        ASSERT_EQ(l.lotes.size(), c.lotes);
+        for (int k = 0; k < c.lotes; ++k) {
+            EXPECT_EQ(l.lotes[k].numero, QString::fromUtf8(c.lote));
+            EXPECT_EQ(l.lotes[k].validade, QDate(2030, 1, 1 + k));
+        }
+        // The re-entered item takes them.
+        if (l.edicao) {
+            const auto restaurado = novoItem(1, QStringLiteral("8"), 2, 5.49);
+            aplicarEdicaoEspelho(*restaurado, *l.edicao);
+            EXPECT_EQ(edicaoDoItem(*restaurado), *c.edicao);
         }
     }
 }
@@ -759,6 +833,19 @@ TEST(EspelhoVendaPareamento, ItensDePrevendaSemLinhaNoEspelho) {
         EXPECT_EQ(itensDePrevendaForaDoEspelho(&itens, c.linhas), c.cancelados);
     }
     EXPECT_TRUE(itensDePrevendaForaDoEspelho(nullptr, {}).isEmpty());
+
+    // What the editor wrote goes to the item its line pairs with: the second
+    // line of code 2 (one unit) is item 3 whatever the order of the lines,
+    // and a line the editor never changed gives nothing.
+    TLinhaEspelhoItem editada = linha("3|2|1|2,5|PREVENDA");
+    editada.edicao = TEdicaoItemEspelho{};
+    editada.edicao->CFOP = QStringLiteral("5405");
+    editada.edicao->cupomTroca = true;
+    const auto edicoes = edicoesDosItensDePrevenda(&itens, {editada, linha("1|2|2|2,5|PREVENDA"), linha("2|3|1|24,9|PREVENDA")});
+    ASSERT_EQ(edicoes.size(), 1);
+    EXPECT_EQ(edicoes[0].first, 3);
+    EXPECT_EQ(edicoes[0].second, *editada.edicao);
+    EXPECT_TRUE(edicoesDosItensDePrevenda(&itens, {linha("1|2|2|2,5|PREVENDA")}).isEmpty());
 }
 
 // The payment screen's percentage: written with its four decimals and read

@@ -17,6 +17,7 @@
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "sale/dialogs/FrmConsultaProduto.h"
+#include "sale/dialogs/FrmEditarItem.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
 #include "sale/items/ConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
@@ -24,6 +25,9 @@
 #include "sale/store/MarcasPrevenda.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -174,6 +178,224 @@ TEST_P(VendaNaTela, CodigosLidosViramLinhasDaGradeDaListaEDosTotais) {
     EXPECT_TRUE(tela->edtCaixaLivreC->text().startsWith(QStringLiteral("ACUCAR REFINADO 1KG")));
     // Each Enter that added an item was then dropped by the digit filter.
     EXPECT_EQ(roteiro.roteiro().bips, 3);
+}
+
+// What the item editor writes to a line at once on the sale tab (the
+// exchange voucher mark, CFOP, NCM, CEST, FCI, the "Especificação" text and
+// the supplier-return origin) is in the mirror as soon as it is written: a
+// stop with the editor just closed (or still open) and the restore give back
+// the same lines, the edited one and the one left alone, and the grid shows
+// the CFOP typed.
+TEST_P(VendaNaTela, CamposDoEditorDeItemVoltamDepoisDaParada) {
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 2);
+    tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+    const auto digitar = [](QWidget* w, const QString& texto) {
+        w->setFocus();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+        QTest::keyClicks(w, texto);
+    };
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([&](TfrmEditarItem& f) {
+        f.chkCupomTroca->click();
+        digitar(f.edtCFOPItem, QStringLiteral("5405"));
+        digitar(f.edtNCMItem, QStringLiteral("22021000"));
+        digitar(f.edtCest, QStringLiteral("0300700"));
+        digitar(f.edtCodigoFCIItem, QStringLiteral("B01F70AF-10BF|4B1F"));
+        f.pgcImpostos->setCurrentWidget(f.mmoInfAdicional->parentWidget());
+        f.mmoInfAdicional->setFocus();
+        QTest::keyClicks(f.mmoInfAdicional, QStringLiteral("garrafa azul | 50% "));
+        QTest::keyClick(f.mmoInfAdicional, Qt::Key_Return);
+        f.mmoInfAdicional->insertPlainText(QStringLiteral("tampa ¦ verde ç"));   // no key for these
+        digitar(f.edtCodigoItemOrigem, QStringLiteral("X-77"));
+        digitar(f.edtNotaOrigem, QStringLiteral("1234"));
+        digitar(f.edtSerieNotaOrigem, QStringLiteral("1"));
+        digitar(f.edtNumItemNotaOrigem, QStringLiteral("3"));
+        f.chkCupomTroca->setFocus();
+        QApplication::processEvents();
+        f.reject();
+    });
+    QTableWidget* g = tela->sgProdutosC;
+    const QPoint p = g->visualItemRect(g->item(1, 0)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+    ASSERT_TRUE(v.rodou());
+    const auto foto = [this] {
+        QStringList r;
+        for (const TItemNF* i : *tela->listaDeItensNF) {
+            const TDadosNotaDevolucaoFornecedor& d = i->_dadosDevolucaoFornecedor;
+            r << QStringList{i->_codigo, i->_CFOP, i->_imprimeCupomTroca ? QStringLiteral("troca") : QString(),
+                             i->_NCM, i->_CEST_Opc, i->_codigoFCI, i->_especificacao, d._codigoItem, d._numeroNota,
+                             d._serieNota, d._numeroItem, decimal::textoSemZeros(i->_PrecoReal)}
+                     .join(QLatin1Char('/'));
+        }
+        return r;
+    };
+    const QStringList antes = foto();
+    ASSERT_EQ(antes.size(), 2);
+    EXPECT_TRUE(antes[0].startsWith(QStringLiteral("3/5405/troca/22021000/0300700/B01F70AF-10BF|4B1F/"
+                                                   "garrafa azul | 50% \ntampa ¦ verde ç/X-77/1234/1/3/")))
+        << antes[0].toStdString();
+    fechar();   // as a stop: the mirror files stay
+    abrir(pasta.path(), [](TPrincipal& t) {
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        t.isNFC = true;
+    });
+    tela->restaurarVendaPendente();
+    ASSERT_TRUE(tela->listaDeItensNF);
+    EXPECT_EQ(foto(), antes);
+    EXPECT_EQ(celula(tela->sgProdutosC, 1, 8), QStringLiteral("5405"));
+}
+
+// Each way the sale tab writes to a line, then a stop and the restore: the
+// lines come back with every field the screen or the item editor wrote
+// (prices before and after discounts, codes, marks, text, batches), the
+// grid and the totals as they were. (The original price Ctrl+F10 sets to
+// the new one is not in the mirror: a line re-entered has none.)
+TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
+    using Passos = std::function<void()>;
+    const auto editar = [this](int linha, const std::function<void(TfrmEditarItem&)>& passos) {
+        auto v = Vigia::quandoAbrir<TfrmEditarItem>([passos](TfrmEditarItem& f) {
+            passos(f);
+            f.chkCupomTroca->setFocus();
+            QApplication::processEvents();
+            f.reject();
+        });
+        QTableWidget* g = tela->sgProdutosC;
+        const QPoint p = g->visualItemRect(g->item(linha, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        EXPECT_TRUE(v.rodou());
+    };
+    const auto digitar = [](QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, texto);
+    };
+    struct Caso {
+        const char* nome;
+        Passos passos;
+    } casos[] = {
+        {"códigos lidos", [&] { ler(QStringLiteral("3")); ler(QStringLiteral("2")); }},
+        {"quantidade digitada",
+         [&] {
+             ler(QStringLiteral("3"));
+             tela->edtQtdC->setText(QStringLiteral("3"));
+             ler(QStringLiteral("2"));
+         }},
+        {"etiqueta de preço", [&] { ler(QStringLiteral("2000013024690")); }},
+        {"preço baixado (Ctrl+F10)",
+         [&] {
+             permitir({permissao::ALTERAR_PRECO_ITEM});
+             ler(QStringLiteral("3"));
+             ler(QStringLiteral("2"));
+             respostas << QStringLiteral("1") << QStringLiteral("20,1234");
+             tecla(Qt::Key_F10, Qt::ControlModifier);
+         }},
+        {"item cancelado no meio",
+         [&] {
+             permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+             ler(QStringLiteral("3"));
+             ler(QStringLiteral("2"));
+             ler(QStringLiteral("5"));
+             respostas << QStringLiteral("2");
+             tecla(Qt::Key_F3);
+         }},
+        {"editor: troca e CFOP na segunda linha",
+         [&] {
+             ler(QStringLiteral("3"));
+             ler(QStringLiteral("2"));
+             editar(2, [&](TfrmEditarItem& f) {
+                 f.chkCupomTroca->click();
+                 digitar(f.edtCFOPItem, QStringLiteral("5405"));
+             });
+         }},
+        {"editor: troca marcada e desmarcada",
+         [&] {
+             ler(QStringLiteral("3"));
+             editar(1, [&](TfrmEditarItem& f) {
+                 f.chkCupomTroca->click();
+                 f.chkCupomTroca->click();
+             });
+         }},
+        {"editor: NCM, CEST e FCI, depois preço baixado",
+         [&] {
+             permitir({permissao::ALTERAR_PRECO_ITEM});
+             ler(QStringLiteral("3"));
+             editar(1, [&](TfrmEditarItem& f) {
+                 digitar(f.edtNCMItem, QStringLiteral("22021000"));
+                 digitar(f.edtCest, QStringLiteral("0300700"));
+                 digitar(f.edtCodigoFCIItem, QStringLiteral("FCI-1"));
+             });
+             respostas << QStringLiteral("1") << QStringLiteral("19,9");
+             tecla(Qt::Key_F10, Qt::ControlModifier);
+         }},
+        {"editor: linha editada e linha cancelada antes dela",
+         [&] {
+             permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+             ler(QStringLiteral("5"));
+             ler(QStringLiteral("3"));
+             respostas << QStringLiteral("1");
+             tecla(Qt::Key_F3);
+             editar(2, [&](TfrmEditarItem& f) { digitar(f.edtCFOPItem, QStringLiteral("5405")); });
+             ler(QStringLiteral("2"));
+         }},
+    };
+    const auto foto = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF) {
+                const TDadosNotaDevolucaoFornecedor& d = i->_dadosDevolucaoFornecedor;
+                QStringList lotes;
+                for (const TLoteValidade* l : i->_listaDeLoteValidade) lotes << l->_nLote + QLatin1Char(':') + floatParaTexto(l->_qLote);
+                r << QStringList{i->_codigo, i->_descricao, i->_unidade, floatParaTexto(i->_quantidade),
+                                 i->_precoUnitario.formatar(4), i->_PrecoReal.formatar(4), i->_precoTotal.formatar(4),
+                                 i->_PrecoRealTotal.formatar(4), i->_vDesconto.formatar(4),
+                                 i->_CFOP, i->_CST_ICMS, i->_NCM, i->_CEST_Opc, i->_codigoFCI, i->_especificacao,
+                                 d._codigoItem + d._numeroNota + d._serieNota + d._numeroItem,
+                                 i->_imprimeCupomTroca ? QStringLiteral("troca") : QStringLiteral("-"),
+                                 i->_itemFidelidade ? QStringLiteral("F") : QStringLiteral("-"), lotes.join(QLatin1Char(','))}
+                         .join(QLatin1Char('/'));
+            }
+        QTableWidget* g = tela->sgProdutosC;
+        for (int l = 1; l < g->rowCount() - 1; ++l) {
+            QStringList c;
+            for (int k = 0; k <= 8; ++k) c << celula(g, l, k);
+            r << c.join(QLatin1Char('|'));
+        }
+        r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString());
+        return r;
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.passos();
+        ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+        const QStringList antes = foto();
+        fechar();   // as a stop: the mirror files stay
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        tela->restaurarVendaPendente();
+        QStringList depois = foto();
+        // A cancelled row does not come back: the live rows are renumbered.
+        if (QString(c.nome).contains(QStringLiteral("cancelad"))) {
+            QStringList semCancelados;
+            for (const QString& l : antes)
+                if (!l.contains(QStringLiteral("|Cancelado"))) semCancelados << l;
+            EXPECT_EQ(depois.size(), semCancelados.size());
+            for (qsizetype k = 0; k < std::min(depois.size(), semCancelados.size()); ++k)
+                EXPECT_EQ(depois[k].section(QLatin1Char('|'), 1), semCancelados[k].section(QLatin1Char('|'), 1)) << k;
+        } else {
+            EXPECT_EQ(depois, antes);
+        }
+        tela->cancelarTela(1, false, false);
+        fechar();
+        for (const char* nome : {"EspelhoKE.txt", "EspelhoKEDest.txt"}) QFile::remove(pasta.filePath(QLatin1String(nome)));
+        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    }
 }
 
 // The product search and the sale line agree on a promoted product's price:

@@ -14,8 +14,11 @@
 #include "sale/imports/ImportacaoPrevendaTela.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
+#include "sale/dialogs/FrmEditarItem.h"
 
+#include <QCheckBox>
 #include <QSignalBlocker>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -429,6 +432,54 @@ TEST_P(ImportacaoPedido, RetomadaDevolveOPedido) {
         executar(QStringLiteral("delete from IteLcto"));
         executar(QStringLiteral("delete from Lancto"));
     }
+}
+
+// The item editor on an imported order's line: the exchange voucher mark
+// and the CFOP it writes at once come back on that line when the order is
+// imported again after a stop.
+TEST_P(ImportacaoPedido, RetomadaDevolveOQueOEditorEscreveuNaLinhaDoPedido) {
+    pedido(QStringLiteral("P77"), 2, 10, 0);
+    destinatario(2);
+    tela->preencherEspelhoNFDestinatario();   // as the identification writes it
+    ler(QStringLiteral("5"));
+    tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P77"), 1, QString(), 0);
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    auto v = Vigia::quandoAbrir<TfrmEditarItem>([](TfrmEditarItem& f) {
+        f.chkCupomTroca->click();
+        f.edtCFOPItem->setFocus();
+        f.edtCFOPItem->selectAll();
+        QTest::keyClicks(f.edtCFOPItem, QStringLiteral("5405"));
+        f.chkCupomTroca->setFocus();
+        QApplication::processEvents();
+        f.reject();
+    });
+    QTableWidget* g = tela->sgProdutosC;
+    const QPoint p = g->visualItemRect(g->item(3, 0)).center();
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+    QApplication::processEvents();
+    ASSERT_TRUE(v.rodou());
+    const auto itens = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, i->_CFOP, i->_imprimeCupomTroca ? QStringLiteral("troca") : QString(),
+                                 i->_itemDePedido ? QStringLiteral("P") : QStringLiteral("-")}
+                         .join(QLatin1Char('|'));
+        return r;
+    };
+    const QStringList antes = itens();
+    ASSERT_EQ(antes.size(), 3);
+    EXPECT_EQ(antes[2], QStringLiteral("3|5405|troca|P"));
+    fechar();   // the till stops
+    abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(itens(), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    tela->cancelarTela(1, false, false);
+    executar(QStringLiteral("delete from PedidoVendido"));
+    executar(QStringLiteral("delete from IteLcto"));
+    executar(QStringLiteral("delete from Lancto"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPedido);

@@ -5,6 +5,7 @@
 // storing.
 
 #include <gtest/gtest.h>
+#include "sale/dialogs/FrmEditarItem.h"
 
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
@@ -22,6 +23,8 @@
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/sale/CenarioTela.h"
 
+#include <QCheckBox>
+#include <QTableWidget>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -1139,6 +1142,59 @@ TEST_P(ImportacaoPrevenda, DoisCaixasNaMesmaPrevendaEmCadaAjuste) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPrevenda);
+
+// The item editor on a pre-sale's line and on a line read beside it: the
+// exchange voucher mark and the CFOP it writes at once come back with the
+// pre-sale after a stop, on the line they were written to (the pre-sale's
+// other line as the pre-sale gives it).
+TEST_P(ImportacaoPrevenda, RetomadaDevolveOQueOEditorEscreveuNasLinhas) {
+    gravar(Prevenda{});
+    destinatario(2);
+    digitarPrevenda(QStringLiteral("123"));
+    ler(QStringLiteral("5"));
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    ASSERT_TRUE(tela->listaDeItensNF);
+    ASSERT_EQ(tela->listaDeItensNF->Count(), 3);
+    const auto editar = [this](int linha, const QString& cfop) {
+        auto v = Vigia::quandoAbrir<TfrmEditarItem>([cfop](TfrmEditarItem& f) {
+            f.chkCupomTroca->click();
+            f.edtCFOPItem->setFocus();
+            f.edtCFOPItem->selectAll();
+            QTest::keyClicks(f.edtCFOPItem, cfop);
+            f.chkCupomTroca->setFocus();
+            QApplication::processEvents();
+            f.reject();
+        });
+        QTableWidget* g = tela->sgProdutosC;
+        const QPoint p = g->visualItemRect(g->item(linha, 0)).center();
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+        EXPECT_TRUE(v.rodou()) << linha;
+    };
+    editar(1, QStringLiteral("5405"));
+    editar(3, QStringLiteral("5403"));
+    const auto itens = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), i->_CFOP,
+                                 i->_imprimeCupomTroca ? QStringLiteral("troca") : QString(),
+                                 i->_itemDePrevenda ? QStringLiteral("P") : QStringLiteral("-")}
+                         .join(QLatin1Char('|'));
+        return r;
+    };
+    const QStringList antes = itens();
+    ASSERT_EQ(antes.size(), 3);
+    EXPECT_EQ(antes[0], QStringLiteral("2|2|5405|troca|P"));
+    EXPECT_EQ(antes[2], QStringLiteral("5|1|5403|troca|-"));
+    fechar();   // the till stops
+    abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    EXPECT_EQ(itens(), antes);
+    tela->cancelarTela(1, false, false);
+}
 
 // A pre-sale sale the operator changed before the till stopped: an item read
 // beside the pre-sale (before or after loading it), a pre-sale item
