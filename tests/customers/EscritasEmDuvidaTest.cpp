@@ -1082,6 +1082,90 @@ TEST(CartaoDaBaixaEmDuvida, DISABLED_RetomadaNaoDizPendenteOCartaoQuePodeEstarGr
     }
 }
 
+// Two settlements of the same instalment (launch 100), each with R$ 30,00 by
+// card: the first one's receivable is left in doubt (its COMMIT lost, the
+// server then out of reach); the card form of the second, opened with the
+// server back, settles the first by its key and then stores its own under
+// the second's key: two receivables, and the second told as its own store.
+// (Same launch and amount are not the same receivable.)
+TEST(CartaoDaBaixaEmDuvida, OutraBaixaDaMesmaParcelaNaoTomaORecebivelEmDuvida) {
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+    } casos[] = {
+        {"resposta do COMMIT perdida", ProxyPostgres::Corte::DepoisDeChegar},
+        {"COMMIT que não chegou", ProxyPostgres::Corte::AntesDeChegar},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        db::Conexao& admin = banco.conexao();
+        std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        RecebivelDoCartao().preparar(admin);
+        const auto recebiveis = [&] {
+            return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"));
+        };
+        QTemporaryDir pasta;
+        std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        ui::RoteiroAtivo roteiro;
+        QStringList ditas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            ditas << m.texto;
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+        QStringList chaves[2];   // what each settlement's file keeps
+        const auto baixa = [&](int i) {
+            const db::Operacao op = db::novaOperacao(QStringLiteral("RECEBIVEL"), 3, QStringLiteral("100"));
+            chaves[i] = {op.chave};
+            // As the settlement opens it (GeraReceberCartao): its key known before the look-up.
+            return std::make_unique<TFrmRecebimentoCartao>(*caixa, v("30"), QStringLiteral("100"), DATA_BAIXA,
+                                                           QStringLiteral("17"), nullptr, pasta.path(), op,
+                                                           [&chaves, i](const db::Operacao& nova) {
+                                                               chaves[i] << nova.chave;
+                                                               return true;
+                                                           });
+        };
+
+        // The first: F2 loses its COMMIT, the server goes out of reach, the
+        // operator leaves it so.
+        {
+            auto f = baixa(0);
+            f->CbxPessoa->setCurrentIndex(0);
+            f->CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            proxy->cortarNo("COMMIT", caso.corte);
+            proxy->recusarConexoes(true);
+            f->BtnConfirmarClick();
+            ASSERT_TRUE(f->emDuvida());
+            f->reject();
+            EXPECT_FALSE(f->lancado());
+        }
+        const qint64 daPrimeira = recebiveis();
+
+        // The second, with the server back.
+        proxy->recusarConexoes(false);
+        ditas.clear();
+        auto f = baixa(1);
+        const QString aoAbrir = ditas.join(QStringLiteral(" || "));
+        EXPECT_FALSE(f->lancado()) << aoAbrir.toStdString();
+        EXPECT_FALSE(aoAbrir.contains(QStringLiteral("Pressione F2"))) << aoAbrir.toStdString();
+        if (!f->lancado()) {
+            f->CbxPessoa->setCurrentIndex(0);
+            f->CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            f->BtnConfirmarClick();
+        }
+        EXPECT_TRUE(f->lancado());
+        EXPECT_EQ(recebiveis(), daPrimeira + 1) << ditas.join(QStringLiteral(" || ")).toStdString();
+        for (const QString& c : chaves[1]) EXPECT_FALSE(chaves[0].contains(c)) << "a chave da primeira baixa";
+    }
+}
+
 // The settlement's cheques behind a connection pooler, their first store's
 // COMMIT never reaching the server: the look-up claims their key and the
 // dialog is to store them under a new one at the next F2. The program stops
