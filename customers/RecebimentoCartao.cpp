@@ -26,7 +26,8 @@ QString v00(Currency v) { return decimal::formatarMoeda(v); }
 
 TFrmRecebimentoCartao::TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento,
                                              const QDate& dataNegocio, const QString& codigoOperador, QWidget* pai,
-                                             const QString& pasta)
+                                             const QString& pasta, const db::Operacao& operacao,
+                                             std::function<bool(const db::Operacao&)> guardarChave)
     : QDialog(pai), conexao_(conexao), valor_(valor), dataNegocio_(dataNegocio), codigoOperador_(codigoOperador),
       arquivoEmDuvida_(arquivoDePendencia(pasta, nomeArquivoEmDuvida())) {
     setObjectName(QStringLiteral("FrmRecebimentoCartao"));
@@ -104,15 +105,22 @@ TFrmRecebimentoCartao::TFrmRecebimentoCartao(db::Conexao& conexao, Currency valo
     montarGrade();
     CbxPessoa->setFocus();
 
-    // A receivable left in doubt is settled before anything else.
+    // A receivable left in doubt is settled before anything else; whether it
+    // is this one is known by the key this one is stored under.
+    if (!operacao.vazia()) {
+        guardarChave_ = guardarChave;
+        chaveGuardada_ = operacao.chave;
+    }
     if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
         operacao_ = p->operacao;
+        chaveEmDuvida_ = p->operacao.chave;
         emDuvida_ = true;
         momentoEmDuvida_ = p->momento;
         valorEmDuvida_ = Currency::deTexto(p->dados.value(QStringLiteral("valor")).toString()).value_or(Currency());
         lancamentoEmDuvida_ = p->dados.value(QStringLiteral("lancamento")).toString();
         resolverEmDuvida(db::prazoDaConsulta(conexao_), true);
     }
+    if (!lancado_) usarOperacao(operacao, std::move(guardarChave));
 }
 
 QString TFrmRecebimentoCartao::oRecebimento(Currency valor, const QString& lancamento) const {
@@ -131,7 +139,12 @@ bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir)
     emDuvida_ = false;
     apagarPendencia(arquivoEmDuvida_);
     // The one this form is for, or another one left by an earlier form.
-    const bool esteMesmo = lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_;
+    // Known by its key when the one this form is for came with one (the
+    // same launch and amount may be another settlement's receivable).
+    const bool esteMesmo = duvidaDesteForm_ ||
+                           (!chaveGuardada_.isEmpty()
+                                ? chaveEmDuvida_ == chaveGuardada_
+                                : lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_);
     if (s == db::SituacaoOperacao::NaoGravada) {
         if (!esteMesmo) operacao_ = {};
         // Tried again under the key the look-up left (a new one when it
@@ -337,6 +350,8 @@ void TFrmRecebimentoCartao::BtnConfirmarClick() {
         gravarRecebimentoCartao(conexao_, r, &operacao_);
     } catch (const ErroCommitEmDuvida&) {
         emDuvida_ = true;
+        chaveEmDuvida_ = operacao_.chave;
+        duvidaDesteForm_ = true;
         momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
         valorEmDuvida_ = valor_;
         lancamentoEmDuvida_ = vLancamento;
@@ -388,8 +403,8 @@ void TFrmRecebimentoCartao::reject() {
 bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
                        const QString& codigoOperador, QWidget* pai, const db::Operacao& operacao,
                        const std::function<bool(const db::Operacao&)>& guardarChave) {
-    TFrmRecebimentoCartao f(conexao, valor, lancamento, dataNegocio, codigoOperador, pai);
-    f.usarOperacao(operacao, guardarChave);
+    TFrmRecebimentoCartao f(conexao, valor, lancamento, dataNegocio, codigoOperador, pai, QString(), operacao,
+                            guardarChave);
     f.exec();
     return f.lancado();
 }

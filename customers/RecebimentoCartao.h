@@ -28,9 +28,15 @@ class TFrmRecebimentoCartao : public QDialog {
 public:
     // `pasta`: the till's folder, where a receivable whose COMMIT had no
     // answer waits until the look-up settles it (empty: the installation folder);
-    // the form settles one left there before anything else.
+    // the form settles one left there before anything else. `operacao` and
+    // `guardarChave`: as `usarOperacao`, known before that look-up, so that
+    // the one left there is taken as this receivable only when it was stored
+    // under this key (another settlement of the same launch and amount is
+    // another receivable); without them, by the launch and the amount.
     TFrmRecebimentoCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                          const QString& codigoOperador, QWidget* pai = nullptr, const QString& pasta = QString());
+                          const QString& codigoOperador, QWidget* pai = nullptr, const QString& pasta = QString(),
+                          const db::Operacao& operacao = db::Operacao(),
+                          std::function<bool(const db::Operacao&)> guardarChave = {});
 
     QComboBox* cbxAdm = nullptr;
     QComboBox* CbxPessoa = nullptr;
@@ -92,6 +98,8 @@ private:
     bool emDuvida_ = false;
     // What its file says of its COMMIT (a write found not stored is told by it).
     MomentoDaEscrita momentoEmDuvida_ = MomentoDaEscrita::CommitSemResposta;
+    QString chaveEmDuvida_;     // the key it was stored under when its COMMIT had no answer
+    bool duvidaDesteForm_ = false;   // left by this form's own F2 (not read from its file)
     Currency valorEmDuvida_;
     QString lancamentoEmDuvida_;
 };

@@ -971,6 +971,201 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
 }
 
 
+// A settlement of 60,00 by card stopped before its card part, resumed at the
+// next start: the card form's store loses its COMMIT (the answer lost after
+// it reached the server, or the COMMIT dropped before it) and the server is
+// then out of reach, so the form cannot look it up and the operator leaves it
+// in doubt. The resume message tells the card part as in doubt (to be looked
+// up when the card form opens again), never as pending: a pending card part
+// is stored again by hand, and it may be stored already.
+// Off until the settlement's card step answers stored / not stored / in
+// doubt (today it tells «ficou pendente» in both rows, with the receivable
+// stored in the first).
+TEST(CartaoDaBaixaEmDuvida, DISABLED_RetomadaNaoDizPendenteOCartaoQuePodeEstarGravado) {
+    struct ParadaSimulada {};
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+        qint64 recebiveis;
+    } casos[] = {
+        {"resposta do COMMIT perdida", ProxyPostgres::Corte::DepoisDeChegar, 1},
+        {"COMMIT que não chegou", ProxyPostgres::Corte::AntesDeChegar, 0},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        db::Conexao& admin = banco.conexao();
+        std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        BaixaEmDinheiro baixa;
+        baixa.preparar(admin);
+        RecebivelDoCartao().preparar(admin);
+        const auto recebiveis = [&] {
+            return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"));
+        };
+        QTemporaryDir pasta;
+        std::unique_ptr<db::Conexao> caixa;
+        const auto abrirCaixa = [&] {
+            caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+            caixa->definirTempoLimite(1);
+            caixa->abrir();
+        };
+        abrirCaixa();
+
+        ui::RoteiroAtivo roteiro;
+        QStringList ditas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            ditas << m.texto;
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+        bool primeira = true;
+        struct Pos : BaixaEmDinheiro::Pos {
+            std::function<bool(Currency, const QString&, const db::Operacao&,
+                               const std::function<bool(const db::Operacao&)>&)>
+                cartao;
+            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+                              const std::function<bool(const db::Operacao&)>& guardarChave) override {
+                return cartao(valor, lancamento, op, guardarChave);
+            }
+        } pos;
+        pos.cartao = [&](Currency valor, const QString& lancamento, const db::Operacao& op,
+                         const std::function<bool(const db::Operacao&)>& guardarChave) {
+            if (primeira) {
+                primeira = false;
+                throw ParadaSimulada{};
+            }
+            TFrmRecebimentoCartao f(*caixa, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta.path());
+            f.usarOperacao(op, guardarChave);
+            f.CbxPessoa->setCurrentIndex(0);
+            f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            proxy->cortarNo("COMMIT", caso.corte);
+            proxy->recusarConexoes(true);
+            f.BtnConfirmarClick();
+            EXPECT_EQ(proxy->cortesFeitos(), 1);
+            EXPECT_TRUE(f.emDuvida());
+            f.reject();   // the operator leaves it so (answers «Sim»)
+            return f.lancado();
+        };
+
+        TContextoBaixa c = baixa.contexto(*caixa, pasta.path());
+        c.posBaixa = &pos;
+        auto form = std::make_unique<TFrmReceberParcial>(c);
+        form->show();
+        form->CbImprime->setChecked(false);
+        digitar(form->EdtCdCliente, QStringLiteral("5"));
+        digitar(form->EdtBaixa, QStringLiteral("60"));
+        digitar(form->edtCartao, QStringLiteral("60"));
+        EXPECT_THROW(form->BtnConfirmarClick(), ParadaSimulada);
+
+        // The program stops; it starts again with the server in reach.
+        form.reset();
+        caixa.reset();
+        abrirCaixa();
+        ditas.clear();
+        c.conexao = caixa.get();
+        form = std::make_unique<TFrmReceberParcial>(c);
+        proxy->recusarConexoes(false);
+        const QString historia = ditas.join(QStringLiteral(" || "));
+        EXPECT_EQ(recebiveis(), caso.recebiveis) << historia.toStdString();
+        QString ultimaDoCartao;
+        for (const QString& d : ditas)
+            if (d.contains(QStringLiteral("cartão"))) ultimaDoCartao = d;
+        EXPECT_FALSE(ultimaDoCartao.contains(QStringLiteral("pendente"))) << historia.toStdString();
+        EXPECT_TRUE(ultimaDoCartao.contains(QStringLiteral("não se sabe se o lançamento do cartão de R$ 60,00 foi "
+                                                           "gravado")))
+            << historia.toStdString();
+        form.reset();
+    }
+}
+
+// Two settlements of the same instalment (launch 100), each with R$ 30,00 by
+// card: the first one's receivable is left in doubt (its COMMIT lost, the
+// server then out of reach); the card form of the second, opened with the
+// server back, settles the first by its key and then stores its own under
+// the second's key: two receivables, and the second told as its own store.
+// (Same launch and amount are not the same receivable.)
+TEST(CartaoDaBaixaEmDuvida, OutraBaixaDaMesmaParcelaNaoTomaORecebivelEmDuvida) {
+    const struct {
+        const char* nome;
+        ProxyPostgres::Corte corte;
+    } casos[] = {
+        {"resposta do COMMIT perdida", ProxyPostgres::Corte::DepoisDeChegar},
+        {"COMMIT que não chegou", ProxyPostgres::Corte::AntesDeChegar},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste banco(db::Motor::PostgreSQL);
+        if (!banco.indisponivel().isEmpty()) {
+            if (BancoDeTeste::postgresExigido()) FAIL() << banco.indisponivel().toStdString();
+            GTEST_SKIP() << banco.indisponivel().toStdString();
+        }
+        db::Conexao& admin = banco.conexao();
+        std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco.stringConexao());
+        ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+        RecebivelDoCartao().preparar(admin);
+        const auto recebiveis = [&] {
+            return numero(admin, QStringLiteral("select count(*) from Lancto where dsStatus = 'B' and cdPessoa = 60"));
+        };
+        QTemporaryDir pasta;
+        std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco.stringConexao(), *proxy);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        ui::RoteiroAtivo roteiro;
+        QStringList ditas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            ditas << m.texto;
+            return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
+        };
+        QStringList chaves[2];   // what each settlement's file keeps
+        const auto baixa = [&](int i) {
+            const db::Operacao op = db::novaOperacao(QStringLiteral("RECEBIVEL"), 3, QStringLiteral("100"));
+            chaves[i] = {op.chave};
+            // As the settlement opens it (GeraReceberCartao): its key known before the look-up.
+            return std::make_unique<TFrmRecebimentoCartao>(*caixa, v("30"), QStringLiteral("100"), DATA_BAIXA,
+                                                           QStringLiteral("17"), nullptr, pasta.path(), op,
+                                                           [&chaves, i](const db::Operacao& nova) {
+                                                               chaves[i] << nova.chave;
+                                                               return true;
+                                                           });
+        };
+
+        // The first: F2 loses its COMMIT, the server goes out of reach, the
+        // operator leaves it so.
+        {
+            auto f = baixa(0);
+            f->CbxPessoa->setCurrentIndex(0);
+            f->CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            proxy->cortarNo("COMMIT", caso.corte);
+            proxy->recusarConexoes(true);
+            f->BtnConfirmarClick();
+            ASSERT_TRUE(f->emDuvida());
+            f->reject();
+            EXPECT_FALSE(f->lancado());
+        }
+        const qint64 daPrimeira = recebiveis();
+
+        // The second, with the server back.
+        proxy->recusarConexoes(false);
+        ditas.clear();
+        auto f = baixa(1);
+        const QString aoAbrir = ditas.join(QStringLiteral(" || "));
+        EXPECT_FALSE(f->lancado()) << aoAbrir.toStdString();
+        EXPECT_FALSE(aoAbrir.contains(QStringLiteral("Pressione F2"))) << aoAbrir.toStdString();
+        if (!f->lancado()) {
+            f->CbxPessoa->setCurrentIndex(0);
+            f->CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
+            f->BtnConfirmarClick();
+        }
+        EXPECT_TRUE(f->lancado());
+        EXPECT_EQ(recebiveis(), daPrimeira + 1) << ditas.join(QStringLiteral(" || ")).toStdString();
+        for (const QString& c : chaves[1]) EXPECT_FALSE(chaves[0].contains(c)) << "a chave da primeira baixa";
+    }
+}
+
 // The settlement's cheques behind a connection pooler, their first store's
 // COMMIT never reaching the server: the look-up claims their key and the
 // dialog is to store them under a new one at the next F2. The program stops
