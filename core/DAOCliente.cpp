@@ -18,6 +18,14 @@ bool flagIgual(const QString& valor, const char* flag) {
 
 QDate diaDe(const QDateTime& d) { return d.isValid() ? d.date() : QDate(1899, 12, 30); }
 
+// A sale belongs to the period by the business day it is stored under
+// (dtEmissao), not by its stamp (dtDataHora): one stored after midnight in a
+// shift opened the day before is the day before's, its value and its
+// excluded products alike.
+QString vendaNoPeriodo(const QString& lancto) {
+    return QStringLiteral("(%1.dtEmissao >= :dtInicial and %1.dtEmissao < :dtFinalSeguinte)").arg(lancto);
+}
+
 // The cards of the customer's sales of the period that the store wrote as
 // receivables of their card companies (from the third card on, the second
 // with store credit): their till rows are under the company, so the sum of
@@ -40,7 +48,7 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
                             "where L.cdPessoa = :cdPessoa and L.dsStatus = 'F' "
                             "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
                             "and C.dsCaixa = 'Venda de Produtos' and C.dsDeb_Cred = 'C' "
-                            "and L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte "
+                            "and ") + vendaNoPeriodo(QStringLiteral("L")) + QStringLiteral(" "
                             "group by L.dsLancamento, L.dtEmissao, L.vlValor, L.vlAcrescimo, L.vlDesconto"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dtInicial"), inicio);
@@ -125,7 +133,7 @@ QString TDAOCliente::sqlVendasCliente() {
         "where (L.cdPessoa = :cdPessoa and UPPER(RTRIM(L.dsstatus)) IN ('E','F','B') "
         "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
         "and UPPER(RTRIM(C.dsExtenso)) <> 'CREDITO' and UPPER(RTRIM(C.dsCaixa)) = 'VENDA DE PRODUTOS') "
-        "and (L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte)");
+        "and ") + vendaNoPeriodo(QStringLiteral("L"));
 }
 
 // The lines themselves: each is worth its value at the cent
@@ -139,9 +147,9 @@ QString TDAOCliente::sqlProdutosExcluidosFidelidade() {
         "INNER JOIN Produto P {NOLOCK} ON I.cdProduto = P.cdProduto "
         "WHERE L.cdPessoa = :cdPessoa AND UPPER(RTRIM(L.dsstatus)) IN ('E','F','B') "
         "AND ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +
-           lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(
-        " AND (L.dtEmissao >= :dtInicial AND L.dtEmissao < :dtFinalSeguinte) "
-        "AND COALESCE(P.excluirProdutoFidelidade,0) = 1");
+           lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" AND ") +
+           vendaNoPeriodo(QStringLiteral("L")) + QStringLiteral(
+        " AND COALESCE(P.excluirProdutoFidelidade,0) = 1");
 }
 
 Currency TDAOCliente::GetValorLiquidoComprasCliente(const QDateTime& dtInicial, const QDateTime& dtFinal,

@@ -103,10 +103,9 @@ QString perguntaAcrescimoExistente(const TParcelaJuros& p) {
            QStringLiteral("; somar o novo acréscimo?");
 }
 
-QString mensagemParcelaMudou(const QString& documento) {
-    return QStringLiteral("A parcela ") + documento +
-           QStringLiteral(" mudou desde que foi listada (acréscimo ou pagamento de outro caixa); nada foi gravado. "
-                          "Liste as parcelas de novo.");
+QString mensagemParcelaMudou(const QString& documento, const QString& oQueMudou) {
+    return QStringLiteral("A parcela ") + documento + QStringLiteral(" mudou desde que foi listada (") + oQueMudou +
+           QStringLiteral("); nada foi gravado. Liste as parcelas de novo.");
 }
 
 QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido) {
@@ -151,6 +150,44 @@ std::optional<Currency> acrescimoAtual(db::Conexao& conexao, int cdPessoa, const
     return q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
 }
 
+// What of the instalment is no longer as `p` holds it (the surcharge as the
+// question showed it), read as the row is now.
+QString oQueMudouNaParcela(db::Conexao& conexao, int cdPessoa, const TParcelaJuros& p) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dtPagamento, COALESCE(vlAmortizado, 0) as vlAmortizado, "
+                            "COALESCE(vlValor, 0) as vlValor, dtVencimento, COALESCE(vlAcrescimo, 0) as vlAcrescimo, "
+                            "COALESCE(vlDesconto, 0) as vlDesconto, dsObservacao From Parcela "
+                            "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
+                            "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento"));
+    q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("dsLancamento"), p.lancamento);
+    q.param(QStringLiteral("dsStatus"), p.status);
+    q.param(QStringLiteral("nrParcelas"), p.parcela);
+    q.param(QStringLiteral("dsDocumento"), p.documento);
+    q.open();
+    if (q.eof()) return QStringLiteral("não existe mais");
+    QStringList mudou;
+    const auto moeda = [&](const char* coluna, const char* nome, Currency listado) {
+        const Currency agora = q.campo(QLatin1String(coluna)).asCurrency();
+        if (agora != listado)
+            mudou << QString::fromUtf8(nome) + QStringLiteral(" passou de R$ ") + decimal::formatarMoeda(listado, true) +
+                         QStringLiteral(" para R$ ") + decimal::formatarMoeda(agora, true);
+    };
+    if (!q.campo(QStringLiteral("dtPagamento")).isNull()) mudou << QStringLiteral("foi paga");
+    moeda("vlAmortizado", "o valor pago", p.amortizado);
+    moeda("vlValor", "o valor", p.valor);
+    const QDate vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
+    if (vencimento != p.vencimento)
+        mudou << QStringLiteral("o vencimento passou de ") + p.vencimento.toString(QStringLiteral("dd/MM/yyyy")) +
+                     QStringLiteral(" para ") + vencimento.toString(QStringLiteral("dd/MM/yyyy"));
+    moeda("vlAcrescimo", "o acréscimo", p.acrescimoGravado);
+    moeda("vlDesconto", "o desconto", p.descontoListado);
+    if (q.campo(QStringLiteral("dsObservacao")).asString() != p.observacaoListada)
+        mudou << QStringLiteral("a observação mudou");
+    q.close();
+    return mudou.isEmpty() ? QStringLiteral("mudada por outro caixa") : mudou.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParcelaJuros>& parcelas,
@@ -167,7 +204,7 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         const bool acrescenta = p.acrescimo > Currency();
         if (!acrescenta && p.desconto == p.descontoListado && p.observacao == p.observacaoListada) continue;
         const std::optional<Currency> atual = acrescimoAtual(conexao, cdPessoa, p);
-        if (!atual) throw Excecao(mensagemParcelaMudou(p.documento));
+        if (!atual) throw Excecao(mensagemParcelaMudou(p.documento, oQueMudouNaParcela(conexao, cdPessoa, p)));
         TParcelaJuros lida = p;
         lida.acrescimoGravado = *atual;
         if (acrescenta && lida.acrescimoGravado > Currency() && confirmarSoma && !confirmarSoma(lida)) continue;
@@ -205,7 +242,14 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
             .param(QStringLiteral("vlValorListado"), p.valor)
             .param(QStringLiteral("vencimentoListado"), p.vencimento)
             .param(QStringLiteral("vencimentoSeguinte"), p.vencimento.addDays(1));
-        escrita.executar(q, mensagemParcelaMudou(p.documento));
+        try {
+            escrita.executar(q, QString());
+        } catch (const db::ErroBanco&) {
+            throw;
+        } catch (const Excecao&) {
+            // No row as read: told what the other till changed.
+            throw Excecao(mensagemParcelaMudou(p.documento, oQueMudouNaParcela(conexao, cdPessoa, p)));
+        }
     }
     confirmarEscrita(t);
     return gravar.size();

@@ -89,7 +89,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
                           const std::function<bool(const TParcelaJuros&)>& confirmarSoma,
                           db::Operacao* operacao = nullptr);
 
-QString mensagemParcelaMudou(const QString& documento);
+// `oQueMudou`: what of the instalment is no longer as listed ("o valor passou
+// de R$ 100,00 para R$ 150,00", "foi paga"...).
+QString mensagemParcelaMudou(const QString& documento, const QString& oQueMudou);
 
 // A discount above what the instalment owes with its new surcharge.
 QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido);

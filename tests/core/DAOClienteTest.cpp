@@ -271,14 +271,34 @@ TEST_P(ComprasDoClienteEmBanco, PeriodoPorDiaComAsDuasPontasIncluidas) {
     EXPECT_EQ(liquido(fim, fim), Currency::deBruto(2000000));
 }
 
-TEST_P(ComprasDoClienteEmBanco, ItensExcluidosContamPelaDataDeEmissao) {
-    // Stamped after midnight of the last day, issued on it: its cash is out of
-    // the period, its excluded items are in.
-    lancamento(QStringLiteral("E"), 60, QStringLiteral("F"), em(1, 6, 0, 10), {}, QDateTime(fim, QTime(0, 0)));
-    caixa(QStringLiteral("E"), 60, QStringLiteral("F"), 100.0);
-    item(QStringLiteral("E"), 60, QStringLiteral("F"), 1, 1, 1, 30.0);
-    vendaDeCem(QStringLiteral("F"), em(10, 5));
-    EXPECT_EQ(liquido(inicio, fim), Currency::deBruto(400000));
+// A sale stored after midnight in a shift opened the day before is the
+// business day's it is issued on (dtEmissao), its stamp (dtDataHora) the next
+// day's: the sale and its excluded products count together by the day of
+// issue, on the period's first and last days alike. F, of 10/05, is inside.
+TEST_P(ComprasDoClienteEmBanco, VendaDepoisDaMeiaNoiteContaInteiraNoDiaDeEmissao) {
+    struct Caso {
+        const char* nome;
+        QDateTime carimbo;
+        QDate emissao;
+        qint64 esperado;
+    };
+    const Caso casos[] = {
+        // Issued on the last day, stamped on the next: in, 70,00 of it.
+        {"emitida no último dia", em(1, 6, 0, 10), fim, 1400000},
+        // Issued the day before the first, stamped on the first: out.
+        {"emitida na véspera do primeiro dia", em(1, 5, 0, 10), inicio.addDays(-1), 700000},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from IteLcto"));
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from Lancto"));
+        lancamento(QStringLiteral("E"), 60, QStringLiteral("F"), c.carimbo, {}, QDateTime(c.emissao, QTime(0, 0)));
+        caixa(QStringLiteral("E"), 60, QStringLiteral("F"), 100.0);
+        item(QStringLiteral("E"), 60, QStringLiteral("F"), 1, 1, 1, 30.0);
+        vendaDeCem(QStringLiteral("F"), em(10, 5));
+        EXPECT_EQ(liquido(inicio, fim), Currency::deBruto(c.esperado));
+    }
 }
 
 TEST_P(ComprasDoClienteEmBanco, SoVendasValidasDoClienteEmCaixaDeVenda) {
@@ -343,11 +363,11 @@ TEST(TDAOClienteSqlServer, TextoDasConsultas) {
     EXPECT_TRUE(vendas.startsWith(QStringLiteral("select sum(C.vlvalor) as valorLiquido from Lancto L WITH (NOLOCK) "
                                                  "inner join Caixa C WITH (NOLOCK) on ")))
         << vendas.toStdString();
-    EXPECT_TRUE(vendas.endsWith(QStringLiteral("(L.dtDataHora >= :dtInicial and L.dtDataHora < :dtFinalSeguinte)")));
+    EXPECT_TRUE(vendas.endsWith(QStringLiteral("(L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinalSeguinte)")));
 
     const QString excluidos = d->expandir(TDAOCliente::sqlProdutosExcluidosFidelidade());
     EXPECT_TRUE(excluidos.contains(QStringLiteral("FROM Lancto L WITH (NOLOCK) INNER JOIN IteLcto I WITH (NOLOCK) ON")))
         << excluidos.toStdString();
     EXPECT_TRUE(excluidos.contains(QStringLiteral("INNER JOIN Produto P WITH (NOLOCK) ON I.cdProduto = P.cdProduto")));
-    EXPECT_TRUE(excluidos.contains(QStringLiteral("(L.dtEmissao >= :dtInicial AND L.dtEmissao < :dtFinalSeguinte)")));
+    EXPECT_TRUE(excluidos.contains(QStringLiteral("(L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinalSeguinte)")));
 }

@@ -373,7 +373,8 @@ TEST_P(JurosDoisCaixas, AcrescimoGravadoDuranteAPerguntaNaoSomaDuasVezes) {
         });
         ADD_FAILURE() << "somou sobre o acréscimo que o outro caixa acabara de gravar";
     } catch (const Excecao& e) {
-        EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A parcela 000100-1/3 mudou desde que foi listada (o acréscimo passou "
+                                               "de R$ 0,50 para R$ 1,49); nada foi gravado. Liste as parcelas de novo."));
     }
     EXPECT_TRUE(outroGravou);
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("1,49"));
@@ -389,7 +390,8 @@ TEST_P(JurosDoisCaixas, ParcelaAmortizadaDepoisDaListaNaoRecebeJuros) {
         gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
         ADD_FAILURE() << "gravou juros sobre o saldo listado de uma parcela amortizada";
     } catch (const Excecao& e) {
-        EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A parcela 000100-1/3 mudou desde que foi listada (o valor pago passou "
+                                               "de R$ 0,00 para R$ 40,00); nada foi gravado. Liste as parcelas de novo."));
     }
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
 }
@@ -397,13 +399,21 @@ TEST_P(JurosDoisCaixas, ParcelaAmortizadaDepoisDaListaNaoRecebeJuros) {
 // The value or the due date of the instalment changed by another program
 // since the list (a renegotiation, a new due date): the surcharge was
 // computed on a balance or on days that are no longer the instalment's;
-// nothing is written.
+// nothing is written, and the message says what changed (not a surcharge
+// nor a payment).
 TEST_P(JurosDoisCaixas, ValorOuVencimentoMudadosDepoisDaListaNaoRecebemJuros) {
-    const char* const mudancas[] = {
-        "update Parcela set vlValor = 150 where cdPessoa = 51 and dsDocumento = '000100-1/3'",
-        "update Parcela set dtVencimento = '2024-03-01 00:00:00' where cdPessoa = 51 and dsDocumento = '000100-1/3'",
+    struct Caso {
+        const char* mudanca;
+        const char* oQueMudou;
     };
-    for (const char* mudanca : mudancas) {
+    const Caso casos[] = {
+        {"update Parcela set vlValor = 150 where cdPessoa = 51 and dsDocumento = '000100-1/3'",
+         "o valor passou de R$ 100,00 para R$ 150,00"},
+        {"update Parcela set dtVencimento = '2024-03-01 00:00:00' where cdPessoa = 51 and dsDocumento = '000100-1/3'",
+         "o vencimento passou de 08/02/2024 para 01/03/2024"},
+    };
+    for (const Caso& caso : casos) {
+        const char* const mudanca = caso.mudanca;
         SCOPED_TRACE(mudanca);
         QList<TParcelaJuros> l = listar(modulo().conexao());
         ASSERT_EQ(l[0].acrescimo, m("0,99"));
@@ -412,7 +422,9 @@ TEST_P(JurosDoisCaixas, ValorOuVencimentoMudadosDepoisDaListaNaoRecebemJuros) {
             gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
             ADD_FAILURE() << "gravou juros calculados sobre o valor ou os dias listados";
         } catch (const Excecao& e) {
-            EXPECT_EQ(e.mensagem(), mensagemParcelaMudou(QStringLiteral("000100-1/3")));
+            EXPECT_EQ(e.mensagem(), QStringLiteral("A parcela 000100-1/3 mudou desde que foi listada (") +
+                                        QString::fromUtf8(caso.oQueMudou) +
+                                        QStringLiteral("); nada foi gravado. Liste as parcelas de novo."));
         }
         EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), Currency());
         executar(QStringLiteral("update Parcela set vlValor = 100, vlAcrescimo = 0, dtVencimento = '2024-02-08 00:00:00' "

@@ -62,7 +62,7 @@ Escrita juros() {
                 calcularJurosDasParcelas(*lista, v("2"), Currency());
             },
             [lista](db::Conexao& c) { gravarAcrescimosJuros(c, 5, *lista, [](const TParcelaJuros&) { return true; }); },
-            mensagemParcelaMudou(QStringLiteral("100-1/2"))};
+            {}};   // what the other till changed: the case's message
 }
 
 // The settlement of 100-1/2 (60,00) in cash: `acrescimo` on top of it, or
@@ -159,14 +159,19 @@ TEST_P(LinhaCompartilhada, EscritaSobreColunaMudadaPorOutroCaixaRecusadaEDita) {
         const char* nome;
         std::function<Escrita()> escrita;
         QString mudanca;  // the other till's
+        QString mensagem = {};  // when the write's message names the change
     };
     const auto cliente102 = [] { return cadastro(102); };
     const auto cliente103 = [] { return cadastro(103); };
     const Caso casos[] = {
-        {"juros × desconto", juros, naParcela("vlDesconto = 5")},
-        {"juros × observação", juros, naParcela("dsObservacao = 'PAGA DIA 20'")},
-        {"juros × amortizado", juros, naParcela("vlAmortizado = 10")},
-        {"juros × pagamento", juros, naParcela("dtPagamento = '2026-12-13'")},
+{"juros × desconto", juros, naParcela("vlDesconto = 5"),
+         QStringLiteral("A parcela 100-1/2 mudou desde que foi listada (o desconto passou de R$ 0,00 para R$ 5,00); nada foi gravado. Liste as parcelas de novo.")},
+{"juros × observação", juros, naParcela("dsObservacao = 'PAGA DIA 20'"),
+         QStringLiteral("A parcela 100-1/2 mudou desde que foi listada (a observação mudou); nada foi gravado. Liste as parcelas de novo.")},
+{"juros × amortizado", juros, naParcela("vlAmortizado = 10"),
+         QStringLiteral("A parcela 100-1/2 mudou desde que foi listada (o valor pago passou de R$ 0,00 para R$ 10,00); nada foi gravado. Liste as parcelas de novo.")},
+{"juros × pagamento", juros, naParcela("dtPagamento = '2026-12-13'"),
+         QStringLiteral("A parcela 100-1/2 mudou desde que foi listada (foi paga); nada foi gravado. Liste as parcelas de novo.")},
         {"baixa com acréscimo × acréscimo da baixa", [] { return baixa("60", "3"); }, naParcela("vlAcrescimoBaixa = 2")},
         {"baixa com acréscimo × acréscimo", [] { return baixa("60", "3"); }, naParcela("vlAcrescimo = 2")},
         {"baixa × desconto", [] { return baixa("60", "0"); }, naParcela("vlDesconto = 5")},
@@ -210,7 +215,7 @@ TEST_P(LinhaCompartilhada, EscritaSobreColunaMudadaPorOutroCaixaRecusadaEDita) {
             escrita.gravar(conexao());
             ADD_FAILURE() << "gravou sobre o que o outro caixa mudou";
         } catch (const Excecao& e) {
-            EXPECT_EQ(e.mensagem(), escrita.mensagem);
+            EXPECT_EQ(e.mensagem(), caso.mensagem.isEmpty() ? escrita.mensagem : caso.mensagem);
         }
         EXPECT_EQ(escrita.linhas(*outroCaixa), comOOutro);
     }
