@@ -17,7 +17,9 @@ inline QString caixaRecebimentoDeContas() { return QStringLiteral("Recebimento d
 // trailing blanks ignored (core/ComparacaoCodigos.h), so a row another
 // program wrote "VENDA DE PRODUTOS ", 'c' or "DINHEIRO" is counted where
 // this program's own spelling is. Accents are part of the text ("Cartao" is
-// not "Cartão"), as in that database.
+// not "Cartão"), as in that database. SQL compares these columns only by
+// the two conditions below; scripts/verificar-marcas-caixa.sh (ctest
+// marcas_caixa) fails on any other comparison not listed there with why.
 
 // The SQL condition that `coluna` holds the kind `tipo` names: a parameter
 // (":DSCAIXA", bound with the kind as written above) or the kind itself as

@@ -90,8 +90,8 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
         q.setSQL(QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.DtCompensacao, C.vlCheque, C.nrCodigo "
                                 "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
                                 "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco "
-                                "Where C.cdPessoa = :CODIGO and ") + cheque::status(QStringLiteral("C")) +
-                 QStringLiteral(" = 'D' Order By C.DtCompensacao, C.nrCodigo"));
+                                "Where C.cdPessoa = :CODIGO and ") + cheque::devolvido(QStringLiteral("C")) +
+                 QStringLiteral(" Order By C.DtCompensacao, C.nrCodigo"));
         codigo(q);
         q.open();
         for (; !q.eof(); q.next()) {
@@ -203,7 +203,17 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
 }
 
 TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPessoa, const QString& cpfCnpj) {
-    static const char* const letras[] = {"D", "P", "A"};
+    // A cheque still to clear and marked returned is returned, as in the
+    // release form (cheque::devolvido), and not one to clear.
+    QString pelaMarca;
+    switch (status) {
+    case StatusCheque::Devolvido: pelaMarca = cheque::devolvido(QStringLiteral("C")); break;
+    case StatusCheque::Compensado: pelaMarca = cheque::status(QStringLiteral("C")) + QStringLiteral(" = 'P'"); break;
+    case StatusCheque::ACompensar:
+        pelaMarca = cheque::status(QStringLiteral("C")) + QStringLiteral(" = 'A' and ") +
+                    cheque::situacao(QStringLiteral("C")) + QStringLiteral(" <> 'D'");
+        break;
+    }
     TListaCredito r;
     r.colunas = {QStringLiteral("Banco"), QStringLiteral("Cheque"), QStringLiteral("Data"), QStringLiteral("Saldo"),
                  QStringLiteral("Código")};
@@ -211,13 +221,12 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
     QString sql = QStringLiteral("Select distinct B.nmBanco, C.dsCheque, C.dtBompara, C.vlCheque, C.nrCodigo "
                                  "From Cheque C {NOLOCK} Left Join Banco B {NOLOCK} "
                                  "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where ") +
-                  cheque::status(QStringLiteral("C")) + QStringLiteral(" = :STATUS ");
+                  pelaMarca + QLatin1Char(' ');
     // The issuer's document by its digits, however another program wrote it.
     sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ")
                         : QStringLiteral("and ") + digitosDaColuna(QStringLiteral("C.CpfCnpj")) + QStringLiteral(" = :CPF ");
     sql += QStringLiteral("Order By C.dtBompara, C.nrCodigo");
     q.setSQL(sql);
-    q.param(QStringLiteral("STATUS"), QString::fromLatin1(letras[static_cast<int>(status)]));
     if (cdPessoa > 0) q.param(QStringLiteral("CODIGO"), cdPessoa);
     else q.param(QStringLiteral("CPF"), cpfCnpj);
     q.open();

@@ -70,5 +70,7 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
 enum class StatusCheque { Devolvido = 0, Compensado = 1, ACompensar = 2 };
 
 // The cheques of a status of a customer (cdPessoa > 0) or else of an issuer's
-// CPF/CNPJ: Banco, Cheque, Data, Saldo, Código; `total` their sum.
+// CPF/CNPJ: Banco, Cheque, Data, Saldo, Código; `total` their sum. Returned
+// by either mark (cheque::devolvido), so one still to clear and marked
+// returned is under Devolvido and not ACompensar.
 TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPessoa, const QString& cpfCnpj);

@@ -4,7 +4,9 @@
 // crédito» and «Cheques devolvidos» lists and the period's totals, and the
 // sale's credit check, on SQLite and PostgreSQL. The shop's database
 // compares flags case aside, so each figure is the sum of the rows whose mark,
-// upper-cased, is the figure's.
+// upper-cased, is the figure's. A cheque still to clear and marked returned
+// is returned (cheque::devolvido) in the look-up's returned lists and tab as
+// in the release form, and not in its tab of cheques to clear.
 
 #include <gtest/gtest.h>
 
@@ -76,11 +78,11 @@ TEST_P(ChequeComMarcaDeOutroPrograma, CadaFiguraSomaAsLinhasDaSuaMarca) {
         QStringLiteral("liberação devolvidos ") + m(restricoes.chequesDevolvidos),
     };
     const QStringList esperado{
-        QStringLiteral("aba a compensar ") + m(aCompensar),
-        QStringLiteral("aba a compensar pelo CPF ") + m(aCompensar),
+        QStringLiteral("aba a compensar ") + m(preDatados),
+        QStringLiteral("aba a compensar pelo CPF ") + m(preDatados),
         QStringLiteral("aba compensados ") + m(compensados),
-        QStringLiteral("aba devolvidos ") + m(devolvidos),
-        QStringLiteral("lista devolvidos ") + m(devolvidos),
+        QStringLiteral("aba devolvidos ") + m(devolvidos + marcadosDevolvidos),
+        QStringLiteral("lista devolvidos ") + m(devolvidos + marcadosDevolvidos),
         QStringLiteral("limite a clarear ") + m(aCompensar),
         QStringLiteral("período a compensar ") + m(aCompensar),
         QStringLiteral("período compensados ") + m(compensados),

@@ -356,9 +356,9 @@ TEST_P(SituacaoFinanceira, BomParaComHoraContaPeloDia) {
     }
 }
 
-// A returned cheque, by either of its marks: returned for good (status 'D',
-// what the financial look-up lists under «Cheques devolvidos») or still to
-// clear and marked returned (dsSitCheque 'D', to be presented again). The
+// A returned cheque, by either of its marks: returned for good (status 'D')
+// or still to clear and marked returned (dsSitCheque 'D', to be presented
+// again), both listed under the look-up's «Cheques devolvidos». The
 // customer with one is refused when the store blocks returned cheques, and
 // the release form shows what the look-up lists; one marked returned and
 // then cleared is not returned any more. A cheque with both marks counts
@@ -377,7 +377,7 @@ TEST_P(SituacaoFinanceira, ChequeDevolvidoPorQualquerDasMarcas) {
         {"devolvido de vez", "D", nullptr, "90,00", "90,00", false},
         {"devolvido de vez, marca de outro programa", "d ", nullptr, "90,00", "90,00", false},
         {"devolvido de vez e marcado", "D", "D", "90,00", "90,00", false},
-        {"a compensar marcado devolvido", "A", "D", "0,00", "90,00", false},
+        {"a compensar marcado devolvido", "A", "D", "90,00", "90,00", false},
         {"marcado devolvido e depois compensado", "P", "D", "0,00", "0,00", true},
         {"a compensar", "A", nullptr, "0,00", "0,00", true},
     };
