@@ -7,7 +7,8 @@
 QString TDAOEmissor::sqlValorPagoCredito() {
     return QStringLiteral("Select vlValor From Caixa {NOLOCK} Where dslancamento = :numeroLancamento "
                           "and cdPessoa = :cdpessoa and UPPER(RTRIM(dsstatus)) = :dsstatus "
-                          "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and dsCaixa = :daVenda");
+                          "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and ") +
+           caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":daVenda"));
 }
 
 QString TDAOEmissor::sqlPrevendaTransformada() {

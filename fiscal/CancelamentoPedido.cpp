@@ -481,8 +481,9 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     {
         db::Query c(conexao_);
         c.setSQL(QStringLiteral("Select COALESCE(SUM(C.vlValor), 0) From Caixa C {NOLOCK} Where C.cdPessoa = :PESSOA "
-                                "and C.dsLancamento = :LANCTO and C.dsStatus in (:STATUS, 'B') and C.dsCaixa = "
-                                ":DA_VENDA and C.dsDeb_Cred = 'C'"));
+                                "and C.dsLancamento = :LANCTO and C.dsStatus in (:STATUS, 'B') and ") +
+                 caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")) + QStringLiteral(" and ") +
+                 caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")));
         c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         c.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
         c.param(QStringLiteral("STATUS"), pedido.dsStatus);
@@ -527,8 +528,11 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     chave();
     ligarRecibosDaVenda(q, pedido.cdPessoa, pedido.dsStatus, pedido.dsLancamento);
     q.execSQL();
+    //    Its rows in any spelling of their kind another program writes
+    //    (core/HistoricosCaixa.h), as the summaries count them.
     q.setSQL(QStringLiteral("Delete From Caixa Where cdPessoa = :codigoDestinatario and dsStatus = :status "
-                            "and dsLancamento = :numeroLancamento and dsCaixa = :DA_VENDA"));
+                            "and dsLancamento = :numeroLancamento and ") +
+             caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DA_VENDA")));
     chave();
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();

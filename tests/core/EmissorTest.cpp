@@ -104,7 +104,7 @@ TEST(Emissor, TextoParaSqlServer) {
     EXPECT_EQ(d->expandir(TDAOEmissor::sqlValorPagoCredito()),
               QStringLiteral("Select vlValor From Caixa WITH (NOLOCK) Where dslancamento = :numeroLancamento "
                              "and cdPessoa = :cdpessoa and UPPER(RTRIM(dsstatus)) = :dsstatus "
-                             "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and dsCaixa = :daVenda"));
+                             "and UPPER(RTRIM(dsExtenso)) = 'CREDITO' and UPPER(RTRIM(dsCaixa)) = UPPER(:daVenda)"));
     EXPECT_EQ(d->expandir(TDAOEmissor::sqlPrevendaTransformada()),
               QStringLiteral("Select 1 as encontrado From Orcamento WITH (NOLOCK) Where nrOrcamento = :numeroPrevenda "
                              "and UPPER(RTRIM(dsImpresso)) = 'S' and dsLancamento_1 is not null"));
