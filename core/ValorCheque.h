@@ -29,9 +29,10 @@ QString status(const QString& tabela = {});
 QString situacao(const QString& tabela = {});
 
 // Whether the cheque is returned, by either mark: returned for good (status
-// 'D', what the financial look-up lists as returned) or still to clear and
-// marked returned (dsSitCheque 'D', to be presented again). A condition for
-// a WHERE clause; a cheque with both marks is one cheque.
+// 'D') or still to clear and marked returned (dsSitCheque 'D', to be
+// presented again). The credit check, the release form and the financial
+// look-up's returned list all take it. A condition for a WHERE clause; a
+// cheque with both marks is one cheque.
 QString devolvido(const QString& tabela = {});
 
 } // namespace cheque

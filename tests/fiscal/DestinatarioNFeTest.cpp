@@ -13,6 +13,7 @@
 #include "sale/nfe/FrmListaPedidos.h"
 #include "tests/sale/CenarioTela.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/money/TextoDecimal.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/TelaDeTeste.h"
