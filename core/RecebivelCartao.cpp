@@ -90,7 +90,8 @@ QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QS
     q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
                             "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
                             "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
-                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and C.dsCaixa = :DA_VENDA"));
+                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and ") +
+             caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")));
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.open();
@@ -144,7 +145,8 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
         v.comLinha = true;
         // A settlement's card (an instalment of the number paid by card at
         // the till) is no sale's.
-        if (q.campo(QStringLiteral("dsCaixa")).asString().trimmed() != caixaVendaDeProdutos()) {
+        if (codigoParaComparar(q.campo(QStringLiteral("dsCaixa")).asString()) !=
+            codigoParaComparar(caixaVendaDeProdutos())) {
             v.deOutra = true;
             continue;
         }

@@ -7,7 +7,9 @@ QString sqlRecibosDaVenda(bool semBloqueio) {
     return QStringLiteral("Select distinct C.nrRecibo From Caixa C") +
            (semBloqueio ? QStringLiteral(" {NOLOCK}") : QString()) +
            QStringLiteral(" Where C.cdPessoa = :RV_PESSOA and C.dsStatus = :RV_STATUS and C.dsLancamento = "
-                          ":RV_LANCAMENTO and C.dsCaixa = :RV_DA_VENDA and C.nrRecibo is not null");
+                          ":RV_LANCAMENTO and ") +
+           caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":RV_DA_VENDA")) +
+           QStringLiteral(" and C.nrRecibo is not null");
 }
 
 void ligarRecibosDaVenda(db::Query& q, int cdPessoa, const QString& status, const QString& lancamento) {

@@ -58,9 +58,10 @@ protected:
     }
 };
 
-// A sale the store wrote (60,00 cash, 30,00 card), its rows then respelt:
-// none of its own till rows is left after the cancellation, and another
-// sale's rows (another number) stay.
+// A sale the store wrote (60,00 cash, 30,00 in three cards), its rows then
+// respelt: none of its own till rows, its receipt nor its card receivables
+// is left after the cancellation, and another sale's rows (another number)
+// stay.
 TEST_P(CancelamentoLinhasRespeltas, AsLinhasDaVendaSaemEmQualquerGrafia) {
     for (const Grafia& g : GRAFIAS) {
         SCOPED_TRACE(g.nome);
@@ -75,17 +76,21 @@ TEST_P(CancelamentoLinhasRespeltas, AsLinhasDaVendaSaemEmQualquerGrafia) {
             venda.item(QStringLiteral("201"), 1, 90);
             venda.pagamento.valor = venda.totais._vTotalNF;
             venda.pagamento.addPagamentoEmDinheiro(*Currency::deTexto(u"60"), *Currency::deTexto(u"60"));
-            auto c = std::make_unique<TCartao>();
-            c->codigo = 40;
-            c->valor = *Currency::deTexto(u"30");
-            c->numeroParcelas = 1;
-            c->tipoTransacao = QStringLiteral("10");
-            auto parcela = std::make_unique<TParcela>();
-            parcela->valor = c->valor;
-            parcela->dataVencimento = QDate::currentDate().addDays(30);
-            c->parcelas.Add(std::move(parcela));
-            venda.pagamento.cartao->valor += c->valor;
-            venda.pagamento.cartao->cartoes.Add(std::move(c));
+            // Three cards of 10,00: the second and third are receivables,
+            // the second under the customer, the third under the card company (40).
+            for (int i = 0; i < 3; ++i) {
+                auto c = std::make_unique<TCartao>();
+                c->codigo = 40;
+                c->valor = *Currency::deTexto(u"10");
+                c->numeroParcelas = 1;
+                c->tipoTransacao = QStringLiteral("10");
+                auto parcela = std::make_unique<TParcela>();
+                parcela->valor = c->valor;
+                parcela->dataVencimento = QDate::currentDate().addDays(30);
+                c->parcelas.Add(std::move(parcela));
+                venda.pagamento.cartao->valor += c->valor;
+                venda.pagamento.cartao->cartoes.Add(std::move(c));
+            }
             ui::RoteiroAtivo roteiro;
             TGravacaoVenda gravacao(conexao(), nullptr);
             ASSERT_TRUE(gravacao.salvarNotaFiscal_Fase2(venda.v));
@@ -99,9 +104,25 @@ TEST_P(CancelamentoLinhasRespeltas, AsLinhasDaVendaSaemEmQualquerGrafia) {
         const QString daVenda = QStringLiteral(
             "select dsLancamento, dsStatus from Caixa where dsLancamento = '%1' and dsStatus <> 'B' "
             "order by vlValor");
-        ASSERT_EQ(cenario_gravacao::linhas(conexao(), daVenda.arg(numero)).size(), 2);
+        // Its receipt of the 60,00 and its card receivables (under the
+        // customer and under the card company).
+        const QString recibos = QStringLiteral(
+            "select R.cdPessoa from Recibo R where R.vlValor = 60 and exists (select 1 from IteRecibo I "
+            "where I.nrRecibo = R.idRecibo and I.dsLancamento = '%1')").arg(numero);
+        const QString itensDoRecibo =
+            QStringLiteral("select dsLancamento from IteRecibo where dsLancamento = '%1'").arg(numero);
+        const QString recebiveis = QStringLiteral(
+            "select L.cdPessoa, L.dsLancamento, CASE WHEN C.vlValor = 10 THEN 1 ELSE 0 END from Lancto L left join Caixa C on C.cdPessoa = L.cdPessoa "
+            "and C.dsLancamento = L.dsLancamento and C.dsStatus = L.dsStatus where L.dsStatus = 'B'");
+        ASSERT_FALSE(cenario_gravacao::linhas(conexao(), daVenda.arg(numero)).isEmpty());
+        ASSERT_EQ(linhas(conexao(), recibos), "5");
+        ASSERT_EQ(cenario_gravacao::linhas(conexao(), itensDoRecibo).size(), 1);
+        ASSERT_EQ(linhas(conexao(), recebiveis + QStringLiteral(" order by L.cdPessoa, L.dsLancamento")), "5|001001|1; 40|001001|1");
         ASSERT_TRUE(cancelar(numero));
         EXPECT_EQ(linhas(conexao(), daVenda.arg(numero)), "");
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select idRecibo, cdPessoa from Recibo")), "");
+        EXPECT_EQ(linhas(conexao(), itensDoRecibo), "");
+        EXPECT_EQ(linhas(conexao(), recebiveis), "");
         EXPECT_EQ(linhas(conexao(), daVenda.arg(QStringLiteral("009999"))), "009999|F");
     }
 }
