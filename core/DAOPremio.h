@@ -50,15 +50,15 @@ public:
     static QString sqlContagem();
 };
 
-// The same for a customer, whose points are counted here (`agora` the
-// machine's clock).
+// The same for a customer, whose points are counted here (`agora` as in
+// TNEGUsoPontos: without one the shift's business date at the server's hour).
 class TNegPremio {
 public:
     // Errors of the list come back as Excecao with the same message.
     static ListaDePremios getPremios(int pontos, int tipoPremioFidelizacao, const QDate& dia,
                                      const PerfilInstalacao& perfil);
     static ListaDePremios getPremios(const TCliente& cliente, const QDate& dia, const PerfilInstalacao& perfil,
-                                     const QDateTime& agora = QDateTime::currentDateTime());
+                                     const QDateTime& agora = QDateTime());
     static bool VerificaSeClienteFoiContempladoFidelidade(const TCliente& cliente, const QDate& dia,
-                                                          const QDateTime& agora = QDateTime::currentDateTime());
+                                                          const QDateTime& agora = QDateTime());
 };

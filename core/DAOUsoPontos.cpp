@@ -86,7 +86,7 @@ void TDAOUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* P
         qry.param(QStringLiteral("cdPessoa"), Cliente->codigo());
         qry.param(QStringLiteral("dsLancamento"), dsLancamento);
         qry.param(QStringLiteral("dsStatus"), dsStatus);
-        qry.param(QStringLiteral("dtUso"), agora);
+        qry.param(QStringLiteral("dtUso"), agora.isValid() ? agora : momentoDoMovimento(qry.conexao()));
         qry.param(QStringLiteral("cdPessoaLancto"), cdPessoaLancamento);
         qry.execSQL();
     } catch (const std::exception& e) {

@@ -27,7 +27,8 @@ QDateTime TNEGUsoPontos::GetUltimaDataDeUsoDePontos(const TCliente& cliente, con
 }
 
 QDateTime TNEGUsoPontos::GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente,
-                                                    const QDateTime& agora) {
+                                                    const QDateTime& agoraDado) {
+    const QDateTime agora = agoraDado.isValid() ? agoraDado : TDAOUsoPontos::momentoDoMovimento(conexao);
     const QDate hoje = agora.date();
     const qint64 janela = cliente.fator() ? cliente.fator()->diasExpiracao() : 0;
     const QDateTime limite = hoje.addDays(-janela).startOfDay();
@@ -67,8 +68,9 @@ int TNEGUsoPontos::GetTotalPontosClienteFidelidade(const TCliente* cliente, cons
 }
 
 int TNEGUsoPontos::GetTotalPontosClienteFidelidade(db::Conexao& conexao, const TCliente* cliente,
-                                                   const QDateTime& agora) {
+                                                   const QDateTime& agoraDado) {
     if (!cliente || !TNEGCliente::isClienteFidelizado(cliente)) return 0;
+    const QDateTime agora = agoraDado.isValid() ? agoraDado : TDAOUsoPontos::momentoDoMovimento(conexao);
     const QDateTime inicio = GetUltimaDataDeUsoDePontos(conexao, *cliente, agora);
     const QDateTime fim = agora.addDays(-1);
     const Currency valor = TDAOCliente::GetValorLiquidoComprasCliente(conexao, inicio, fim, *cliente);
@@ -77,8 +79,10 @@ int TNEGUsoPontos::GetTotalPontosClienteFidelidade(db::Conexao& conexao, const T
 
 void TNEGUsoPontos::RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                                 const QString& dsLancamento, const QString& dsStatus,
-                                                int cdPessoaLancamento, const QDateTime& agora) {
+                                                int cdPessoaLancamento, const QDateTime& agoraDado) {
     if (!Premio) return;
+    // One moment for the count and the use's stamp.
+    const QDateTime agora = agoraDado.isValid() ? agoraDado : TDAOUsoPontos::momentoDoMovimento(qry.conexao());
     if (Cliente) {
         bool cobre = false;
         try {

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/DAOUsoPontos.h"
 #include "core/DOMCliente.h"
 #include "platform/db/Query.h"
 #include "platform/Excecao.h"
@@ -9,7 +10,9 @@
 #include <QString>
 
 // Loyalty points: where a customer's counting period starts, the points and
-// the record of a prize's use. `agora` is the machine's clock.
+// the record of a prize's use. `agora` is "now" for them; without one
+// (invalid) TDAOUsoPontos::momentoDoMovimento: the shift's business date at
+// the server's hour, never the computer's clock while those can be read.
 // (TNEGCliente::isClienteFidelizado and GetTotalPontosClienteFidelidade are
 // defined with these.)
 // The customer's points no longer reach the prize (another till used them).
@@ -27,7 +30,7 @@ public:
     // (days counted whole, truncated, from today at 00:00). A customer without
     // factor has a window of 0 days.
     static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente,
-                                                const QDateTime& agora = QDateTime::currentDateTime());
+                                                const QDateTime& agora = QDateTime());
     static QDateTime GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente,
                                                 const QDateTime& agora);
     // The customer's points: its net purchases (TNEGCliente) from the start of
@@ -35,7 +38,7 @@ public:
     // the nearest whole number with halves away from zero. 0 for a null or
     // not enrolled customer.
     static int GetTotalPontosClienteFidelidade(const TCliente* cliente,
-                                               const QDateTime& agora = QDateTime::currentDateTime());
+                                               const QDateTime& agora = QDateTime());
     // The same on the given connection (inside its transaction, if any).
     static int GetTotalPontosClienteFidelidade(db::Conexao& conexao, const TCliente* cliente,
                                                const QDateTime& agora);
@@ -50,5 +53,5 @@ public:
     static void RegistraUsoPontosFidelidade(db::Query& qry, const TPremio* Premio, const TCliente* Cliente,
                                             const QString& dsLancamento, const QString& dsStatus,
                                             int cdPessoaLancamento,
-                                            const QDateTime& agora = QDateTime::currentDateTime());
+                                            const QDateTime& agora = QDateTime());
 };

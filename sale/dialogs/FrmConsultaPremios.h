@@ -23,7 +23,7 @@ struct ContextoPremios {
     QDate dia;                   // the business date
     PerfilInstalacao perfil;     // product look-ups
     bool confirmarUso = false;   // ask "Confirma o uso do premio de fidelidade agora?" before F2 selects
-    QDateTime agora = QDateTime::currentDateTime();   // the machine's clock, for the points
+    QDateTime agora;             // "now" for the points; none: the business date at the server's hour
 };
 
 class TFormConsultaPremios : public QDialog {

@@ -456,10 +456,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         baixarComCreditoDoCliente(q, v);
         salvarRecebiveisCartao(q, v);
         // The use of the loyalty prize (nothing without a prize), against the
-        // prize's customer, whose points are read again under a lock.
+        // prize's customer, whose points are read again under a lock; on the
+        // launch's day (the server's, hoje_) at the server's hour.
         if (v.premioFidelidade)
             TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado,
-                                                       numeroDoLancamento(), statusLancto, cdPessoa_);
+                                                       numeroDoLancamento(), statusLancto, cdPessoa_,
+                                                       TDAOUsoPontos::momentoDoMovimento(q.conexao(), hoje_));
         // The event-log rows: they commit with the sale or not at all.
         for (TInstrucaoPronta& registro : registros) executarComNumero(registro);
         // The orders it sold, under its number.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/DAOCliente.h"
+#include "core/DAOPremio.h"
 #include "core/DAOUsoPontos.h"
 #include "core/NEGCliente.h"
 #include "core/NEGUsoPontos.h"
 #include "platform/db/Dialeto.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 
 namespace {
 
@@ -280,6 +282,59 @@ TEST_P(UsoPontosEmBanco, RegistraUsoNaTransacaoDoChamador) {
     EXPECT_EQ(l.campo(QStringLiteral("dsStatus")).asString(), QStringLiteral("F"));
     EXPECT_EQ(l.campo(QStringLiteral("dtUso")).asDateTime(), quando);
     EXPECT_EQ(l.campo(QStringLiteral("cdPessoaLancto")).asInteger(), 2);
+}
+
+// A shift opened yesterday and still running past midnight: "today" for the
+// points (the period, "up to yesterday", the use's stamp) is its business
+// date at the server's hour, not the computer's day. On the computer's day
+// the 1000,00 bought on the business day itself would count and the window's
+// first day would not: 100 points where there are 20, and the prize of 50
+// given.
+TEST_P(UsoPontosEmBanco, PontosNoDiaDoMovimentoNaoNoDiaDoComputador) {
+    const QDate dia = QDate::currentDate().addDays(-1);
+    TurnoAbertoDeTeste aberto;
+    aberto.turno.dataServidor = dia.toString(QStringLiteral("dd/MM/yyyy"));
+    struct Devolve {
+        OrigemTurnoAberto anterior;
+        ~Devolve() { definirOrigemTurnoAberto(anterior); }
+    } devolve{definirOrigemTurnoAberto([&aberto]() -> const ITurnoAberto* { return &aberto; })};
+
+    auto c = clienteFidelizado(dia.addDays(-100).startOfDay(), 30);  // 0,1 point per real
+    venda(QStringLiteral("000001"), QDateTime(dia.addDays(-30), QTime(12, 0)), 200);  // the window's first day
+    venda(QStringLiteral("000002"), QDateTime(dia, QTime(10, 0)), 1000);              // the business day: never
+    EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c), dia.addDays(-30).startOfDay());
+    EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get()), 20);
+    EXPECT_EQ(TNEGCliente::GetTotalPontosClienteFidelidade(c.get()), 20);
+
+    // The prize of 50 points, in force on the business day: out of reach.
+    executar(QStringLiteral("update Premio set dtInicio = :a, dtFinal = :b"),
+             {{"a", dia.addDays(-5).startOfDay()}, {"b", dia.addDays(5).startOfDay()}});
+    EXPECT_FALSE(TNegPremio::VerificaSeClienteFoiContempladoFidelidade(*c, dia));
+    TPremio premio;
+    premio.setIdPremio(1);
+    premio.setNrPontos(50);
+    db::Query q(DModulo->Conexao);
+    {
+        db::Transacao t(DModulo->Conexao);
+        EXPECT_THROW(TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000003"),
+                                                                QStringLiteral("F"), 2),
+                     ErroSaldoDePontos);
+    }
+    EXPECT_EQ(usosGravados(), 0);
+
+    // A use that its points reach (the reset, of 0) is stamped on the business day.
+    premio.setIdPremio(2);
+    premio.setNrPontos(0);
+    {
+        db::Transacao t(DModulo->Conexao);
+        TNEGUsoPontos::RegistraUsoPontosFidelidade(q, &premio, c.get(), QStringLiteral("000003"), QStringLiteral("F"), 2);
+        t.confirmar();
+    }
+    db::Query l(modulo().conexao());
+    l.setSQL(QStringLiteral("select dtUso from UsoPontos"));
+    l.open();
+    ASSERT_FALSE(l.eof());
+    EXPECT_EQ(l.campo(QStringLiteral("dtUso")).asDateTime().date(), dia);
 }
 
 TEST_P(UsoPontosEmBanco, FalhaAoRegistrarUso) {
