@@ -33,12 +33,10 @@
 
 # File, the number of reads it may hold, kind, why.
 : <<'RELOGIO'
-core/DAOPremio.h                            2  deixado  the prize look-ups' default "now" (TNegPremio::getPremios, VerificaSeClienteFoiContempladoFidelidade): whether the customer already won in the period is decided on the computer's day
-core/DAOUsoPontos.h                         1  deixado  the default dtUso of the points' use row (LanctoUsoPontos) is the computer's moment
+core/DAOUsoPontos.h                         1  reserva  the points' moment (the business date at the server's hour) when neither the shift's or server's date nor the server's hour can be read
 core/EscritaEmDuvida.cpp                    1  local    the name of an unreadable journal file set aside (.ilegivel-<moment>)
 core/InstalacaoDemo.cpp                     3  local    the demo installation's sample rows, dated from the day it is installed on this computer (a purchase of yesterday, a due date in 29 days); no real movement
 core/LogEventos.cpp                         1  reserva  the reopened connection's log row when neither the shift's date nor the server's hour can be read
-core/NEGUsoPontos.h                         3  deixado  the default "now" of the points: the sale's use of a prize (GravacaoVenda) counts purchases up to the computer's yesterday and stores the use at the computer's moment
 customers/CdCliente.cpp                     3  reserva  the business date without a shift; the log row's hour when the server's cannot be read; the birth date field's initial text (local, typed over)
 customers/CdCliente.h                       1  reserva  the business date's default when no context gives one
 customers/FrmAberturaBaixaCrediario.cpp     1  reserva  the business date when the sale screen cannot give it
@@ -62,7 +60,6 @@ platform/report/Relatorio.cpp               1  local    the moment printed on a 
 platform/ui/CampoData.cpp                   1  local    the calendar's first shown month of an empty field
 printing/ComprovantesA4.cpp                 1  local    the moment printed on an A4 voucher as it prints
 printing/RelDuplicatas.cpp                  1  local    the moment printed on the report as it prints
-sale/dialogs/FrmConsultaPremios.h           1  deixado  the prize look-up's "now" (the points counted up to the computer's yesterday)
 sale/dialogs/FrmConsultaPrevenda.cpp        1  reserva  the look-up's day when the shift has none
 sale/dialogs/FrmDadosClienteBaixa.cpp       1  local    the material use date field's initial day (typed over)
 sale/dialogs/FrmVendaComanda.cpp            1  reserva  the merge's business date when the screen gives no server date
