@@ -1,8 +1,28 @@
 #include "sale/imports/FinalizacaoComanda.h"
 
+#include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
 #include <algorithm>
+
+QDateTime momentoDoAndamento(db::Conexao& conexao, const std::function<QDateTime()>& relogioDoComputador) {
+    const QDateTime doComputador = relogioDoComputador ? relogioDoComputador() : QDateTime::currentDateTime();
+    QDateTime doServidor;
+    try {
+        // Under a savepoint: a failed read leaves PostgreSQL's transaction
+        // usable, and the stamp falls back to the computer's clock.
+        conexao.sobSavepoint([&] {
+            db::Query q(conexao);
+            q.setSQL(conexao.dialeto().sqlDataHoraServidor());
+            q.open();
+            if (!q.eof()) doServidor = q.campo(QStringLiteral("datahora")).asDateTime();
+            q.close();
+        });
+    } catch (const std::exception&) {
+        doServidor = {};
+    }
+    return doServidor.isValid() ? doServidor : doComputador;
+}
 
 bool mesaComComandaAberta(db::Query& qry, int cdMesa) {
     qry.setSQL(QStringLiteral("select C.nrOrcamento from comanda C {NOLOCK} inner join Orcamento O {NOLOCK} "
@@ -54,9 +74,7 @@ bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
 
 TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
                                                    std::function<QDateTime()> agora)
-    : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {
-    if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
-}
+    : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {}
 
 void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Query& qry, bool abrirMesa) {
     // The comandas to release at the turnstile: its own and those merged
@@ -106,7 +124,7 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
                 qry.paramNulo(QStringLiteral("dtFinalizacao"));
                 qry.paramNulo(QStringLiteral("hrChegada"));
             } else {
-                const QDateTime agora = agora_();
+                const QDateTime agora = momentoDoAndamento(qry.conexao(), agora_);
                 qry.param(QStringLiteral("status"), QStringLiteral("F"));
                 qry.param(QStringLiteral("dtFinalizacao"), agora);
                 qry.param(QStringLiteral("hrChegada"), agora.toString(QStringLiteral("HH:mm:ss")));
@@ -121,8 +139,9 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
         // and leave both orders unfinished.
         travarMesa(qry, mesa);
         if (mesaComComandaAberta(qry, mesa)) continue;   // the table stays in use
+        const QDateTime agora = momentoDoAndamento(qry.conexao(), agora_);
         qry.setSQL(QStringLiteral("update andamentoPedido set dtFinalizacao = :data where nrOrcamento = :nrOrcamento"));
-        qry.param(QStringLiteral("data"), agora_());
+        qry.param(QStringLiteral("data"), agora);
         qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
         qry.execSQL();
         if (abrirMesa) liberarMesaSemComandaAberta(qry, mesa);

@@ -18,8 +18,16 @@
 #include <functional>
 
 namespace db {
+class Conexao;
 class Query;
 }
+
+// The moment an order progress row is stamped with (order, last change,
+// finish, arrival hour): the server's date and hour, read in one statement,
+// as other tills and the kitchen compare them to theirs. The computer's
+// clock (`relogioDoComputador`, or the system's when empty) is read first
+// and kept only for when the server's cannot be read; it may be days apart.
+QDateTime momentoDoAndamento(db::Conexao& conexao, const std::function<QDateTime()>& relogioDoComputador = {});
 
 // True while a comanda of the table `cdMesa` is open (not finished): the
 // table stays in use. Runs on `qry`, inside the caller's transaction.
@@ -50,7 +58,8 @@ public:
     // listaDeMesas: the table numbers of the loaded comandas (0 or less: no
     // table); may be null. comandasParaLiberar: receives the comanda numbers
     // to release at the turnstile after the commit; null collects nothing (the
-    // comanda merge). agora: the machine's clock (dtFinalizacao, hrChegada).
+    // comanda merge). agora: the computer's clock, the fallback of the server's
+    // moment that stamps dtFinalizacao and hrChegada (momentoDoAndamento).
     explicit TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar = nullptr,
                                       std::function<QDateTime()> agora = {});
 

@@ -20,9 +20,7 @@
 
 TJuncaoComandas::TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora,
                                  TDonoDaMarca dono)
-    : conexao_(conexao), verificarEmUso_(verificarEmUso), agora_(std::move(agora)), dono_(std::move(dono)) {
-    if (!agora_) agora_ = [] { return QDateTime::currentDateTime(); };
-}
+    : conexao_(conexao), verificarEmUso_(verificarEmUso), agora_(std::move(agora)), dono_(std::move(dono)) {}
 
 int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, const QString& comanda) {
     if (comanda.isEmpty()) return 0;
@@ -320,7 +318,8 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     q.open();
     const bool temAndamento = !q.eof();
     q.close();
-    const QDateTime agora = agora_();
+    // The server's moment, as the comandas' own rows and the other tills'.
+    const QDateTime agora = momentoDoAndamento(conexao_, agora_);
     if (temAndamento) {
         q.setSQL(QStringLiteral("Update AndamentoPedido set dtUltimaAlteracao = :dtultimaAlteracao where "
                                 "nrOrcamento = :nrOrcamento"));

@@ -96,8 +96,8 @@ class TJuncaoComandas {
 public:
     // verificarEmUso: the installation marks loaded pre-sales in use
     // (vPreVendaEmUso or vConferencia): a comanda whose pre-sale a till holds
-    // (dsEmUso 'S') is not merged. agora: the machine's clock (order
-    // progress). dono: this till, recorded on the tables the merge holds in
+    // (dsEmUso 'S') is not merged. agora: the computer's clock, the
+    // fallback of the server's moment that stamps the order progress. dono: this till, recorded on the tables the merge holds in
     // use (Mesa.cdCaixaEmUso, idEmUso) where the database keeps owners.
     TJuncaoComandas(db::Conexao& conexao, bool verificarEmUso, std::function<QDateTime()> agora = {},
                     TDonoDaMarca dono = {});

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/imports/RegrasItemPrevenda.h"
+#include "sale/imports/FinalizacaoComanda.h"
 #include "sale/store/ComandaJuncao.h"
 #include "sale/store/LiberacaoComanda.h"
 #include "sale/store/MarcasPrevenda.h"
@@ -183,6 +184,59 @@ TEST_P(JuncaoComandas, DuasComandasViramUmaPrevenda) {
                      "ittn"),
               (QStringList{QStringLiteral("125|E|N|null"), QStringLiteral("500|P|null|null"),
                            QStringLiteral("501|P|null|set"), QStringLiteral("502|P|null|null")}));
+}
+
+// The order progress other tills and the kitchen read (the day's orders, a
+// comanda's progress) stamped with the server's moment while this computer's
+// clock is days and hours apart: the merged pre-sale's order and last change,
+// its table's comandas closed, and a counter comanda finished by the sale
+// (its finish and arrival hour). They were the computer's 2020-01-01 03:00:
+// the merge listed years before its comandas, the finish before the order.
+TEST_P(JuncaoComandas, AndamentoComOMomentoDoServidorEOutroRelogioNoComputador) {
+    db::Conexao& c = conexao();
+    const auto relogioDoComputador = [] { return QDateTime(QDate(2020, 1, 1), QTime(3, 0)); };
+    const auto momentoDoServidor = [&] {
+        db::Query q(c);
+        q.setSQL(c.dialeto().sqlDataHoraServidor());
+        q.open();
+        return q.campo(QStringLiteral("datahora")).asDateTime();
+    };
+    const QDateTime antes = momentoDoServidor().addSecs(-1);
+    const TResultadoJuncao r = TJuncaoComandas(c, true, relogioDoComputador)
+                                   .juntar({comanda("57", 3, 500), comanda("58", 3, 501)}, QDate(2026, 3, 14));
+    {
+        const QList<int> balcao{0};
+        TFinalizacaoComandaBanco finalizacao(&balcao, nullptr, relogioDoComputador);
+        db::Transacao t(c);
+        db::Query q(c);
+        finalizacao.finalizaComanda_e_AbreMesa(502, q, true);
+        t.confirmar();
+    }
+    const QDateTime depois = momentoDoServidor().addSecs(1);
+    const struct {
+        const char* nome;
+        int nrOrcamento;
+        const char* coluna;
+    } casos[] = {{"pedido da junção", r.nrOrcamento, "dtDataPedido"},
+                 {"última alteração da junção", r.nrOrcamento, "dtUltimaAlteracao"},
+                 {"mesa fechada pela junção", 501, "dtFinalizacao"},
+                 {"comanda de balcão finalizada", 502, "dtFinalizacao"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db::Query q(c);
+        q.setSQL(QStringLiteral("select %1, hrChegada from AndamentoPedido where nrOrcamento = :n")
+                     .arg(QLatin1String(caso.coluna)));
+        q.param(QStringLiteral("n"), caso.nrOrcamento);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const QDateTime gravado = q.campo(0).asDateTime();
+        EXPECT_TRUE(gravado >= antes && gravado <= depois)
+            << gravado.toString(Qt::ISODate).toStdString() << " fora de " << antes.toString(Qt::ISODate).toStdString()
+            << " .. " << depois.toString(Qt::ISODate).toStdString();
+        if (caso.nrOrcamento == 502) {
+            EXPECT_EQ(q.campo(1).asString().trimmed(), gravado.toString(QStringLiteral("HH:mm:ss")));
+        }
+    }
 }
 
 // The merged pre-sale, read as the sale screen loads a pre-sale, charges what
