@@ -63,12 +63,11 @@ printing/RelDuplicatas.cpp                  1  local    the moment printed on th
 sale/dialogs/FrmConsultaPrevenda.cpp        1  reserva  the look-up's day when the shift has none
 sale/dialogs/FrmDadosClienteBaixa.cpp       1  local    the material use date field's initial day (typed over)
 sale/dialogs/FrmVendaComanda.cpp            1  reserva  the merge's business date when the screen gives no server date
-sale/imports/FinalizacaoComanda.cpp         1  deixado  AndamentoPedido.dtFinalizacao and hrChegada of a finished comanda are the computer's moment
+sale/imports/FinalizacaoComanda.cpp         1  reserva  the order progress\' stamp when the server\'s moment cannot be read
 sale/nfe/FrmDeclaracaoImportacao.cpp        2  local    the import declaration's date fields' initial days (typed over)
 sale/nfe/FrmDestinatario.cpp                3  reserva  the exit and entry date fields' initial days (typed over); the order list's end day when the server's cannot be read
 sale/nfe/FrmListaPedidos.cpp                2  local    the order list's period fields' initial days (the caller sets the server's)
 sale/screen/FrmPrincipalEspelho.cpp         2  local    the stamp of the sale's mirror files kept on this computer
-sale/store/ComandaJuncao.cpp                1  deixado  AndamentoPedido.dtUltimaAlteracao/dtDataPedido of merged comandas are the computer's moment
 RELOGIO
 
 set -uo pipefail
