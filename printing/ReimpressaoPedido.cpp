@@ -11,6 +11,7 @@
 #include "devices/vendor/BibliotecaVendor.h"
 #include "printing/RelPedidos.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,18 +38,41 @@ QString dataBr(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral(
 QString sqlPagamentos(int numerosDeRecebivel) {
     QStringList marcas;
     for (int i = 0; i < numerosDeRecebivel; ++i) marcas << QStringLiteral(":RECEBIVEL%1").arg(i);
+    // The kinds as the shop's database compares them (core/HistoricosCaixa):
+    // a settlement another program wrote "RECEBIMENTO DE CONTAS" is not a
+    // payment of the sale, a receivable's sale row "VENDA DE PRODUTOS " is.
     return QStringLiteral(
                "Select C.dsExtenso, C.vlValor, C.dtData, L.dtEmissao, C.cdPessoa, C.cd_Caixa, C.cdTurno, "
                "C.dtEfetiva From Caixa C {NOLOCK} "
                "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
                "AND L.dsStatus = C.dsStatus "
-               "Where C.dsCaixa <> 'Recebimento de Contas' and ((C.dsLancamento = :DSLANCAMENTO and "
+               "Where NOT (%2) and ((C.dsLancamento = :DSLANCAMENTO and "
                "C.cdPessoa = :CDPESSOA) or (C.dsStatus = 'B' and C.cdPessoa <> :CDPESSOA_VENDA and "
-               "L.cdConvenio = C.cdPessoa and C.dsCaixa = 'Venda de Produtos' and C.dsLancamento in (%1) and "
+               "L.cdConvenio = C.cdPessoa and %3 and C.dsLancamento in (%1) and "
                "exists (Select 1 From Lancto V {NOLOCK} Where V.dsLancamento = :DSLANCAMENTO_VENDA and "
                "V.cdPessoa = :CDPESSOA_EMISSAO and V.dsStatus <> 'B' and V.dtEmissao = L.dtEmissao))) "
                "ORDER BY C.dsExtenso")
-        .arg(marcas.join(QStringLiteral(", ")));
+        .arg(marcas.join(QStringLiteral(", ")),
+             caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaRecebimentoDeContas())),
+             caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())));
+}
+
+// A row's tender in this program's spelling, read as the shop's database
+// compares it (core/HistoricosCaixa, meioDaLinhaCaixa): "DINHEIRO " another
+// program wrote is "Dinheiro", so the copy's and the report's lines, which
+// name the tenders in that spelling, count it. Any other text as written.
+QString extensoDaLinha(const QString& lido) {
+    switch (meioDaLinhaCaixa(lido)) {
+    case MeioCaixa::Dinheiro: return QStringLiteral("Dinheiro");
+    case MeioCaixa::ChequeVista: return QStringLiteral("Ch a Vista");
+    case MeioCaixa::ChequePrazo: return QStringLiteral("Ch a Prazo");
+    case MeioCaixa::Cartao: return QStringLiteral("Cartão");
+    case MeioCaixa::Prazo: return QStringLiteral("Vend Prazo");
+    case MeioCaixa::Credito: return QStringLiteral("Credito");
+    case MeioCaixa::Deposito: return QStringLiteral("Depóst Bancário");
+    case MeioCaixa::Outro: break;
+    }
+    return lido.trimmed();
 }
 
 bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
@@ -76,13 +100,21 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
         if (const TLinhaCaixaDeVenda linha = linhaCaixaDeVenda(q);
             linha.cdPessoa != cdPessoa && !recebivelCartaoDaVenda(linha, cdPessoa, daVendas))
             continue;
-        const QString extenso = q.campo(QStringLiteral("dsExtenso")).asString().trimmed();
+        const QString extenso = extensoDaLinha(q.campo(QStringLiteral("dsExtenso")).asString());
         const Currency valor = q.campo(QStringLiteral("vlValor")).asCurrency();
-        if (!r.isEmpty() && r.last().extenso == extenso)
-            r.last().valor += valor;
+        // Rows of one tender in two spellings need not come together from
+        // the server (each engine sorts case apart its own way).
+        const auto mesmo = std::find_if(r.begin(), r.end(),
+                                        [&](const TPagamentoReimpressao& p) { return p.extenso == extenso; });
+        if (mesmo != r.end())
+            mesmo->valor += valor;
         else
             r << TPagamentoReimpressao{extenso, valor};
     }
+    // In the order of the tenders' names, whichever spelling came first.
+    std::stable_sort(r.begin(), r.end(), [](const TPagamentoReimpressao& a, const TPagamentoReimpressao& b) {
+        return a.extenso < b.extenso;
+    });
     return r;
 }
 

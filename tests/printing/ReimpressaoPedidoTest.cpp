@@ -1028,6 +1028,70 @@ TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
     }
 }
 
+// Till rows another program wrote, with its own case and trailing blanks in
+// the kind (dsCaixa) and the tender (dsExtenso): the copy and the A4 report
+// read them as the shop's database compares these codes. A settlement
+// written "RECEBIMENTO DE CONTAS" is not a payment of the order; a card
+// company's receivable of the sale written "VENDA DE PRODUTOS" is; cash
+// written "DINHEIRO " is cash, summed with the row written "Dinheiro".
+TEST_P(ReimpressaoPedidoBanco, MarcasDoCaixaDeOutroProgramaPelaRegraDoBanco) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000129', 2, 'F', :dia, :dia, 100, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000129', 2, 'F', 1, 5, 1, 100, 100)"));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                     "CDCONVENIO) values ('000129', 43, 'B', :dia, 0, 43)"),
+                      {{"dia", dia}});
+    const struct {
+        int pessoa;
+        const char* status;
+        const char* extenso;
+        const char* caixa;
+        double valor;
+    } linhas[] = {
+        {2, "F", "Dinheiro", "Venda de Produtos", 10},
+        {2, "F", "DINHEIRO ", "venda de produtos", 5},
+        {2, "F", "Dinheiro", "RECEBIMENTO DE CONTAS", 99},
+        {2, "F", "Cartão", "recebimento de contas  ", 77},
+        {2, "F", "vend prazo", "Venda de Produtos", 15},
+        {43, "B", "Cartão", "VENDA DE PRODUTOS ", 70},
+    };
+    for (const auto& l : linhas)
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "('000129', :p, :s, 5, :dia, :v, 'C', :e, :c, 1, 1)"),
+                          {{"p", l.pessoa},
+                           {"s", QString::fromLatin1(l.status)},
+                           {"dia", dia},
+                           {"v", l.valor},
+                           {"e", QString::fromUtf8(l.extenso)},
+                           {"c", QString::fromLatin1(l.caixa)}});
+    modulo().executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                     "vlValor, dtVencimento, vlAcrescimo, vlDesconto) values "
+                                     "('000129', 2, 'F', '000129-1/1', 1, 15, :venc, 0, 0)"),
+                      {{"venc", QDateTime(QDate(2026, 4, 9), QTime(0, 0))}});
+
+    const QStringList texto = linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000129")),
+                                                      empresaDeTeste(), HOJE);
+    const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+    ASSERT_GE(forma, 0);
+    EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")).toStdString(),
+              "Cartao: 70,00 / A vista: 15,00 / Vend Prazo: 15,00 / "
+              "  Parcela 1: R$ 15,00 Venc: 09/04/2026 / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000129"), 2, {}, HOJE));
+    const struct {
+        const char* caixa;
+        const char* texto;
+    } esperados[] = {{"QrlCartao", "70,00"}, {"QrlDinheiro", "15,00"}, {"qrlCredito", "0,00"}};
+    for (const auto& e : esperados)
+        EXPECT_EQ(r.controle(QString::fromLatin1(e.caixa)).texto.toStdString(), e.texto) << e.caixa;
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
