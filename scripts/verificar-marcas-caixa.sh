@@ -32,7 +32,6 @@
 # its owner.
 : <<'CAIXA'
 core/DAOCliente.cpp               4  deixado: cartoesDeAdministradoras finds the sales whose own rows do not cover their value, and sums their card companies' rows, by dsCaixa = 'Venda de Produtos' and dsDeb_Cred = 'C' exact: a sale whose rows another program wrote "VENDA DE PRODUTOS"/'c' is not found (its card rows under the company left out of the customer's purchases), and a company row so written is not summed (the same file's third text already compares by UPPER(RTRIM())); dono: clientes
-printing/ReimpressaoPedido.cpp    2  deixado: the order's copy takes its payment rows by dsCaixa <> 'Recebimento de Contas' and the agreement's by dsCaixa = 'Venda de Produtos' exact: a settlement written "RECEBIMENTO DE CONTAS" is printed as a payment of the order, and an agreement's sale written "VENDA DE PRODUTOS" prints none; dono: impressão
 sale/store/GravacaoVenda.cpp      1  own: the card receivable takes the moment of the sale's own till rows that the same transaction has just inserted with caixaVendaDeProdutos()
 CAIXA
 
