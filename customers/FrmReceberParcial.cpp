@@ -228,11 +228,12 @@ void TPosBaixaPendente::imprimirRecibo(const TResultadoBaixa& resultado, const T
                      << "não impresso: impressão de recibos de baixa indisponível nesta versão.";
 }
 
-bool TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate&,
-                                     const db::Operacao&, const std::function<bool(const db::Operacao&)>&) {
+SituacaoRecebivel TPosBaixaPendente::lancarCartao(Currency valor, const QString& lancamento, int cdCliente,
+                                                  const QDate&, const db::Operacao&,
+                                                  const std::function<bool(const db::Operacao&)>&) {
     qCWarning(logBaixa) << "Recebimento em cartão pendente: valor" << valor.formatar(2) << "lançamento" << lancamento
                         << "cliente" << cdCliente;
-    return false;
+    return SituacaoRecebivel::NaoGravado;
 }
 
 bool TPosBaixaPendente::calcularJuros(QWidget*) {
@@ -1241,13 +1242,18 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
         const Currency cartao = b.dados.recebido.cartao;
         CbImprime->setChecked(b.imprimir);
         CheckBox1->setChecked(b.imprimirRestante);
-        depoisDaGravacao(b, [&](const QStringList& naoFeitos, const QStringList& semNada) {
+        depoisDaGravacao(b, [&](const QStringList& naoFeitos, const QStringList& semNada,
+                                const QStringList& emDuvida) {
             if (confirmada && faltam.isEmpty()) return;
             QStringList feitos;
             QStringList pendentes;
+            QStringList duvidosos;
             for (const QString& passo : faltam) {
                 if (semNada.contains(passo)) continue;
-                if (!naoFeitos.contains(passo))
+                if (emDuvida.contains(passo))
+                    duvidosos << nomeDoPasso(passo) + QStringLiteral(" de R$ ") +
+                                     decimal::formatarMoeda(cartao, true);
+                else if (!naoFeitos.contains(passo))
                     feitos << nomeDoPasso(passo);
                 else if (passo == PASSO_CARTAO)
                     pendentes << nomeDoPasso(passo) + QStringLiteral(" de R$ ") + decimal::formatarMoeda(cartao, true);
@@ -1260,6 +1266,13 @@ bool TFrmReceberParcial::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
                 texto += (pendentes.size() == 1 ? QStringLiteral("; ficou pendente: ")
                                                  : QStringLiteral("; ficaram pendentes: ")) +
                          pendentes.join(QStringLiteral(" e ")) + QLatin1Char('.');
+            }
+            // Only the card part is ever in doubt here.
+            if (!duvidosos.isEmpty()) {
+                texto.chop(1);
+                texto += QStringLiteral("; não se sabe se ") + duvidosos.join(QStringLiteral(" e ")) +
+                         QStringLiteral(" foi gravado: ele será conferido quando o recebimento em cartão for "
+                                        "aberto de novo.");
             }
             aviso(texto);
         });
@@ -1377,7 +1390,9 @@ void TFrmReceberParcial::BtnConfirmarClick() {
 }
 
 void TFrmReceberParcial::depoisDaGravacao(
-    TBaixaEmDuvida& b, const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>& antesDoRecibo) {
+    TBaixaEmDuvida& b,
+    const std::function<void(const QStringList& naoFeitos, const QStringList& semNada, const QStringList& emDuvida)>&
+        antesDoRecibo) {
     const TDadosBaixa& d = b.dados;
     TPlanoDepoisDoCommit& plano = b.plano;
     const QJsonObject& chaves = plano.escrita.dados;
@@ -1385,6 +1400,7 @@ void TFrmReceberParcial::depoisDaGravacao(
     // nothing to do (not told).
     QStringList naoFeitos;
     QStringList semNada;
+    QStringList emDuvida;   // the card part whose store had no answer to its COMMIT
     // 1. The cheques, when the installation registers them.
     const Currency cheques = d.recebido.cheques();
     if (plano.falta(PASSO_CHEQUES) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CHEQUES);
@@ -1448,14 +1464,14 @@ void TFrmReceberParcial::depoisDaGravacao(
     // 2. The card part.
     if (plano.falta(PASSO_CARTAO) && ctx_.antesDoPasso) ctx_.antesDoPasso(PASSO_CARTAO);
     if (plano.falta(PASSO_CARTAO)) {
-        bool lancado = false;
+        SituacaoRecebivel situacao = SituacaoRecebivel::NaoGravado;
         // A key the card form takes in place of the step's (claimed by the
         // look-up of its store in doubt) is the step's key from then on.
         const auto guardarChave = [&plano](const db::Operacao& op) {
             return guardarChaveDoPasso(plano, QStringLiteral("chave_") + PASSO_CARTAO, op.chave);
         };
         try {
-            lancado = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
+            situacao = ctx_.posBaixa->lancarCartao(d.recebido.cartao, ultimaBaixa_.lancamentoDaParcela.left(12),
                                                   d.cdPessoa, d.dataNegocio,
                                                   operacaoDoPasso(chaves, PASSO_CARTAO, ctx_.caixa), guardarChave);
         } catch (const std::exception& e) {
@@ -1464,13 +1480,16 @@ void TFrmReceberParcial::depoisDaGravacao(
                       QStringLiteral("), mas o recebimento em cartão de R$ ") + d.recebido.cartao.formatar(2) +
                       QStringLiteral(" não foi lançado e ficou pendente. Motivo: ") + mensagemDe(e));
         }
-        if (!lancado) {
+        if (situacao == SituacaoRecebivel::EmDuvida) {
+            emDuvida << PASSO_CARTAO;
+            qCWarning(logBaixa) << "Recebimento em cartão em dúvida do recibo" << ultimaBaixa_.numeroDoRecibo;
+        } else if (situacao == SituacaoRecebivel::NaoGravado) {
             naoFeitos << PASSO_CARTAO;
             qCWarning(logBaixa) << "Recebimento em cartão pendente do recibo" << ultimaBaixa_.numeroDoRecibo;
         }
         marcarPasso(plano, PASSO_CARTAO);
     }
-    if (antesDoRecibo) antesDoRecibo(naoFeitos, semNada);
+    if (antesDoRecibo) antesDoRecibo(naoFeitos, semNada, emDuvida);
     // 3. The receipt: marked before it is offered (a stop while printing
     // never prints it twice).
     if (plano.falta(PASSO_RECIBO)) {

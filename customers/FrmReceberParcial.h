@@ -16,6 +16,7 @@
 
 #include "core/PassosDepoisDoCommit.h"
 #include "customers/BaixaParcelas.h"
+#include "customers/ReceberCartao.h"
 #include "payment/ChequesLiquidacao.h"
 
 #include <QDate>
@@ -56,14 +57,16 @@ struct IPosBaixa {
     // The card part as a card-company receivable of `dataNegocio` (the
     // settlement's business date, also when a stop left the step to a later
     // day), stored under `operacao` (made before the settlement's COMMIT: a
-    // receivable stored before a stop is never stored again); false when it
-    // was not registered (it stays pending). A key taken in its place (the
+    // receivable stored before a stop is never stored again): stored, not
+    // stored (it stays pending), or in doubt (its COMMIT had no answer: it
+    // may be stored, and is looked up when the card form opens again, so it
+    // is never told as pending). A key taken in its place (the
     // first one claimed by the look-up of a store in doubt) goes to
     // `guardarChave` before anything is stored under it, so that the
     // settlement's file always names the key its card part is stored under.
-    virtual bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
-                              const db::Operacao& operacao,
-                              const std::function<bool(const db::Operacao&)>& guardarChave) = 0;
+    virtual SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
+                                           const db::Operacao& operacao,
+                                           const std::function<bool(const db::Operacao&)>& guardarChave) = 0;
     // The interest and fines of the overdue instalments of the customer on
     // the form; true when it ran (the list is read again afterwards).
     virtual bool calcularJuros(QWidget* pai) = 0;
@@ -73,9 +76,9 @@ class TPosBaixaPendente : public IPosBaixa {
 public:
     void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                         bool imprimirRestante) override;
-    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
-                      const db::Operacao& operacao,
-                      const std::function<bool(const db::Operacao&)>& guardarChave) override;
+    SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
+                                   const db::Operacao& operacao,
+                                   const std::function<bool(const db::Operacao&)>& guardarChave) override;
     bool calcularJuros(QWidget* pai) override;
 };
 
@@ -255,10 +258,11 @@ private:
     // (before the receipt is offered, or at the end when it was offered
     // before a stop), with the steps that ran and were not done, and those
     // that had nothing to do (cheques where the installation registers
-    // none): the operator's word on a resumed settlement is said then, true.
+    // none), and the card part when its store is in doubt: the operator's
+    // word on a resumed settlement is said then, true.
     void depoisDaGravacao(TBaixaEmDuvida& b,
-                          const std::function<void(const QStringList& naoFeitos, const QStringList& semNada)>&
-                              antesDoRecibo = {});
+                          const std::function<void(const QStringList& naoFeitos, const QStringList& semNada,
+                                                   const QStringList& emDuvida)>& antesDoRecibo = {});
     void oferecerRecibo(const TDadosBaixa& d);
     QString arquivoEmDuvida() const;
     // Looks the settlement in doubt up; true when it was settled (stored or

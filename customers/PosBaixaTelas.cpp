@@ -51,9 +51,9 @@ void TPosBaixaTelas::imprimirRecibo(const TResultadoBaixa& resultado, const TDad
         recibo.imprimirReciboA4(d);
 }
 
-bool TPosBaixaTelas::lancarCartao(Currency valor, const QString& lancamento, int, const QDate& dataNegocio,
-                                  const db::Operacao& operacao,
-                                  const std::function<bool(const db::Operacao&)>& guardarChave) {
+SituacaoRecebivel TPosBaixaTelas::lancarCartao(Currency valor, const QString& lancamento, int,
+                                               const QDate& dataNegocio, const db::Operacao& operacao,
+                                               const std::function<bool(const db::Operacao&)>& guardarChave) {
     return GeraReceberCartao(conexao_, valor, lancamento, dataNegocio.isValid() ? dataNegocio : dataNegocio_,
                              codigoOperador_, FrmReceberParcial, operacao, guardarChave);
 }

@@ -27,9 +27,9 @@ public:
 
     void imprimirRecibo(const TResultadoBaixa& resultado, const TDadosBaixa& dados, bool quarentaColunas,
                         bool imprimirRestante) override;
-    bool lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
-                      const db::Operacao& operacao,
-                      const std::function<bool(const db::Operacao&)>& guardarChave) override;
+    SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int cdCliente, const QDate& dataNegocio,
+                                   const db::Operacao& operacao,
+                                   const std::function<bool(const db::Operacao&)>& guardarChave) override;
     bool calcularJuros(QWidget* pai) override;
 
     // The sheet receipt without the logo (PerfilInstalacao::reciboA4SemLogo).

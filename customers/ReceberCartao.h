@@ -17,6 +17,12 @@ class Conexao;
 struct Operacao;
 }
 
+// What became of a card receivable the till tried to store: stored, not
+// stored (left pending), or in doubt (its COMMIT had no answer and the
+// look-up has not settled it: whoever tells it says it may be stored, and the
+// card form looks it up when it is opened again).
+enum class SituacaoRecebivel { Gravado, NaoGravado, EmDuvida };
+
 // The card types in the order the form lists them.
 enum class TipoCartaoReceber { CreditoVencimento = 0, Debito = 1, ParcelaLoja = 2, ParcelaAdm = 3 };
 

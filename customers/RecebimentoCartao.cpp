@@ -139,12 +139,7 @@ bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir)
     emDuvida_ = false;
     apagarPendencia(arquivoEmDuvida_);
     // The one this form is for, or another one left by an earlier form.
-    // Known by its key when the one this form is for came with one (the
-    // same launch and amount may be another settlement's receivable).
-    const bool esteMesmo = duvidaDesteForm_ ||
-                           (!chaveGuardada_.isEmpty()
-                                ? chaveEmDuvida_ == chaveGuardada_
-                                : lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_);
+    const bool esteMesmo = duvidaEDesteRecebivel();
     if (s == db::SituacaoOperacao::NaoGravada) {
         if (!esteMesmo) operacao_ = {};
         // Tried again under the key the look-up left (a new one when it
@@ -172,6 +167,18 @@ bool TFrmRecebimentoCartao::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir)
                  ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
     accept();
     return true;
+}
+
+bool TFrmRecebimentoCartao::duvidaEDesteRecebivel() const {
+    return duvidaDesteForm_ || (!chaveGuardada_.isEmpty()
+                                    ? chaveEmDuvida_ == chaveGuardada_
+                                    : lancamentoEmDuvida_ == vLancamento && valorEmDuvida_ == valor_);
+}
+
+SituacaoRecebivel TFrmRecebimentoCartao::situacao() const {
+    if (lancado_) return SituacaoRecebivel::Gravado;
+    if (emDuvida_ && duvidaEDesteRecebivel()) return SituacaoRecebivel::EmDuvida;
+    return SituacaoRecebivel::NaoGravado;
 }
 
 int TFrmRecebimentoCartao::codigoSelecionado(QComboBox* c) const {
@@ -400,11 +407,12 @@ void TFrmRecebimentoCartao::reject() {
     if (ui::pergunta(texto, QStringLiteral("Confirmação"))) QDialog::reject();
 }
 
-bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                       const QString& codigoOperador, QWidget* pai, const db::Operacao& operacao,
-                       const std::function<bool(const db::Operacao&)>& guardarChave) {
+SituacaoRecebivel GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento,
+                                    const QDate& dataNegocio, const QString& codigoOperador, QWidget* pai,
+                                    const db::Operacao& operacao,
+                                    const std::function<bool(const db::Operacao&)>& guardarChave) {
     TFrmRecebimentoCartao f(conexao, valor, lancamento, dataNegocio, codigoOperador, pai, QString(), operacao,
                             guardarChave);
     f.exec();
-    return f.lancado();
+    return f.situacao();
 }

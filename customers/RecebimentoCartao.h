@@ -69,6 +69,10 @@ public:
     // Its COMMIT had no answer and the look-up has not settled it: F2 only
     // looks it up again.
     bool emDuvida() const { return emDuvida_; }
+    // The receivable this form is for: stored, in doubt (this one's COMMIT
+    // had no answer, not another one's left by an earlier form), or not
+    // stored.
+    SituacaoRecebivel situacao() const;
     static QString nomeArquivoEmDuvida() { return QStringLiteral("RecebivelCartaoEmDuvida.txt"); }
 
 public Q_SLOTS:
@@ -82,6 +86,10 @@ private:
     QString oRecebimento(Currency valor, const QString& lancamento) const;
     // True when settled (stored or not); `aoAbrir`: left by an earlier form.
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
+    // Whether the receivable in doubt is the one this form is for (known by
+    // its key when this one came with one: the same launch and amount may be
+    // another settlement's receivable).
+    bool duvidaEDesteRecebivel() const;
     // The key of `operacao_` handed to whoever keeps it, when it is not the
     // one kept there; true when kept (or nobody keeps it).
     bool levarChave();
@@ -105,9 +113,9 @@ private:
 };
 
 // Opens the form modally for the card part of a settlement stored under
-// `lancamento`; true when the receivable was stored, false when the operator
-// left it pending.
-bool GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento, const QDate& dataNegocio,
-                       const QString& codigoOperador, QWidget* pai = nullptr,
-                       const db::Operacao& operacao = db::Operacao(),
-                       const std::function<bool(const db::Operacao&)>& guardarChave = {});
+// `lancamento`; what became of the receivable when the operator left it
+// (stored, in doubt, or not stored: pending).
+SituacaoRecebivel GeraReceberCartao(db::Conexao& conexao, Currency valor, const QString& lancamento,
+                                    const QDate& dataNegocio, const QString& codigoOperador, QWidget* pai = nullptr,
+                                    const db::Operacao& operacao = db::Operacao(),
+                                    const std::function<bool(const db::Operacao&)>& guardarChave = {});

@@ -189,10 +189,10 @@ public:
             feitos << QStringLiteral("recibo ") + (quarenta ? QStringLiteral("40") : QStringLiteral("A4")) +
                           (r.numeroDoRecibo.isEmpty() ? QStringLiteral(" sem número") : QString());
         }
-        bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
-                          const db::Operacao&, const std::function<bool(const db::Operacao&)>&) override {
+        SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
+                                       const db::Operacao&, const std::function<bool(const db::Operacao&)>&) override {
             feitos << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
-            return true;
+            return SituacaoRecebivel::Gravado;
         }
         bool calcularJuros(QWidget*) override { return false; }
     } pos;
@@ -900,11 +900,12 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
         bool primeira = true;
         int aberturas = 0;
         struct Pos : BaixaEmDinheiro::Pos {
-            std::function<bool(Currency, const QString&, const db::Operacao&,
-                               const std::function<bool(const db::Operacao&)>&)>
+            std::function<SituacaoRecebivel(Currency, const QString&, const db::Operacao&,
+                                            const std::function<bool(const db::Operacao&)>&)>
                 cartao;
-            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
-                              const std::function<bool(const db::Operacao&)>& guardarChave) override {
+            SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
+                                           const db::Operacao& op,
+                                           const std::function<bool(const db::Operacao&)>& guardarChave) override {
                 return cartao(valor, lancamento, op, guardarChave);
             }
         } pos;
@@ -919,7 +920,7 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
                     f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
                     f.BtnConfirmarClick();
                 }
-                return f.lancado();
+                return f.situacao();
             }
             primeira = false;
             f.CbxPessoa->setCurrentIndex(0);
@@ -978,10 +979,7 @@ TEST(CartaoDaBaixaNoIntermediario, ChaveRenovadaDaParteEmCartaoSobreviveAParada)
 // in doubt. The resume message tells the card part as in doubt (to be looked
 // up when the card form opens again), never as pending: a pending card part
 // is stored again by hand, and it may be stored already.
-// Off until the settlement's card step answers stored / not stored / in
-// doubt (today it tells «ficou pendente» in both rows, with the receivable
-// stored in the first).
-TEST(CartaoDaBaixaEmDuvida, DISABLED_RetomadaNaoDizPendenteOCartaoQuePodeEstarGravado) {
+TEST(CartaoDaBaixaEmDuvida, RetomadaNaoDizPendenteOCartaoQuePodeEstarGravado) {
     struct ParadaSimulada {};
     const struct {
         const char* nome;
@@ -1024,11 +1022,12 @@ TEST(CartaoDaBaixaEmDuvida, DISABLED_RetomadaNaoDizPendenteOCartaoQuePodeEstarGr
         };
         bool primeira = true;
         struct Pos : BaixaEmDinheiro::Pos {
-            std::function<bool(Currency, const QString&, const db::Operacao&,
-                               const std::function<bool(const db::Operacao&)>&)>
+            std::function<SituacaoRecebivel(Currency, const QString&, const db::Operacao&,
+                                            const std::function<bool(const db::Operacao&)>&)>
                 cartao;
-            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
-                              const std::function<bool(const db::Operacao&)>& guardarChave) override {
+            SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
+                                           const db::Operacao& op,
+                                           const std::function<bool(const db::Operacao&)>& guardarChave) override {
                 return cartao(valor, lancamento, op, guardarChave);
             }
         } pos;
@@ -1048,7 +1047,7 @@ TEST(CartaoDaBaixaEmDuvida, DISABLED_RetomadaNaoDizPendenteOCartaoQuePodeEstarGr
             EXPECT_EQ(proxy->cortesFeitos(), 1);
             EXPECT_TRUE(f.emDuvida());
             f.reject();   // the operator leaves it so (answers «Sim»)
-            return f.lancado();
+            return f.situacao();
         };
 
         TContextoBaixa c = baixa.contexto(*caixa, pasta.path());

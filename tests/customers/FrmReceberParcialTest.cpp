@@ -55,10 +55,10 @@ struct PosBaixaGravada : IPosBaixa {
     void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool quarenta, bool restante) override {
         chamadas << QStringLiteral("recibo %1 %2 %3").arg(r.numeroDoRecibo, quarenta ? "40" : "A4", restante ? "R" : "-");
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
+    SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int cliente, const QDate&,
                       const db::Operacao&, const std::function<bool(const db::Operacao&)>&) override {
         chamadas << QStringLiteral("cartao %1 %2 %3").arg(valor.formatar(2), lancamento).arg(cliente);
-        return true;
+        return SituacaoRecebivel::Gravado;
     }
     bool calcularJuros(QWidget*) override {
         chamadas << QStringLiteral("juros");
@@ -737,7 +737,7 @@ TEST_P(TelaDeBaixa, ChequesSemAConfiguracaoDepoisDaGravacaoSaoAvisados) {
 // closes.
 TEST_P(TelaDeBaixa, CartaoDepoisDaGravacaoNaoDesfazABaixa) {
     struct PosQueFalha : PosBaixaGravada {
-        bool lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&,
+        SituacaoRecebivel lancarCartao(Currency, const QString&, int, const QDate&, const db::Operacao&,
                           const std::function<bool(const db::Operacao&)>&) override {
             throw Excecao(QStringLiteral("sem cartão"));
         }
@@ -825,9 +825,9 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
         // The till's steps, real where they write rows: the cheque under
         // its key, the card receivable through its form.
         struct Pos : PosBaixaGravada {
-            std::function<bool(Currency, const QString&, const db::Operacao&)> cartao;
+            std::function<SituacaoRecebivel(Currency, const QString&, const db::Operacao&)> cartao;
             std::function<void()> recibo;
-            bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
+            SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int, const QDate&,
                               const db::Operacao& op, const std::function<bool(const db::Operacao&)>&) override {
                 return cartao(valor, lancamento, op);
             }
@@ -847,7 +847,7 @@ TEST_P(TelaDeBaixa, ParadaEntreOsPassosDepoisDoCommitRetomadaUmaVez) {
             f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
             f.BtnConfirmarClick();
             pararSe("cartao", Quando::Depois);
-            return f.lancado();
+            return f.situacao();
         };
         depois.recibo = [&] {
             impressos << QStringLiteral("recibo");
@@ -965,7 +965,7 @@ struct PassosReaisDaBaixa : PosBaixaGravada {
         QFile f(arquivoDeImpressos());
         return f.open(QIODevice::ReadOnly) ? static_cast<int>(f.readAll().count('\n')) : 0;
     }
-    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+    SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
                       const std::function<bool(const db::Operacao&)>& guardarChave) override {
         TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
         f.usarOperacao(op, guardarChave);
@@ -973,7 +973,7 @@ struct PassosReaisDaBaixa : PosBaixaGravada {
         f.CbxTipo->setCurrentIndex(static_cast<int>(TipoCartaoReceber::Debito));
         f.BtnConfirmarClick();
         ponto(QStringLiteral("depois:cartao"));
-        return f.lancado();
+        return f.situacao();
     }
     void imprimirRecibo(const TResultadoBaixa& r, const TDadosBaixa&, bool, bool) override {
         ponto(QStringLiteral("impressao"));
@@ -1172,7 +1172,7 @@ namespace {
 // (modal) and driven by keys: `teclas` once it shows.
 struct CartaoDaBaixaPelasTeclas : PassosReaisDaBaixa {
     std::function<void(TFrmRecebimentoCartao&)> teclas;
-    bool lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
+    SituacaoRecebivel lancarCartao(Currency valor, const QString& lancamento, int, const QDate&, const db::Operacao& op,
                       const std::function<bool(const db::Operacao&)>& guardarChave) override {
         TFrmRecebimentoCartao f(*conexao, valor, lancamento, DATA_BAIXA, QStringLiteral("17"), nullptr, pasta);
         f.usarOperacao(op, guardarChave);
@@ -1181,7 +1181,7 @@ struct CartaoDaBaixaPelasTeclas : PassosReaisDaBaixa {
             teclas(f);
         });
         f.exec();
-        return f.lancado();
+        return f.situacao();
     }
 };
 
