@@ -28,6 +28,22 @@ FabricaEnvioCCe& fabricaEnvioCCe() {
     static FabricaEnvioCCe f;
     return f;
 }
+
+// The event's time: the server's, as the note's own times are (the
+// computer's clock may be minutes apart, and the authoriser refuses an
+// event dated before its note or in the future), in the computer's zone as
+// the note's times; the computer's clock only when the server's cannot be
+// read. A midnight between the reads takes the hour again with the new day.
+QDateTime horaDoEvento(db::Conexao* conexao) {
+    if (conexao) {
+        const QDate dia = db::lerDataDoServidor(*conexao);
+        QTime hora = QTime::fromString(db::lerHoraDoServidor(*conexao), QStringLiteral("HH:mm:ss"));
+        const QDate depois = db::lerDataDoServidor(*conexao);
+        if (depois != dia) hora = QTime::fromString(db::lerHoraDoServidor(*conexao), QStringLiteral("HH:mm:ss"));
+        if (depois.isValid() && hora.isValid()) return QDateTime(depois, hora);
+    }
+    return QDateTime::currentDateTime();
+}
 } // namespace
 
 FabricaEnvioCCe definirFabricaEnvioCCe(FabricaEnvioCCe fabrica) {
@@ -51,7 +67,7 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
     };
     edDHCCe = edit("edDHCCe", QStringLiteral("Informar a data e hora do evento da carta de correção."));
     edDHCCe->setReadOnly(true);
-    edDHCCe->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    edDHCCe->setText(horaDoEvento(c_.conexao).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     cbNroCCe = new QComboBox(this);
     cbNroCCe->setObjectName(QStringLiteral("cbNroCCe"));
     for (int i = 1; i <= 20; ++i) cbNroCCe->addItem(QString::number(i));
@@ -373,9 +389,9 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     btEnviaCCe->setEnabled(false);
     if (c_.autorizadorNFCe && c_.autorizadorNFCe->isEmpty()) *c_.autorizadorNFCe = QStringLiteral("SVRS");
     // The event's time is the sending's, not the form's opening (an event
-    // older than the note it corrects is refused); a letter registered and
-    // not stored keeps the time it was sent with.
-    if (!naoGravada_) edDHCCe->setText(QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
+    // older than the note it corrects is refused), read from the server; a
+    // letter registered and not stored keeps the time it was sent with.
+    if (!naoGravada_) edDHCCe->setText(horaDoEvento(c_.conexao).toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")));
     TEventoCCe ev;
     ev.chave = edChaveNFe->text().trimmed();
     ev.dataHora = QDateTime::fromString(edDHCCe->text(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));

@@ -11,6 +11,7 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FerramentasPdf.h"
+#include "tests/fixtures/FusoDoComputador.h"
 #include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CenarioGravacao.h"
 
@@ -452,6 +453,39 @@ TEST_P(CartaCorrecao, HoraDoEventoEADoEnvio) {
         ASSERT_EQ(saida_->documentos.size(), numero);
         EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlData")),
                   QStringList{QStringLiteral("14/12/2026 10:00:00")});
+    }
+}
+
+// The event's time is the server's, as the note's own times are: with the
+// computer's clock ten minutes behind the server's (a note authorised at the
+// server's 10:00, the computer at 09:50) the letter went dated before its
+// note, and ten minutes ahead it went dated in the future; both refused by
+// the authoriser. The offset is the computer's zone, as in the note's times.
+// (On SQLite the server's clock is the computer's own: the case holds the
+// same reading there.)
+TEST_P(CartaCorrecao, HoraDoEventoEADoServidor) {
+    FusoDoComputador fuso("KELV+3");
+    for (const char* fusoDoServidor : {"-02:50", "-03:10"}) {
+        SCOPED_TRACE(fusoDoServidor);
+        if (conexao().motor() == db::Motor::PostgreSQL)
+            conexao().executar(QStringLiteral("SET TIME ZONE INTERVAL '%1' HOUR TO MINUTE")
+                                   .arg(QLatin1String(fusoDoServidor)));
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        preencher(*f, QStringLiteral("000321"), QStringLiteral("corrigir o endereco"));
+        f->btEnviaCCe->click();
+        const QDate dia = db::lerDataDoServidor(conexao());
+        const QTime hora = QTime::fromString(db::lerHoraDoServidor(conexao()), QStringLiteral("HH:mm:ss"));
+        if (conexao().motor() == db::Motor::PostgreSQL) conexao().executar(QStringLiteral("RESET TIME ZONE"));
+        ASSERT_TRUE(dia.isValid() && hora.isValid());
+        ASSERT_EQ(envio->eventos.size(), 1);
+        const QDateTime enviado = envio->eventos.back().dataHora;
+        const QDateTime servidor(dia, hora);
+        EXPECT_LE(std::abs(enviado.secsTo(servidor)), 60)
+            << "enviado: " << enviado.toString(Qt::ISODate).toStdString()
+            << ", no servidor: " << servidor.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(enviado.offsetFromUtc(), -3 * 3600);
     }
 }
 
