@@ -47,7 +47,7 @@ devices/FrmLeiturasECF.cpp                  2  local    the reading's period fie
 devices/ImpressaoComprovantes.cpp           1  local    the moment printed on a voucher as it prints
 devices/PdvBALClass.cpp                     2  local    the scale's local trace lines
 devices/PdvPosPrinter.cpp                   1  local    the printer's local trace lines
-fiscal/CartaCorrecao.cpp                    2  deixado  the correction letter's event moment (dhEvento sent to the authority, kept with the event) is the computer's clock
+fiscal/CartaCorrecao.cpp                    1  reserva  the letter's event moment when the server's date and hour cannot be read
 fiscal/ConsultaNFe.cpp                      1  reserva  the period's day when none is given (the caller passes the business date)
 fiscal/EnvioCCe.cpp                         1  reserva  the event's moment when the form gives none
 payment/CadCheque.cpp                       2  reserva  the server's date when it cannot be read; the deposit date field's initial day (typed over)
