@@ -1,6 +1,7 @@
 #include "core/DAOCliente.h"
 
 #include "core/DataModulo.h"
+#include "core/HistoricosCaixa.h"
 #include "core/NEGFator.h"
 #include "core/PartesLancamento.h"
 #include "core/RecebivelCartao.h"
@@ -47,10 +48,12 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
                             "and L.dsstatus = C.dsstatus "
                             "where L.cdPessoa = :cdPessoa and L.dsStatus = 'F' "
                             "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
-                            "and C.dsCaixa = 'Venda de Produtos' and C.dsDeb_Cred = 'C' "
-                            "and ") + vendaNoPeriodo(QStringLiteral("L")) + QStringLiteral(" "
+                            "and ") + caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")) +
+             QStringLiteral(" and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
+             vendaNoPeriodo(QStringLiteral("L")) + QStringLiteral(" "
                             "group by L.dsLancamento, L.dtEmissao, L.vlValor, L.vlAcrescimo, L.vlDesconto"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.param(QStringLiteral("dtInicial"), inicio);
     q.param(QStringLiteral("dtFinalSeguinte"), diaSeguinteAoFim);
     q.open();
@@ -65,9 +68,11 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
             // One under the customer is among his own rows already.
             if (r.cdPessoa == cdPessoa) continue;
             q.setSQL(QStringLiteral("select SUM(vlValor) as valor from Caixa {NOLOCK} where cdPessoa = :PESSOA "
-                                    "and dsLancamento = :N and dsStatus = 'B' and dsCaixa = 'Venda de Produtos' "
-                                    "and dsDeb_Cred = 'C'"));
+                                    "and dsLancamento = :N and dsStatus = 'B' and ") +
+                     caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DA_VENDA")) + QStringLiteral(" and ") +
+                     caixaCreditoSql(QStringLiteral("dsDeb_Cred")));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);
+            q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
             q.param(QStringLiteral("N"), r.dsLancamento);
             q.open();
             soma += q.campo(QStringLiteral("valor")).asCurrency();

@@ -51,8 +51,8 @@ QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
     q.setSQL(QStringLiteral(
         "Select P.nmPessoa as Devedor, P.cdPessoa, P.existir as Existir, E.nmLogradouro as Logradouro, "
         "E.dsBairro as Bairro, C.dsLimCredito as Credito, "
-        "case when P.existir = 'J' then J.nmRazao else F.dsIdentidade end as Razao, "
-        "case when P.existir = 'J' then J.CGC else F.dsCPF end as CPF, J.dsInscricaoEstadual as RG "
+        "case when UPPER(RTRIM(P.existir)) = 'J' then J.nmRazao else F.dsIdentidade end as Razao, "
+        "case when UPPER(RTRIM(P.existir)) = 'J' then J.CGC else F.dsCPF end as CPF, J.dsInscricaoEstadual as RG "
         "From Pessoa P {NOLOCK} Inner Join Cliente C {NOLOCK} ON C.cdPessoa = P.cdPessoa "
         "Left Join P_Fisica F {NOLOCK} ON F.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica J {NOLOCK} ON J.cdPessoa = P.cdPessoa "

@@ -20,7 +20,7 @@ class Conexao;
 struct TClienteCredito {
     QString nome;          // Devedor
     int codigo = 0;
-    QString existir;       // "F" or "J"
+    QString existir;       // "F" or "J", as written (another program may write "j")
     QString logradouro, bairro;
     Currency limite;       // Cliente.dsLimCredito
     QString razao;         // an individual's identity, a company's corporate name
@@ -28,6 +28,8 @@ struct TClienteCredito {
     QString rg;            // state registration
     // "name | code", as the customer box lists it.
     QString item() const { return nome + QStringLiteral(" | ") + QString::number(codigo); }
+    // A company by the same reading as the query: upper-cased, trailing blanks cut.
+    bool juridica() const { return existir.trimmed().toUpper() == QLatin1String("J"); }
 };
 
 // Customers and employees ("C", "U"), individuals and companies, by name.

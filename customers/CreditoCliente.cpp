@@ -207,7 +207,7 @@ void TFrmCreditoCliente::mostrarDetalhes(const TClienteCredito& c) {
     Lblend->setText(QStringLiteral("Endereço.......:  ") + c.logradouro);
     LblBairro->setText(QStringLiteral("Bairro...........:  ") + c.bairro);
     LblCPF->setText(QStringLiteral("CPF / CNPJ....:  ") + c.cpf);
-    if (!c.razao.isEmpty() && c.existir == QLatin1String("J")) {
+    if (!c.razao.isEmpty() && c.juridica()) {
         LblRazao->setText(c.razao);
         LblRG->setText(QStringLiteral("RG / I.E..........:  ") + c.rg);
     } else {

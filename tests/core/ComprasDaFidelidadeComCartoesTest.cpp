@@ -206,6 +206,30 @@ TEST_P(ComprasDaFidelidadeComCartoes, RecebiveisDeOutraVendaDoMesmoNumeroNaoCont
     }
 }
 
+// A sale of three cards of 30,00, the third a receivable of its card
+// company, whose till rows another program marked as credit in lower case
+// or padded: still 90,00 of purchases, the company's 30,00 among them.
+TEST_P(ComprasDaFidelidadeComCartoes, MarcaDeCreditoDeOutroProgramaNaoTiraOCartaoDaAdministradora) {
+    const struct {
+        const char* nome;
+        const char* linhas;   // which till rows get the mark
+        const char* marca;
+    } casos[] = {
+        {"as da venda com 'c'", "dsStatus <> 'B'", "c"},
+        {"as da administradora com 'c'", "dsStatus = 'B'", "c"},
+        {"todas com 'c '", "1 = 1", "c "},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpar();
+        vender(5, 1000, {30, 30, 30});
+        if (HasFatalFailure()) return;
+        conexao().executar(QStringLiteral("update Caixa set dsDeb_Cred = '%1' where %2")
+                               .arg(QLatin1String(caso.marca), QLatin1String(caso.linhas)));
+        EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
+    }
+}
+
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ComprasDaFidelidadeComCartoes);

@@ -329,6 +329,38 @@ TEST_P(ConsultaCredito, FormularioPorTeclas) {
     EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 2);
 }
 
+// Customer 51 as a company whose mark another program wrote in lower case
+// or padded: the list reads its corporate name and CNPJ, and the screen
+// shows them as a company's, the same as for «J».
+TEST_P(ConsultaCredito, EmpresaComMarcaDeOutroPrograma) {
+    executar(QStringLiteral("delete from P_Fisica where cdPessoa = 51"));
+    executar(QStringLiteral("delete from P_Juridica where cdPessoa = 51"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, nmRazao, CGC, dsInscricaoEstadual) "
+                            "values (51, 'MERCADO BOM LTDA', '11222333000181', '110042490114')"));
+    for (const char* marca : {"J", "j", "J "}) {
+        SCOPED_TRACE(marca);
+        executar(QStringLiteral("update Pessoa set existir = :e where cdPessoa = 51"), {{"e", QString::fromLatin1(marca)}});
+        const auto c = lerClientesCredito(modulo().conexao());
+        ASSERT_EQ(c.size(), 1);
+        EXPECT_EQ(c[0].razao, QStringLiteral("MERCADO BOM LTDA"));
+        EXPECT_EQ(c[0].cpf, QStringLiteral("11222333000181"));
+        EXPECT_EQ(c[0].rg, QStringLiteral("110042490114"));
+
+        ui::RoteiroAtivo roteiro;
+        TFrmCreditoCliente f(modulo().conexao(), receber::HOJE, 0);
+        f.show();
+        f.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.EdtCdCliente->setFocus();
+        QTest::keyClicks(f.EdtCdCliente, QStringLiteral("51"));
+        QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+        EXPECT_EQ(f.CmbConsulta->currentText(), QStringLiteral("ANA RECEBE | 51"));
+        EXPECT_EQ(f.LblCPF->text(), QStringLiteral("CPF / CNPJ....:  11222333000181"));
+        EXPECT_EQ(f.LblRazao->text(), QStringLiteral("MERCADO BOM LTDA"));
+        EXPECT_EQ(f.LblRG->text(), QStringLiteral("RG / I.E..........:  110042490114"));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaCredito);
 
 namespace {
