@@ -31,7 +31,6 @@
 # "deixado" another front's file, with the figures of what goes wrong and
 # its owner.
 : <<'CAIXA'
-core/DAOCliente.cpp               4  deixado: cartoesDeAdministradoras finds the sales whose own rows do not cover their value, and sums their card companies' rows, by dsCaixa = 'Venda de Produtos' and dsDeb_Cred = 'C' exact: a sale whose rows another program wrote "VENDA DE PRODUTOS"/'c' is not found (its card rows under the company left out of the customer's purchases), and a company row so written is not summed (the same file's third text already compares by UPPER(RTRIM())); dono: clientes
 sale/store/GravacaoVenda.cpp      1  own: the card receivable takes the moment of the sale's own till rows that the same transaction has just inserted with caixaVendaDeProdutos()
 CAIXA
 
