@@ -42,10 +42,10 @@ caso_partido() {   # the comparison split over two texts of one function
 }
 caso_mais_um() {   # one more in a listed file
     local d="$tmp/mais"; copia "$d"
-    plantar "$d/core/DAOCliente.cpp" \
+    plantar "$d/sale/store/GravacaoVenda.cpp" \
         'QString plantada() { return QStringLiteral("select 1 from Caixa where dsDeb_Cred = '"'"'C'"'"'"); }' >/dev/null
     [ "$(rodar "$d")" = 1 ] || erro "mais um: passou"
-    grep -q "^core/DAOCliente.cpp:[0-9]*: 5 comparações .*CAIXA diz 4" "$d.out" ||
+    grep -q "^sale/store/GravacaoVenda.cpp:[0-9]*: 2 comparações .*CAIXA diz 1" "$d.out" ||
         erro "mais um: contagem não dita: $(cat "$d.out")"
 }
 caso_nao_conta() {   # the rule, a write, another table's flag, a comment
