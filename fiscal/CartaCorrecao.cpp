@@ -35,14 +35,8 @@ FabricaEnvioCCe& fabricaEnvioCCe() {
 // the note's times; the computer's clock only when the server's cannot be
 // read. A midnight between the reads takes the hour again with the new day.
 QDateTime horaDoEvento(db::Conexao* conexao) {
-    if (conexao) {
-        const QDate dia = db::lerDataDoServidor(*conexao);
-        QTime hora = QTime::fromString(db::lerHoraDoServidor(*conexao), QStringLiteral("HH:mm:ss"));
-        const QDate depois = db::lerDataDoServidor(*conexao);
-        if (depois != dia) hora = QTime::fromString(db::lerHoraDoServidor(*conexao), QStringLiteral("HH:mm:ss"));
-        if (depois.isValid() && hora.isValid()) return QDateTime(depois, hora);
-    }
-    return QDateTime::currentDateTime();
+    const QDateTime doServidor = conexao ? db::lerMomentoDoServidor(*conexao) : QDateTime();
+    return doServidor.isValid() ? doServidor : QDateTime::currentDateTime();
 }
 } // namespace
 

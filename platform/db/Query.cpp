@@ -549,4 +549,21 @@ QString lerHoraDoServidor(Conexao& conexao) {
     return {};
 }
 
+QDateTime lerMomentoDoServidor(Conexao& conexao) {
+    QDateTime momento;
+    try {
+        conexao.sobSavepoint([&] {
+            Query q(conexao);
+            q.setSQL(conexao.dialeto().sqlDataHoraServidor());
+            q.open();
+            if (!q.eof()) momento = q.campo(QStringLiteral("datahora")).asDateTime();
+            q.close();
+        });
+    } catch (const std::exception&) {
+        return {};
+    }
+    if (momento.isValid()) momento.setTime(QTime(momento.time().hour(), momento.time().minute(), momento.time().second()));
+    return momento;
+}
+
 } // namespace db

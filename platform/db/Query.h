@@ -175,5 +175,9 @@ QDate lerDataDoServidor(Conexao& conexao);
 // The server's hour (HH:mm:ss) by the dialect's statement, as the sale store
 // reads it; empty when it cannot be read.
 QString lerHoraDoServidor(Conexao& conexao);
+// The server's moment, date and hour in one statement (both on the same side
+// of midnight), to the second; read under a savepoint so a failed read leaves
+// an open transaction usable. Invalid when it cannot be read.
+QDateTime lerMomentoDoServidor(Conexao& conexao);
 
 } // namespace db

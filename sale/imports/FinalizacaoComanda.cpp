@@ -6,21 +6,9 @@
 #include <algorithm>
 
 QDateTime momentoDoAndamento(db::Conexao& conexao, const std::function<QDateTime()>& relogioDoComputador) {
+    // Read before the server: a test lets another till act at this point.
     const QDateTime doComputador = relogioDoComputador ? relogioDoComputador() : QDateTime::currentDateTime();
-    QDateTime doServidor;
-    try {
-        // Under a savepoint: a failed read leaves PostgreSQL's transaction
-        // usable, and the stamp falls back to the computer's clock.
-        conexao.sobSavepoint([&] {
-            db::Query q(conexao);
-            q.setSQL(conexao.dialeto().sqlDataHoraServidor());
-            q.open();
-            if (!q.eof()) doServidor = q.campo(QStringLiteral("datahora")).asDateTime();
-            q.close();
-        });
-    } catch (const std::exception&) {
-        doServidor = {};
-    }
+    const QDateTime doServidor = db::lerMomentoDoServidor(conexao);
     return doServidor.isValid() ? doServidor : doComputador;
 }
 
