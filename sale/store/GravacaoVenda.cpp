@@ -457,11 +457,13 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         salvarRecebiveisCartao(q, v);
         // The use of the loyalty prize (nothing without a prize), against the
         // prize's customer, whose points are read again under a lock; on the
-        // launch's day (the server's, hoje_) at the server's hour.
+        // shift's business day (diaDoCaixa_) at the server's hour, the day the
+        // screen counted them on when it offered the prize: on a shift past
+        // midnight the server's day would count another window.
         if (v.premioFidelidade)
             TNEGUsoPontos::RegistraUsoPontosFidelidade(q, v.premioFidelidade, v.clienteSelecionado,
                                                        numeroDoLancamento(), statusLancto, cdPessoa_,
-                                                       TDAOUsoPontos::momentoDoMovimento(q.conexao(), hoje_));
+                                                       TDAOUsoPontos::momentoDoMovimento(q.conexao(), diaDoCaixa_));
         // The event-log rows: they commit with the sale or not at all.
         for (TInstrucaoPronta& registro : registros) executarComNumero(registro);
         // The orders it sold, under its number.

@@ -2179,3 +2179,39 @@ TEST_P(FechamentoVenda, DescontoDoPagamentoVoltaDepoisDaParada) {
         conferirTelaLivre();
     }
 }
+
+// The payment screen's 5 % left on the lines (the screen cancelled), then a
+// line lowered with Ctrl+F10: a stop and the restore give back the lines and
+// the total as they were.
+TEST_P(FechamentoVenda, DescontoDoPagamentoECtrlF10VoltamIguaisDepoisDaParada) {
+    permitir({permissao::ALTERAR_PRECO_ITEM});
+    tresItens();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) { descontoEmPercentual(p, "5"); }));
+    respostas << QStringLiteral("1") << QStringLiteral("2");
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    const auto foto = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, i->_precoUnitario.formatar(4), i->_PrecoReal.formatar(4),
+                                 i->_precoTotal.formatar(4), i->_PrecoRealTotal.formatar(4), i->_vDesconto.formatar(4)}
+                         .join(QLatin1Char('/'));
+        r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) + QLatin1Char('/') +
+                                   tela->totaisNF->_vDesconto.formatar(2)
+                             : QString());
+        r << tela->percentualDoPagamento.formatar(4);
+        return r;
+    };
+    const QStringList antes = foto();
+    // The lowered line takes the 5 % again: 2,00 sold at 1,90.
+    ASSERT_EQ(antes.first(), QStringLiteral("2/1,9000/2,0000/1,9000/2,0000/0,1000"));
+    ASSERT_EQ(antes.back(), QStringLiteral("5,0000"));
+    fechar();
+    abrir(pasta.path(), [](TPrincipal& t) {
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        t.isNFC = true;
+    });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(foto(), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}

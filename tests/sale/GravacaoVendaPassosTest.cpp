@@ -14,6 +14,9 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "core/DOMPremio.h"
+#include "core/DAOUsoPontos.h"
+#include "core/NEGUsoPontos.h"
+#include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "sale/imports/FinalizacaoComanda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "payment/LiquidacaoCredito.h"
@@ -840,6 +843,77 @@ TEST(NumeracaoMaxMaisUm, TextoDeCadaMotor) {
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLServer)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::SQLite)).isEmpty());
     EXPECT_TRUE(sqlBloqueioMaxMaisUm(*db::criarDialeto(db::Motor::PostgreSQL)).contains(u"pg_advisory_xact_lock"));
+}
+
+// A shift that crossed midnight: the screen offers a prize by the points it
+// counts on the shift's business date (purchases from the window's first day
+// to the day before); the store reads them again under the lock and must
+// count on the same day, or a prize shown is refused there (a purchase on
+// the window's first day falls out of a window one day later) and one not
+// reached is taken (the business day's own purchases come in). The use is
+// stamped on the business day.
+TEST_P(GravacaoPassos, PontosDoPremioNoDiaDoTurnoQueCruzouAMeiaNoite) {
+    struct Caso {
+        const char* nome;
+        int diasAntesDoTurno;   // the purchase's day, counted back from the business day
+        double compra;
+        int pontosDoPremio;
+        int pontosNaTela;       // as the screen counts them
+    } casos[] = {
+        {"compra no primeiro dia da janela: o prêmio mostrado", 30, 200, 20, 20},
+        {"compra no próprio dia do turno: o prêmio não alcançado", 0, 500, 50, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        const QDate servidor = db::lerDataDoServidor(conexao());
+        const QDate turno = servidor.addDays(-1);
+        TurnoAbertoDeTeste aberto;
+        aberto.turno.dataServidor = turno.toString(QStringLiteral("dd/MM/yyyy"));
+        struct Devolve {
+            OrigemTurnoAberto anterior;
+            ~Devolve() { definirOrigemTurnoAberto(anterior); }
+        } devolve{definirOrigemTurnoAberto([&aberto]() -> const ITurnoAberto* { return &aberto; })};
+
+        TCliente cliente;
+        cliente.setCodigo(5);
+        cliente.setDtFidelizacao(turno.addDays(-100).startOfDay());
+        auto fator = std::make_unique<TFator>();
+        fator->setIdFator(1);
+        fator->setVlFator(Currency::deBruto(1000));   // 0,1 point per real
+        fator->setDiasExpiracao(30);
+        cliente.setFator(std::move(fator));
+        const QDateTime quando(turno.addDays(-caso.diasAntesDoTurno), QTime(12, 0));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao) "
+                                "values ('H1', 5, 'F', 6, :q, :q)"));
+        q.param(QStringLiteral("q"), quando);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                                "values ('H1', 5, 'F', :v, 'Dinheiro', 'Venda de Produtos')"));
+        q.param(QStringLiteral("v"), caso.compra);
+        q.execSQL();
+        ASSERT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(conexao(), &cliente, QDateTime()), caso.pontosNaTela);
+
+        TPremio premio;
+        premio.setIdPremio(3);
+        premio.setNrPontos(caso.pontosDoPremio);
+        Venda venda(conexao());
+        venda.v.dataDoTurno = aberto.turno.dataServidor;
+        venda.v.premioFidelidade = &premio;
+        venda.v.clienteSelecionado = &cliente;
+        TGravacaoVenda g(conexao(), nullptr);
+        const bool mostrado = caso.pontosNaTela >= caso.pontosDoPremio;
+        EXPECT_EQ(g.salvarNotaFiscal_Fase2(venda.v), mostrado) << primeiraMensagem().toStdString();
+        if (mostrado) {
+            EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, dtUso from UsoPontos"), "td"),
+                      QStringList{g.numeroDaNota + QLatin1Char('|') + turno.toString(QStringLiteral("dd/MM/yyyy"))});
+        } else {
+            EXPECT_EQ(primeiraMensagem(), ErroSaldoDePontos().mensagem());
+            EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from UsoPontos"), "i"),
+                      QStringList{QStringLiteral("0")});
+        }
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoPassos);

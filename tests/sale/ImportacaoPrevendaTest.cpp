@@ -1284,3 +1284,66 @@ TEST_P(ImportacaoPrevenda, RetomadaDevolveOsItensAMaisEOsCancelados) {
         executar(QStringLiteral("delete from Orcamento where nrOrcamento = 123"));
     }
 }
+
+// A pre-sale whose item carries an item discount (10,00 charged, 12,00
+// before it) and an item read beside it whose price Ctrl+F10 lowered (4,99 to
+// 4,00): the sale stored after a stop and the restore is the one stored
+// without the stop — each line's original price on screen, the header's
+// discount and total, the items' gross unit prices. Off until the mirror's
+// item line carries the original price Ctrl+F10 sets: the line re-entered
+// has none, and the header's discount (2,00) is stored as 0,00 (the total
+// 40,90 as 38,90).
+TEST_P(ImportacaoPrevenda, DISABLED_PrecoBaixadoAoLadoDaPrevendaComDescontoIgualDepoisDaParada) {
+    const IImpressaoPedidoVenda* impressao = definirImpressaoPedidoVenda(nullptr);
+    const auto originais = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << i->_codigo + QLatin1Char('|') + i->_PrecoReal.formatar(2) + QLatin1Char('|') +
+                         i->_precoOriginal.formatar(2);
+        return r;
+    };
+    QStringList gravadas[2];
+    for (const bool parada : {false, true}) {
+        SCOPED_TRACE(parada ? "com a parada" : "sem a parada");
+        Prevenda p;
+        p.numero = parada ? 124 : 123;
+        p.itens = {{2, 1, 10, 12}, {3, 1, 24.9, 24.9}};
+        p.valor = 34.9;
+        gravar(p);
+        permitir({permissao::ALTERAR_PRECO_ITEM});
+        destinatario(2);
+        digitarPrevenda(QString::number(p.numero));
+        ler(QStringLiteral("5"));
+        respostas << QStringLiteral("3") << QStringLiteral("4");
+        tecla(Qt::Key_F10, Qt::ControlModifier);
+        const QStringList antes = originais();
+        ASSERT_EQ(antes, (QStringList{QStringLiteral("2|10,00|12,00"), QStringLiteral("3|24,90|24,90"),
+                                      QStringLiteral("5|4,00|4,00")}))
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        if (parada) {
+            fechar();
+            abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+            tela->restaurarVendaPendente();
+            EXPECT_EQ(originais(), antes);
+        }
+        ASSERT_TRUE(f2([](TfrmPagamento& pg) {
+            pagarEmDinheiro(pg, QStringLiteral("100"));
+            confirmarPagamento(pg);
+        }));
+        // The sale just stored: the customer's latest launch.
+        const QString ultimo = QStringLiteral("(select max(dsLancamento) from Lancto where cdPessoa = 2)");
+        gravadas[parada] =
+            cenario_gravacao::linhas(modulo().conexao(),
+                                     QStringLiteral("select vlValor, vlDesconto, vlvalorProd from Lancto "
+                                                    "where dsLancamento = ") + ultimo) +
+            cenario_gravacao::linhas(modulo().conexao(),
+                                     QStringLiteral("select cdProduto, vlUnitario, vlUnitario_Bruto from IteLcto "
+                                                    "where dsLancamento = ") + ultimo +
+                                         QStringLiteral(" order by nrNumeroItem"));
+        tela->cancelarTela(1, false, false);
+    }
+    EXPECT_EQ(gravadas[1], gravadas[0]);
+    EXPECT_EQ(gravadas[0].value(0).section(QLatin1Char('|'), 1, 1).toDouble(), 2.0) << gravadas[0].join(QLatin1Char(' ')).toStdString();
+    definirImpressaoPedidoVenda(const_cast<IImpressaoPedidoVenda*>(impressao));
+}
