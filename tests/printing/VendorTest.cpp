@@ -340,6 +340,31 @@ TEST_F(Bibliotecas, EpsonStatusEIdentificacao) {
     EXPECT_EQ(InterfaceEpsonNF::LeModelo(modelo), 0);
 }
 
+// The library reads the printer's status answers by the driver's rule: a
+// byte before the answer that is not one (the echo of the query, XOFF) is not
+// the printer's state.
+TEST_F(Bibliotecas, EpsonStatusPassaPorBytesQueNaoSaoResposta) {
+    ASSERT_EQ(InterfaceEpsonNF::IniciaPorta("MEM:"), 1);
+    TPdvDevice& device = InterfaceEpsonNF::impressora()->Device();
+    const struct {
+        const char* offline;
+        const char* papel;
+        int esperado;
+    } casos[] = {
+        {"13 16", "12", 9},               // XOFF, then the cover open
+        {"10 04 02 12", "10 04 04 72", 32},   // echoed queries, then paper out
+        {"11 52", "12", 0},               // XON, then an error
+    };
+    for (const auto& c : casos) {
+        responder(device, {{H("10 04 02"), H(c.offline)}, {H("10 04 04"), H(c.papel)}});
+        EXPECT_EQ(InterfaceEpsonNF::Le_Status(), c.esperado) << c.offline << " " << c.papel;
+    }
+    responder(device, {{H("10 04 01"), H("10 04 01 16")}});   // echo, then the drawer's pin high
+    EXPECT_EQ(InterfaceEpsonNF::Le_Status_Gaveta(), 2);
+    responder(device, {{H("10 04 01"), H("10 04 01")}});      // the echo alone: no answer
+    EXPECT_EQ(InterfaceEpsonNF::Le_Status_Gaveta(), 0);
+}
+
 TEST_F(Bibliotecas, EpsonNumaImpressoraDeRedeLocal) {
     const QByteArray texto = ansi("<b>Cupom</b>\n<ce>Obrigado</ce>\n<gui></gui>");
     ASSERT_EQ(InterfaceEpsonNF::IniciaPorta("MEM:"), 1);
