@@ -118,8 +118,15 @@ QByteArray TEpsonUSBPrinter::LerStatusPendente() {
     case 4: {
         b = 0x12;   // the fixed bits of a printer status answer
         const int r = xEpsonLeStatus();
-        if (r == 5) ligar(2);
-        if (r == 32) ligar(6);
+        // The paper sensors report in pairs of bits: near end 2 and 3, out 5 and 6.
+        if (r == 5) {
+            ligar(2);
+            ligar(3);
+        }
+        if (r == 32) {
+            ligar(5);
+            ligar(6);
+        }
         break;
     }
     case 5: {

@@ -697,6 +697,40 @@ TEST_F(Hooks, EpsonPassaOsComandosEPerguntaOStatusABiblioteca) {
     EXPECT_FALSE(usb.Ativo());
 }
 
+// The same printer reads the same through the Epson library's port as
+// through a port of its own: the library's answers are turned back into the
+// printer's status bytes, which the driver reads by one rule.
+TEST_F(Hooks, EpsonPelaBibliotecaLeOMesmoStatusQuePelaPorta) {
+    const struct {
+        const char* caso;
+        const char* dle1;
+        const char* dle2;
+        const char* dle4;
+    } casos[] = {
+        {"pronta", "16", "12", "12"},
+        {"pouco papel", "16", "12", "1E"},
+        {"sem papel", "16", "12", "72"},
+        {"tampa aberta", "16", "16", "12"},
+        {"em erro", "16", "52", "12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QMap<QByteArray, QByteArray> respostas{
+            {H("10 04 01"), H(c.dle1)}, {H("10 04 02"), H(c.dle2)}, {H("10 04 04"), H(c.dle4)}};
+        ImpressoraMemoria direta;
+        for (auto it = respostas.begin(); it != respostas.end(); ++it) direta.responder(it.key(), it.value());
+        const TPdvPosPrinterStatus esperado = direta.pp.LerStatusImpressora();
+
+        TPdvPosPrinter pp;
+        pp.Dormir = [](int) {};
+        pp.setPorta(QStringLiteral("DLL:EPSON"));
+        pp.Ativar();
+        responder(InterfaceEpsonNF::impressora()->Device(), respostas);
+        EXPECT_EQ(pp.LerStatusImpressora().bits(), esperado.bits());
+        pp.Desativar();
+    }
+}
+
 TEST_F(Hooks, EpsonRespondeAsConsultasPelaBiblioteca) {
     auto hookAberto = [](std::unique_ptr<TEpsonUSBPrinter>& hook) {
         hook = std::make_unique<TEpsonUSBPrinter>();
