@@ -227,6 +227,7 @@ TEST(PdvPosPrinterPortas, BytesAlheiosAntesDaRespostaDoStatusNaoValemComoStatus)
         {"eco e XON antes de desligada", "10 04 01 11 1E", "12", "12", {stOffLine}, "Impressora Desligada"},
         {"eco antes da gaveta fechada", "10 04 01 16", "10 04 02 12", "10 04 04 12", {}, ""},
         {"só o eco: consulta calada", "10 04 01", "", "", {}, ""},
+        {"cada resposta duas vezes", "16 16", "16 16", "12 12", {stTampaAberta}, "Impressora com Tampa Aberta"},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
