@@ -2,6 +2,8 @@
 
 #include "devices/PdvPosPrinter.h"
 
+#include <QElapsedTimer>
+
 TPdvEscPosEpson::TPdvEscPosEpson(TPdvPosPrinter* AOwner) : TPdvPosPrinterClass(AOwner) {
     ModeloStr = QStringLiteral("EscPosEpson");
     Cmd.Zera = bytes({0x1B, 0x40});
@@ -60,6 +62,21 @@ bool LerInteiroDecimal(const QByteArray& texto, int& valor) {
     }
     valor = static_cast<int>(negativo ? -v : v);
     return true;
+}
+
+bool RespostaDeStatusTempoReal(quint8 b) { return (b & 0x93) == 0x12; }
+
+int ConsultarStatusTempoReal(TPdvPosPrinter& pp, const QByteArray& consulta, int timeoutMs) {
+    QElapsedTimer relogio;
+    relogio.start();
+    QByteArray r = pp.TxRx(consulta, 1, timeoutMs);
+    for (;;) {
+        for (char c : r)
+            if (RespostaDeStatusTempoReal(static_cast<quint8>(c))) return static_cast<quint8>(c);
+        const qint64 resta = timeoutMs - relogio.elapsed();
+        if (r.isEmpty() || resta <= 0) return -1;
+        r = pp.Device().LeString(static_cast<int>(resta), 1);
+    }
 }
 
 int KeyCodesComoNumero(quint8 KeyCode1, quint8 KeyCode2, int padrao) {
@@ -327,11 +344,20 @@ void TPdvEscPosEpson::LerStatus(TPdvPosPrinterStatus& AStatus) {
         // comes after its wait would be read as the next query's. After a
         // query left unanswered no other is asked.
         bool calada = false;
-        auto consultar = [&](const QByteArray& consulta) -> int {
+        // The printer's status answers: the first byte of the wait that is one
+        // (an adapter's echo of the query or noise before it passed over). The
+        // slip unit's are read as they come.
+        auto consultar = [&](const QByteArray& consulta, bool daImpressora = true) -> int {
             if (calada) return -1;
-            const QByteArray r = PosPrinter->TxRx(consulta, 1, 500);
-            calada = r.isEmpty();
-            return calada ? -1 : static_cast<quint8>(r[0]);
+            int b = -1;
+            if (daImpressora) {
+                b = ConsultarStatusTempoReal(*PosPrinter, consulta, 500);
+            } else {
+                const QByteArray r = PosPrinter->TxRx(consulta, 1, 500);
+                b = r.isEmpty() ? -1 : static_cast<quint8>(r[0]);
+            }
+            calada = b < 0;
+            return b;
         };
         auto bit = [](int b, int n) { return (b & (1 << n)) != 0; };
 
@@ -355,14 +381,14 @@ void TPdvEscPosEpson::LerStatus(TPdvPosPrinterStatus& AStatus) {
             if (bit(b, 5) && bit(b, 6)) AStatus.incluir(stSemPapel);
         }
         if (PosPrinter->TemCheque() == 1) {
-            b = consultar(bytes({0x10, 0x04, 0x05}));
+            b = consultar(bytes({0x10, 0x04, 0x05}), false);
             if (b >= 0) {
                 if (!bit(b, 2)) AStatus.incluir(stSlip);
                 if (bit(b, 3)) AStatus.incluir(stAguardandoSlip);
                 if (!bit(b, 5)) AStatus.incluir(stTOF);
                 if (!bit(b, 6)) AStatus.incluir(stBOF);
             }
-            b = consultar(bytes({0x10, 0x04, 0x08, 0x01}));
+            b = consultar(bytes({0x10, 0x04, 0x08, 0x01}), false);
             if (b >= 0) {
                 if (!bit(b, 2)) AStatus.incluir(stMICR);
                 if (bit(b, 3)) AStatus.incluir(stAguardandoSlip);

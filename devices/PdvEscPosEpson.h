@@ -59,3 +59,11 @@ QByteArray AparaBytes(const QByteArray& dados);
 int KeyCodesComoNumero(quint8 KeyCode1, quint8 KeyCode2, int padrao);
 // A decimal integer (blanks around it allowed); false when it is not one.
 bool LerInteiroDecimal(const QByteArray& texto, int& valor);
+// A printer status answer to a real-time status query (DLE EOT 1, 2 and 4):
+// bits 1 and 4 on, bits 0 and 7 off.
+bool RespostaDeStatusTempoReal(quint8 b);
+// Sends the real-time status query and answers the first byte of its wait
+// that is a status answer; the bytes before it that are not (an adapter's
+// echo of the query, XON or XOFF, noise) are passed over. -1 when none came
+// within the wait.
+int ConsultarStatusTempoReal(TPdvPosPrinter& pp, const QByteArray& consulta, int timeoutMs = 500);

@@ -104,9 +104,11 @@ QByteArray TEpsonUSBPrinter::LerStatusPendente() {
     auto ligar = [&b](int bit) { b |= static_cast<quint8>(1u << bit); };
     switch (FStatusToRead) {
     case 1:
+        b = 0x12;   // the fixed bits of a printer status answer
         if (xEpsonLeStatusGaveta() == 2) ligar(2);
         break;
     case 2: {
+        b = 0x12;   // the fixed bits of a printer status answer
         const int r = xEpsonLeStatus();
         if (r == 0) ligar(6);
         if (r == 9) ligar(2);
@@ -114,9 +116,17 @@ QByteArray TEpsonUSBPrinter::LerStatusPendente() {
         break;
     }
     case 4: {
+        b = 0x12;   // the fixed bits of a printer status answer
         const int r = xEpsonLeStatus();
-        if (r == 5) ligar(2);
-        if (r == 32) ligar(6);
+        // The paper sensors report in pairs of bits: near end 2 and 3, out 5 and 6.
+        if (r == 5) {
+            ligar(2);
+            ligar(3);
+        }
+        if (r == 32) {
+            ligar(5);
+            ligar(6);
+        }
         break;
     }
     case 5: {

@@ -1,5 +1,6 @@
 #include "devices/vendor/InterfaceEpsonNF.h"
 
+#include "devices/PdvEscPosEpson.h"
 #include "devices/PdvPosPrinter.h"
 
 namespace InterfaceEpsonNF {
@@ -19,8 +20,11 @@ const vendor::TTagDaBiblioteca kTags[] = {
     {"<g>", vendor::TAcaoTag::Nada},           {"</g>", vendor::TAcaoTag::Gaveta},
 };
 
-// One byte answered to a real-time status query (DLE EOT n), -1 for none.
+// The byte answered to a real-time status query (DLE EOT n), -1 for none:
+// for the printer's (1, 2, 4) the first byte of the wait that is a status
+// answer, as the driver reads it; the slip's as it comes.
 int consultarStatus(TPdvPosPrinter& pp, int n) {
+    if (n == 1 || n == 2 || n == 4) return ConsultarStatusTempoReal(pp, bytes({0x10, 0x04, n}), 500);
     const QByteArray r = pp.TxRx(bytes({0x10, 0x04, n}), 1, 500);
     return r.isEmpty() ? -1 : static_cast<quint8>(r[0]);
 }

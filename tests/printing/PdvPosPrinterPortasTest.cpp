@@ -207,6 +207,56 @@ TEST(PdvPosPrinterPortas, StatusRespondidoNumPseudoTerminal) {
         << S(ativar);
 }
 
+// A serial adapter that echoes what it is sent, or a line with noise (XON,
+// XOFF), puts bytes before the printer's answer to a real-time status query.
+// Those bytes are not status answers (every one has bits 1 and 4 on, 0 and 7
+// off): taken as the answer, a printer out of paper or with its cover open
+// read as ready and the receipt went to it, or a closed drawer read as open.
+// The answer is the first byte of the query's wait that has those bits.
+TEST(PdvPosPrinterPortas, BytesAlheiosAntesDaRespostaDoStatusNaoValemComoStatus) {
+    const struct {
+        const char* caso;
+        const char* dle1;
+        const char* dle2;
+        const char* dle4;
+        TPdvPosPrinterStatus esperado;
+        const char* mensagem;   // refused with verification on; empty: printed
+    } casos[] = {
+        {"eco da consulta, sem papel", "10 04 01 16", "10 04 02 32", "10 04 04 12", {stSemPapel}, "Impressora Sem Papel"},
+        {"XOFF antes da tampa aberta", "16", "13 16", "12", {stTampaAberta}, "Impressora com Tampa Aberta"},
+        {"eco e XON antes de desligada", "10 04 01 11 1E", "12", "12", {stOffLine}, "Impressora Desligada"},
+        {"eco antes da gaveta fechada", "10 04 01 16", "10 04 02 12", "10 04 04 12", {}, ""},
+        {"só o eco: consulta calada", "10 04 01", "", "", {}, ""},
+        {"cada resposta duas vezes", "16 16", "16 16", "12 12", {stTampaAberta}, "Impressora com Tampa Aberta"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ImpressoraPty impressora;
+        ASSERT_FALSE(impressora.escravo().isEmpty());
+        impressora.responder(H("10 04 01"), H(c.dle1));
+        impressora.responder(H("10 04 02"), H(c.dle2));
+        impressora.responder(H("10 04 04"), H(c.dle4));
+        impressora.iniciar();
+        TPdvPosPrinter pp;
+        pp.Dormir = [](int) {};
+        pp.setModelo(ppEscPosEpson);
+        pp.setPorta(impressora.escravo());
+        pp.Ativar();
+        EXPECT_EQ(pp.LerStatusImpressora().bits(), c.esperado.bits());
+        pp.VerificarImpressora = true;
+        QString recusa;
+        try {
+            pp.Imprimir("texto");
+        } catch (const EPosPrinterException& e) {
+            recusa = e.mensagem();
+        }
+        pp.Desativar();
+        const QByteArray recebido = impressora.parar();
+        EXPECT_EQ(S(recusa), c.mensagem);
+        EXPECT_EQ(recebido.contains("texto"), recusa.isEmpty()) << X(recebido);
+    }
+}
+
 // Returns the answer to "1B E5" with `colunas` as the 12th byte of the value.
 QByteArray respostaE5(char colunas) {
     QByteArray r(45, '0');

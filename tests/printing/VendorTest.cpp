@@ -340,6 +340,31 @@ TEST_F(Bibliotecas, EpsonStatusEIdentificacao) {
     EXPECT_EQ(InterfaceEpsonNF::LeModelo(modelo), 0);
 }
 
+// The library reads the printer's status answers by the driver's rule: a
+// byte before the answer that is not one (the echo of the query, XOFF) is not
+// the printer's state.
+TEST_F(Bibliotecas, EpsonStatusPassaPorBytesQueNaoSaoResposta) {
+    ASSERT_EQ(InterfaceEpsonNF::IniciaPorta("MEM:"), 1);
+    TPdvDevice& device = InterfaceEpsonNF::impressora()->Device();
+    const struct {
+        const char* offline;
+        const char* papel;
+        int esperado;
+    } casos[] = {
+        {"13 16", "12", 9},               // XOFF, then the cover open
+        {"10 04 02 12", "10 04 04 72", 32},   // echoed queries, then paper out
+        {"11 52", "12", 0},               // XON, then an error
+    };
+    for (const auto& c : casos) {
+        responder(device, {{H("10 04 02"), H(c.offline)}, {H("10 04 04"), H(c.papel)}});
+        EXPECT_EQ(InterfaceEpsonNF::Le_Status(), c.esperado) << c.offline << " " << c.papel;
+    }
+    responder(device, {{H("10 04 01"), H("10 04 01 16")}});   // echo, then the drawer's pin high
+    EXPECT_EQ(InterfaceEpsonNF::Le_Status_Gaveta(), 2);
+    responder(device, {{H("10 04 01"), H("10 04 01")}});      // the echo alone: no answer
+    EXPECT_EQ(InterfaceEpsonNF::Le_Status_Gaveta(), 0);
+}
+
 TEST_F(Bibliotecas, EpsonNumaImpressoraDeRedeLocal) {
     const QByteArray texto = ansi("<b>Cupom</b>\n<ce>Obrigado</ce>\n<gui></gui>");
     ASSERT_EQ(InterfaceEpsonNF::IniciaPorta("MEM:"), 1);
@@ -670,6 +695,40 @@ TEST_F(Hooks, EpsonPassaOsComandosEPerguntaOStatusABiblioteca) {
 
     pp.Desativar();
     EXPECT_FALSE(usb.Ativo());
+}
+
+// The same printer reads the same through the Epson library's port as
+// through a port of its own: the library's answers are turned back into the
+// printer's status bytes, which the driver reads by one rule.
+TEST_F(Hooks, EpsonPelaBibliotecaLeOMesmoStatusQuePelaPorta) {
+    const struct {
+        const char* caso;
+        const char* dle1;
+        const char* dle2;
+        const char* dle4;
+    } casos[] = {
+        {"pronta", "16", "12", "12"},
+        {"pouco papel", "16", "12", "1E"},
+        {"sem papel", "16", "12", "72"},
+        {"tampa aberta", "16", "16", "12"},
+        {"em erro", "16", "52", "12"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QMap<QByteArray, QByteArray> respostas{
+            {H("10 04 01"), H(c.dle1)}, {H("10 04 02"), H(c.dle2)}, {H("10 04 04"), H(c.dle4)}};
+        ImpressoraMemoria direta;
+        for (auto it = respostas.begin(); it != respostas.end(); ++it) direta.responder(it.key(), it.value());
+        const TPdvPosPrinterStatus esperado = direta.pp.LerStatusImpressora();
+
+        TPdvPosPrinter pp;
+        pp.Dormir = [](int) {};
+        pp.setPorta(QStringLiteral("DLL:EPSON"));
+        pp.Ativar();
+        responder(InterfaceEpsonNF::impressora()->Device(), respostas);
+        EXPECT_EQ(pp.LerStatusImpressora().bits(), esperado.bits());
+        pp.Desativar();
+    }
 }
 
 TEST_F(Hooks, EpsonRespondeAsConsultasPelaBiblioteca) {
