@@ -78,12 +78,16 @@ void TFrmRelRecJuros::preencher(const QString& cliente, const QString& taxa, con
     rel::Dados d;
     d.campos = {QStringLiteral("DOCUMENTO"), QStringLiteral("LANCTO"),    QStringLiteral("VENCIMENTO"),
                 QStringLiteral("VALOR"),     QStringLiteral("ACRESCIMO"), QStringLiteral("ATRASO")};
+    // VALOR is the balance, which already holds the surcharge stored on the
+    // instalment; ACRESCIMO is what the computation adds to it (Salvar adds
+    // nothing to a row not computed), so that VALOR + ACRESCIMO is what the
+    // customer would owe.
     for (const TParcelaJuros& p : parcelas)
         d.linhas << QVariantList{p.documento,
                                  p.lancamento,
                                  p.vencimento,
                                  QVariant::fromValue(p.saldo),
-                                 QVariant::fromValue(p.calculado ? p.acrescimo : p.acrescimoGravado),
+                                 QVariant::fromValue(p.calculado ? p.acrescimo : Currency()),
                                  p.diasAtraso};
     QRMdRel.dados = d;
 }

@@ -15,6 +15,8 @@ public:
     explicit TFrmRelRecJuros(db::Conexao& conexao);
 
     // Titles and rows: the customer, the rate and fine as typed, the base date.
+    // Each row prints its balance and the surcharge computed on it (none
+    // before the computation: the stored one is in the balance already).
     void preencher(const QString& cliente, const QString& taxa, const QString& multa, const QDate& dataBase,
                    const QList<TParcelaJuros>& parcelas);
 };

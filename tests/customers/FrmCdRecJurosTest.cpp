@@ -255,6 +255,44 @@ TEST_P(FrmCdRecJuros, SimulacaoImpressaDaTela) {
     EXPECT_TRUE(f->isVisible());
 }
 
+// The simulation printed before any computation (Esc at once), for a
+// customer whose instalment took a surcharge earlier (2,99 stored, so its
+// balance is 102,99) and one left with a surcharge as another program
+// writes it (NULL). The balance already holds the stored surcharge: the
+// simulation printed it again as the row's surcharge, a total of 105,98 for
+// a balance of 102,99 and «Totais» 205,98 for the 202,99 the screen shows
+// and the customer owes. Nothing computed is nothing to add: each row's
+// total is its balance, as Salvar would leave it.
+TEST_P(FrmCdRecJuros, SimulacaoSemCalculoNaoSomaDeNovoOAcrescimoGravado) {
+    executar(QStringLiteral("update Parcela set vlAcrescimo = 2.99 where cdPessoa = 51 and dsDocumento = '000100-1/3'"));
+    executar(QStringLiteral("update Parcela set vlAcrescimo = null where cdPessoa = 51 and dsDocumento = '000100-2/3'"));
+    ui::RoteiroAtivo roteiro;
+    QTemporaryDir pasta;
+    rel::SaidaEmPdf saida(pasta.path());
+    rel::Saida* anterior = rel::definirSaida(&saida);
+    auto f = abrir();
+    ASSERT_EQ(f->SgContas->rowCount(), 3);
+    EXPECT_EQ(f->SgContas->item(1, 4)->text(), QStringLiteral("102,99"));
+    EXPECT_EQ(f->EdtTotal->text(), QStringLiteral("202,99"));
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    rel::definirSaida(anterior);
+    ASSERT_EQ(saida.documentos.size(), 1);
+    const rel::Documento& d = saida.documentos.first();
+    EXPECT_EQ(d.textos(QStringLiteral("QRDBValor")), (QStringList{QStringLiteral("102,99"), QStringLiteral("100,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRDBAcrescimo")), (QStringList{QStringLiteral("0,00"), QStringLiteral("0,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprTotal")), (QStringList{QStringLiteral("102,99"), QStringLiteral("100,00")}));
+    EXPECT_EQ(d.textos(QStringLiteral("QRExprGeral")), QStringList{f->EdtTotal->text()});
+    // Computed afterwards, the rows take the new surcharge on that balance.
+    digitar(f->EdtMulta, QStringLiteral("2"));
+    apertar(f->BtnMdExcluir);
+    rel::definirSaida(&saida);
+    QTest::keyClick(f->SgContas, Qt::Key_Escape);
+    rel::definirSaida(anterior);
+    ASSERT_EQ(saida.documentos.size(), 2);
+    EXPECT_EQ(saida.documentos.last().textos(QStringLiteral("QRExprTotal")),
+              (QStringList{QStringLiteral("106,07"), QStringLiteral("102,00")}));
+}
+
 // The simulation printed after the operator changed what was computed: a
 // surcharge typed in the grid (5,00 for the first instalment's 2,99) and a
 // fine typed in its box after computing (5 for the 2 the rows were computed

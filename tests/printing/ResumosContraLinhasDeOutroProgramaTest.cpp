@@ -159,6 +159,36 @@ TEST_P(ResumosContraLinhasDeOutroPrograma, VendaCanceladaPorOutroProgramaForaDos
     EXPECT_EQ(s.dinheiro().formatar(2), QStringLiteral("71,00"));
 }
 
+// An order's link to the note it was turned into (Lancto.dsLancamento_1) as
+// another program leaves it when it unlinks the order: empty or blank, not
+// NULL. The order list offers such an order as not turned (it is live), and
+// the partial closing counts its rows; «Meios de pagamento» took any
+// non-NULL text for a note and left the order out (1,00 against the
+// closing's 7,00 for the same shift). An order really turned into a note
+// stays out of «Meios de pagamento» only.
+TEST_P(ResumosContraLinhasDeOutroPrograma, PedidoDesligadoDaNotaComTextoVazioContaNosDois) {
+    struct Caso {
+        const char* numero;
+        QVariant nota;
+        const char* valor;
+    } casos[] = {{"000001", QVariant(), "1"},
+                 {"000002", QStringLiteral(""), "2"},
+                 {"000003", QStringLiteral("   "), "4"},
+                 {"000004", QStringLiteral("000555"), "8"}};
+    for (const Caso& c : casos) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsLancamento_1) "
+                                "values (:n, 1, 'F', :nota)"));
+        q.param(QStringLiteral("n"), QString::fromLatin1(c.numero));
+        if (c.nota.isNull()) q.paramNulo(QStringLiteral("nota"));
+        else q.param(QStringLiteral("nota"), c.nota.toString());
+        q.execSQL();
+        inserir({{"Venda de Produtos", "C", "Dinheiro", c.valor, c.numero}});
+    }
+    EXPECT_EQ(meios(), QStringLiteral("7,00|0,00|0,00|0,00|0,00|0,00|0,00"));
+    EXPECT_EQ(lerSomasFechamento(conexao(), turno).vendaDinheiro.formatar(2), QStringLiteral("15,00"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(ResumosContraLinhasDeOutroPrograma);
 
 // The same sale stored by the store, its till rows then respelt as another
