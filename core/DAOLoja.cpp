@@ -1,6 +1,7 @@
 #include "core/DAOLoja.h"
 
 #include "core/DataModulo.h"
+#include "core/NotaEletronica.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::unique_ptr<TEndereco> TDAOLoja::getConfiguracaoEndereco() {
     endereco->setDsCep(texto("dsCEP"));
     endereco->setDsBairro(texto("dsBairro").toUpper());
     endereco->setDsCidade(texto("dsCidade").toUpper());
-    endereco->setDsUF(texto("dsUF").toUpper());
+    endereco->setDsUF(siglaEstado(texto("dsUF")));
     endereco->setNrNumero(texto("dsNumero"));
     bool ok = false;
     int municipio = texto("Codigo_Municipio").trimmed().toInt(&ok);

@@ -14,8 +14,9 @@ public:
     static QString getFlagEmpresaConfiguracao();
     // The item order of printed pre-sales and orders; 0 when null.
     static int getConfiguracaoOrdemImpressaoPreVenda();
-    // The store's address: street, complement, neighbourhood, city and state
-    // upper-cased, CEP and number as stored, cdMunicipio and cdCidade from
+    // The store's address: street, complement, neighbourhood and city
+    // upper-cased, the state by siglaEstado (as the shift and the CFOP check
+    // read it), CEP and number as stored, cdMunicipio and cdCidade from
     // Codigo_Municipio (-1 when it is not a number). Never null.
     static std::unique_ptr<TEndereco> getConfiguracaoEndereco();
     // The store's CNPJ as stored (punctuation included).

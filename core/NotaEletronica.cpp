@@ -1,5 +1,6 @@
 #include "core/NotaEletronica.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 
 namespace {
@@ -7,6 +8,8 @@ namespace {
 QString soDigitos(const QString& texto) { return retornarSomenteNumeros(texto).trimmed(); }
 
 } // namespace
+
+QString siglaEstado(const QString& uf) { return codigoParaComparar(uf.trimmed()); }
 
 std::unique_ptr<TDestinatario2G> TDestinatario2G::NovoDestinatario(
     const QString& CNPJ, const QString& CPF, const QString& idEstrangeiro, const QString& xNome, const QString& xLgr,

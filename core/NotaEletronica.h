@@ -7,6 +7,12 @@
 
 #include <memory>
 
+// A state's letters as every comparison and look-up takes them: trimmed, in
+// capitals ('sp ' of another program is SP). The table Estado is searched as
+// UPPER(RTRIM(dsUF)) = the state so taken; the shop's state in the settings
+// and a person's or a launch's state are read by it.
+QString siglaEstado(const QString& uf);
+
 // The arguments of NovoDestinatario by name.
 struct DadosDestinatario {
     QString CNPJ;

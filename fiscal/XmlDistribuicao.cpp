@@ -2,8 +2,11 @@
 
 #include "core/Funcoes.h"
 #include "core/NumeroXml.h"
+#include "fiscal/ReenvioNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/money/Currency.h"
+
+#include <QRegularExpression>
 
 #include <pugixml.hpp>
 
@@ -107,6 +110,16 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
             throw Excecao(QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
                               .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
                                    chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
+        // The note's authorisation or denial, with its number: a rejection,
+        // a cancellation's or an event's status is no note the authoriser
+        // took, and the sale rebuilt from it would carry its key as issued.
+        static const QRegularExpression status(QStringLiteral("^[0-9]{3}$"));
+        const int situacao = status.match(n.cStat).hasMatch() ? situacaoDoStatus(n.cStat.toInt()) : -1;
+        if ((situacao != SIT_REGULAR && situacao != SIT_DENEGADO) || n.nProt.isEmpty())
+            throw Excecao(QStringLiteral("O protocolo do arquivo (status %1, número %2) não é o de uma nota autorizada "
+                                         "nem denegada.")
+                              .arg(n.cStat.isEmpty() ? QStringLiteral("ausente") : n.cStat.left(10),
+                                   n.nProt.isEmpty() ? QStringLiteral("ausente") : n.nProt.left(20)));
     }
 
     std::ostringstream saida;

@@ -43,7 +43,9 @@ struct TXmlDistribuicao {
 };
 
 // Reads the document. Throws Excecao when the text is not XML or its root
-// holds no "NFe" with an "infNFe" (not a distribution file). The items are
+// holds no "NFe" with an "infNFe" (not a distribution file), and when its
+// protocol is not this note's (another key, a second one) or not its
+// authorisation (100, 150) or denial (110, 301, 302) with a number. The items are
 // the "det" elements from the first one, up to the first element whose
 // product code is blank.
 TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional);

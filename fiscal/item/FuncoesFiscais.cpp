@@ -1,6 +1,5 @@
 #include "fiscal/item/FuncoesFiscais.h"
 
-#include "core/ComparacaoCodigos.h"
 #include "core/DataModulo.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -18,8 +17,6 @@ db::Conexao& conexaoPrincipal() {
 }
 
 } // namespace
-
-QString siglaEstado(const QString& uf) { return codigoParaComparar(uf.trimmed()); }
 
 double retornarAliquotaInternaUF(db::Conexao& conexao, const QString& uf) {
     db::Query q(conexao);

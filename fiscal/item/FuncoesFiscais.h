@@ -4,6 +4,8 @@
 // destination state's share of the rate difference (DIFAL) by year, and the
 // CFOP checks. None of them keeps state between calls.
 
+#include "core/NotaEletronica.h"   // siglaEstado
+
 #include <QString>
 #include <functional>
 
@@ -12,11 +14,6 @@ class Conexao;
 }
 
 // --- rates ---------------------------------------------------------------------
-
-// A state's letters as every comparison and look-up takes them: trimmed, in
-// capitals ('sp ' of another program is SP). The table Estado is searched as
-// UPPER(RTRIM(dsUF)) = the state so taken.
-QString siglaEstado(const QString& uf);
 
 // Estado.nrICMS of the state (its row in any case); 0 when the state has no row or the column is
 // null. Database errors go to the caller. The form without a connection uses

@@ -5,6 +5,7 @@
 #include "tests/sale/CenarioItem.h"
 
 #include "core/Configuracoes.h"
+#include "core/NEGLoja.h"
 #include "customers/Destinatario.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "fiscal/item/CfopItem.h"
@@ -188,6 +189,25 @@ TEST_P(EstadoDoEmitente, ValidacaoDoCfopLeOEstadoPelaMesmaRegra) {
                                 false))
             << mensagem.toStdString();
     }
+}
+
+// The shop's address read for the documents takes the state by the same
+// rule as the shift and the CFOP check: 'al', 'AL ' or ' Al' written by
+// another program is AL everywhere, so the three readers never disagree.
+TEST_P(EstadoDoEmitente, EnderecoDaLojaLeOEstadoPelaMesmaRegra) {
+    const char* escritos[] = {"AL", "al", "Al", "AL ", " al", " Al "};
+    int provados = 0;
+    for (const char* e : escritos) {
+        SCOPED_TRACE("dsUf = '" + std::string(e) + "'");
+        if (!escreverEstado(QString::fromLatin1(e))) continue;   // the engine keeps two letters at most
+        ++provados;
+        EXPECT_EQ(estadoLido(), QStringLiteral("AL"));
+        EXPECT_EQ(retornarUFConfiguracao(modulo().conexao()), QStringLiteral("AL"));
+        const auto endereco = TNEGLoja::getConfiguracaoEndereco();
+        ASSERT_TRUE(endereco);
+        EXPECT_EQ(endereco->dsUF(), QStringLiteral("AL"));
+    }
+    EXPECT_GE(provados, 3);   // the two-letter writings, on every engine
 }
 
 // A carrier whose address another program wrote with the state 'sp': the

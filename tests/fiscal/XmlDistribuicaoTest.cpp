@@ -115,6 +115,42 @@ TEST(XmlDistribuicao, ProtocoloDeOutraNotaOuRepetidoRecusado) {
     EXPECT_EQ(lerXmlDistribuicao(xml, false).chNFe, QString::fromLatin1(chave));
 }
 
+// The protocol a distribution file carries is an authorisation (100, 150)
+// or a denial (110, 301, 302) of the note, with its number: a file whose
+// protocol records a rejection, a cancellation's or an event's status, a
+// status that is no number, or no protocol number, holds no note the
+// authoriser took, and rebuilding a sale from it would record its key as an
+// issued note's. Refused; nothing of the file is used.
+TEST(XmlDistribuicao, ProtocoloQueNaoAutorizaNemDenegaRecusado) {
+    const struct {
+        const char* cStat;
+        bool aceito;
+    } casos[] = {
+        {"100", true},  {"150", true},  {" 100 ", true}, {"110", true},  {"301", true}, {"302", true},
+        {"539", false}, {"204", false}, {"225", false},  {"101", false}, {"135", false}, {"", false},
+        {"abc", false}, {"1OO", false}, {"-100", false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("cStat '") + c.cStat + "'");
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+        x.cStat = QString::fromLatin1(c.cStat);
+        if (c.aceito) {
+            TXmlDistribuicao n;
+            EXPECT_NO_THROW(n = lerXmlDistribuicao(x.xml(), false));
+            EXPECT_EQ(n.nProt, QStringLiteral("135260000123456"));
+        } else {
+            EXPECT_THROW(lerXmlDistribuicao(x.xml(), false), Excecao);
+        }
+    }
+    // An authorisation without its number.
+    NotaXmlDeTeste x;
+    x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+    const QByteArray semNumero = QByteArray(x.xml()).replace("<nProt>135260000123456</nProt>", "<nProt> </nProt>");
+    ASSERT_NE(semNumero, x.xml());
+    EXPECT_THROW(lerXmlDistribuicao(semNumero, false), Excecao);
+}
+
 // Numbers are checked where they are read: a value that is not a finite
 // decimal in range, or a note number that is not one, is refused with a
 // message naming the field (nothing of the note is used).
