@@ -19,6 +19,10 @@
 
 namespace {
 
+// The order's instalments as they are listed and named: a shorter document
+// first ("-2/12" before "-10/12"), as the receipts list them.
+const QString ORDEM_DAS_PARCELAS = QStringLiteral(" Order by {LEN}(dsDocumento), dsDocumento");
+
 // The one step after the commit: the event-log row.
 const QString PASSO_REGISTRO = QStringLiteral("registro");
 
@@ -196,7 +200,8 @@ bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& ped
         db::Query q(conexao_);
         q.setSQL(QStringLiteral("Select dsDocumento, vlAmortizado, dtPagamento From Parcela {NOLOCK} "
                                 "Where dsLancamento = :LANCTO and cdPessoa = :PESSOA and dsStatus = :STATUS "
-                                "and (dtPagamento is not null or vlAmortizado > 0) Order by dsDocumento"));
+                                "and (dtPagamento is not null or vlAmortizado > 0) ") +
+                 ORDEM_DAS_PARCELAS);
         q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
         q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         q.param(QStringLiteral("STATUS"), pedido.dsStatus);
@@ -537,6 +542,17 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
+    //    The order's instalments held first, by due date as the settlement
+    //    at the till takes them: a settlement of two of them on another
+    //    till then waits for this one (or this one for it) instead of each
+    //    holding one the other needs.
+    if (conexao_.motor() == db::Motor::PostgreSQL) {
+        q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento "
+                                "Order by dtVencimento, {LEN}(dsDocumento), dsDocumento For Update"));
+        chave();
+        q.enfileirar();
+    }
     //    Only the instalments the operator was shown: the open ones, and
     //    the settled ones accepted with Yes while each still holds what
     //    was shown (held here until the commit). One settled or changed on
@@ -570,7 +586,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     {
         db::Query r(conexao_);
         r.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
-                                "and dsStatus = :status and dsLancamento = :numeroLancamento Order by dsDocumento"));
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento ") +
+                 ORDEM_DAS_PARCELAS);
         r.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         r.param(QStringLiteral("status"), pedido.dsStatus);
         r.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
