@@ -4,6 +4,7 @@
 #include "core/DAOEmissor.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/EstoqueEmOrdem.h"
+#include "platform/db/Conexao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
@@ -70,6 +71,35 @@ void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, 
         .param(QStringLiteral("LANCTO"), lancamento)
         .param(QStringLiteral("DOCUMENTO"), documento);
     escreverNaLinhaLida(escrita, q, TCancelamentoPedido::mensagemCreditoMudou());
+}
+
+// A customer's credit document (Parcela of a "Y" launch).
+struct DocumentoDeCredito {
+    int cdPessoa = 0;
+    QString lancamento;
+    QString documento;
+};
+
+// The credit documents about to be given back, held first in the order the
+// credit payment of a sale takes the customer's documents (by due date, then
+// launch, then a shorter document first): a sale on another till taking the
+// same customer's credit meanwhile waits for this one, or this one for it,
+// instead of each holding a document the other needs. Only PostgreSQL needs
+// it (SQLite holds the whole database from BEGIN IMMEDIATE).
+void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documentos) {
+    if (documentos.isEmpty() || q.conexao().motor() != db::Motor::PostgreSQL) return;
+    QStringList condicoes;
+    for (qsizetype n = 1; n <= documentos.size(); ++n)
+        condicoes << QStringLiteral("(cdPessoa = :P%1 and dsLancamento = :L%1 and dsDocumento = :D%1)").arg(n);
+    q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where dsStatus = 'Y' and (%1) "
+                            "Order by dtVencimento, dsLancamento, {LEN}(dsDocumento), dsDocumento For Update")
+                 .arg(condicoes.join(QStringLiteral(" or "))));
+    for (qsizetype n = 0; n < documentos.size(); ++n) {
+        q.param(QStringLiteral("P%1").arg(n + 1), documentos.at(n).cdPessoa);
+        q.param(QStringLiteral("L%1").arg(n + 1), documentos.at(n).lancamento);
+        q.param(QStringLiteral("D%1").arg(n + 1), documentos.at(n).documento);
+    }
+    q.enfileirar();
 }
 
 // The sale's key, as the receipts that name it and its own row take it.
@@ -773,13 +803,21 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
     // The largest free amortisation first.
     std::stable_sort(parcelas.begin(), parcelas.end(),
                      [](const Parcela& a, const Parcela& b) { return a.livre > b.livre; });
+    // What each document gets, decided before any is written; then the
+    // documents are held in the one order and written.
+    QList<std::pair<Parcela, Currency>> devolucoes;
     Currency restante = creditoUsado;
     for (const Parcela& p : parcelas) {
         if (restante <= Currency()) break;
         const Currency devolvido = restante >= p.livre ? p.livre : restante;
-        devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
+        devolucoes.append({p, devolvido});
         restante -= devolvido;
     }
+    QList<DocumentoDeCredito> documentos;
+    for (const auto& [p, devolvido] : devolucoes) documentos << DocumentoDeCredito{p.cdPessoa, p.dsLancamento, p.dsDocumento};
+    travarCreditoEmOrdem(q, documentos);
+    for (const auto& [p, devolvido] : devolucoes)
+        devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
 }
 
 bool TCancelamentoPedido::creditoBaixadoGravado(const TPedidoEncontrado& pedido) {
@@ -823,6 +861,15 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         }
     }
     if (!nomeada) return false;
+    // Each document read as it stands, then all held in the one order, then
+    // written: one another till changed since the read refuses.
+    struct Escrita {
+        const Devolucao* d;
+        Currency amortizado;
+        QDate pagamento;
+        Currency devolvido;
+    };
+    QList<Escrita> escritas;
     for (const Devolucao& d : devolucoes) {
         db::Query c(conexao_);
         c.setSQL(QStringLiteral("Select vlAmortizado, dtPagamento From Parcela Where cdPessoa = :PESSOA and dsStatus = "
@@ -838,8 +885,13 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         c.close();
         const Currency devolvido = std::min(d.valor, amortizado);
         if (devolvido <= Currency()) continue;
-        devolverAoDocumento(q, d.cdPessoa, d.lancamento, d.documento, amortizado, pagamento, devolvido);
+        escritas << Escrita{&d, amortizado, pagamento, devolvido};
     }
+    QList<DocumentoDeCredito> documentos;
+    for (const Escrita& e : escritas) documentos << DocumentoDeCredito{e.d->cdPessoa, e.d->lancamento, e.d->documento};
+    travarCreditoEmOrdem(q, documentos);
+    for (const Escrita& e : escritas)
+        devolverAoDocumento(q, e.d->cdPessoa, e.d->lancamento, e.d->documento, e.amortizado, e.pagamento, e.devolvido);
     q.setSQL(QStringLiteral("Delete From IteRecibo Where nrRecibo in (Select R.idRecibo From Recibo R Where ") +
              daVenda + QLatin1Char(')'));
     ligarVenda(q, pedido);

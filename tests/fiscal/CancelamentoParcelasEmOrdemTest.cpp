@@ -4,6 +4,7 @@
 // and names the first of them by instalment, never by text.
 
 #include "fiscal/CancelamentoPedido.h"
+#include "payment/LiquidacaoCreditoCliente.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -168,6 +169,98 @@ TEST_P(CancelamentoParcelasEmOrdem, BaixaEmOutroCaixaPelosVencimentosNaoSeTravaC
     EXPECT_TRUE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p))
         << roteiro.mostradas().back().texto.toStdString();
     EXPECT_EQ(situacao(conexao()), QStringList{QStringLiteral("S")});
+}
+
+// Order 000020 of customer 10 (20,00: 10,00 cash, 10,00 of the customer's
+// credit, 5,00 from each of C00001-2/12 and C00001-10/12, as its receipt
+// names them). The credit launch C00001 has twelve documents of 10,00 due on
+// the 10th of each month of 2027.
+void prepararPedidoComCredito(db::Conexao& c) {
+    exec(c, QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (10, 'CLIENTE DO PEDIDO')"));
+    exec(c, QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values "
+                           "(502, 'SERVICO', 0, 'S')"));
+    exec(c, QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                           "vlAcrescimo, dsModelo) values ('000020', 10, 'F', :E, 20, 0, 0, '65'), "
+                           "('C00001', 10, 'Y', :E, 120, 0, 0, null)"),
+         {{"E", EMISSAO}});
+    exec(c, QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, dsCFOP, "
+                           "fl_Estoque) values ('000020', 10, 'F', 1, 502, 1, '5933', 0)"));
+    exec(c, QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData, dsCaixa) "
+                           "values ('000020', 10, 'F', 'Dinheiro', 10, :D, 'Venda de Produtos'), "
+                           "('000020', 10, 'F', 'Credito', 10, :D, 'Venda de Produtos')"),
+         {{"D", EMISSAO}});
+    for (int n = 1; n <= 12; ++n)
+        exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                               "vlAmortizado, dtVencimento) values ('C00001', 10, 'Y', :DOC, 10, :A, :V)"),
+             {{"DOC", QStringLiteral("C00001-%1/12").arg(n)},
+              {"A", n == 2 || n == 10 ? 5 : 0},
+              {"V", QDateTime(QDate(2027, n, 10), QTime(0, 0))}});
+    exec(c, QStringLiteral("insert into Recibo (cdPessoa, dtEmissao, vlValor, dsLancamentoVenda, cdPessoaVenda, "
+                           "dsStatusVenda) values (10, :D, 10, '000020', 10, 'F')"),
+         {{"D", EMISSAO}});
+    exec(c, QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                           "select idRecibo, 'C00001', 'C00001-2/12', 5 from Recibo union all "
+                           "select idRecibo, 'C00001', 'C00001-10/12', 5 from Recibo"));
+}
+
+// The credit given back while a sale of the same customer on another till
+// takes the customer's credit documents (the credit payment's own locking
+// read, by due date: 2/12 before 10/12). The cancellation is held at its
+// write of 10/12 until the sale waits: written in the other order the two
+// tills deadlock and the engine ends one of them. Both must go through.
+TEST_P(CancelamentoParcelasEmOrdem, CreditoDevolvidoEnquantoOutroCaixaUsaOCreditoNaoSeTrava) {
+    if (GetParam() != db::Motor::PostgreSQL)
+        GTEST_SKIP() << "no SQLite o BEGIN IMMEDIATE já põe os dois caixas em fila";
+    prepararPedidoComCredito(conexao());
+    const auto controle = banco().novaConexao(QStringLiteral("Controle"));
+    EsperaNoGatilho espera(*controle, QStringLiteral("espera_credito"),
+                           QStringLiteral("AFTER UPDATE ON Parcela FOR EACH ROW WHEN (NEW.dsDocumento = "
+                                          "'C00001-10/12')"),
+                           4761);
+    const QString stringConexao = banco().stringConexao();
+    QString erroDaVenda;
+    int documentosDaVenda = 0;
+    std::thread venda;
+    std::thread conducao([&] {
+        db::Conexao olhar(QStringLiteral("Olhar"));
+        olhar.definirStringConexao(stringConexao);
+        olhar.abrir();
+        // The cancellation at its write of 10/12.
+        esperarSessoesEmBloqueio(olhar, 1);
+        venda = std::thread([&] {
+            try {
+                db::Conexao c(QStringLiteral("Venda"));
+                c.definirStringConexao(stringConexao);
+                c.abrir();
+                db::Transacao t(c);
+                db::Query q(c);
+                q.setSQL(TLiquidacaoCreditoCliente::sqlDocumentosBloqueados(db::Motor::PostgreSQL));
+                q.param(QStringLiteral("PESSOA"), 10);
+                q.open();
+                for (; !q.eof(); q.next()) ++documentosDaVenda;
+                q.close();
+                t.confirmar();
+            } catch (const std::exception& e) {
+                erroDaVenda = mensagemDe(e);
+            }
+        });
+        esperarSessoesEmBloqueio(olhar, 2);
+        espera.soltar();
+    });
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    TCancelamentoPedido cancelamento(conexao(), nullptr, TAmbienteCancelamento{5, false});
+    TPedidoEncontrado p;
+    ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000020"), p));
+    const bool cancelado = cancelamento.cancelarLancamento(0, QStringLiteral("000020"), JUSTIFICATIVA, p);
+    conducao.join();
+    if (venda.joinable()) venda.join();
+    EXPECT_TRUE(cancelado) << roteiro.mostradas().back().texto.toStdString();
+    EXPECT_TRUE(erroDaVenda.isEmpty()) << erroDaVenda.toStdString();
+    EXPECT_EQ(documentosDaVenda, 12);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsDocumento from Parcela where dsStatus = 'Y' and "
+                                               "vlAmortizado <> 0")),
+              QStringList{});
 }
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoParcelasEmOrdem);
