@@ -102,6 +102,37 @@ void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documen
     q.enfileirar();
 }
 
+// The notes the order was turned into, each followed by " | ": the number
+// another program writes on the order's row, and the sales of this system
+// that sold the order (their claim rows stand for that number, which the
+// order does not carry). Empty when there is none.
+QString notasDoPedido(db::Conexao& conexao, const TPedidoEncontrado& pedido) {
+    QString lista;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
+                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next()) lista += q.campo(0).asString() + QStringLiteral(" | ");
+    q.close();
+    // The claim keeps the order's number without blanks at its end.
+    QString numero = pedido.dsLancamento;
+    while (numero.endsWith(QLatin1Char(' '))) numero.chop(1);
+    q.setSQL(QStringLiteral("Select dsLancamentoVenda From PedidoVendido where dsLancamento = :PEDIDO "
+                            "and cdPessoa = :PESSOA Order by dsLancamentoVenda"));
+    q.param(QStringLiteral("PEDIDO"), numero);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next()) lista += q.campo(0).asString().trimmed() + QStringLiteral(" | ");
+    return lista;
+}
+
+QString mensagemVinculadoANotaFiscal(const QString& lista) {
+    return QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) ") + lista +
+           QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!");
+}
+
 // The sale's key, as the receipts that name it and its own row take it.
 void ligarVenda(db::Query& q, const TPedidoEncontrado& pedido) {
     q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
@@ -208,17 +239,9 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
 }
 
 bool TCancelamentoPedido::pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido) {
-    db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
-                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
-    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-    q.open();
-    QString lista;
-    for (; !q.eof(); q.next()) lista += q.campo(0).asString() + QStringLiteral(" | ");
+    const QString lista = notasDoPedido(conexao_, pedido);
     if (lista.isEmpty()) return false;
-    ui::aviso(QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) ") + lista +
-              QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!"));
+    ui::aviso(mensagemVinculadoANotaFiscal(lista));
     return true;
 }
 
@@ -497,6 +520,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("JUSTIFICATIVA"), justificativa);
     chave();
     if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());
+    //    Asked again with the row held: a sale of this order stored on
+    //    another till since the search (its store holds this row before its
+    //    claim) is seen here, and nothing goes.
+    {
+        const QString notas = notasDoPedido(conexao_, pedido);
+        if (!notas.isEmpty()) throw Recusa(mensagemVinculadoANotaFiscal(notas));
+    }
     passo('a');
 
     // The credit the order's payment took (its own Caixa row "Credito", not
