@@ -4,6 +4,7 @@
 #include "core/DAOEmissor.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/EstoqueEmOrdem.h"
+#include "platform/db/Conexao.h"
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
@@ -18,6 +19,10 @@
 #include <algorithm>
 
 namespace {
+
+// The order's instalments as they are listed and named: a shorter document
+// first ("-2/12" before "-10/12"), as the receipts list them.
+const QString ORDEM_DAS_PARCELAS = QStringLiteral(" Order by {LEN}(dsDocumento), dsDocumento");
 
 // The one step after the commit: the event-log row.
 const QString PASSO_REGISTRO = QStringLiteral("registro");
@@ -66,6 +71,66 @@ void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, 
         .param(QStringLiteral("LANCTO"), lancamento)
         .param(QStringLiteral("DOCUMENTO"), documento);
     escreverNaLinhaLida(escrita, q, TCancelamentoPedido::mensagemCreditoMudou());
+}
+
+// A customer's credit document (Parcela of a "Y" launch).
+struct DocumentoDeCredito {
+    int cdPessoa = 0;
+    QString lancamento;
+    QString documento;
+};
+
+// The credit documents about to be given back, held first in the order the
+// credit payment of a sale takes the customer's documents (by due date, then
+// launch, then a shorter document first): a sale on another till taking the
+// same customer's credit meanwhile waits for this one, or this one for it,
+// instead of each holding a document the other needs. Only PostgreSQL needs
+// it (SQLite holds the whole database from BEGIN IMMEDIATE).
+void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documentos) {
+    if (documentos.isEmpty() || q.conexao().motor() != db::Motor::PostgreSQL) return;
+    QStringList condicoes;
+    for (qsizetype n = 1; n <= documentos.size(); ++n)
+        condicoes << QStringLiteral("(cdPessoa = :P%1 and dsLancamento = :L%1 and dsDocumento = :D%1)").arg(n);
+    q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where dsStatus = 'Y' and (%1) "
+                            "Order by dtVencimento, dsLancamento, {LEN}(dsDocumento), dsDocumento For Update")
+                 .arg(condicoes.join(QStringLiteral(" or "))));
+    for (qsizetype n = 0; n < documentos.size(); ++n) {
+        q.param(QStringLiteral("P%1").arg(n + 1), documentos.at(n).cdPessoa);
+        q.param(QStringLiteral("L%1").arg(n + 1), documentos.at(n).lancamento);
+        q.param(QStringLiteral("D%1").arg(n + 1), documentos.at(n).documento);
+    }
+    q.enfileirar();
+}
+
+// The notes the order was turned into, each followed by " | ": the number
+// another program writes on the order's row, and the sales of this system
+// that sold the order (their claim rows stand for that number, which the
+// order does not carry). Empty when there is none.
+QString notasDoPedido(db::Conexao& conexao, const TPedidoEncontrado& pedido) {
+    QString lista;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
+                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next()) lista += q.campo(0).asString() + QStringLiteral(" | ");
+    q.close();
+    // The claim keeps the order's number without blanks at its end.
+    QString numero = pedido.dsLancamento;
+    while (numero.endsWith(QLatin1Char(' '))) numero.chop(1);
+    q.setSQL(QStringLiteral("Select dsLancamentoVenda From PedidoVendido where dsLancamento = :PEDIDO "
+                            "and cdPessoa = :PESSOA Order by dsLancamentoVenda"));
+    q.param(QStringLiteral("PEDIDO"), numero);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.open();
+    for (; !q.eof(); q.next()) lista += q.campo(0).asString().trimmed() + QStringLiteral(" | ");
+    return lista;
+}
+
+QString mensagemVinculadoANotaFiscal(const QString& lista) {
+    return QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) ") + lista +
+           QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!");
 }
 
 // The sale's key, as the receipts that name it and its own row take it.
@@ -174,17 +239,9 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
 }
 
 bool TCancelamentoPedido::pedidoVinculadoANotaFiscal(const TPedidoEncontrado& pedido) {
-    db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
-                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
-    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
-    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
-    q.open();
-    QString lista;
-    for (; !q.eof(); q.next()) lista += q.campo(0).asString() + QStringLiteral(" | ");
+    const QString lista = notasDoPedido(conexao_, pedido);
     if (lista.isEmpty()) return false;
-    ui::aviso(QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) ") + lista +
-              QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!"));
+    ui::aviso(mensagemVinculadoANotaFiscal(lista));
     return true;
 }
 
@@ -196,7 +253,8 @@ bool TCancelamentoPedido::confirmarParcelasQuitadas(const TPedidoEncontrado& ped
         db::Query q(conexao_);
         q.setSQL(QStringLiteral("Select dsDocumento, vlAmortizado, dtPagamento From Parcela {NOLOCK} "
                                 "Where dsLancamento = :LANCTO and cdPessoa = :PESSOA and dsStatus = :STATUS "
-                                "and (dtPagamento is not null or vlAmortizado > 0) Order by dsDocumento"));
+                                "and (dtPagamento is not null or vlAmortizado > 0) ") +
+                 ORDEM_DAS_PARCELAS);
         q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
         q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         q.param(QStringLiteral("STATUS"), pedido.dsStatus);
@@ -462,6 +520,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("JUSTIFICATIVA"), justificativa);
     chave();
     if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());
+    //    Asked again with the row held: a sale of this order stored on
+    //    another till since the search (its store holds this row before its
+    //    claim) is seen here, and nothing goes.
+    {
+        const QString notas = notasDoPedido(conexao_, pedido);
+        if (!notas.isEmpty()) throw Recusa(mensagemVinculadoANotaFiscal(notas));
+    }
     passo('a');
 
     // The credit the order's payment took (its own Caixa row "Credito", not
@@ -537,6 +602,17 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
+    //    The order's instalments held first, by due date as the settlement
+    //    at the till takes them: a settlement of two of them on another
+    //    till then waits for this one (or this one for it) instead of each
+    //    holding one the other needs.
+    if (conexao_.motor() == db::Motor::PostgreSQL) {
+        q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento "
+                                "Order by dtVencimento, {LEN}(dsDocumento), dsDocumento For Update"));
+        chave();
+        q.enfileirar();
+    }
     //    Only the instalments the operator was shown: the open ones, and
     //    the settled ones accepted with Yes while each still holds what
     //    was shown (held here until the commit). One settled or changed on
@@ -570,7 +646,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     {
         db::Query r(conexao_);
         r.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
-                                "and dsStatus = :status and dsLancamento = :numeroLancamento Order by dsDocumento"));
+                                "and dsStatus = :status and dsLancamento = :numeroLancamento ") +
+                 ORDEM_DAS_PARCELAS);
         r.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         r.param(QStringLiteral("status"), pedido.dsStatus);
         r.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
@@ -756,13 +833,21 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
     // The largest free amortisation first.
     std::stable_sort(parcelas.begin(), parcelas.end(),
                      [](const Parcela& a, const Parcela& b) { return a.livre > b.livre; });
+    // What each document gets, decided before any is written; then the
+    // documents are held in the one order and written.
+    QList<std::pair<Parcela, Currency>> devolucoes;
     Currency restante = creditoUsado;
     for (const Parcela& p : parcelas) {
         if (restante <= Currency()) break;
         const Currency devolvido = restante >= p.livre ? p.livre : restante;
-        devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
+        devolucoes.append({p, devolvido});
         restante -= devolvido;
     }
+    QList<DocumentoDeCredito> documentos;
+    for (const auto& [p, devolvido] : devolucoes) documentos << DocumentoDeCredito{p.cdPessoa, p.dsLancamento, p.dsDocumento};
+    travarCreditoEmOrdem(q, documentos);
+    for (const auto& [p, devolvido] : devolucoes)
+        devolverAoDocumento(q, p.cdPessoa, p.dsLancamento, p.dsDocumento, p.vlAmortizado, p.dtPagamento, devolvido);
 }
 
 bool TCancelamentoPedido::creditoBaixadoGravado(const TPedidoEncontrado& pedido) {
@@ -806,6 +891,15 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         }
     }
     if (!nomeada) return false;
+    // Each document read as it stands, then all held in the one order, then
+    // written: one another till changed since the read refuses.
+    struct Escrita {
+        const Devolucao* d;
+        Currency amortizado;
+        QDate pagamento;
+        Currency devolvido;
+    };
+    QList<Escrita> escritas;
     for (const Devolucao& d : devolucoes) {
         db::Query c(conexao_);
         c.setSQL(QStringLiteral("Select vlAmortizado, dtPagamento From Parcela Where cdPessoa = :PESSOA and dsStatus = "
@@ -821,8 +915,13 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
         c.close();
         const Currency devolvido = std::min(d.valor, amortizado);
         if (devolvido <= Currency()) continue;
-        devolverAoDocumento(q, d.cdPessoa, d.lancamento, d.documento, amortizado, pagamento, devolvido);
+        escritas << Escrita{&d, amortizado, pagamento, devolvido};
     }
+    QList<DocumentoDeCredito> documentos;
+    for (const Escrita& e : escritas) documentos << DocumentoDeCredito{e.d->cdPessoa, e.d->lancamento, e.d->documento};
+    travarCreditoEmOrdem(q, documentos);
+    for (const Escrita& e : escritas)
+        devolverAoDocumento(q, e.d->cdPessoa, e.d->lancamento, e.d->documento, e.amortizado, e.pagamento, e.devolvido);
     q.setSQL(QStringLiteral("Delete From IteRecibo Where nrRecibo in (Select R.idRecibo From Recibo R Where ") +
              daVenda + QLatin1Char(')'));
     ligarVenda(q, pedido);

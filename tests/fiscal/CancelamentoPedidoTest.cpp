@@ -5,6 +5,7 @@
 
 #include "fiscal/CancelamentoPedido.h"
 #include "fiscal/FrmCancelamentoNF.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -94,6 +95,58 @@ TEST_P(CancelamentoPedido, VendaCanceladaLiberaOsPedidosQueVendeu) {
     QStringList restantes;
     for (; !q.eof(); q.next()) restantes << q.campo(0).asString().trimmed();
     EXPECT_EQ(restantes, (QStringList{QStringLiteral("P3"), QStringLiteral("P4")}));
+}
+
+// An order another sale sold (its claim row, which stands for the note's
+// number the order does not carry) goes only with that sale cancelled first:
+// sold before the search, or on another till while the operator answers.
+TEST_P(CancelamentoPedido, PedidoVendidoEmOutraVendaNaoSaiAntesDela) {
+    const QString vinculado = QStringLiteral("Este pedido está vinculado a Nota Fiscal de nº (s) 001001 |  Para "
+                                             "cancelar o mesmo você deverá cancelar primeiro a nota fiscal!");
+    auto vender = [](db::Conexao& c) {
+        db::Transacao t(c);
+        db::Query q(c);
+        reservarPedidosNaGravacao(q, {TPedidoAVender{QStringLiteral("000012"), 10}});
+        gravarPedidosVendidos(q, {TPedidoAVender{QStringLiteral("000012"), 10}}, QStringLiteral("001001"), 10,
+                              QStringLiteral("F"));
+        t.confirmar();
+    };
+    for (const bool durante : {false, true}) {
+        SCOPED_TRACE(durante ? "vendido em outro caixa durante a pergunta" : "vendido antes");
+        registro_.reset();
+        TesteEmBanco::TearDown();
+        TesteEmBanco::SetUp();
+        prepararPedido(conexao());
+        registro_ = std::make_unique<TRegistroDeEventos>(conexao());
+        const auto outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+        if (!durante) vender(*outroCaixa);
+        ui::RoteiroAtivo roteiro;
+        bool vendeu = false;
+        QMap<QString, QStringList> depoisDaVenda = estado(conexao());
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            if (durante && !vendeu && m.texto.startsWith(QStringLiteral("Deseja reaproveitar"))) {
+                vender(*outroCaixa);
+                vendeu = true;
+                depoisDaVenda = estado(*outroCaixa);
+            }
+            return ui::Resposta::Nao;
+        };
+        auto c = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+        EXPECT_FALSE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        EXPECT_FALSE(c->gravado());
+        EXPECT_EQ(textos(roteiro).value(durante ? 1 : 0), vinculado)
+            << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(estado(conexao()), depoisDaVenda);
+
+        // That sale cancelled (its claim gone), the order goes.
+        exec(conexao(), QStringLiteral("delete from PedidoVendido where dsLancamentoVenda = '001001'"));
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+        EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p))
+            << textos(roteiro).join(QStringLiteral(" / ")).toStdString();
+    }
 }
 
 TEST_P(CancelamentoPedido, ReaproveitandoAPrevenda) {
