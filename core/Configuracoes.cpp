@@ -7,6 +7,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
 
@@ -85,8 +86,7 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
 
 void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& turno) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select Cast(COALESCE(nrOutrosImpostos,0) as decimal(8,2)) as AliquotaSimples,* "
-                            "From Configuracao {NOLOCK} WHERE cdConfiguracao = 1 "));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("Cast(COALESCE(nrOutrosImpostos,0) as decimal(8,2)) as AliquotaSimples,*")));
     q.open();
     if (q.isEmpty())
         throw Excecao(QStringLiteral("A configuração da empresa não foi encontrada: a tabela Configuracao não tem "
