@@ -11,9 +11,10 @@
 
 namespace {
 
-// A flag column that is True exactly when it holds `valor` ("S", or "0").
+// A flag column that is True when it holds `valor` ("S", or "0") as another
+// program may write it: in small letters, with trailing blanks.
 bool colunaIgual(const db::Query& q, const QString& coluna, QStringView valor) {
-    return q.campo(coluna).asString() == valor;
+    return codigoParaComparar(q.campo(coluna).asString()) == valor;
 }
 
 // A Boolean column: bit, integer, boolean or text ("S", "1", "T", "True").
