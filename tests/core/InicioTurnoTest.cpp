@@ -262,6 +262,12 @@ TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
         {"sem abertura, vendas ontem e turno de hoje já aberto", {{7, 1, "A", 0}}, {{7, 5, 1, 1}}, false},
         {"turno 1 fechado, turno 2 sem abertura com vendas ontem", {{7, 1, "F", 1}}, {{7, 5, 1, 1}, {7, 5, 2, 1}},
          true},
+        // The marks as another program may write them, read as the day's
+        // shift reads them (mesmoCodigo): small letters, a trailing blank.
+        {"aberto ontem, marca 'a'", {{7, 2, "a", 1}}, {}, true},
+        {"fechado ontem, marca 'f'", {{7, 2, "f", 1}}, {}, false},
+        {"sem abertura, vendas ontem e turno fechado ('f')", {{7, 1, "f", 1}}, {{7, 5, 1, 1}}, false},
+        {"sem abertura, vendas ontem e turno fechado ('F ')", {{7, 1, "F ", 1}}, {{7, 5, 1, 1}}, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
