@@ -15,6 +15,7 @@
 #include "devices/PdvEscPosHookElginDLL.h"
 #include "devices/vendor/InterfacesVendor.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -29,7 +30,7 @@ namespace {
 // What --verificar prints once the start-up has run.
 QString situacao(TDModulo& dm) {
     db::Query q(dm.Conexao);
-    q.setSQL(QStringLiteral("select nmEmpresa from Configuracao {NOLOCK} where cdConfiguracao = 1"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("nmEmpresa")));
     q.open();
     const QString empresa = q.eof() ? QStringLiteral("(sem configuração)") : q.campo(QStringLiteral("nmEmpresa")).asString();
     return QStringLiteral("Conectado a %1\nEmpresa: %2\nData do servidor: %3\nPasta: %4\n%5")

@@ -7,12 +7,14 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
 
-// A flag column that is True exactly when it holds `valor` ("S", or "0").
+// A flag column that is True when it holds `valor` ("S", or "0") as another
+// program may write it: in small letters, with trailing blanks.
 bool colunaIgual(const db::Query& q, const QString& coluna, QStringView valor) {
-    return q.campo(coluna).asString() == valor;
+    return codigoParaComparar(q.campo(coluna).asString()) == valor;
 }
 
 // A Boolean column: bit, integer, boolean or text ("S", "1", "T", "True").
@@ -85,8 +87,7 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
 
 void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& turno) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select Cast(COALESCE(nrOutrosImpostos,0) as decimal(8,2)) as AliquotaSimples,* "
-                            "From Configuracao {NOLOCK} WHERE cdConfiguracao = 1 "));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("Cast(COALESCE(nrOutrosImpostos,0) as decimal(8,2)) as AliquotaSimples,*")));
     q.open();
     if (q.isEmpty())
         throw Excecao(QStringLiteral("A configuração da empresa não foi encontrada: a tabela Configuracao não tem "

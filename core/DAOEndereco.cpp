@@ -1,6 +1,7 @@
 #include "core/DAOEndereco.h"
 
 #include "core/DataModulo.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QStringList>
 
@@ -21,7 +22,7 @@ QString TDAOEndereco::sqlEnderecoPrincipal() {
     return QStringLiteral(
         "Select E.cdPessoa, E.nmLogradouro, E.dsComplemento, E.dsCEP, B.dsBairro, E.dsBairro as bairroEndereco, "
         "E.dsCidade, E.dsUF, E.nrNumero, E.cdCidade, E.cdBairro, "
-        "COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao {NOLOCK})) as cdMunicipio "
+        "COALESCE(E.cdMunicipio, (") + db::sqlConfiguracao(QStringLiteral("Codigo_Municipio")) + QStringLiteral(")) as cdMunicipio "
         "From Endereco E {NOLOCK} left join Bairro B on E.cdBairro = B.cdBairro "
         "Where cdPessoa = :cdPessoa ORDER BY ") + ordemEnderecoPrincipal(QStringLiteral("E"));
 }

@@ -2,11 +2,9 @@
 
 #include "core/DataModulo.h"
 #include "core/NotaEletronica.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
-
-// The settings row every read of this unit takes.
-const QString LINHA = QStringLiteral(" where cdConfiguracao = 1");
 
 db::Campo lerConfiguracao(db::Query& q, const QString& sql, const QString& campo) {
     q.setSQL(sql);
@@ -16,26 +14,25 @@ db::Campo lerConfiguracao(db::Query& q, const QString& sql, const QString& campo
 
 } // namespace
 
-QString TDAOLoja::sqlFlagEmpresa() { return QStringLiteral("select campo_19 from configuracao {NOLOCK}") + LINHA; }
+QString TDAOLoja::sqlFlagEmpresa() { return db::sqlConfiguracao(QStringLiteral("campo_19")); }
 
 QString TDAOLoja::sqlOrdemImpressaoPreVenda() {
-    return QStringLiteral("select ordemImpressaoPreVenda from configuracao {NOLOCK}") + LINHA;
+    return db::sqlConfiguracao(QStringLiteral("ordemImpressaoPreVenda"));
 }
 
 QString TDAOLoja::sqlEndereco() {
-    return QStringLiteral("select dsLogradouro, dsComplemto, dsCEP, dsBairro, dsCidade, dsUF, Codigo_Municipio, "
-                          "dsNumero from Configuracao {NOLOCK}") +
-           LINHA;
+    return db::sqlConfiguracao(QStringLiteral("dsLogradouro, dsComplemto, dsCEP, dsBairro, dsCidade, dsUF, Codigo_Municipio, "
+                                              "dsNumero"));
 }
 
-QString TDAOLoja::sqlCNPJ() { return QStringLiteral("select dsCGC from configuracao {NOLOCK}") + LINHA; }
+QString TDAOLoja::sqlCNPJ() { return db::sqlConfiguracao(QStringLiteral("dsCGC")); }
 
 QString TDAOLoja::sqlImpostosFederais() {
-    return QStringLiteral("Select COALESCE(NrOutrosImpostos, 0) retorno From configuracao {NOLOCK}") + LINHA;
+    return db::sqlConfiguracao(QStringLiteral("COALESCE(NrOutrosImpostos, 0) retorno"));
 }
 
 QString TDAOLoja::sqlCustoFixo() {
-    return QStringLiteral("Select COALESCE(NrCustoFixo, 0) NrCustoFixo From configuracao {NOLOCK}") + LINHA;
+    return db::sqlConfiguracao(QStringLiteral("COALESCE(NrCustoFixo, 0) NrCustoFixo"));
 }
 
 QString TDAOLoja::getFlagEmpresaConfiguracao() {

@@ -3,6 +3,7 @@
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QComboBox>
 #include <QListWidget>
@@ -85,7 +86,7 @@ IRelatorioDuplicatas* relatorioDuplicatas = nullptr;
 
 bool isLivraria(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select livraria from configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("livraria")));
     q.open();
     return q.campo(QStringLiteral("livraria")).asBoolean();
 }
@@ -197,13 +198,13 @@ QString retornarNomePessoa(db::Conexao& conexao, const QString& codigo) {
 
 double retornarPorcentagemDesconto(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select dsPorcDesconto from configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsPorcDesconto")));
     q.open();
     return q.campo(QStringLiteral("dsPorcDesconto")).asFloat();
 }
 
 QString retornarNomeEmpresa(db::Conexao& conexao) {
-    return primeiroTexto(conexao, QStringLiteral("select nmEmpresa from configuracao {NOLOCK}"),
+    return primeiroTexto(conexao, db::sqlConfiguracao(QStringLiteral("nmEmpresa")),
                          QStringLiteral("nmEmpresa"));
 }
 

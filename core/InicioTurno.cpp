@@ -215,7 +215,7 @@ std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& n
     if (temTurnoHoje) return std::nullopt;
     const QDate vespera = hoje.addDays(-1);
     q.setSQL(QStringLiteral("Select COUNT(*) From AbreCupom {NOLOCK} Where cd_Caixa = :CAIXA and cdPessoa = :OPERADOR "
-                            "and dtCaixa = :VESPERA and dsStatus = 'A'"));
+                            "and dtCaixa = :VESPERA and UPPER(RTRIM(dsStatus)) = 'A'"));
     q.param(QStringLiteral("CAIXA"), caixa);
     q.param(QStringLiteral("OPERADOR"), operador);
     q.param(QStringLiteral("VESPERA"), vespera);
@@ -229,7 +229,7 @@ std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& n
     q.setSQL(QStringLiteral("Select COUNT(*) From Caixa C {NOLOCK} Where C.cd_Caixa = :CAIXA and C.cdPessoa_1 = :OPERADOR "
                             "and C.dtData = :VESPERA and not exists (Select 1 From AbreCupom F {NOLOCK} "
                             "Where F.cd_Caixa = C.cd_Caixa and F.cdPessoa = C.cdPessoa_1 and F.dtCaixa = :DIA_FECHADO "
-                            "and F.cdTurno = C.cdTurno and F.dsStatus = 'F')"));
+                            "and F.cdTurno = C.cdTurno and UPPER(RTRIM(F.dsStatus)) = 'F')"));
     q.param(QStringLiteral("CAIXA"), caixa);
     q.param(QStringLiteral("OPERADOR"), operador);
     q.param(QStringLiteral("VESPERA"), vespera);

@@ -96,7 +96,8 @@ TSituacaoTurno lerSituacaoTurno(db::Conexao& conexao, const QString& numeroCaixa
 // own date (its rows, its closing). A shift begun without the till opening
 // has no AbreCupom row until it is closed: the operator's Caixa rows of
 // yesterday on this till, of a shift with no "F" row, count as that shift
-// still open. Nothing for an older shift.
+// still open. Nothing for an older shift. The marks read as the day's shift
+// reads them: in any case and with trailing blanks («a», «F »).
 std::optional<QDate> dataDoTurnoDaVespera(db::Conexao& conexao, const QString& numeroCaixa, const QDate& hoje,
                                           const QString& codigoOperador);
 

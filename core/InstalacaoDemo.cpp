@@ -9,6 +9,7 @@
 #include "platform/db/StringConexao.h"
 #include "platform/money/Currency.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -30,7 +31,7 @@ void escreverSeFaltar(const QString& caminho, const QByteArray& conteudo, bool e
 
 bool semEmpresa(db::Conexao& c) {
     db::Query q(c);
-    q.setSQL(QStringLiteral("select count(*) as n from Configuracao where cdConfiguracao = 1"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("count(*) as n")));
     q.open();
     return q.campo(QStringLiteral("n")).asInteger() == 0;
 }

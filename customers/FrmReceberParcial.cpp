@@ -16,6 +16,7 @@
 #include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "platform/ui/PortaoDeEntrada.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -527,7 +528,7 @@ void TFrmReceberParcial::montarTela() {
 void TFrmReceberParcial::FormCreate() {
     db::Conexao& c = *ctx_.conexao;
     db::Query q(c);
-    q.setSQL(QStringLiteral("Select ControleBancario From Configuracao {NOLOCK} Where cdConfiguracao = 1"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("ControleBancario")));
     q.open();
     usaControleBancario = !q.eof() && q.campo(0).asInteger() != 0;
     q.close();
@@ -1411,7 +1412,7 @@ void TFrmReceberParcial::depoisDaGravacao(
         QString semConfiguracao;
         try {
             db::Query q(*ctx_.conexao);
-            q.setSQL(QStringLiteral("SELECT CAMPO_4 FROM CONFIGURACAO {NOLOCK} ORDER BY cdConfiguracao"));
+            q.setSQL(db::sqlConfiguracao(QStringLiteral("CAMPO_4")));
             q.open();
             if (!q.eof()) campo4 = q.campo(0).asString().trimmed().toUpper();
         } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <algorithm>
 #include <optional>
@@ -43,7 +44,7 @@ void calcularJurosDasParcelas(QList<TParcelaJuros>& parcelas, Currency multaPerc
 
 double lerTaxaJurosDia(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select nrJurosDia From Configuracao {NOLOCK} Order By cdConfiguracao"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("nrJurosDia")));
     q.open();
     const double taxa = q.eof() || q.campo(QStringLiteral("nrJurosDia")).isNull()
                             ? 0.0

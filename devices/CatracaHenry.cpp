@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/fs/Arquivos.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QSaveFile>
 
@@ -68,7 +69,7 @@ bool CatracaHenrry::liberarComanda(int id, const QString& caminhoArquivo) {
 
 QString TDAOCatracaHenry::getCaminhoXML(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select dsCaminhoCatraca CAMINHO From configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsCaminhoCatraca CAMINHO")));
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("CAMINHO")).asString();
 }

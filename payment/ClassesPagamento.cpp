@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <cmath>
 #include <utility>
@@ -285,14 +286,14 @@ QString TPagamentoEmCrediario::getTipoVencimento(int cdCliente, int& vencimento1
 
 QString TPagamentoEmCrediario::getFlagEmpresa() const {
     db::Query q(*conexao);
-    q.setSQL(QStringLiteral("SELECT Campo_19 FROM configuracao {NOLOCK} where cdConfiguracao = 1"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("Campo_19")));
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("Campo_19")).asString().toUpper();
 }
 
 QString TPagamentoEmCrediario::getRamoAtividade() const {
     db::Query q(*conexao);
-    q.setSQL(QStringLiteral("SELECT campo_8 FROM configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("campo_8")));
     q.open();
     return q.eof() ? QString() : q.campo(QStringLiteral("campo_8")).asString();
 }
@@ -301,7 +302,7 @@ QDateTime TPagamentoEmCrediario::getDataServidor() const { return pegaDataHoraBa
 
 int TPagamentoEmCrediario::getPrazoMinimo() const {
     db::Query q(*conexao);
-    q.setSQL(QStringLiteral("SELECT campo_12 FROM configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("campo_12")));
     q.open();
     const int prazo = q.eof() ? 0 : q.campo(QStringLiteral("campo_12")).asInteger();
     return prazo == 0 ? 5 : prazo;

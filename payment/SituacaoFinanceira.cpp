@@ -5,6 +5,7 @@
 #include "core/ValorCheque.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
 
@@ -18,9 +19,9 @@ const QString SALDO = parcela::saldo(QStringLiteral("P"));
 TSituacaoFinanceira::TSituacaoFinanceira(db::Conexao& conexao) : conexao_(conexao) {}
 
 QString TSituacaoFinanceira::sqlConfiguracao() {
-    return QStringLiteral("Select dsdiasatrazo as QtdDidasAtraso, dsbloqatrazo as bloquearAtraso, dsbloqlimite as "
+    return db::sqlConfiguracao(QStringLiteral("dsdiasatrazo as QtdDidasAtraso, dsbloqatrazo as bloquearAtraso, dsbloqlimite as "
                           "bloquearExcederLimite, dschequedev as bloquearChDevolvido, case campo_16 WHEN 1 THEN 'S' "
-                          "else 'N' end as testadoNaPrevenda From Configuracao {NOLOCK} Where cdConfiguracao = 1");
+                          "else 'N' end as testadoNaPrevenda"));
 }
 
 QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {

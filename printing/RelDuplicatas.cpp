@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
 #include "printing/RelPedidos.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
 
@@ -37,8 +38,7 @@ TFormRelDuplicatas::TFormRelDuplicatas(db::Conexao& conexao) : conexao_(conexao)
 
     // ADOQryConfig: the company, read once.
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("select nmEmpresa, dsEndereco, dsBairro, dsCEP, dsCidade, dsUF, dsTelefone from "
-                            "configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("nmEmpresa, dsEndereco, dsBairro, dsCEP, dsCidade, dsUF, dsTelefone")));
     q.open();
     if (!q.eof()) {
         auto t = [&](const char* coluna) { return q.campo(QString::fromLatin1(coluna)).asString().trimmed(); };

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 namespace {
 
@@ -42,8 +43,7 @@ TFrmMdRel::TFrmMdRel(db::Conexao& conexao) : conexao_(conexao) {
     cab.linha(QStringLiteral("QRShapeCab"), {0, rel::mmParaPixels(11.9) - 2, largura, 1});
 
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsEndereco,\ndsCgc,dsInscricao,dsCidade From "
-                            "Configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsMenPromocional,nmEmpresa,dsEndereco,dsCgc,dsInscricao,dsCidade")));
     q.open();
     if (!q.eof()) controle(QStringLiteral("QRLblEmpresa")).texto = q.campo(QStringLiteral("nmEmpresa")).asString().trimmed();
     q.close();

@@ -5,6 +5,7 @@
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/money/TextoDecimal.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,8 +179,8 @@ TfrmRelPedidos::TfrmRelPedidos(db::Conexao& conexao) : conexao_(conexao) {
     QrMdRel.papelMm = {210, 140};
     montar();
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsEndereco,"
-                            "dsCgc,dsInscricao,dsCidade From Configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsMenPromocional,nmEmpresa,dsEndereco,"
+                                                "dsCgc,dsInscricao,dsCidade")));
     q.open();
     if (!q.eof()) {
         legenda(QStringLiteral("QRLblEmpresa"), q.campo(QStringLiteral("nmEmpresa")).asString());

@@ -5,6 +5,7 @@
 #include "platform/fs/Arquivos.h"
 #include "platform/fs/Pastas.h"
 #include "printing/DocumentosRecibo.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -43,8 +44,8 @@ TFrmRel_Recibo::TFrmRel_Recibo(db::Conexao& conexao, bool semLogo, const QString
     montar();
 
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select dsMenPromocional,nmEmpresa,dsEndereco,"
-                            "dsCgc,dsInscricao,dsCidade,dsUf From Configuracao {NOLOCK}"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsMenPromocional,nmEmpresa,dsEndereco,"
+                                                "dsCgc,dsInscricao,dsCidade,dsUf")));
     q.open();
     if (!q.eof()) {
         const QString empresa = q.campo(QStringLiteral("nmEmpresa")).asString();

@@ -17,6 +17,7 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/FrmConfImpresNFCe.h"
 #include "sale/screen/FrmPrincipal.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QAction>
 #include <QApplication>
@@ -203,7 +204,7 @@ void TFrmPedeSenha::FormCreate() {
         {QStringLiteral("ler o nome da empresa"),
          [this] {
              db::Query q(DModulo->Conexao);
-             q.setSQL(QStringLiteral("select nmEmpresa from configuracao {NOLOCK} where cdconfiguracao = 1"));
+             q.setSQL(db::sqlConfiguracao(QStringLiteral("nmEmpresa")));
              q.open();
              LblNomeCliente->setText(q.campo(QStringLiteral("nmEmpresa")).asString());
              q.close();

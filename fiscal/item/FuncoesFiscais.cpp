@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "platform/db/LinhaConfiguracao.h"
 
 #include <QDate>
 #include <QStringList>
@@ -72,7 +73,7 @@ double retornarPercentualDifalDestino(const QString& data) {
 
 QString retornarUFConfiguracao(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("select dsUF as UF from configuracao {NOLOCK} WHERE cdConfiguracao = 1"));
+    q.setSQL(db::sqlConfiguracao(QStringLiteral("dsUF as UF")));
     q.open();
     return q.eof() ? QString() : siglaEstado(q.campo(QStringLiteral("UF")).asString());
 }

@@ -242,7 +242,7 @@ TEST_P(ConfiguracaoDoBanco, CopiaALinhaComAsRegras) {
     EXPECT_EQ(principal.numeroDeViasTEF, 2);
     EXPECT_EQ(principal.vTeste_do_Financeiro, QStringLiteral("1"));
     EXPECT_EQ(principal.vBaixaAutomatica_Credito, QStringLiteral("D"));
-    EXPECT_FALSE(principal.forcarNumeroPedido);   // "s" is not "S"
+    EXPECT_TRUE(principal.forcarNumeroPedido);    // "s" reads as "S", as another program may write it
     EXPECT_EQ(principal.baixarSomenteNrQtdContab, QStringLiteral("S"));
     EXPECT_EQ(principal.clienteConserssionaria, QStringLiteral("S"));
     EXPECT_EQ(principal.imprimirPromissoria, QStringLiteral("S"));
@@ -368,6 +368,39 @@ TEST_P(ConfiguracaoDoBanco, MarcasDeOutroPrograma) {
             TTurno t;
             lerConfiguracao(conexao(), p, t);
             EXPECT_EQ(c.lido(p), QStringLiteral("S"));
+        }
+        mudarColuna(conexao(), QString::fromUtf8(c.coluna), QVariant());
+    }
+}
+
+// The switches read as "S" (or "0") as another program may write them: in
+// small letters, with a trailing blank. The receipt of a settlement reads
+// Campo_4 so too; the login took only the exact letter, so the same shop
+// registered cheques on one screen and not on the other.
+TEST_P(ConfiguracaoDoBanco, ChavesDeOutroPrograma) {
+    struct Caso {
+        const char* coluna;
+        std::function<bool(const TConfiguracoesPrincipal&)> lido;
+        const char* sim;
+    };
+    using P = const TConfiguracoesPrincipal&;
+    const Caso casos[] = {
+        {"Campo_4", [](P p) { return p.cadastrarCehque; }, "S"},
+        {"Campo_47", [](P p) { return p.forcarNumeroPedido; }, "S"},
+        {"dsMudaPreco", [](P p) { return p.liberarPrecoVenda; }, "S"},
+        {"Campo_38", [](P p) { return p.mostrarDescontoItemPrevenda; }, "0"},
+        {"Campo_39", [](P p) { return p.imprimeCancelamentoTela; }, "0"},
+    };
+    inserirConfiguracao(conexao(), 1, {});
+    for (const Caso& c : casos) {
+        const QString sim = QString::fromLatin1(c.sim);
+        for (const QString& marca : {sim, sim.toLower(), QString(sim + u' ')}) {
+            SCOPED_TRACE(std::string(c.coluna) + " = '" + marca.toStdString() + "'");
+            mudarColuna(conexao(), QString::fromUtf8(c.coluna), marca);
+            TConfiguracoesPrincipal p;
+            TTurno t;
+            lerConfiguracao(conexao(), p, t);
+            EXPECT_TRUE(c.lido(p));
         }
         mudarColuna(conexao(), QString::fromUtf8(c.coluna), QVariant());
     }

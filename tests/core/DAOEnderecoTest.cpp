@@ -204,7 +204,8 @@ TEST(TDAOEnderecoSqlServer, LeiturasSemBloqueio) {
     EXPECT_EQ(d->expandir(TDAOEndereco::sqlEnderecoPrincipal()),
               QStringLiteral("Select E.cdPessoa, E.nmLogradouro, E.dsComplemento, E.dsCEP, B.dsBairro, "
                              "E.dsBairro as bairroEndereco, E.dsCidade, E.dsUF, E.nrNumero, E.cdCidade, E.cdBairro, "
-                             "COALESCE(E.cdMunicipio, (Select Codigo_Municipio From Configuracao WITH (NOLOCK))) "
+                             "COALESCE(E.cdMunicipio, (select Codigo_Municipio from Configuracao WITH (NOLOCK) where "
+                             "cdConfiguracao = 1)) "
                              "as cdMunicipio From Endereco E WITH (NOLOCK) left join Bairro B on E.cdBairro = "
                              "B.cdBairro Where cdPessoa = :cdPessoa ORDER BY case when "
                              "COALESCE(RTRIM(E.nmLogradouro), '') = '' then 1 else 0 end, COALESCE(E.nmLogradouro, "

@@ -11,9 +11,11 @@
 #include "payment/FechamentoParcialCaixa.h"
 #include "platform/Excecao.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <functional>
@@ -97,12 +99,20 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         impressoraAnterior = definirImpressaoCaixa(&impressora);
         restauracaoAnterior = definirRestauracaoVenda(&restauracao);
+        ganchosInstalados = true;
+        // Nothing before this test left a hook of its own (its fixture is
+        // gone, the hook would point at nothing).
+        EXPECT_EQ(impressoraAnterior, nullptr) << "a test before left its printing hook installed";
+        EXPECT_EQ(restauracaoAnterior, nullptr) << "a test before left its restore hook installed";
         data = QDate::fromString(hoje(), QStringLiteral("dd/MM/yyyy"));
     }
+    // The hooks come back whenever this SetUp installed them, also after a
+    // test that skipped in its body.
     void TearDown() override {
-        if (!IsSkipped()) {
+        if (ganchosInstalados) {
             definirImpressaoCaixa(impressoraAnterior);
             definirRestauracaoVenda(restauracaoAnterior);
+            ganchosInstalados = false;
         }
         TesteDeLogin::TearDown();
     }
@@ -133,6 +143,7 @@ protected:
     IImpressaoCaixa* impressoraAnterior = nullptr;
     RestauracaoDeTeste restauracao;
     IRestauracaoVenda* restauracaoAnterior = nullptr;
+    bool ganchosInstalados = false;
     QStringList pedidos;
     QDate data;
 };
@@ -251,6 +262,12 @@ TEST_P(InicioTurno, TurnoDaVesperaAbertoContinuaDepoisDaMeiaNoite) {
         {"sem abertura, vendas ontem e turno de hoje já aberto", {{7, 1, "A", 0}}, {{7, 5, 1, 1}}, false},
         {"turno 1 fechado, turno 2 sem abertura com vendas ontem", {{7, 1, "F", 1}}, {{7, 5, 1, 1}, {7, 5, 2, 1}},
          true},
+        // The marks as another program may write them, read as the day's
+        // shift reads them (mesmoCodigo): small letters, a trailing blank.
+        {"aberto ontem, marca 'a'", {{7, 2, "a", 1}}, {}, true},
+        {"fechado ontem, marca 'f'", {{7, 2, "f", 1}}, {}, false},
+        {"sem abertura, vendas ontem e turno fechado ('f')", {{7, 1, "f", 1}}, {{7, 5, 1, 1}}, false},
+        {"sem abertura, vendas ontem e turno fechado ('F ')", {{7, 1, "F ", 1}}, {{7, 5, 1, 1}}, false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -609,10 +626,7 @@ TEST_P(InicioTurno, DecisoesDoInicioDoTurno) {
 // shift's log: the server's hour with the server's date, not the computer's
 // clock (here fourteen hours ahead of the server's zone).
 TEST_P(InicioTurno, PromocoesNaoAtualizadasNoLogComAHoraDoServidor) {
-    // SQLite's hour is the computer's own. (A skip here would leave the
-    // fixture's hooks installed: its TearDown restores them only when not
-    // skipped.)
-    if (GetParam() != db::Motor::PostgreSQL) return;
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "SQLite's hour is the computer's own";
     db::Conexao& conexao = modulo().conexao();
     executar(QStringLiteral("DELETE FROM ItePromocao"));
     executar(QStringLiteral("INSERT INTO ItePromocao (cdProduto, dsPromocao, vlPreco, dtInicio, dtFim) "
@@ -773,6 +787,29 @@ TEST_P(InicioTurno, DiscoCheioNoLoginNaoEsvaziaOQuorvel) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(InicioTurno);
+
+// A test of the fixture that skips in its body (the promotions' test on
+// SQLite) gives the hooks back: run twice in one process, the second run
+// finds none left by the first.
+TEST(GanchosDoInicioTurno, UmPuloNoCorpoDevolveOsGanchos) {
+    QProcess filho;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "GTEST_OUTPUT", "GTEST_FILTER"})
+        env.remove(QString::fromLatin1(v));
+    filho.setProcessEnvironment(env);
+    filho.setProcessChannelMode(QProcess::MergedChannels);
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=Bancos/InicioTurno.PromocoesNaoAtualizadasNoLogComAHoraDoServidor/SQLite"),
+                 QStringLiteral("--gtest_repeat=2"), QStringLiteral("--gtest_color=no")});
+    ASSERT_TRUE(filho.waitForStarted(30000));
+    const bool terminou = filho.waitForFinished(240000);
+    if (!terminou) filho.kill();
+    ASSERT_TRUE(terminou);
+    const QString saida = QString::fromUtf8(filho.readAll());
+    EXPECT_EQ(saida.count(QStringLiteral("[ RUN      ] Bancos/InicioTurno.PromocoesNaoAtualizadasNoLogComAHoraDoServidor/SQLite")), 2)
+        << saida.toStdString();
+    EXPECT_EQ(filho.exitCode(), 0) << saida.toStdString();
+}
 
 // --- the login on a server that logs every statement ----------------------------------------
 

@@ -90,9 +90,9 @@ TEST(Loja, ConverterTextoEmLinhas) {
 TEST(Loja, TextoParaSqlServer) {
     const auto d = db::criarDialeto(db::Motor::SQLServer);
     EXPECT_EQ(d->expandir(TDAOLoja::sqlFlagEmpresa()),
-              QStringLiteral("select campo_19 from configuracao WITH (NOLOCK) where cdConfiguracao = 1"));
+              QStringLiteral("select campo_19 from Configuracao WITH (NOLOCK) where cdConfiguracao = 1"));
     EXPECT_EQ(d->expandir(TDAOLoja::sqlImpostosFederais()),
-              QStringLiteral("Select COALESCE(NrOutrosImpostos, 0) retorno From configuracao WITH (NOLOCK) "
+              QStringLiteral("select COALESCE(NrOutrosImpostos, 0) retorno from Configuracao WITH (NOLOCK) "
                              "where cdConfiguracao = 1"));
     for (const QString& sql : {TDAOLoja::sqlOrdemImpressaoPreVenda(), TDAOLoja::sqlEndereco(), TDAOLoja::sqlCNPJ(),
                                TDAOLoja::sqlCustoFixo()}) {
