@@ -57,7 +57,7 @@ QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
         "Left Join P_Fisica F {NOLOCK} ON F.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica J {NOLOCK} ON J.cdPessoa = P.cdPessoa "
         "Left Join Endereco E {NOLOCK} ON E.cdPessoa = P.cdPessoa "
-        "Where P.Ser in ('C', 'U') Order By P.nmPessoa, P.cdPessoa, ") +
+        "Where UPPER(RTRIM(P.Ser)) in ('C', 'U') Order By P.nmPessoa, P.cdPessoa, ") +
              TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.open();
     QList<TClienteCredito> r;
