@@ -33,6 +33,11 @@ QString devidoAcimaDeZero(const QString& tabela) {
     return QStringLiteral("ROUND(") + saldo(tabela) + QStringLiteral(", 4) >= 0.005");
 }
 
+QString ordemDoDocumento(const QString& tabela) {
+    const QString coluna = (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) + QStringLiteral("dsDocumento");
+    return QStringLiteral("{LEN}(") + coluna + QStringLiteral("), ") + coluna;
+}
+
 SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
 
 std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {

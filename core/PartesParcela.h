@@ -36,6 +36,14 @@ QString valorComAcrescimoEDesconto(const QString& tabela = {});
 // lists it, and settling 10,004 by its 10,00 leaves 0,004 in the columns.
 QString devidoAcimaDeZero(const QString& tabela = {});
 
+// The order of one launch's instalments, put after the launch in an ORDER
+// BY: a shorter document first, then its text, so the instalments follow
+// their numbers ("000300-2/12" before "000300-10/12", which the text alone
+// puts after) on every engine, whatever number column another program left.
+// Every list of the customer's instalments and the settlement that pays
+// them in list order take it.
+QString ordemDoDocumento(const QString& tabela = {});
+
 // A balance (`saldo` above) as the till reads it. Another program sharing
 // the database may leave more than two decimals (an instalment of 10,005,
 // a credit document of 45,004): what is owed is the balance at the cent,

@@ -120,8 +120,9 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
                           "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and ") +
            lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ") +
            (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
-           (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, P.dsDocumento")
-                       : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, P.dsDocumento"));
+           (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, ")
+                       : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, ")) +
+           parcela::ordemDoDocumento(QStringLiteral("P"));
 }
 
 std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPessoa, const QString& lancamento,

@@ -57,7 +57,7 @@ QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
         "Left Join P_Fisica F {NOLOCK} ON F.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica J {NOLOCK} ON J.cdPessoa = P.cdPessoa "
         "Left Join Endereco E {NOLOCK} ON E.cdPessoa = P.cdPessoa "
-        "Where P.Ser in ('C', 'U') Order By P.nmPessoa, P.cdPessoa, ") +
+        "Where UPPER(RTRIM(P.Ser)) in ('C', 'U') Order By P.nmPessoa, P.cdPessoa, ") +
              TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.open();
     QList<TClienteCredito> r;
@@ -110,7 +110,7 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     sql += opcao == OpcaoCredito::Credito ? QStringLiteral("and L.dsStatus = 'Y' ") : QStringLiteral("and L.dsStatus <> 'Y' ");
     if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
     if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
-    sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, P.dsDocumento");
+    sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
     q.setSQL(sql);
     codigo(q);
     if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));

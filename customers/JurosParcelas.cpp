@@ -67,7 +67,7 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and ") +
           lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
-    sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, A.nrParcelas");
+    sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("A"));
     db::Query q(conexao);
     q.setSQL(sql);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
@@ -117,12 +117,13 @@ QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto
 
 namespace {
 
-// The key of the instalment and its state as this till knows it: open, with
+// The key of the instalment (the table's own: not its number, which another
+// program may leave NULL) and its state as this till knows it: open, with
 // the amortised amount, the value and the due day it was listed with (the
 // surcharge was computed on them) and the surcharge read at the save.
 const QString CHAVE_JUROS =
     QStringLiteral("cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
-                   "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento and dtPagamento is null and ") +
+                   "and dsDocumento = :dsDocumento and dtPagamento is null and ") +
     db::condicaoValorLido(QStringLiteral("COALESCE(vlAmortizado, 0)"), QStringLiteral("vlAmortizadoListado")) +
     QStringLiteral(" and ") +
     db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("vlValorListado")) +
@@ -132,7 +133,6 @@ void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), p.lancamento);
     q.param(QStringLiteral("dsStatus"), p.status);
-    q.param(QStringLiteral("nrParcelas"), p.parcela);
     q.param(QStringLiteral("dsDocumento"), p.documento);
     q.param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
     q.param(QStringLiteral("vlValorListado"), p.valor);
@@ -159,11 +159,10 @@ QString oQueMudouNaParcela(db::Conexao& conexao, int cdPessoa, const TParcelaJur
                             "COALESCE(vlValor, 0) as vlValor, dtVencimento, COALESCE(vlAcrescimo, 0) as vlAcrescimo, "
                             "COALESCE(vlDesconto, 0) as vlDesconto, dsObservacao From Parcela "
                             "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
-                            "and nrParcelas = :nrParcelas and dsDocumento = :dsDocumento"));
+                            "and dsDocumento = :dsDocumento"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), p.lancamento);
     q.param(QStringLiteral("dsStatus"), p.status);
-    q.param(QStringLiteral("nrParcelas"), p.parcela);
     q.param(QStringLiteral("dsDocumento"), p.documento);
     q.open();
     if (q.eof()) return QStringLiteral("não existe mais");
@@ -237,7 +236,6 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         escrita.param(QStringLiteral("cdPessoa"), cdPessoa)
             .param(QStringLiteral("dsLancamento"), p.lancamento)
             .param(QStringLiteral("dsStatus"), p.status)
-            .param(QStringLiteral("nrParcelas"), p.parcela)
             .param(QStringLiteral("dsDocumento"), p.documento)
             .param(QStringLiteral("vlAmortizadoListado"), p.amortizado)
             .param(QStringLiteral("vlValorListado"), p.valor)

@@ -10,6 +10,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 int intervaloDias(TipoCartaoReceber tipo) { return tipo == TipoCartaoReceber::Debito ? 1 : 30; }
@@ -69,27 +71,46 @@ QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency va
     return {};
 }
 
+// The companies by priority, a priority left NULL counting as the column's
+// default (0) on every engine, then by the name as the list shows it (in
+// capitals, from Z to A, as the sale's card dialog takes them); the code
+// decides a tie. The names are compared here, not by the engine's
+// collation, so every engine lists them alike.
 QList<QPair<QString, int>> lerAdministradorasCartao(db::Conexao& conexao) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' "
-                            "Order by A.Prioridade, P.nmPessoa desc"));
+    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa, COALESCE(A.Prioridade, 0) as Prioridade "
+                            "From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
+                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S'"));
     q.open();
-    QList<QPair<QString, int>> r;
+    struct Linha {
+        int prioridade;
+        QString nome;
+        int codigo;
+    };
+    QList<Linha> linhas;
     for (; !q.eof(); q.next())
-        r << qMakePair(q.campo(QStringLiteral("nmPessoa")).asString().trimmed().toUpper(),
-                       q.campo(QStringLiteral("cdPessoa")).asInteger());
+        linhas << Linha{q.campo(QStringLiteral("Prioridade")).asInteger(),
+                        q.campo(QStringLiteral("nmPessoa")).asString().trimmed().toUpper(),
+                        q.campo(QStringLiteral("cdPessoa")).asInteger()};
     q.close();
+    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        if (a.prioridade != b.prioridade) return a.prioridade < b.prioridade;
+        if (const int c = QString::compare(a.nome, b.nome); c != 0) return c > 0;
+        return a.codigo < b.codigo;
+    });
+    QList<QPair<QString, int>> r;
+    for (const Linha& l : linhas) r << qMakePair(l.nome, l.codigo);
     return r;
 }
 
+// The company's cards by the name as the list shows it (in capitals, A to
+// Z, compared here as above), then by code.
 QList<QPair<QString, int>> lerCartoesDaAdministradora(db::Conexao& conexao, int administradora) {
     db::Query q(conexao);
     // Upper-cased here, not by the engine: SQLite's UPPER folds only ASCII letters.
     q.setSQL(QStringLiteral("Select P.nmPessoa as nome, P.cdPessoa From Pessoa P {NOLOCK} "
                             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
-                            "Where (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) and C.idADM = :ADM "
-                            "Order By P.nmPessoa"));
+                            "Where (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) and C.idADM = :ADM"));
     q.param(QStringLiteral("ADM"), administradora);
     q.open();
     QList<QPair<QString, int>> r;
@@ -97,6 +118,10 @@ QList<QPair<QString, int>> lerCartoesDaAdministradora(db::Conexao& conexao, int 
         r << qMakePair(q.campo(QStringLiteral("nome")).asString().trimmed().toUpper(),
                        q.campo(QStringLiteral("cdPessoa")).asInteger());
     q.close();
+    std::sort(r.begin(), r.end(), [](const QPair<QString, int>& a, const QPair<QString, int>& b) {
+        if (const int c = QString::compare(a.first, b.first); c != 0) return c < 0;
+        return a.second < b.second;
+    });
     return r;
 }
 

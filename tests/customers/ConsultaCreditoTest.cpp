@@ -361,6 +361,23 @@ TEST_P(ConsultaCredito, EmpresaComMarcaDeOutroPrograma) {
     }
 }
 
+// The customer's mark as another program may write it ('c', 'C ', 'u',
+// 'U '): listed in the look-up as the settlement lists him; a supplier
+// ('F') is not.
+TEST_P(ConsultaCredito, ClienteComMarcaDeOutroPrograma) {
+    const struct {
+        const char* marca;
+        int listados;
+    } casos[] = {{"C", 1}, {"c", 1}, {"C ", 1}, {"u", 1}, {"U ", 1}, {"F", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.marca);
+        executar(QStringLiteral("update Pessoa set Ser = :s where cdPessoa = 51"), {{"s", QString::fromLatin1(c.marca)}});
+        const auto clientes = lerClientesCredito(modulo().conexao());
+        ASSERT_EQ(clientes.size(), c.listados);
+        if (c.listados) EXPECT_EQ(clientes[0].item(), QStringLiteral("ANA RECEBE | 51"));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaCredito);
 
 namespace {

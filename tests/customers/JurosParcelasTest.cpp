@@ -128,6 +128,23 @@ TEST_P(JurosParcelas, ParteNulaDeUmaParcelaContaComoZero) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
 }
 
+// An instalment another program wrote without its number (nrParcelas NULL)
+// is found by its key at the save like any other: it takes its surcharge,
+// and the save is not refused as if the row had gone.
+TEST_P(JurosParcelas, ParcelaSemNumeroRecebeJuros) {
+    executar(QStringLiteral("update Parcela set nrParcelas = NULL where dsDocumento = '000100-1/3'"));
+    QList<TParcelaJuros> l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    try {
+        EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+    } catch (const Excecao& e) {
+        ADD_FAILURE() << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("2"));
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
+}
+
 // A balance another program left with more than two decimals is listed,
 // and takes its fine, at the cent the till charges: 100,005 is 100,01 and
 // 10 % of it is 10,00 (10,001), not the 10,0005 of the stored value.

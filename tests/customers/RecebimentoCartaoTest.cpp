@@ -221,6 +221,39 @@ TEST_P(RecebimentoCartao, NomeDoCartaoComAcentoEmMaiusculas) {
     EXPECT_EQ(cartoes[1], qMakePair(QStringLiteral("VISA LOJA"), 60));
 }
 
+// The companies of another program's rows: a priority left NULL counts as
+// the column's default (0) on every engine, where SQLite put it first and
+// PostgreSQL last, so the form chose another company on each; names written
+// in another case are ordered as the list shows them, in capitals (the
+// engine ordered "getnet" above "STONE" and the card "elo debito" after
+// "Visa Loja"). The form starts on the first company.
+TEST_P(RecebimentoCartao, ListasNaOrdemDoQueMostram) {
+    for (const char* sql : {
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (41, 'cielo', 'T', 'J', 'S')",
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (42, 'STONE', 'T', 'J', 'S')",
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (43, 'getnet', 'T', 'J', 'S')",
+             "insert into admCartao (cdPessoa, Prioridade) values (41, NULL)",
+             "insert into admCartao (cdPessoa, Prioridade) values (42, 1)",
+             "insert into admCartao (cdPessoa, Prioridade) values (43, 1)",
+             "insert into Pessoa (cdPessoa, nmPessoa, Ser, existir, dsAtivo) values (63, 'elo debito', 'T', 'J', 'S')",
+             "insert into Cartao (cdPessoa, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) values (63, 3, 4.5, 5, 2.5, 40)",
+         })
+        executar(QString::fromLatin1(sql));
+    const auto adms = lerAdministradorasCartao(modulo().conexao());
+    QStringList lidas;
+    for (const auto& [nome, codigo] : adms) lidas << nome + QStringLiteral(" | ") + QString::number(codigo);
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("CIELO | 41"), QStringLiteral("STONE | 42"),
+                                  QStringLiteral("REDE ADM | 40"), QStringLiteral("GETNET | 43")}));
+    const auto cartoes = lerCartoesDaAdministradora(modulo().conexao(), 40);
+    ASSERT_EQ(cartoes.size(), 2);
+    EXPECT_EQ(cartoes[0], qMakePair(QStringLiteral("ELO DEBITO"), 63));
+    EXPECT_EQ(cartoes[1], qMakePair(QStringLiteral("VISA LOJA"), 60));
+
+    ui::RoteiroAtivo roteiro;
+    TFrmRecebimentoCartao f(modulo().conexao(), R(100), QStringLiteral("000100"), receber::HOJE, QStringLiteral("7"));
+    EXPECT_EQ(f.cbxAdm->currentText(), QStringLiteral("CIELO | 41"));
+}
+
 // A debit card of 100,00 at 2,5 %: one instalment due the next day, 2,50 as
 // the discount on both rows, type 2.
 TEST_P(RecebimentoCartao, DebitoGravaLancamentoEParcela) {
