@@ -546,7 +546,9 @@ bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& m
     int i = 0;
     while (i < cartoes.Count()) {
         TCartao& c = *cartoes[i];
-        if (c.identificacao != identificador) {
+        // A Banese card's identification (always 1111) may be a TEF Dial
+        // number too: the TEF Dial client undoes only its own cards.
+        if (c.identificacao != identificador || c.cobradoNoModuloBanese()) {
             ++i;
             continue;
         }
