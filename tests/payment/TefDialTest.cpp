@@ -1517,13 +1517,35 @@ TEST_F(TefDialVirtual, CancelamentoDoCartao1111NaoLevaOCartaoBanese) {
         });
         QString op, cli;
         EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("1111"), op, cli)) << op.toStdString();
-        ASSERT_EQ(cartao->cartoes.Count(), 1);
-        EXPECT_EQ(cartao->cartoes[0]->nomeRede, QStringLiteral("BANESECARD"));
+        EXPECT_EQ(cartao->cartoes.Count(), 1);
+        if (cartao->cartoes.Count() == 1) EXPECT_EQ(cartao->cartoes[0]->nomeRede, QStringLiteral("BANESECARD"));
         EXPECT_EQ(cartao->valor, *Currency::deTexto(u"30"));
         for (const QString& r : std::as_const(enviadas))
             EXPECT_FALSE(r.contains(QStringLiteral("BANESECARD"))) << r.toStdString();
         EXPECT_FALSE(enviadas.isEmpty());
     }
+    // The Banese card alone (the payment screen's giving up walks every TEF
+    // card): nothing goes to the TEF Dial client, the card stays, counted,
+    // and the operator reads where it is undone (it was "CANCELADA A
+    // TRANSAÇÃO ... Rede: BANESECARD" with the card gone from the payment and
+    // still charged by the Banese module).
+    novaLinha();
+    auto banese = std::make_unique<TCartao>();
+    banese->identificacao = QStringLiteral("1111");
+    banese->nomeRede = QStringLiteral("BANESECARD");
+    banese->nomeCartaoSistema = QStringLiteral("BANESECARD");
+    banese->tpIntegra = 1;
+    banese->valor = *Currency::deTexto(u"30");
+    cartao->valor = banese->valor;
+    cartao->cartoes.Add(std::move(banese));
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    QString op, cli;
+    EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1111"), op, cli));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_EQ(cartao->valor, *Currency::deTexto(u"30"));
+    EXPECT_TRUE(enviadas.isEmpty());
+    EXPECT_EQ(op, QStringLiteral("O cartão Banese não é cancelado pelo TEF: cancele-o pelo módulo do Banese. O cartão "
+                                 "continua no pagamento."));
 }
 
 TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
