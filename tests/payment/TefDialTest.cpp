@@ -1518,7 +1518,9 @@ TEST_F(TefDialVirtual, CancelamentoDoCartao1111NaoLevaOCartaoBanese) {
         QString op, cli;
         EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("1111"), op, cli)) << op.toStdString();
         EXPECT_EQ(cartao->cartoes.Count(), 1);
-        if (cartao->cartoes.Count() == 1) EXPECT_EQ(cartao->cartoes[0]->nomeRede, QStringLiteral("BANESECARD"));
+        if (cartao->cartoes.Count() == 1) {
+            EXPECT_EQ(cartao->cartoes[0]->nomeRede, QStringLiteral("BANESECARD"));
+        }
         EXPECT_EQ(cartao->valor, *Currency::deTexto(u"30"));
         for (const QString& r : std::as_const(enviadas))
             EXPECT_FALSE(r.contains(QStringLiteral("BANESECARD"))) << r.toStdString();
