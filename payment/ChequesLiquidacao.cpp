@@ -25,7 +25,9 @@ QList<int> gravarChequesLiquidacao(db::Conexao& conexao, const QList<TCheque>& c
     const QDate alteracao = QDate::fromString(dados.dataServidor.trimmed(), QStringLiteral("dd/MM/yyyy"));
     if (!alteracao.isValid())
         throw Excecao(QStringLiteral("'%1' não é uma data válida").arg(dados.dataServidor));
-    const QDate cadastro = dados.hoje.isValid() ? dados.hoje : QDate::currentDate();
+    // Registered on the shift's business date, as the sale store registers a
+    // sale's cheques.
+    const QDate cadastro = dados.hoje.isValid() ? dados.hoje : alteracao;
     const QString usuario =
         cortarA(cortarA(dados.codigoOperador, 10) + QLatin1Char(' ') + dados.textoBarraDeStatus, 20);
 

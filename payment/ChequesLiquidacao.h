@@ -21,7 +21,7 @@ struct TDadosLiquidacaoCheques {
     QString codigoOperador;        // the logged operator's person code
     QString textoBarraDeStatus;    // the first panel of the sale screen's status bar
     QString dataServidor;          // the business date, "dd/mm/yyyy"
-    QDate hoje;                    // the machine's date (dtcadastro); invalid: today
+    QDate hoje;                    // the registration day (dtcadastro); invalid: the business date
     // The operation the cheques are stored under (made by the settlement
     // before its COMMIT): stored once, a second store fails on its key.
     // Empty: none.

@@ -680,7 +680,7 @@ bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QStr
     const TCartao& cartao = *tender.cartoes[indiceCartao];
     const QString id = cartao.identificacao;
     const Currency valor = cartao.valor;
-    const bool banese = cartao.nomeCartaoSistema == QLatin1String("BANESECARD");
+    const bool banese = cartao.cobradoNoModuloBanese();
     QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao.nomeArquivoRetorno);
     QString op, cli;
     bool cancelado = false;

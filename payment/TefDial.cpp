@@ -543,10 +543,18 @@ bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& m
     mensagemAoOperador.clear();
     mensagemAoCliente.clear();
     bool resposta = false;
+    bool banese = false;
     int i = 0;
     while (i < cartoes.Count()) {
         TCartao& c = *cartoes[i];
         if (c.identificacao != identificador) {
+            ++i;
+            continue;
+        }
+        // A Banese card's identification (always 1111) may be a TEF Dial
+        // number too: the TEF Dial client undoes only its own cards.
+        if (c.cobradoNoModuloBanese()) {
+            banese = true;
             ++i;
             continue;
         }
@@ -583,5 +591,8 @@ bool TPagamentoEmCartao::cancelarCartao(const QString& identificador, QString& m
         }
         return resposta;
     }
+    if (banese && !resposta && mensagemAoOperador.isEmpty())
+        mensagemAoOperador = QStringLiteral("O cartão Banese não é cancelado pelo TEF: cancele-o pelo módulo do "
+                                            "Banese. O cartão continua no pagamento.");
     return resposta;
 }

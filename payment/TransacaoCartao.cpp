@@ -96,6 +96,8 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     }
 }
 
+bool TCartao::cobradoNoModuloBanese() const { return nomeCartaoSistema == QLatin1String("BANESECARD"); }
+
 int TCartao::getCodigoTipoCartao() const {
     const int tipo = inteiroOu(tipoTransacao, -1);
     if (tipo == 11) return 3;

@@ -85,6 +85,9 @@ public:
     // Banese module): such a card leaves a sale that is not stored only
     // through its undoing at that terminal.
     bool cobradoNoTerminal() const { return tpIntegra == 1; }
+    // Charged by the Banese card module (not the TEF Dial client): undone
+    // only by that module's cancellation, never by a TEF Dial request.
+    bool cobradoNoModuloBanese() const;
 
     // Appends numParcelas receivables dated from dataBase (nothing for
     // numParcelas <= 0; the list is not emptied first):

@@ -599,19 +599,18 @@ TEST_P(ChequesNaLiquidacao, TresChequesComCodigosSeguidos) {
     });
     EXPECT_TRUE(fechou);
     EXPECT_TRUE(roteiro.mostradas().empty()) << textos().join(u(" / ")).toStdString();
-    const QString hoje = hojeTexto();
     EXPECT_EQ(j(cheques()),
               j(QStringList{u("70|null|null|null|null|null|1,00|null|null|null|null|null|null|9|null|null|null|null|"
                              "null|null"),
-                           u("71|237|0044|0012345678|000001|006|100,00|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
-                             "CLIENTE ||JOSE|7999|null|null")
-                               .arg(hojeTexto(10), hoje),
-                           u("72|237|0044|0012345678|000002|006|120,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
-                             "CLIENTE ||JOSE|7999|null|null")
-                               .arg(hojeTexto(20), hoje),
-                           u("73|1|1234|0000056789|000003|006|79,50|%1|%1|%2|10/05/2024|A|C|5|17 MARIA | Cx. 03|"
-                             "CLIENTE ||JOSE|7999|null|null")
-                               .arg(hojeTexto(30), hoje)}));
+                           u("71|237|0044|0012345678|000001|006|100,00|%1|%1|10/05/2024|10/05/2024|A|C|5|"
+                             "17 MARIA | Cx. 03|CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(10)),
+                           u("72|237|0044|0012345678|000002|006|120,50|%1|%1|10/05/2024|10/05/2024|A|C|5|"
+                             "17 MARIA | Cx. 03|CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(20)),
+                           u("73|1|1234|0000056789|000003|006|79,50|%1|%1|10/05/2024|10/05/2024|A|C|5|"
+                             "17 MARIA | Cx. 03|CLIENTE ||JOSE|7999|null|null")
+                               .arg(hojeTexto(30))}));
     EXPECT_EQ(ultimo->codigosGravados(), (QList<int>{71, 72, 73}));
     // Its own payment holds the tender; the program's current one is untouched.
     ASSERT_NE(ultimo->pagamentoDaLiquidacao(), nullptr);
@@ -997,6 +996,26 @@ TEST_P(ChequesNaLiquidacao, CommitSemRespostaGravaUmaVezEDizOQueHouve) {
         EXPECT_EQ(linhas(c(), QStringLiteral("select dsCheque, vlCheque from Cheque order by nrCodigo"), "tm"),
                   (QStringList{u("000001|60,00"), u("000002|40,00")}));
     }
+}
+
+// A settlement on a shift that crossed midnight (or on a till whose clock is
+// a day apart): the cheques' registration day is the shift's business date,
+// as the sale store writes it for a sale's cheques and as the row's
+// dtAlteracao already says. It was the computer's date: one row carrying
+// two days, the evening's cheques registered on the next one.
+TEST_P(ChequesNaLiquidacao, DiaDoCadastroEODoTurno) {
+    const QDate turno = QDate::currentDate().addDays(-1);
+    TDadosLiquidacaoCheques dd = dados();
+    dd.dataServidor = turno.toString(QStringLiteral("dd/MM/yyyy"));
+    TCheque ch;
+    ch.numeroBanco = QStringLiteral("237");
+    ch.numeroCheque = QStringLiteral("000001");
+    ch.valor = R("100");
+    ch.data = turno.addDays(30);
+    ASSERT_EQ(gravarChequesLiquidacao(c(), {ch}, dd).size(), 1);
+    EXPECT_EQ(linhas(c(), QStringLiteral("select dtcadastro, dtAlteracao, dtBompara from Cheque"), "ddd"),
+              QStringList{QStringLiteral("%1|%1|%2").arg(dd.dataServidor, turno.addDays(30).toString(
+                                                                              QStringLiteral("dd/MM/yyyy")))});
 }
 
 // The cheques step run again under a key an earlier attempt committed (the

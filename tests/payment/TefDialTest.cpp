@@ -1482,6 +1482,74 @@ TEST_F(TefDialVirtual, DesfazimentoDeCartoes) {
 // confirmed: the card stays in the tender, no second CNF goes, the operator
 // reads why, nothing is thrown to the screen that asked, and the card keeps
 // no reference (027) of the refused reply.
+// A Banese card always carries the identification 1111, and the TEF Dial
+// numbers come round to 1111: cancelling the TEF Dial card 1111 also took
+// the Banese card, sending it to the TEF Dial client (an NCN for a card that
+// client never charged) and dropping it from the tender while the Banese
+// module keeps it charged. The TEF Dial cancellation takes only its own
+// cards; the Banese card is undone by its module.
+TEST_F(TefDialVirtual, CancelamentoDoCartao1111NaoLevaOCartaoBanese) {
+    for (const bool confirmado : {true, false}) {
+        SCOPED_TRACE(confirmado ? "TEF Dial confirmado (CNC)" : "TEF Dial por confirmar (NCN)");
+        novaLinha();
+        auto banese = std::make_unique<TCartao>();
+        banese->identificacao = QStringLiteral("1111");
+        banese->nomeRede = QStringLiteral("BANESECARD");
+        banese->nomeCartaoSistema = QStringLiteral("BANESECARD");
+        banese->tpIntegra = 1;
+        banese->valor = *Currency::deTexto(u"30");
+        auto dial = std::make_unique<TCartao>();
+        dial->identificacao = QStringLiteral("1111");
+        dial->nomeRede = QStringLiteral("REDECARD");
+        dial->nomeCartaoSistema = QStringLiteral("REDECARD");
+        dial->tpIntegra = 1;
+        dial->confirmado = confirmado;
+        dial->valor = *Currency::deTexto(u"10");
+        cartao->valor = banese->valor + dial->valor;
+        cartao->cartoes.Add(std::move(banese));
+        cartao->cartoes.Add(std::move(dial));
+        clienteAtivo([](const QString& req, const QString& id) {
+            return req.startsWith(QStringLiteral("000-000 = CNC"))
+                       ? QStringLiteral("000-000 = CNC\n001-000 = ") + id +
+                             QStringLiteral("\n009-000 = 0\n027-000 = \"FC\"\n028-000 = 4\n030-000 = CANCELADA\n"
+                                            "999-999 = 0")
+                       : QString();
+        });
+        QString op, cli;
+        EXPECT_TRUE(cartao->cancelarCartao(QStringLiteral("1111"), op, cli)) << op.toStdString();
+        EXPECT_EQ(cartao->cartoes.Count(), 1);
+        if (cartao->cartoes.Count() == 1) {
+            EXPECT_EQ(cartao->cartoes[0]->nomeRede, QStringLiteral("BANESECARD"));
+        }
+        EXPECT_EQ(cartao->valor, *Currency::deTexto(u"30"));
+        for (const QString& r : std::as_const(enviadas))
+            EXPECT_FALSE(r.contains(QStringLiteral("BANESECARD"))) << r.toStdString();
+        EXPECT_FALSE(enviadas.isEmpty());
+    }
+    // The Banese card alone (the payment screen's giving up walks every TEF
+    // card): nothing goes to the TEF Dial client, the card stays, counted,
+    // and the operator reads where it is undone (it was "CANCELADA A
+    // TRANSAÇÃO ... Rede: BANESECARD" with the card gone from the payment and
+    // still charged by the Banese module).
+    novaLinha();
+    auto banese = std::make_unique<TCartao>();
+    banese->identificacao = QStringLiteral("1111");
+    banese->nomeRede = QStringLiteral("BANESECARD");
+    banese->nomeCartaoSistema = QStringLiteral("BANESECARD");
+    banese->tpIntegra = 1;
+    banese->valor = *Currency::deTexto(u"30");
+    cartao->valor = banese->valor;
+    cartao->cartoes.Add(std::move(banese));
+    clienteAtivo([](const QString&, const QString&) { return QString(); });
+    QString op, cli;
+    EXPECT_FALSE(cartao->cancelarCartao(QStringLiteral("1111"), op, cli));
+    EXPECT_EQ(cartao->cartoes.Count(), 1);
+    EXPECT_EQ(cartao->valor, *Currency::deTexto(u"30"));
+    EXPECT_TRUE(enviadas.isEmpty());
+    EXPECT_EQ(op, QStringLiteral("O cartão Banese não é cancelado pelo TEF: cancele-o pelo módulo do Banese. O cartão "
+                                 "continua no pagamento."));
+}
+
 TEST_F(TefDialVirtual, CancelamentoComRespostaIlegivelMantemOCartao) {
     const QString ilegivel = QStringLiteral("A resposta do cancelamento não pôde ser lida e o cancelamento não foi "
                                             "confirmado: o cartão continua no pagamento.\rMotivo: ");
