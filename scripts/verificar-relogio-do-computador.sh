@@ -51,8 +51,7 @@ fiscal/CartaCorrecao.cpp                    1  reserva  the letter's event momen
 fiscal/ConsultaNFe.cpp                      1  reserva  the period's day when none is given (the caller passes the business date)
 fiscal/EnvioCCe.cpp                         1  reserva  the event's moment when the form gives none
 payment/CadCheque.cpp                       2  reserva  the server's date when it cannot be read; the deposit date field's initial day (typed over)
-payment/ChequesLiquidacao.cpp               1  reserva  the cheque's registration day when the caller gives none
-payment/TefBanese.cpp                       1  deixado  the card transaction's hour (horaTransacao, stored with the card) is the computer's clock when the module does not answer one
+payment/TefBanese.cpp                       1  local    the card transaction's hour kept with the card in memory; the Banese module's messages carry no time and no row or receipt reads it
 payment/TransacaoCartao.cpp                 1  local    the stamp of a line of the installation's Log.txt
 platform/db/Esquema.cpp                     1  local    when a schema step was applied, a stamp for the person who reads the version table; nothing decides by it
 platform/db/OperacaoUnica.cpp               4  local    the operation key's moment part (with 64 random bits: unique, not a date); dtOperacao and dtConcluida of OperacaoCaixa, read only as null or not null

@@ -374,7 +374,9 @@ TEST_P(ConsultaCredito, ClienteComMarcaDeOutroPrograma) {
         executar(QStringLiteral("update Pessoa set Ser = :s where cdPessoa = 51"), {{"s", QString::fromLatin1(c.marca)}});
         const auto clientes = lerClientesCredito(modulo().conexao());
         ASSERT_EQ(clientes.size(), c.listados);
-        if (c.listados) EXPECT_EQ(clientes[0].item(), QStringLiteral("ANA RECEBE | 51"));
+        if (c.listados) {
+            EXPECT_EQ(clientes[0].item(), QStringLiteral("ANA RECEBE | 51"));
+        }
     }
 }
 
