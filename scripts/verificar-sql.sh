@@ -126,11 +126,9 @@ core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's ta
 core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
 fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
-sale/imports/FinalizacaoComanda.cpp    1  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
 sale/screen/FrmPrincipalRecibos.cpp    1  own: the pre-sale this sale has just written off (dsImpresso set 'S' by the import)
-sale/store/ComandaJuncao.cpp           2  own: dsImpresso of the merged pre-sale, inserted 'N' by the merge itself (and set 'S' only by the sale that takes it)
 sale/store/GravacaoVenda.cpp           1  the guard of a write that sets the same mark: an 's' customer is rewritten 'S', the same meaning
 MARCAS
 

@@ -55,7 +55,8 @@ bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
                               "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
                               "O.cdMesa = :cdMesa and C.finalizada = 0) and not exists (select 1 from comanda C "
                               "inner join Orcamento O on C.nrOrcamento = O.nrOrcamento inner join Orcamento P on "
-                              "P.nrOrcamento = C.OrcamentoPrincipal where O.cdMesa = :cdMesa and P.dsImpresso = 'N')"));
+                              "P.nrOrcamento = C.OrcamentoPrincipal where O.cdMesa = :cdMesa and "
+                              "UPPER(RTRIM(COALESCE(P.dsImpresso, 'N'))) = 'N')"));
     qry.param(QStringLiteral("cdMesa"), cdMesa);
     return qry.execSQL() > 0;
 }

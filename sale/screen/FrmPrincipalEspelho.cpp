@@ -146,6 +146,9 @@ public:
                             : nullptr;
         // The prize's line is the prize's again (its price came as it was).
         if (l.premio && novo) novo->_itemFidelidade = true;
+        // The original price the line had (Ctrl+F10 sets it): what the store
+        // weighs the header's discount against.
+        if (l.precoOriginal && novo) novo->_precoOriginal = *l.precoOriginal;
         // What the item editor had written, over the product's own values.
         if (l.edicao && novo) p_.restaurarEdicaoDoItem(*novo, *l.edicao);
     }

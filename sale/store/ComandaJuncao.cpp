@@ -74,7 +74,8 @@ std::optional<JuncaoNaMesa> juncaoAbertaNaMesa(db::Query& q, const db::Conexao& 
     const bool comDono = marcasComDonoNoBanco(conexao);
     q.setSQL(QStringLiteral("select C.mesaEmUsoAntesJuncao%1 from comanda C inner join Orcamento O on O.nrOrcamento = "
                             "C.nrOrcamento inner join Orcamento P on P.nrOrcamento = C.OrcamentoPrincipal where "
-                            "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and P.dsImpresso = 'N' "
+                            "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and "
+                            "UPPER(RTRIM(COALESCE(P.dsImpresso, 'N'))) = 'N' "
                             "order by C.OrcamentoPrincipal, C.nrComanda")
                  .arg(comDono ? QStringLiteral(", C.cdCaixaJuncao, C.idJuncao") : QString()));
     q.param(QStringLiteral("cdMesa"), mesa);
@@ -505,7 +506,8 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     if (comandas.isEmpty()) return comandas;
 
     // The merged pre-sale first: only while nobody printed or holds it.
-    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and dsImpresso = 'N' and "
+    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and "
+                            "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N' and "
                             "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
     if (q.execSQL() != 1) {

@@ -123,6 +123,8 @@ QString linhaEspelhoItem(int numeroItem, const TItemNF& item, bool editado) {
             campos << codificarTextoEspelho(t);
         campos << (e.cupomTroca ? QStringLiteral("S") : QStringLiteral("N"));
     }
+    if (item._precoOriginal > Currency())
+        campos << marcaPrecoOriginalEspelho() << decimal::textoSemZeros(item._precoOriginal);
     if (item._itemFidelidade)
         campos << marcaPremioEspelho();
     else if (item._itemDePrevenda)
@@ -144,8 +146,40 @@ void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes) {
     }
 }
 
-TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha) {
+TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& lida) {
     TLinhaEspelhoItem r;
+    // The original price's two fields (the tag and a number), last or before
+    // the mark, are taken out first; the rest is read as a line without them.
+    // No line without them has the tag before a number there: the fields
+    // before a mark or at the end are a batch's date, the editor's voucher
+    // mark, a mark or the item's quantity and price.
+    QString linha = lida;
+    {
+        static const QRegularExpression numeroOriginal(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
+        QStringList partes = lida.split(QLatin1Char('|'));
+        const auto campo = [&lida](qsizetype i) { return campoEspelho(lida, static_cast<int>(i) + 1); };
+        const auto grupo = [&](qsizetype tag) {
+            return tag >= 4 && tag + 1 < partes.size() && campo(tag) == marcaPrecoOriginalEspelho() &&
+                   numeroOriginal.match(campo(tag + 1)).hasMatch();
+        };
+        const QString ultimo = campo(partes.size() - 1);
+        const bool comMarca = ultimo == marcaPremioEspelho() || ultimo == marcaPrevendaEspelho() ||
+                              ultimo == marcaPedidoEspelho();
+        qsizetype tag = -1;
+        if (grupo(partes.size() - 2))
+            tag = partes.size() - 2;
+        else if (comMarca && grupo(partes.size() - 3))
+            tag = partes.size() - 3;
+        if (tag >= 0) {
+            const QString original = campo(tag + 1);
+            const std::optional<Currency> v = decimal::moedaDoTexto(original);
+            if (!v || *v > Currency::deBruto(static_cast<std::int64_t>(LIMITE_NUMERO_ESPELHO) * Currency::ESCALA))
+                throw Excecao(QStringLiteral("valor de preço original '%1' inválido").arg(original));
+            r.precoOriginal = v;
+            partes.remove(tag, 2);
+            linha = partes.join(QLatin1Char('|'));
+        }
+    }
     r.numeroItem = inteiroOu(campoEspelho(linha, 1), 0);
     r.codigo = campoEspelho(linha, 2);
     static const QRegularExpression soDigitos(QStringLiteral("^[0-9]+$"));

@@ -14,7 +14,10 @@
 //                    last on the line of an item an imported order brought;
 //                    before that mark, on a line the item editor changed,
 //                    "EDITADO" and the ten fields it writes (see
-//                    TEdicaoItemEspelho)
+//                    TEdicaoItemEspelho); after those and before the mark,
+//                    on the line of an item with an original price (a price
+//                    Ctrl+F10 lowered, a pre-sale item's before its
+//                    discount), "ORIGINAL" | that price
 // EspelhoKEDest.txt  the recipient: code | seller | "NFC-e" or "NF-e" |
 //                    CNPJ followed by CPF | name | buyer-presence indicator;
 //                    then, for a comanda sale, "COMANDA" | the tables of
@@ -134,6 +137,10 @@ struct TLinhaEspelhoItem {
     // What the item editor had written to the line; none on a line it never
     // changed (and on every line of a file of an earlier version).
     std::optional<TEdicaoItemEspelho> edicao;
+    // The item's original price (_precoOriginal) when the line carries one;
+    // none on a line without it (no original price, and every line of a file
+    // of an earlier version): the item re-entered keeps the one it gets.
+    std::optional<Currency> precoOriginal;
 };
 
 // numeroItem | _codigo | _quantidade | _PrecoReal, then per batch
@@ -142,8 +149,12 @@ struct TLinhaEspelhoItem {
 // when a loaded pre-sale brought it (_itemDePrevenda), or
 // marcaPedidoEspelho() when an imported order brought it (_itemDePedido);
 // with `editado` (the item editor changed the line) its TEdicaoItemEspelho
-// before the mark
+// before the mark; after them and before the mark, when the item has an
+// original price (_precoOriginal above 0), marcaPrecoOriginalEspelho() | that
+// price (the tag before a number, where a line without them has a batch's
+// date, the editor's voucher mark or the item's quantity and price)
 QString linhaEspelhoItem(int numeroItem, const TItemNF& item, bool editado = false);
+inline QString marcaPrecoOriginalEspelho() { return QStringLiteral("ORIGINAL"); }
 inline QString marcaPremioEspelho() { return QStringLiteral("PREMIO"); }
 inline QString marcaPrevendaEspelho() { return QStringLiteral("PREVENDA"); }
 inline QString marcaPedidoEspelho() { return QStringLiteral("PEDIDO"); }
@@ -157,7 +168,7 @@ void anexarLotesEspelho(TItemNF& item, const QList<TLoteEspelho>& lotes);
 // NaN), or either above LIMITE_NUMERO_ESPELHO. The item number is not
 // checked (the replay ignores it). A batch without a number or with a
 // quantity that is not a number above 0, or a date that is not yyyy-MM-dd,
-// is thrown the same way.
+// is thrown the same way, and so is an original price above the limit.
 TLinhaEspelhoItem lerLinhaEspelhoItem(const QString& linha);
 // No quantity or price of a sale line comes near it: a number above it in
 // the mirror is damage, not a sale.

@@ -381,6 +381,65 @@ TEST_P(JuncaoComandas, DesfazerNaoApagaAPrevendaEmUsoNoutroPrograma) {
               QStringList{QStringLiteral("1")});
 }
 
+// The merged pre-sale's mark as another program may leave it (the back
+// office writes pre-sales): 'n', none, or 'N ' (SQLite keeps the space).
+// Still to be sold, it holds its tables as 'N' does. Comanda 58 of table 3
+// merged with 59 (table 4) into a pre-sale so marked: the sale of comandas 57
+// and 60, the table's other ones, leaves table 3 in use (it was freed, the bill of 58
+// still open); the merge is undone (refused as «já foi faturada ou está em
+// uso»); and a second merge of table 3 (57 + 60), undone after the first,
+// gives the table back as it was before both, free (it stayed in use, held
+// by no comanda).
+TEST_P(JuncaoComandas, PrevendaJuntadaComAMarcaDeOutroProgramaSegueAberta) {
+    db::Conexao& c = conexao();
+    c.executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, vlValor, nrDesconto, "
+                              "vlServico, cdMesa, dsImpresso, dsEmUso) values (503, 7, 5, 15, 0, 0, 3, 'N', 'N')"));
+    c.executar(QStringLiteral("insert into comanda (nrComanda, nrOrcamento, finalizada) values (60, 503, 0)"));
+    c.executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                              "vlDesconto) values (503, 1, 1, 1, 15, 0)"));
+    c.executar(QStringLiteral("insert into AndamentoPedido (nrOrcamento, dsStatus) values (503, 'P')"));
+    const auto emUso = [&c] {
+        return linhas(c, QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"), "ii");
+    };
+    const struct {
+        const char* marca;
+        bool soSQLite;
+    } casos[] = {{"'n'", false}, {"null", false}, {"'N '", true}};
+    for (const auto& caso : casos) {
+        if (caso.soSQLite && c.motor() != db::Motor::SQLite) continue;
+        SCOPED_TRACE(caso.marca);
+        TJuncaoComandas juncao(c, true);
+        const int primeira = juncao.juntar({comanda("58", 3, 501), comanda("59", 4, 502)}, QDate(2026, 3, 14)).nrOrcamento;
+        c.executar(QStringLiteral("update Orcamento set dsImpresso = %1 where nrOrcamento = %2")
+                       .arg(QLatin1String(caso.marca))
+                       .arg(primeira));
+        ASSERT_EQ(emUso(), (QStringList{QStringLiteral("3|1"), QStringLiteral("4|1")}));
+        {
+            // The sale of comandas 57 and 60 finishes them and frees what it
+            // can; left uncommitted.
+            const QList<int> mesas{3};
+            db::Transacao venda(c);
+            db::Query q(c);
+            TFinalizacaoComandaBanco(&mesas).finalizaComanda_e_AbreMesa(503, q, true);
+            TFinalizacaoComandaBanco(&mesas).finalizaComanda_e_AbreMesa(500, q, true);
+            EXPECT_EQ(emUso(), (QStringList{QStringLiteral("3|1"), QStringLiteral("4|1")}));
+        }
+        const int segunda = juncao.juntar({comanda("57", 3, 500), comanda("60", 3, 503)}, QDate(2026, 3, 14)).nrOrcamento;
+        QString erro;
+        try {
+            EXPECT_EQ(TJuncaoComandas::desfazer(c, primeira).size(), 2);
+        } catch (const Excecao& e) {
+            erro = e.mensagem();
+        }
+        ASSERT_EQ(erro, QString());
+        EXPECT_EQ(TJuncaoComandas::desfazer(c, segunda).size(), 2);
+        EXPECT_EQ(emUso(), (QStringList{QStringLiteral("3|0"), QStringLiteral("4|0")}));
+        EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from comanda where finalizada = 0 and "
+                                           "OrcamentoPrincipal is null"), "i"),
+                  QStringList{QStringLiteral("4")});
+    }
+}
+
 // A failure at any writer rolls everything back, the counter included.
 TEST_P(JuncaoComandas, FalhaEmCadaEscritorNaoDeixaNada) {
     const std::pair<const char*, const char*> escritores[] = {

@@ -253,6 +253,81 @@ TEST(EspelhoVendaFormato, CamposDoEditorNaLinhaEDeVolta) {
     }
 }
 
+// The original price (Ctrl+F10 sets it; a pre-sale item has its price
+// before the discount) goes after the batches and the editor's group, before
+// the mark, and comes back with every other part of the line as it was. A
+// line without it, as an earlier version wrote every line, reads as none:
+// also a batch or an editor's text named like its tag.
+TEST(EspelhoVendaFormato, PrecoOriginalNaLinhaEDeVolta) {
+    TEdicaoItemEspelho comEtiqueta;
+    comEtiqueta.CFOP = QStringLiteral("5102");
+    comEtiqueta.origemNumeroItem = QStringLiteral("ORIGINAL");
+    struct Caso {
+        const char* nome;
+        std::optional<Currency> original;
+        int lotes;
+        bool edicao;
+        bool prevenda;
+        bool premio;
+        const char* linha;   // as written
+    } casos[] = {
+        {"sem nada mais", Currency::deBruto(40000), 0, false, false, false, "1|8|2|5,49|ORIGINAL|4"},
+        {"quatro casas", Currency::deBruto(123457), 0, false, false, false, "1|8|2|5,49|ORIGINAL|12,3457"},
+        {"com a marca da pré-venda", Currency::deBruto(120000), 0, false, true, false,
+         "1|8|2|5,49|ORIGINAL|12|PREVENDA"},
+        {"com lote e a marca do prêmio", Currency::deBruto(40000), 1, false, false, true,
+         "1|8|2|5,49|ORIGINAL|1||2030-01-01|ORIGINAL|4|PREMIO"},
+        {"com o editor", Currency::deBruto(40000), 0, true, false, false,
+         "1|8|2|5,49|EDITADO|5102||||||||ORIGINAL|N|ORIGINAL|4"},
+        {"com lote, o editor e a marca", Currency::deBruto(40000), 1, true, true, false,
+         "1|8|2|5,49|ORIGINAL|1||2030-01-01|EDITADO|5102||||||||ORIGINAL|N|ORIGINAL|4|PREVENDA"},
+        {"sem ele", std::nullopt, 0, false, false, false, "1|8|2|5,49"},
+        {"sem ele, com a marca", std::nullopt, 0, false, true, false, "1|8|2|5,49|PREVENDA"},
+        {"sem ele, lote com o nome da etiqueta", std::nullopt, 1, false, false, false,
+         "1|8|2|5,49|ORIGINAL|1||2030-01-01"},
+        {"sem ele, lote com o nome da etiqueta e a marca", std::nullopt, 1, false, true, false,
+         "1|8|2|5,49|ORIGINAL|1||2030-01-01|PREVENDA"},
+        {"sem ele, texto do editor com o nome da etiqueta", std::nullopt, 0, true, false, false,
+         "1|8|2|5,49|EDITADO|5102||||||||ORIGINAL|N"},
+        {"sem ele, texto do editor com o nome da etiqueta e a marca", std::nullopt, 0, true, true, false,
+         "1|8|2|5,49|EDITADO|5102||||||||ORIGINAL|N|PREVENDA"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const auto item = novoItem(1, QStringLiteral("8"), 2, 5.49);
+        item->_precoOriginal = c.original.value_or(Currency());
+        item->_itemDePrevenda = c.prevenda;
+        item->_itemFidelidade = c.premio;
+        for (int k = 0; k < c.lotes; ++k) {
+            std::unique_ptr<TLoteValidade> lote = TLoteValidade::Novo();
+            lote->_nLote = QStringLiteral("ORIGINAL");
+            lote->_qLote = 1;
+            lote->_dVal = QDateTime(QDate(2030, 1, 1), QTime(0, 0));
+            item->adicionarLote(std::move(lote));
+        }
+        if (c.edicao) aplicarEdicaoEspelho(*item, comEtiqueta);
+        EXPECT_EQ(linhaEspelhoItem(1, *item, c.edicao), QString::fromUtf8(c.linha));
+        const TLinhaEspelhoItem l = lerLinhaEspelhoItem(QString::fromUtf8(c.linha));
+        EXPECT_EQ(l.precoOriginal, c.original);
+        EXPECT_EQ(l.codigo, QStringLiteral("8"));
+        EXPECT_EQ(l.quantidade, QStringLiteral("2"));
+        EXPECT_EQ(l.preco, QStringLiteral("5,49"));
+        EXPECT_EQ(l.prevenda, c.prevenda);
+        EXPECT_EQ(l.premio, c.premio);
+        EXPECT_EQ(l.edicao.has_value(), c.edicao);
+        if (l.edicao) {
+            EXPECT_EQ(*l.edicao, comEtiqueta);
+        }
+        ASSERT_EQ(l.lotes.size(), c.lotes);
+        if (c.lotes > 0) {
+            EXPECT_EQ(l.lotes[0].numero, QStringLiteral("ORIGINAL"));
+        }
+    }
+    // A price past what any line holds is damage, as the price's own.
+    EXPECT_EQ(mensagemDaExcecao([] { lerLinhaEspelhoItem(QStringLiteral("1|8|2|5,49|ORIGINAL|9999999999")); }),
+              QStringLiteral("valor de preço original '9999999999' inválido"));
+}
+
 // Damaged batch fields are damage of the line: it is left out, as a line
 // with an unreadable price.
 TEST(EspelhoVendaFormato, LoteIlegivelDeixaALinhaDeFora) {

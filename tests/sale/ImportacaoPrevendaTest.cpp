@@ -1289,11 +1289,11 @@ TEST_P(ImportacaoPrevenda, RetomadaDevolveOsItensAMaisEOsCancelados) {
 // before it) and an item read beside it whose price Ctrl+F10 lowered (4,99 to
 // 4,00): the sale stored after a stop and the restore is the one stored
 // without the stop — each line's original price on screen, the header's
-// discount and total, the items' gross unit prices. Off until the mirror's
-// item line carries the original price Ctrl+F10 sets: the line re-entered
-// has none, and the header's discount (2,00) is stored as 0,00 (the total
-// 40,90 as 38,90).
-TEST_P(ImportacaoPrevenda, DISABLED_PrecoBaixadoAoLadoDaPrevendaComDescontoIgualDepoisDaParada) {
+// discount and total, the items' gross unit prices (the mirror's line
+// carries the original price Ctrl+F10 set). A mirror an earlier version
+// wrote, without the original prices, still brings the sale back: the
+// lowered line at its price, without an original one, as then.
+TEST_P(ImportacaoPrevenda, PrecoBaixadoAoLadoDaPrevendaComDescontoIgualDepoisDaParada) {
     const IImpressaoPedidoVenda* impressao = definirImpressaoPedidoVenda(nullptr);
     const auto originais = [this] {
         QStringList r;
@@ -1304,10 +1304,13 @@ TEST_P(ImportacaoPrevenda, DISABLED_PrecoBaixadoAoLadoDaPrevendaComDescontoIgual
         return r;
     };
     QStringList gravadas[2];
-    for (const bool parada : {false, true}) {
-        SCOPED_TRACE(parada ? "com a parada" : "sem a parada");
+    enum { SemParada, ComParada, EspelhoAnterior };
+    for (const int parada : {SemParada, ComParada, EspelhoAnterior}) {
+        SCOPED_TRACE(parada == SemParada   ? "sem a parada"
+                     : parada == ComParada ? "com a parada"
+                                           : "com a parada, espelho sem os preços originais");
         Prevenda p;
-        p.numero = parada ? 124 : 123;
+        p.numero = 123 + parada;
         p.itens = {{2, 1, 10, 12}, {3, 1, 24.9, 24.9}};
         p.valor = 34.9;
         gravar(p);
@@ -1321,10 +1324,28 @@ TEST_P(ImportacaoPrevenda, DISABLED_PrecoBaixadoAoLadoDaPrevendaComDescontoIgual
         ASSERT_EQ(antes, (QStringList{QStringLiteral("2|10,00|12,00"), QStringLiteral("3|24,90|24,90"),
                                       QStringLiteral("5|4,00|4,00")}))
             << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-        if (parada) {
+        if (parada != SemParada) {
             fechar();
+            if (parada == EspelhoAnterior) {
+                const QString caminho = QDir(pasta.path()).filePath(nomeEspelhoItens());
+                QByteArray linhas = bytes(nomeEspelhoItens());
+                ASSERT_TRUE(linhas.contains("|ORIGINAL|4\r\n")) << linhas.toStdString();
+                linhas = QString::fromLatin1(linhas)
+                             .remove(QRegularExpression(QStringLiteral("\\|ORIGINAL\\|[0-9,]+")))
+                             .toLatin1();
+                QFile f(caminho);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(linhas);
+                f.close();
+            }
             abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
             tela->restaurarVendaPendente();
+            if (parada == EspelhoAnterior) {
+                EXPECT_EQ(originais(), (QStringList{QStringLiteral("2|10,00|12,00"), QStringLiteral("3|24,90|24,90"),
+                                                    QStringLiteral("5|4,00|0,00")}));
+                tela->cancelarTela(1, false, false);
+                continue;
+            }
             EXPECT_EQ(originais(), antes);
         }
         ASSERT_TRUE(f2([](TfrmPagamento& pg) {

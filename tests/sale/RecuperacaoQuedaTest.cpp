@@ -230,8 +230,9 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     // Killed in the middle of the sale: nothing runs on the way out.
     ASSERT_NO_FATAL_FAILURE(filho.matar());
 
+    // The lowered line carries its original price (Ctrl+F10 sets it).
     const QByteArray espelhoItens = CenarioTela::linhasWindows(
-        {QStringLiteral("1|3|1|24,9"), QStringLiteral("2|13|0,735|49,9"), QStringLiteral("3|2|1|2")});
+        {QStringLiteral("1|3|1|24,9"), QStringLiteral("2|13|0,735|49,9"), QStringLiteral("3|2|1|2|ORIGINAL|2")});
     const QByteArray espelhoDestinatario = CenarioTela::linhasWindows(
         {QStringLiteral("2|") + vendedor + QStringLiteral("|NFC-e|") + CPF_MARIA + QStringLiteral("|2-MARIA DA SILVA|1")});
     ASSERT_EQ(arquivo(ITENS), espelhoItens);

@@ -276,13 +276,15 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
         EXPECT_EQ(log[1].cdUsuario, 6);
     }
 
-    // Ctrl+F10: line 2's price lowered to 5,00; the mirror carries the new price.
+    // Ctrl+F10: line 2's price lowered to 5,00; the mirror carries the new
+    // price, and the line's original price that Ctrl+F10 sets.
     c->permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
     c->respostas << QStringLiteral("2") << QStringLiteral("5");
     c->tecla(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_EQ(c->linhaDaGrade(2), QStringLiteral("002|8|LEITE UHT INTEGRAL 1L|UN|1,000|5,00|5,00|"));
     conferirTotal(50000, QStringLiteral("R$ 5,00"));
-    EXPECT_EQ(c->bytes(ITENS), CenarioTela::linhasWindows({QStringLiteral("1|8|1|5|L2401|1|2024-01-10|2030-07-10")}));
+    EXPECT_EQ(c->bytes(ITENS),
+              CenarioTela::linhasWindows({QStringLiteral("1|8|1|5|L2401|1|2024-01-10|2030-07-10|ORIGINAL|5")}));
     EXPECT_EQ(c->bytes(DESTINATARIO), espelhoDaMaria());
 
     // F4: "No" keeps the sale; "Yes" abandons it, the screen is reset and the
