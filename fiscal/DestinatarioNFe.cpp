@@ -3,6 +3,7 @@
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
+#include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
 #include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Conexao.h"
@@ -173,8 +174,8 @@ QStringList listarUFsCadastradas(db::Conexao& conexao) {
 
 bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("SELECT COUNT(*) AS cont FROM Lancto {NOLOCK} WHERE dsLancamento = :CUPOM "
-                            "AND dsLancamento_1 IS NOT NULL AND dsModelo in ('2D','65') and dsStatus = 'E'"));
+    q.setSQL(QStringLiteral("SELECT COUNT(*) AS cont FROM Lancto {NOLOCK} WHERE dsLancamento = :CUPOM AND ") +
+             lancamento::naNota() + QStringLiteral(" AND dsModelo in ('2D','65') and dsStatus = 'E'"));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     return !q.eof() && q.campo(QStringLiteral("cont")).asInteger() > 0;
@@ -196,7 +197,8 @@ QString sqlPedidosCliente(const FiltroPedidosCliente& f) {
     QString sql = QStringLiteral(
         "Select L.dsLancamento as PEDIDO, L.vlValor as Valor From Lancto L {NOLOCK} "
         "Where L.dsStatus = 'F' and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
-        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and L.dsLancamento_1 is null ");
+        "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
+        lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO {ESCAPE} ");
     if (!f.excluidos.isEmpty()) {
         QStringList marcas;

@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/HistoricosCaixa.h"
+#include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -34,15 +35,13 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
     // its card receivables ('B': the second and later cards, every card of a
     // sale with crediário), as the partial closing counts them, their marks
     // in any spelling the shop's database matches (core/HistoricosCaixa.h).
-    // An order turned into a note names it in dsLancamento_1 and is left
-    // out; one another program unlinked from its note with an empty or blank
-    // text is an order not turned, as the order list reads it.
+    // An order turned into a note is left out (core/LancamentoNaNota.h).
     QString sql = QStringLiteral(
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B')\n"
-        "and (L.dsLancamento_1 is null or RTRIM(L.dsLancamento_1) = '')\n"
+        "and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral("\n"
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
         "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
         caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");

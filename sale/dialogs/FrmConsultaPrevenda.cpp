@@ -3,6 +3,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/ConsultaNFe.h"
@@ -99,8 +100,7 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
                  QStringLiteral(" ");
     else
         s.sql += QStringLiteral("Where L.dsstatus = 'F' and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-                 QStringLiteral(" and (L.dsLancamento_1 is null or "
-                                "L.dsLancamento_1 = '') ");
+                 QStringLiteral(" and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
     periodo(f, QStringLiteral("L.dtEmissao"), s);
     const QString texto = f.texto.trimmed();
     if (!f.codigoDestinatario.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "sale/imports/ImportacaoPrevenda.h"
 
+#include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
@@ -461,19 +462,21 @@ QString vivoE(const char* resto) {
 } // namespace
 
 QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& f) {
-    const char* const pedido = "L.dsStatus = 'F' and L.dsLancamento_1 is null ";
-    if (f.abaVenda) return vivoE(pedido);
+    // Orders and returns not turned into a note (core/LancamentoNaNota.h).
+    const QString semNota = QStringLiteral("and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
+    const QString pedido = vivoE("L.dsStatus = 'F' ") + semNota;
+    if (f.abaVenda) return pedido;
     switch (f.tipoLancamento) {
     case 0: return vivoE("L.dsStatus = 'E' and L.dsModelo in ('2D','65') ");
-    case 1: return vivoE(pedido);
+    case 1: return pedido;
     case 2:
         switch (f.natureza) {
         case 2:  // Saída Devolução p/ Fornecedores
-            return vivoE("L.dsStatus in ('K','M') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('K','M') ") + semNota;
         case 7:  // Saída p/ Transferência
-            return vivoE("L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('Q','G','K') ") + semNota;
         case 1:  // Entrada Devolução de Clientes
-            return vivoE("L.dsStatus in ('G') and L.dsLancamento_1 is null ");
+            return vivoE("L.dsStatus in ('G') ") + semNota;
         default: return QString();
         }
     case 3: return vivoE("L.dsStatus in ('F','E') ");

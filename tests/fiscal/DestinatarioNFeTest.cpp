@@ -239,6 +239,43 @@ TEST_P(DestinatarioNFeEmBanco, ListaDePedidosLigaNumerosEDatas) {
     EXPECT_TRUE(itensPedidoCliente(modulo().conexao(), 2, QStringLiteral("101")).isEmpty());
 }
 
+// The link of an order or a coupon to the note it was turned into
+// (Lancto.dsLancamento_1) as another program leaves it when it unlinks it:
+// empty or blank is not turned, as NULL. The customer's order list offers
+// such an order, and a coupon so unlinked is not told «já foi utilizado»;
+// a note's number keeps both out.
+TEST_P(DestinatarioNFeEmBanco, PedidoECupomDesligadosDaNotaComTextoVazio) {
+    const QDate hoje = QDate::currentDate();
+    const struct {
+        const char* numero;
+        QVariant nota;
+        bool naNota;
+    } casos[] = {{"601", QVariant(), false},
+                 {"602", QStringLiteral(""), false},
+                 {"603", QStringLiteral("   "), false},
+                 {"604", QStringLiteral("900"), true}};
+    QStringList livres;
+    for (const auto& c : casos) {
+        for (const char* status : {"F", "E"})
+            executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, "
+                                    "dsModelo, dsLancamento_1) values (:n, :s, 3, :d, 10, '65', :nota)"),
+                     {{"n", QString::fromLatin1(c.numero)}, {"s", QString::fromLatin1(status)},
+                      {"d", QDateTime(hoje, QTime(10, 0))}, {"nota", c.nota}});
+        if (!c.naNota) livres << QString::fromLatin1(c.numero);
+    }
+    FiltroPedidosCliente f;
+    f.cliente = 3;
+    f.inicio = hoje;
+    f.fim = hoje;
+    QStringList numeros;
+    for (const PedidoCliente& p : listarPedidosCliente(modulo().conexao(), f)) numeros << p.numero;
+    EXPECT_EQ(numeros, livres);
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        EXPECT_EQ(cupomJaUtilizado(modulo().conexao(), QString::fromLatin1(c.numero)), c.naNota);
+    }
+}
+
 // Another program's marks: an order 'N' (not cancelled, any case) is listed
 // and its 'N' item shown; an order or item 'S' (cancelled) is not.
 TEST_P(DestinatarioNFeEmBanco, PedidosEItensComMarcasDeOutroPrograma) {

@@ -199,6 +199,20 @@ TEST_P(ConsultaPrevenda, MarcasDeCanceladoDeOutroProgramaNasListas) {
     }
 }
 
+// An order another program unlinked from its note with an empty or blank
+// text (Lancto.dsLancamento_1) is an order not turned: listed among the
+// orders, as NULL; one linked to a note is not.
+TEST_P(ConsultaPrevenda, PedidoDesligadoDaNotaComTextoVazioNaLista) {
+    lancamento(QStringLiteral("P4"), QStringLiteral("F"), DIA, {}, QStringLiteral(""), QStringLiteral("55"));
+    lancamento(QStringLiteral("P5"), QStringLiteral("F"), DIA, {}, QStringLiteral("   "), QStringLiteral("55"));
+    lancamento(QStringLiteral("P6"), QStringLiteral("F"), DIA, {}, QStringLiteral(" 000555"), QStringLiteral("55"));
+    QStringList obtidos;
+    for (const TLinhaConsulta& l : executarLista(modulo().conexao(), filtro(TTipoConsulta::pedido, 0, 1)))
+        obtidos << l.lancamento;
+    std::sort(obtidos.begin(), obtidos.end());
+    EXPECT_EQ(obtidos, (QStringList{"P1", "P4", "P5"}));
+}
+
 // Another program's marks on pre-sales: in use 'n' or NULL is free and
 // listed, as the import then takes it; launched 's' is launched and 'n'
 // open, in each list.

@@ -32,15 +32,17 @@ TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
     };
     // A launch is live unless its mark says 'S' (any case, trailing blanks).
     const std::string vivo = "and UPPER(RTRIM(COALESCE(L.dsCancelado, 'N'))) <> 'S' and ";
-    const std::string pedido = vivo + "L.dsStatus = 'F' and L.dsLancamento_1 is null ";
+    // Not turned into a note: no link, or an empty or blank one.
+    const std::string semNota = "and (L.dsLancamento_1 is null or RTRIM(L.dsLancamento_1) = '') ";
+    const std::string pedido = vivo + "L.dsStatus = 'F' " + semNota;
     const std::vector<Caso> casos{
         {true, 0, 0, pedido},
         {true, 2, 1, pedido},
         {false, 0, 0, vivo + "L.dsStatus = 'E' and L.dsModelo in ('2D','65') "},
         {false, 1, 0, pedido},
-        {false, 2, 2, vivo + "L.dsStatus in ('K','M') and L.dsLancamento_1 is null "},
-        {false, 2, 7, vivo + "L.dsStatus in ('Q','G','K') and L.dsLancamento_1 is null "},
-        {false, 2, 1, vivo + "L.dsStatus in ('G') and L.dsLancamento_1 is null "},
+        {false, 2, 2, vivo + "L.dsStatus in ('K','M') " + semNota},
+        {false, 2, 7, vivo + "L.dsStatus in ('Q','G','K') " + semNota},
+        {false, 2, 1, vivo + "L.dsStatus in ('G') " + semNota},
         {false, 2, 0, ""},
         {false, 2, 5, ""},
         {false, 3, 0, vivo + "L.dsStatus in ('F','E') "},
@@ -217,6 +219,34 @@ TEST_P(ImportacaoPedido, MarcasDeCanceladoDeOutroPrograma) {
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido não encontrado"));
     EXPECT_EQ(pedidos(), 1);
     EXPECT_EQ(itens(), 2);
+}
+
+// An order's link to the note it was turned into (Lancto.dsLancamento_1)
+// as another program leaves it when it unlinks the order: NULL, empty or
+// blank is an order not turned, offered by the order list, and the import
+// takes it; a note's number refuses it as one already turned.
+TEST_P(ImportacaoPedido, PedidoDesligadoDaNotaComTextoVazioEntra) {
+    const struct {
+        const char* numero;
+        QVariant nota;
+        bool entra;
+    } casos[] = {{"P1", QVariant(), true},
+                 {"P2", QStringLiteral(""), true},
+                 {"P3", QStringLiteral("   "), true},
+                 {"P4", QStringLiteral("000555"), false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        destinatario(2);
+        pedido(QString::fromLatin1(c.numero), 2, 10, 0);
+        executar(QStringLiteral("update Lancto set dsLancamento_1 = :nota where dsLancamento = :n"),
+                 {{"nota", c.nota}, {"n", QString::fromLatin1(c.numero)}});
+        EXPECT_EQ(tela->carregarPedidoCupomFiscalSelecionado(QString::fromLatin1(c.numero), 1, QString(), 0), c.entra)
+            << ultimaMensagem().toStdString();
+        if (!c.entra) { EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido não encontrado")); }
+        EXPECT_EQ(pedidos(), c.entra ? 1 : 0);
+        EXPECT_EQ(itens(), c.entra ? 2 : 0);
+        tela->cancelarTela(1, false, false);
+    }
 }
 
 // An order's quantity (a FLOAT column) comes rounded on the digits it holds
