@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -249,24 +250,21 @@ bool TImpressaoComprovantes::comandoImpressaoExiste() const {
 
 void TImpressaoComprovantes::gravarTexto(const QString& texto) {
     const QString caminho = caminhoTexto();
-    QFile arquivo(caminho);
-    // Texto.txt belongs to the installation: it is erased, never made up.
-    if (!arquivo.exists())
+    // Texto.txt belongs to the installation: it is replaced, never made up.
+    if (!QFileInfo::exists(caminho))
         throw Excecao(QStringLiteral("Erro de entrada/saída: o arquivo Texto.txt não existe em ") +
                       QFileInfo(caminho).absolutePath() + QLatin1Char('.'));
-    if (!arquivo.remove())
-        throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível apagar o arquivo ") + caminho +
-                      QStringLiteral(". ") + arquivo.errorString());
+    // Written whole beside it and put in its place in one step: a failure or
+    // a stop on the way leaves the previous receipt there, never no file
+    // (which would refuse every receipt after it) nor half of this one.
+    QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
                       QStringLiteral(". ") + arquivo.errorString());
     const QByteArray bytes = toWindows1252(texto) + QByteArrayLiteral("\r\n");
-    const bool gravado = arquivo.write(bytes) == bytes.size() && arquivo.flush();
-    const QString erro = arquivo.errorString();
-    arquivo.close();
-    if (!gravado)
+    if (arquivo.write(bytes) != bytes.size() || !confirmarArquivoNovo(arquivo))
         throw ErroEscritaTexto(QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
-                               QStringLiteral(". ") + erro);
+                               QStringLiteral(". ") + arquivo.errorString());
 }
 
 bool TImpressaoComprovantes::executarComando(const QString& comando) {
