@@ -126,6 +126,11 @@ public:
     QString comandoImpressao;
     QString comandoSenha;
     std::function<bool(const QString& programa, const QStringList& argumentos, const QString& pasta)> iniciarComando;
+    // How long a new Texto.txt waits for the print command this program
+    // started last (by the default starter) to end: it runs on its own and
+    // may read the file later; replaced under it, it would print the new
+    // receipt in place of its own. Past the wait the new receipt is refused.
+    int esperaComandoAnteriorMs = 10000;
 
     const QString& modelo() const;
 

@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/Excecao.h"
+#include "printing/ComprovanteSenhaPainel.h"
+#include "core/Objetos.h"
 #include "tests/fixtures/DiscoCheio.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/ComprovanteTeste.h"
 
 #include <QDir>
+#include <QProcess>
+#include <QTest>
 
 #include <csignal>
 #include <fcntl.h>
@@ -113,4 +118,57 @@ TEST_F(TextoGravadoInteiro, FalhaOuMorteNoCaminhoDeixaOComprovanteAnteriorEOProx
         }
         for (const QString& sobra : sobrasNaPasta()) QFile::remove(pasta.filePath(sobra));
     }
+}
+
+// The print command runs on its own and may read Texto.txt some time after
+// it was started: the next receipt does not replace the file under it. Real
+// commands, the sale receipt's slow to read it, then the panel ticket (its
+// wait of 2 s not slept here, as on a machine where the command took longer).
+TEST_F(TextoGravadoInteiro, ComandoAindaLendoOTextoNaoTemOArquivoTrocado) {
+    escrever(QStringLiteral("print.sh"), "#!/bin/sh\nsleep ${LENTO:-1}\ncat \"$1\" > impressos.tmp && mv impressos.tmp impressos.txt\n");
+    escrever(QStringLiteral("printsenha.sh"), "#!/bin/sh\ncat \"$1\" > senhas.tmp && mv senhas.tmp senhas.txt\n");
+    for (const char* nome : {"print.sh", "printsenha.sh"})
+        QFile::setPermissions(pasta.filePath(QString::fromLatin1(nome)),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    imp.iniciarComando = TImpressaoComprovantes(principal, turno, impressora).iniciarComando;
+    const auto lido = [this](const char* nome) {
+        QFile f(pasta.filePath(QString::fromLatin1(nome)));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    TLista<TItemNF> itens;
+    const QStringList senha =
+        linhasSenhaPainel(QStringLiteral("042"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"), &itens, QString());
+    const QByteArray textoDaSenha = toWindows1252(senha.join(QStringLiteral("\r\n"))) + "\r\n";
+
+    // The ticket waits for the receipt's command, then goes.
+    imp.esperaComandoAnteriorMs = ESPERA_DO_PROGRAMA_MS;
+    imp.imprimirArquivoTexto(QStringLiteral("RECIBO DA VENDA 000123"));
+    imprimirSenhaPainel(imp, QStringLiteral("042"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"), &itens,
+                        QString());
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pasta.filePath(QStringLiteral("impressos.txt"))) &&
+                                 QFileInfo::exists(pasta.filePath(QStringLiteral("senhas.txt"))),
+                             ESPERA_DO_PROGRAMA_MS);
+    EXPECT_EQ(lido("impressos.txt"), QByteArray("RECIBO DA VENDA 000123\r\n"));
+    EXPECT_EQ(lido("senhas.txt"), textoDaSenha);
+
+    // A command still reading past the bound: the ticket is refused and told,
+    // the receipt's text stays for the command, no ticket command starts.
+    QFile::remove(pasta.filePath(QStringLiteral("impressos.txt")));
+    QFile::remove(pasta.filePath(QStringLiteral("senhas.txt")));
+    qputenv("LENTO", "3");
+    imp.imprimirArquivoTexto(QStringLiteral("RECIBO DA VENDA 000124"));
+    qunsetenv("LENTO");
+    imp.esperaComandoAnteriorMs = 200;
+    try {
+        imprimirSenhaPainel(imp, QStringLiteral("043"), QStringLiteral("09/03/2024"), QStringLiteral("14:05:06"),
+                            &itens, QString());
+        ADD_FAILURE() << "a senha foi gravada com o comando anterior lendo o arquivo";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), QStringLiteral("A impressão anterior ainda não terminou de ler o arquivo Texto.txt "
+                                               "(1 s de espera): este comprovante não foi impresso."));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(pasta.filePath(QStringLiteral("impressos.txt"))),
+                             ESPERA_DO_PROGRAMA_MS);
+    EXPECT_EQ(lido("impressos.txt"), QByteArray("RECIBO DA VENDA 000124\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("senhas.txt"))));
 }
