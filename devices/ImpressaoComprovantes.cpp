@@ -13,10 +13,12 @@
 #include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSaveFile>
 #include <QThread>
 
 namespace {
@@ -30,6 +32,34 @@ void avisoIndisponivel(const QString& oque) {
 }
 
 IComprovantesA4* comprovantesA4Instalados = nullptr;
+
+// The print command the default starter ran last (0: none). There is one
+// Texto.txt for the whole program, so one for all the ladders.
+qint64 comandoAnterior = 0;
+
+// Whether process `pid` still runs (a process ended but not yet collected by
+// its parent has ended).
+bool processoRodando(qint64 pid) {
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly)) return false;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    if (fim < 0 || fim + 2 >= linha.size()) return false;
+    const char situacao = linha.at(fim + 2);
+    return situacao != 'Z' && situacao != 'X';
+}
+
+// Waits up to `ms` for the command run last to end; false when it still runs.
+bool comandoAnteriorTerminou(int ms) {
+    if (comandoAnterior == 0) return true;
+    const QDeadlineTimer prazo(ms);
+    while (processoRodando(comandoAnterior)) {
+        if (prazo.hasExpired()) return false;
+        QThread::msleep(20);
+    }
+    comandoAnterior = 0;
+    return true;
+}
 
 }  // namespace
 
@@ -72,7 +102,10 @@ TImpressaoComprovantes::TImpressaoComprovantes(const TConfiguracoesPrincipal& pr
     agora = [] { return QDateTime::currentDateTime(); };
     dormir = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
     iniciarComando = [](const QString& programa, const QStringList& argumentos, const QString& pasta) {
-        return QProcess::startDetached(programa, argumentos, pasta);
+        qint64 pid = 0;
+        if (!QProcess::startDetached(programa, argumentos, pasta, &pid)) return false;
+        comandoAnterior = pid;
+        return true;
     };
 }
 
@@ -249,24 +282,26 @@ bool TImpressaoComprovantes::comandoImpressaoExiste() const {
 
 void TImpressaoComprovantes::gravarTexto(const QString& texto) {
     const QString caminho = caminhoTexto();
-    QFile arquivo(caminho);
-    // Texto.txt belongs to the installation: it is erased, never made up.
-    if (!arquivo.exists())
+    // Texto.txt belongs to the installation: it is replaced, never made up.
+    if (!QFileInfo::exists(caminho))
         throw Excecao(QStringLiteral("Erro de entrada/saída: o arquivo Texto.txt não existe em ") +
                       QFileInfo(caminho).absolutePath() + QLatin1Char('.'));
-    if (!arquivo.remove())
-        throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível apagar o arquivo ") + caminho +
-                      QStringLiteral(". ") + arquivo.errorString());
+    // The command of the receipt before may not have read it yet.
+    if (!comandoAnteriorTerminou(esperaComandoAnteriorMs))
+        throw Excecao(QStringLiteral("A impressão anterior ainda não terminou de ler o arquivo Texto.txt (%1 s de "
+                                     "espera): este comprovante não foi impresso.")
+                          .arg((esperaComandoAnteriorMs + 999) / 1000));
+    // Written whole beside it and put in its place in one step: a failure or
+    // a stop on the way leaves the previous receipt there, never no file
+    // (which would refuse every receipt after it) nor half of this one.
+    QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
                       QStringLiteral(". ") + arquivo.errorString());
     const QByteArray bytes = toWindows1252(texto) + QByteArrayLiteral("\r\n");
-    const bool gravado = arquivo.write(bytes) == bytes.size() && arquivo.flush();
-    const QString erro = arquivo.errorString();
-    arquivo.close();
-    if (!gravado)
+    if (arquivo.write(bytes) != bytes.size() || !confirmarArquivoNovo(arquivo))
         throw ErroEscritaTexto(QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
-                               QStringLiteral(". ") + erro);
+                               QStringLiteral(". ") + arquivo.errorString());
 }
 
 bool TImpressaoComprovantes::executarComando(const QString& comando) {

@@ -37,8 +37,9 @@ QString mascararDocumentoEmitente(const QString& documento);
 // ESC m: the partial cut that ends a text-file receipt.
 inline const QString CORTE_TEXTO = QStringLiteral("\x1bm");
 
-// Texto.txt could be created but not written: the file is closed, the receipt
-// is lost. (Texto.txt that cannot be erased or created raises a plain Excecao.)
+// The new Texto.txt could be created but not written whole: the previous one
+// stays, the receipt is lost. (Texto.txt missing, or no new one that can be
+// created beside it, raises a plain Excecao.)
 class ErroEscritaTexto : public Excecao {
 public:
     using Excecao::Excecao;
@@ -125,6 +126,11 @@ public:
     QString comandoImpressao;
     QString comandoSenha;
     std::function<bool(const QString& programa, const QStringList& argumentos, const QString& pasta)> iniciarComando;
+    // How long a new Texto.txt waits for the print command this program
+    // started last (by the default starter) to end: it runs on its own and
+    // may read the file later; replaced under it, it would print the new
+    // receipt in place of its own. Past the wait the new receipt is refused.
+    int esperaComandoAnteriorMs = 10000;
 
     const QString& modelo() const;
 
@@ -170,10 +176,11 @@ public:
     // The port opened, the text printed by the component and the port closed,
     // also when printing fails (the failure goes on to the caller).
     void imprimirComponenteNaPorta(const QString& texto);
-    // Texto.txt erased and created anew with the text and one CR LF
-    // (Windows-1252), then the print command started. Erase or create
-    // failures raise Excecao before anything is printed; a failed write
-    // raises ErroEscritaTexto after closing the file.
+    // Texto.txt replaced as a whole by the text and one CR LF
+    // (Windows-1252), then the print command started. A missing Texto.txt or
+    // a new one that cannot be created raise Excecao before anything is
+    // printed; a failed write raises ErroEscritaTexto. On any failure, or a
+    // stop on the way, the previous Texto.txt stays as it was.
     void imprimirArquivoTexto(const QString& texto, int esperaMs = 0);
     // The file half of the above.
     void gravarTexto(const QString& texto);
