@@ -36,7 +36,7 @@ TEST(XmlDistribuicao, LeCabecalhoDestinatarioTotaisItensEProtocolo) {
     EXPECT_EQ(n.itens[1].xProd, QStringLiteral("FEIJAO - CARIOCA"));
     EXPECT_EQ(n.itens[2].codigoIcms, QStringLiteral("2"));   // no CST under a CSOSN group
     EXPECT_EQ(lerXmlDistribuicao(x.xml(), true).itens[2].codigoIcms, QStringLiteral("2102"));
-    EXPECT_EQ(n.chNFe, QStringLiteral("35260312345678000195550010000012341000012345"));
+    EXPECT_EQ(n.chNFe, QStringLiteral("35260312345678000195550010000012341000012340"));
     EXPECT_EQ(n.nProt, QStringLiteral("135260000123456"));
     EXPECT_EQ(n.cStat, QStringLiteral("100"));
     EXPECT_TRUE(n.xml.contains(QStringLiteral("<nfeProc")));
@@ -83,7 +83,7 @@ TEST(XmlDistribuicao, ProtocoloDeOutraNotaOuRepetidoRecusado) {
     NotaXmlDeTeste x;
     x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
     const QByteArray xml = x.xml();
-    const QByteArray chave = "35260312345678000195550010000012341000012345";
+    const QByteArray chave = x.chave().toLatin1();
     const QByteArray outra = "35260312345678000195550010000012351000012350";
     const QByteArray protocolo =
         "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>" + chave +
