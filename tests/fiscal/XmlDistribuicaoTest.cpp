@@ -6,6 +6,8 @@
 #include "platform/Excecao.h"
 #include "tests/sale/NotaXmlDeTeste.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -149,6 +151,93 @@ TEST(XmlDistribuicao, ProtocoloQueNaoAutorizaNemDenegaRecusado) {
     const QByteArray semNumero = QByteArray(x.xml()).replace("<nProt>135260000123456</nProt>", "<nProt> </nProt>");
     ASSERT_NE(semNumero, x.xml());
     EXPECT_THROW(lerXmlDistribuicao(semNumero, false), Excecao);
+}
+
+// The access key names the note it belongs to: a file whose Id names one
+// note (NF-e 55, series 1, number 1234 of this issuer, March 2026) while
+// its ide and issuer say another is refused, with or without a protocol,
+// so no note is rebuilt with one number and another's key. Zeros before
+// the series or the number are no difference; a note without an emission
+// date is compared without the month.
+TEST(XmlDistribuicao, ChaveQueNaoEDaPropriaNotaRecusada) {
+    const QString chave = NotaXmlDeTeste().chave();
+    const struct {
+        const char* caso;
+        std::function<void(NotaXmlDeTeste&)> mudar;
+        const char* diferenca;
+    } casos[] = {
+        {"NFC-e 57 sob a chave da NF-e 1234",
+         [](NotaXmlDeTeste& x) {
+             x.mod = QStringLiteral("65");
+             x.nNF = QStringLiteral("57");
+         },
+         "modelo 55 na chave e 65 na nota; número 1234 na chave e 57 na nota"},
+        {"outra série", [](NotaXmlDeTeste& x) { x.serie = QStringLiteral("2"); }, "série 1 na chave e 2 na nota"},
+        {"outro estado", [](NotaXmlDeTeste& x) { x.cUF = QStringLiteral("41"); }, "estado 35 na chave e 41 na nota"},
+        {"outro emitente", [](NotaXmlDeTeste& x) { x.cnpjEmitente = QStringLiteral("11222333000181"); },
+         "emitente 12345678000195 na chave e 11222333000181 na nota"},
+        {"outro mês",
+         [](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dhEmi>2026-04-01T10:00:00-03:00</dhEmi>"); },
+         "emissão 03/2026 na chave e 04/2026 na nota"},
+        {"outro ano, data sem hora",
+         [](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dEmi>2027-03-09</dEmi>"); },
+         "emissão 03/2026 na chave e 03/2027 na nota"},
+        {"sem número", [](NotaXmlDeTeste& x) { x.nNF.clear(); }, "número 1234 na chave e ausente na nota"},
+    };
+    for (const bool comProtocolo : {true, false}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (comProtocolo ? "" : ", sem protocolo"));
+            NotaXmlDeTeste x;
+            x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+            c.mudar(x);
+            x.chaveDoId = chave;
+            QByteArray xml = x.xml();
+            if (!comProtocolo) xml.remove(xml.indexOf("<protNFe"), xml.indexOf("</protNFe>") + 10 - xml.indexOf("<protNFe"));
+            try {
+                const TXmlDistribuicao n = lerXmlDistribuicao(xml, false);
+                ADD_FAILURE() << "aceito como número " << n.nNF.toStdString();
+            } catch (const Excecao& e) {
+                EXPECT_EQ(mensagemDe(e), QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: %2.")
+                                             .arg(chave, QString::fromUtf8(c.diferenca)));
+            }
+        }
+    }
+    // An Id that is no access key.
+    NotaXmlDeTeste curta;
+    curta.chaveDoId = chave.left(43);
+    try {
+        lerXmlDistribuicao(curta.xml(), false);
+        ADD_FAILURE() << "aceito";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(mensagemDe(e), QStringLiteral("A chave de acesso do arquivo (%1) não tem 44 algarismos.")
+                                     .arg(chave.left(43)));
+    }
+
+    // A note's own key is read as before, zeros before its series and
+    // number or without a date of emission.
+    const auto propria = [](const std::function<void(NotaXmlDeTeste&)>& mudar) {
+        NotaXmlDeTeste x;
+        mudar(x);
+        x.chaveDoId = x.chave();
+        return x;
+    };
+    for (const NotaXmlDeTeste& x :
+         {propria([](NotaXmlDeTeste& x) {
+              x.mod = QStringLiteral("65");
+              x.nNF = QStringLiteral("57");
+          }),
+          propria([](NotaXmlDeTeste& x) {
+              x.serie = QStringLiteral("001");
+              x.nNF = QStringLiteral("000001234");
+          }),
+          propria([](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dEmi>2026-03-31</dEmi>"); })}) {
+        SCOPED_TRACE(x.chaveDoId.toStdString());
+        EXPECT_NO_THROW(lerXmlDistribuicao(x.xml(), false));
+    }
+    NotaXmlDeTeste semData;
+    semData.emissao.clear();
+    semData.chaveDoId = chave;
+    EXPECT_NO_THROW(lerXmlDistribuicao(semData.xml(), false));
 }
 
 // Numbers are checked where they are read: a value that is not a finite
