@@ -41,6 +41,8 @@ struct NotaXmlDeTeste {
     QString modFrete = QStringLiteral("1");
     QString cStat = QStringLiteral("100");
     bool comInvolucro = true;   // nfeProc around NFe and protNFe
+    // The protocol's environment; empty: the note's.
+    QString tpAmbDoProtocolo;
     // The key the Id and the protocol name; empty: chave().
     QString chaveDoId;
 
@@ -88,10 +90,10 @@ struct NotaXmlDeTeste {
         return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"4.00\" "
                                "xmlns=\"http://www.portalfiscal.inf.br/nfe\">") +
                 nfe +
-                QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb>"
-                               "<chNFe>%1</chNFe>"
-                               "<nProt>135260000123456</nProt><cStat>%2</cStat></infProt></protNFe></nfeProc>")
-                    .arg(chaveDaNota, cStat))
+                QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>%1</tpAmb>"
+                               "<chNFe>%2</chNFe>"
+                               "<nProt>135260000123456</nProt><cStat>%3</cStat></infProt></protNFe></nfeProc>")
+                    .arg(tpAmbDoProtocolo.isEmpty() ? tpAmb : tpAmbDoProtocolo, chaveDaNota, cStat))
             .toUtf8();
     }
 };
