@@ -160,6 +160,18 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
             throw Excecao(QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
                               .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
                                    chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
+        // Of the note's environment: a homologation authorisation is none
+        // of a note of production, nor the reverse.
+        const QString ambiente = texto(infProt, "tpAmb").trimmed();
+        if (ambiente != n.tpAmb) {
+            const auto nome = [](const QString& tpAmb) {
+                if (tpAmb == u"1") return QStringLiteral("de produção (1)");
+                if (tpAmb == u"2") return QStringLiteral("de homologação (2)");
+                return tpAmb.isEmpty() ? QStringLiteral("ausente") : tpAmb.left(10);
+            };
+            throw Excecao(QStringLiteral("O protocolo do arquivo é do ambiente %1 e a nota, do ambiente %2.")
+                              .arg(nome(ambiente), nome(n.tpAmb)));
+        }
         // The note's authorisation or denial, with its number: a rejection,
         // a cancellation's or an event's status is no note the authoriser
         // took, and the sale rebuilt from it would carry its key as issued.

@@ -153,6 +153,40 @@ TEST(XmlDistribuicao, ProtocoloQueNaoAutorizaNemDenegaRecusado) {
     EXPECT_THROW(lerXmlDistribuicao(semNumero, false), Excecao);
 }
 
+// The protocol is of the note's environment: a homologation authorisation
+// (tpAmb 2) on a note of production, or the reverse, or a protocol without
+// its environment, is no authorisation of this note and the file is
+// refused; the same environment on both is read as before.
+TEST(XmlDistribuicao, ProtocoloDeOutroAmbienteRecusado) {
+    const struct {
+        const char* nota;
+        const char* protocolo;
+        const char* mensagem;
+    } casos[] = {
+        {"1", "2", "O protocolo do arquivo é do ambiente de homologação (2) e a nota, do ambiente de produção (1)."},
+        {"2", "1", "O protocolo do arquivo é do ambiente de produção (1) e a nota, do ambiente de homologação (2)."},
+        {"1", " ", "O protocolo do arquivo é do ambiente ausente e a nota, do ambiente de produção (1)."},
+        {"1", "3", "O protocolo do arquivo é do ambiente 3 e a nota, do ambiente de produção (1)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nota) + "/" + c.protocolo);
+        NotaXmlDeTeste x;
+        x.tpAmb = QString::fromLatin1(c.nota);
+        x.tpAmbDoProtocolo = QString::fromLatin1(c.protocolo);
+        try {
+            lerXmlDistribuicao(x.xml(), false);
+            ADD_FAILURE() << "aceito";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(mensagemDe(e), QString::fromUtf8(c.mensagem));
+        }
+    }
+    for (const char* ambiente : {"1", "2"}) {
+        NotaXmlDeTeste x;
+        x.tpAmb = QString::fromLatin1(ambiente);
+        EXPECT_NO_THROW(lerXmlDistribuicao(x.xml(), false)) << ambiente;
+    }
+}
+
 // The access key names the note it belongs to: a file whose Id names one
 // note (NF-e 55, series 1, number 1234 of this issuer, March 2026) while
 // its ide and issuer say another is refused, with or without a protocol,
