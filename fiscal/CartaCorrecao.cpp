@@ -345,6 +345,16 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         edTextoCorrecao->setFocus();
         return;
     }
+    // The authoriser takes at most 1000 characters, counted as sent.
+    const qsizetype enviada =
+        correcaoDoEvento(correcao, naoGravada_ ? naoGravada_->indicador : cbIndAcentuacao->currentIndex()).size();
+    if (enviada > 1000) {
+        ui::erro(QStringLiteral("A correção deve conter no máximo 1000 caracteres; como será enviada, tem %1.")
+                     .arg(enviada),
+                 QStringLiteral("Atenção"));
+        edTextoCorrecao->setFocus();
+        return;
+    }
     // A letter needs the note it corrects.
     if (edChaveNFe->text().trimmed().isEmpty() || lancamentoEncontrado_.isEmpty()) {
         ui::aviso(QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));

@@ -145,6 +145,47 @@ TEST_P(CartaCorrecao, Procura) {
     EXPECT_TRUE(f->btEnviaCCe->isEnabled());
 }
 
+// The authoriser takes a correction of at most 1000 characters, counted as
+// sent (one line; under the indicator «N» the section sign written out):
+// a longer one is told before sending, nothing sent or stored.
+TEST_P(CartaCorrecao, TextoLongoDemaisDitoAntesDoEnvio) {
+    const struct {
+        const char* caso;
+        QString texto;
+        int indicador;
+        int enviada;   // its length as sent; 0: refused
+    } casos[] = {
+        {"1000 caracteres", QString(1000, QLatin1Char('A')), 0, 1000},
+        {"1001 caracteres", QString(1001, QLatin1Char('A')), 0, 0},
+        {"1000 em duas linhas", QString(500, QLatin1Char('A')) + QLatin1Char('\n') + QString(499, QLatin1Char('B')), 0,
+         1000},
+        {"o parágrafo escrito por extenso", QString(999, QLatin1Char('A')) + QStringLiteral("§"), 0, 0},
+        {"o parágrafo com acentuação", QString(999, QLatin1Char('A')) + QStringLiteral("§"), 1, 1000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        preencher(*f, QStringLiteral("000321"), QString());
+        f->edTextoCorrecao->insertPlainText(c.texto);
+        f->cbIndAcentuacao->setCurrentIndex(c.indicador);
+        f->btEnviaCCe->click();
+        if (c.enviada) {
+            ASSERT_EQ(envio->eventos.size(), 1);
+            EXPECT_EQ(correcaoDoEvento(envio->eventos[0].correcao, c.indicador).size(), c.enviada);
+        } else {
+            EXPECT_TRUE(envio->eventos.isEmpty());
+            EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+                QStringLiteral("A correção deve conter no máximo 1000 caracteres; como será enviada, tem 10")))
+                << roteiro.mostradas().back().texto.toStdString();
+            EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from xml_emitidos where dsCartaCorrecao = 'S'")),
+                      QStringList{QStringLiteral("0")});
+        }
+    }
+}
+
 TEST_P(CartaCorrecao, TextoCurtoSemServicoEFalha) {
     ui::RoteiroAtivo roteiro;
     {
