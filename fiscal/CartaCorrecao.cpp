@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/CartaArquivada.h"
+#include "fiscal/EnvioCCe.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/report/Desenho.h"
@@ -344,6 +345,16 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         edTextoCorrecao->setFocus();
         return;
     }
+    // The authoriser takes at most 1000 characters, counted as sent.
+    const qsizetype enviada =
+        correcaoDoEvento(correcao, naoGravada_ ? naoGravada_->indicador : cbIndAcentuacao->currentIndex()).size();
+    if (enviada > 1000) {
+        ui::erro(QStringLiteral("A correção deve conter no máximo 1000 caracteres; como será enviada, tem %1.")
+                     .arg(enviada),
+                 QStringLiteral("Atenção"));
+        edTextoCorrecao->setFocus();
+        return;
+    }
     // A letter needs the note it corrects.
     if (edChaveNFe->text().trimmed().isEmpty() || lancamentoEncontrado_.isEmpty()) {
         ui::aviso(QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
@@ -390,7 +401,8 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
     ev.chave = edChaveNFe->text().trimmed();
     ev.dataHora = QDateTime::fromString(edDHCCe->text(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     ev.sequencia = cbNroCCe->currentIndex() + 1;
-    ev.indicadorAcentuacao = cbIndAcentuacao->currentIndex();
+    // A letter registered already keeps the indicator it was sent with.
+    ev.indicadorAcentuacao = naoGravada_ ? naoGravada_->indicador : cbIndAcentuacao->currentIndex();
     ev.correcao = correcao;
     ev.certificado = c_.certificadoDigital;
     ev.autorizador = c_.autorizadorNFCe ? *c_.autorizadorNFCe : QStringLiteral("SVRS");
@@ -418,7 +430,7 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
             QDir(pastaEventos()).filePath(retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".xml"));
         const bool xmlGravado = arquivarCarta(*c_.conexao, arquivo, resp.xml.toUtf8());
         if (!xmlGravado || !gravarCCeXMLEmitidos(lancamentoEncontrado_, resp.protocolo, resp.xml)) {
-            naoGravada_ = CartaNaoGravada{lancamentoEncontrado_, chave, sequencia, texto, resp};
+            naoGravada_ = CartaNaoGravada{lancamentoEncontrado_, chave, sequencia, texto, ev.indicadorAcentuacao, resp};
             ui::erro(QStringLiteral("A carta de correção foi registrada (protocolo %1), mas não foi possível "
                                     "gravá-la no sistema. [F2] tenta gravá-la de novo, sem enviá-la outra vez.")
                          .arg(resp.protocolo),
@@ -428,7 +440,8 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
             ui::informacao(resp.mensagem + QStringLiteral("\r\rNúmero do Protocolo de registro da CC-e: ") +
                            resp.protocolo + QStringLiteral("\r\rData e Hora de registro da CCe: ") +
                            resp.dataHoraRegistro);
-            ImprimirCCe(resp.protocolo, resp.dataHoraRegistro);
+            ImprimirCCe(resp.protocolo, resp.dataHoraRegistro,
+                        correcaoDoEvento(ev.correcao, ev.indicadorAcentuacao));
             const int proxima = qMin(cbNroCCe->currentIndex() + 1, cbNroCCe->count() - 1);
             LimparTela();
             cbNroCCe->setCurrentIndex(proxima);
@@ -453,12 +466,11 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
     return gravarLinhaDaCarta(*c_.conexao, l);
 }
 
-void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo, const QString& registro) {
+void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada) {
     // «DATA DO REGISTRO»: the authoriser's registration time; the event's
     // only when the answer gave none.
     imprimirCarta(lancamentoEncontrado_, cdpessoaUltimaBusca_, edChaveNFe->text().trimmed(), cbNroCCe->currentIndex() + 1,
-                  registro.trimmed().isEmpty() ? edDHCCe->text() : registro.trimmed(), protocolo,
-                  edTextoCorrecao->toPlainText());
+                  registro.trimmed().isEmpty() ? edDHCCe->text() : registro.trimmed(), protocolo, enviada);
 }
 
 void TFrmCartaCorrecao::imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia,

@@ -94,7 +94,10 @@ public:
     // not stored (a stop between the two), stored now and said
     // (fiscal/CartaArquivada.h).
     void assentarCartasArquivadas();
-    void ImprimirCCe(const QString& protocolo, const QString& registro);
+    // Prints the letter just stored with the text as it was sent
+    // (correcaoDoEvento: one line, without accents unless the indicator is
+    // 1), the text the stored event holds.
+    void ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada);
     // Prints a letter (its PDF files and the report's output): the note's
     // number and person, the letter's key, number, time, protocol and text.
     void imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia, const QString& dataHora,
@@ -151,6 +154,7 @@ private:
         QString chave;
         int sequencia = 0;
         QString texto;
+        int indicador = 0;   // the accent indicator it was sent with
         TRespostaCCe resposta;
     };
     std::optional<CartaNaoGravada> naoGravada_;

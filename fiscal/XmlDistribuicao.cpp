@@ -24,6 +24,55 @@ QString numero(const pugi::xml_node& pai, const char* nome) {
     return trocarPontoPorVirgula(decimalDoXml(texto(pai, nome), QString::fromLatin1(nome)));
 }
 
+// The access key of the note's Id names the note: state, year and month of
+// emission, issuer, model, series and number. A file whose key is another
+// note's is refused: the note would be rebuilt with its own number under
+// that key. Zeros before the series or the number are no difference; a
+// note without a date of emission is compared without it. No Id: nothing
+// named (a protocol, which needs it, is checked with the protocol).
+void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n) {
+    const QString id = QString::fromUtf8(infNFe.attribute("Id").value()).trimmed();
+    if (id.isEmpty()) return;
+    const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
+    static const QRegularExpression algarismos(QStringLiteral("^[0-9]{44}$"));
+    if (!algarismos.match(chave).hasMatch())
+        throw Excecao(QStringLiteral("A chave de acesso do arquivo (%1) não tem 44 algarismos.").arg(chave.left(60)));
+    const auto naNota = [](const QString& v) { return v.isEmpty() ? QStringLiteral("ausente") : v.left(20); };
+    QStringList diferencas;
+    const auto comparar = [&](const QString& o_que, const QString& daChave, const QString& daNota, bool iguais) {
+        if (!iguais) diferencas << QStringLiteral("%1 %2 na chave e %3 na nota").arg(o_que, daChave, naNota(daNota));
+    };
+    const pugi::xml_node ide = infNFe.child("ide");
+    const QString cUF = texto(ide, "cUF").trimmed();
+    comparar(QStringLiteral("estado"), chave.mid(0, 2), cUF, cUF == chave.mid(0, 2));
+    static const QRegularExpression anoMes(QStringLiteral("^([0-9]{4})-([0-9]{2})"));
+    const QRegularExpressionMatch emissao = anoMes.match(n.dhEmi.isEmpty() ? n.dEmi : n.dhEmi);
+    if (emissao.hasMatch())
+        comparar(QStringLiteral("emissão"), chave.mid(4, 2) + QStringLiteral("/20") + chave.mid(2, 2),
+                 emissao.captured(2) + QLatin1Char('/') + emissao.captured(1),
+                 emissao.captured(1).right(2) + emissao.captured(2) == chave.mid(2, 4));
+    const pugi::xml_node emit = infNFe.child("emit");
+    const QString cnpj = texto(emit, "CNPJ").trimmed();
+    const QString cpf = texto(emit, "CPF").trimmed();
+    const QString emitente = !cnpj.isEmpty() ? cnpj : cpf.isEmpty() ? QString() : cpf.rightJustified(14, QLatin1Char('0'));
+    comparar(QStringLiteral("emitente"), chave.mid(6, 14), !cnpj.isEmpty() ? cnpj : cpf, emitente == chave.mid(6, 14));
+    comparar(QStringLiteral("modelo"), chave.mid(20, 2), n.mod, n.mod == chave.mid(20, 2));
+    // Series and number as values (zeros before them are the same).
+    const auto valor = [](const QString& t) {
+        bool ok = false;
+        const qlonglong v = t.toLongLong(&ok);
+        return ok && v >= 0 && !t.startsWith(QLatin1Char('+')) ? v : -1;
+    };
+    const QString serie = texto(ide, "serie").trimmed();
+    comparar(QStringLiteral("série"), QString::number(chave.mid(22, 3).toInt()), serie,
+             valor(serie) == chave.mid(22, 3).toInt());
+    comparar(QStringLiteral("número"), QString::number(chave.mid(25, 9).toInt()), n.nNF,
+             valor(n.nNF) == chave.mid(25, 9).toInt());
+    if (!diferencas.isEmpty())
+        throw Excecao(QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: %2.")
+                          .arg(chave, diferencas.join(QStringLiteral("; "))));
+}
+
 }  // namespace
 
 TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional) {
@@ -49,6 +98,7 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     n.dhSaiEnt = texto(ide, "dhSaiEnt").trimmed();
     n.dEmi = texto(ide, "dEmi").trimmed();
     n.dSaiEnt = texto(ide, "dSaiEnt").trimmed();
+    conferirChaveDaNota(infNFe, n);
 
     const pugi::xml_node dest = infNFe.child("dest");
     n.temDestinatario = static_cast<bool>(dest);
@@ -110,6 +160,18 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
             throw Excecao(QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
                               .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
                                    chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
+        // Of the note's environment: a homologation authorisation is none
+        // of a note of production, nor the reverse.
+        const QString ambiente = texto(infProt, "tpAmb").trimmed();
+        if (ambiente != n.tpAmb) {
+            const auto nome = [](const QString& tpAmb) {
+                if (tpAmb == u"1") return QStringLiteral("de produção (1)");
+                if (tpAmb == u"2") return QStringLiteral("de homologação (2)");
+                return tpAmb.isEmpty() ? QStringLiteral("ausente") : tpAmb.left(10);
+            };
+            throw Excecao(QStringLiteral("O protocolo do arquivo é do ambiente %1 e a nota, do ambiente %2.")
+                              .arg(nome(ambiente), nome(n.tpAmb)));
+        }
         // The note's authorisation or denial, with its number: a rejection,
         // a cancellation's or an event's status is no note the authoriser
         // took, and the sale rebuilt from it would carry its key as issued.

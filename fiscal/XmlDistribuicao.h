@@ -43,9 +43,12 @@ struct TXmlDistribuicao {
 };
 
 // Reads the document. Throws Excecao when the text is not XML or its root
-// holds no "NFe" with an "infNFe" (not a distribution file), and when its
-// protocol is not this note's (another key, a second one) or not its
-// authorisation (100, 150) or denial (110, 301, 302) with a number. The items are
+// holds no "NFe" with an "infNFe" (not a distribution file), when the
+// access key of its Id names another note than its ide and issuer (state,
+// year and month of emission, CNPJ, model, series, number), and when its
+// protocol is not this note's (another key, a second one, another
+// environment) or not its authorisation (100, 150) or denial (110, 301,
+// 302) with a number. The items are
 // the "det" elements from the first one, up to the first element whose
 // product code is blank.
 TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional);

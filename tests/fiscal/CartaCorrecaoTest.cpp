@@ -5,6 +5,7 @@
 #include "fiscal/CartaArquivada.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/ContingenciaNFCe.h"
+#include "fiscal/EnvioCCe.h"
 #include "fiscal/RelCCe.h"
 #include "platform/db/Query.h"
 #include "platform/report/Saida.h"
@@ -142,6 +143,47 @@ TEST_P(CartaCorrecao, Procura) {
     f->btEnviaCCe->click();
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Localize a nota fiscal antes de enviar a carta de correção."));
     EXPECT_TRUE(f->btEnviaCCe->isEnabled());
+}
+
+// The authoriser takes a correction of at most 1000 characters, counted as
+// sent (one line; under the indicator «N» the section sign written out):
+// a longer one is told before sending, nothing sent or stored.
+TEST_P(CartaCorrecao, TextoLongoDemaisDitoAntesDoEnvio) {
+    const struct {
+        const char* caso;
+        QString texto;
+        int indicador;
+        int enviada;   // its length as sent; 0: refused
+    } casos[] = {
+        {"1000 caracteres", QString(1000, QLatin1Char('A')), 0, 1000},
+        {"1001 caracteres", QString(1001, QLatin1Char('A')), 0, 0},
+        {"1000 em duas linhas", QString(500, QLatin1Char('A')) + QLatin1Char('\n') + QString(499, QLatin1Char('B')), 0,
+         1000},
+        {"o parágrafo escrito por extenso", QString(999, QLatin1Char('A')) + QStringLiteral("§"), 0, 0},
+        {"o parágrafo com acentuação", QString(999, QLatin1Char('A')) + QStringLiteral("§"), 1, 1000},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        preencher(*f, QStringLiteral("000321"), QString());
+        f->edTextoCorrecao->insertPlainText(c.texto);
+        f->cbIndAcentuacao->setCurrentIndex(c.indicador);
+        f->btEnviaCCe->click();
+        if (c.enviada) {
+            ASSERT_EQ(envio->eventos.size(), 1);
+            EXPECT_EQ(correcaoDoEvento(envio->eventos[0].correcao, c.indicador).size(), c.enviada);
+        } else {
+            EXPECT_TRUE(envio->eventos.isEmpty());
+            EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
+                QStringLiteral("A correção deve conter no máximo 1000 caracteres; como será enviada, tem 10")))
+                << roteiro.mostradas().back().texto.toStdString();
+            EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from xml_emitidos where dsCartaCorrecao = 'S'")),
+                      QStringList{QStringLiteral("0")});
+        }
+    }
 }
 
 TEST_P(CartaCorrecao, TextoCurtoSemServicoEFalha) {
@@ -608,6 +650,50 @@ TEST_P(CartaCorrecao, TextoDeVariasLinhasComOEnterComoTab) {
         EXPECT_EQ(processaMsgAtivo(), ligado);
     }
     NaoProcessaMsg();
+}
+
+// The printed letter says what was sent: the lines joined by a blank and,
+// with the accent indicator «N», without accents, as the event the sender
+// builds and the form's opening prints from the stored event. A letter
+// registered and not stored is printed, when [F2] stores it, as it was
+// sent, whatever the indicator on screen says by then.
+TEST_P(CartaCorrecao, CartaImpressaDizOTextoEnviado) {
+    struct Caso {
+        int indicador;
+        bool gravadaDepois;
+        QString impresso;
+    };
+    for (const Caso& c : {Caso{0, false, QStringLiteral("RUA SAO JOAO NUMERO 10 ACAO")},
+                          Caso{1, false, QStringLiteral("RUA SÃO JOÃO NÚMERO 10 AÇÃO")},
+                          Caso{0, true, QStringLiteral("RUA SAO JOAO NUMERO 10 ACAO")}}) {
+        SCOPED_TRACE(QStringLiteral("indicador %1%2").arg(c.indicador).arg(c.gravadaDepois ? ", gravada depois" : "")
+                         .toStdString());
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        // Accented letters pasted (the test keyboard types ASCII only).
+        preencher(*f, QStringLiteral("000321"), QString());
+        f->edTextoCorrecao->insertPlainText(QStringLiteral("RUA SÃO JOÃO"));
+        QTest::keyClick(f->edTextoCorrecao, Qt::Key_Return);
+        f->edTextoCorrecao->insertPlainText(QStringLiteral("NÚMERO 10 AÇÃO"));
+        ASSERT_EQ(f->edTextoCorrecao->toPlainText(), QStringLiteral("RUA SÃO JOÃO\nNÚMERO 10 AÇÃO"));
+        f->cbIndAcentuacao->setCurrentIndex(c.indicador);
+        f->cbNroCCe->setCurrentIndex(0);
+        const auto antes = saida_->documentos.size();
+        if (c.gravadaDepois) {
+            conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos RENAME TO xml_emitidos_fora"));
+            f->btEnviaCCe->click();
+            conexao().executar(QStringLiteral("ALTER TABLE xml_emitidos_fora RENAME TO xml_emitidos"));
+            ASSERT_EQ(saida_->documentos.size(), antes);
+            f->cbIndAcentuacao->setCurrentIndex(1 - c.indicador);
+        }
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), 1);
+        EXPECT_EQ(correcaoDoEvento(envio->eventos[0].correcao, envio->eventos[0].indicadorAcentuacao), c.impresso);
+        ASSERT_EQ(saida_->documentos.size(), antes + 1);
+        EXPECT_EQ(saida_->documentos.back().textos(QStringLiteral("rlMemo")), QStringList{c.impresso});
+    }
 }
 
 // The event XML as the form files it (procEventoNFe: the event sent and the

@@ -6,6 +6,8 @@
 #include "platform/Excecao.h"
 #include "tests/sale/NotaXmlDeTeste.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +38,7 @@ TEST(XmlDistribuicao, LeCabecalhoDestinatarioTotaisItensEProtocolo) {
     EXPECT_EQ(n.itens[1].xProd, QStringLiteral("FEIJAO - CARIOCA"));
     EXPECT_EQ(n.itens[2].codigoIcms, QStringLiteral("2"));   // no CST under a CSOSN group
     EXPECT_EQ(lerXmlDistribuicao(x.xml(), true).itens[2].codigoIcms, QStringLiteral("2102"));
-    EXPECT_EQ(n.chNFe, QStringLiteral("35260312345678000195550010000012341000012345"));
+    EXPECT_EQ(n.chNFe, QStringLiteral("35260312345678000195550010000012341000012340"));
     EXPECT_EQ(n.nProt, QStringLiteral("135260000123456"));
     EXPECT_EQ(n.cStat, QStringLiteral("100"));
     EXPECT_TRUE(n.xml.contains(QStringLiteral("<nfeProc")));
@@ -83,7 +85,7 @@ TEST(XmlDistribuicao, ProtocoloDeOutraNotaOuRepetidoRecusado) {
     NotaXmlDeTeste x;
     x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
     const QByteArray xml = x.xml();
-    const QByteArray chave = "35260312345678000195550010000012341000012345";
+    const QByteArray chave = x.chave().toLatin1();
     const QByteArray outra = "35260312345678000195550010000012351000012350";
     const QByteArray protocolo =
         "<protNFe versao=\"4.00\"><infProt><tpAmb>1</tpAmb><chNFe>" + chave +
@@ -149,6 +151,127 @@ TEST(XmlDistribuicao, ProtocoloQueNaoAutorizaNemDenegaRecusado) {
     const QByteArray semNumero = QByteArray(x.xml()).replace("<nProt>135260000123456</nProt>", "<nProt> </nProt>");
     ASSERT_NE(semNumero, x.xml());
     EXPECT_THROW(lerXmlDistribuicao(semNumero, false), Excecao);
+}
+
+// The protocol is of the note's environment: a homologation authorisation
+// (tpAmb 2) on a note of production, or the reverse, or a protocol without
+// its environment, is no authorisation of this note and the file is
+// refused; the same environment on both is read as before.
+TEST(XmlDistribuicao, ProtocoloDeOutroAmbienteRecusado) {
+    const struct {
+        const char* nota;
+        const char* protocolo;
+        const char* mensagem;
+    } casos[] = {
+        {"1", "2", "O protocolo do arquivo é do ambiente de homologação (2) e a nota, do ambiente de produção (1)."},
+        {"2", "1", "O protocolo do arquivo é do ambiente de produção (1) e a nota, do ambiente de homologação (2)."},
+        {"1", " ", "O protocolo do arquivo é do ambiente ausente e a nota, do ambiente de produção (1)."},
+        {"1", "3", "O protocolo do arquivo é do ambiente 3 e a nota, do ambiente de produção (1)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nota) + "/" + c.protocolo);
+        NotaXmlDeTeste x;
+        x.tpAmb = QString::fromLatin1(c.nota);
+        x.tpAmbDoProtocolo = QString::fromLatin1(c.protocolo);
+        try {
+            lerXmlDistribuicao(x.xml(), false);
+            ADD_FAILURE() << "aceito";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(mensagemDe(e), QString::fromUtf8(c.mensagem));
+        }
+    }
+    for (const char* ambiente : {"1", "2"}) {
+        NotaXmlDeTeste x;
+        x.tpAmb = QString::fromLatin1(ambiente);
+        EXPECT_NO_THROW(lerXmlDistribuicao(x.xml(), false)) << ambiente;
+    }
+}
+
+// The access key names the note it belongs to: a file whose Id names one
+// note (NF-e 55, series 1, number 1234 of this issuer, March 2026) while
+// its ide and issuer say another is refused, with or without a protocol,
+// so no note is rebuilt with one number and another's key. Zeros before
+// the series or the number are no difference; a note without an emission
+// date is compared without the month.
+TEST(XmlDistribuicao, ChaveQueNaoEDaPropriaNotaRecusada) {
+    const QString chave = NotaXmlDeTeste().chave();
+    const struct {
+        const char* caso;
+        std::function<void(NotaXmlDeTeste&)> mudar;
+        const char* diferenca;
+    } casos[] = {
+        {"NFC-e 57 sob a chave da NF-e 1234",
+         [](NotaXmlDeTeste& x) {
+             x.mod = QStringLiteral("65");
+             x.nNF = QStringLiteral("57");
+         },
+         "modelo 55 na chave e 65 na nota; número 1234 na chave e 57 na nota"},
+        {"outra série", [](NotaXmlDeTeste& x) { x.serie = QStringLiteral("2"); }, "série 1 na chave e 2 na nota"},
+        {"outro estado", [](NotaXmlDeTeste& x) { x.cUF = QStringLiteral("41"); }, "estado 35 na chave e 41 na nota"},
+        {"outro emitente", [](NotaXmlDeTeste& x) { x.cnpjEmitente = QStringLiteral("11222333000181"); },
+         "emitente 12345678000195 na chave e 11222333000181 na nota"},
+        {"outro mês",
+         [](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dhEmi>2026-04-01T10:00:00-03:00</dhEmi>"); },
+         "emissão 03/2026 na chave e 04/2026 na nota"},
+        {"outro ano, data sem hora",
+         [](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dEmi>2027-03-09</dEmi>"); },
+         "emissão 03/2026 na chave e 03/2027 na nota"},
+        {"sem número", [](NotaXmlDeTeste& x) { x.nNF.clear(); }, "número 1234 na chave e ausente na nota"},
+    };
+    for (const bool comProtocolo : {true, false}) {
+        for (const auto& c : casos) {
+            SCOPED_TRACE(std::string(c.caso) + (comProtocolo ? "" : ", sem protocolo"));
+            NotaXmlDeTeste x;
+            x.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ")}};
+            c.mudar(x);
+            x.chaveDoId = chave;
+            QByteArray xml = x.xml();
+            if (!comProtocolo) xml.remove(xml.indexOf("<protNFe"), xml.indexOf("</protNFe>") + 10 - xml.indexOf("<protNFe"));
+            try {
+                const TXmlDistribuicao n = lerXmlDistribuicao(xml, false);
+                ADD_FAILURE() << "aceito como número " << n.nNF.toStdString();
+            } catch (const Excecao& e) {
+                EXPECT_EQ(mensagemDe(e), QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: %2.")
+                                             .arg(chave, QString::fromUtf8(c.diferenca)));
+            }
+        }
+    }
+    // An Id that is no access key.
+    NotaXmlDeTeste curta;
+    curta.chaveDoId = chave.left(43);
+    try {
+        lerXmlDistribuicao(curta.xml(), false);
+        ADD_FAILURE() << "aceito";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(mensagemDe(e), QStringLiteral("A chave de acesso do arquivo (%1) não tem 44 algarismos.")
+                                     .arg(chave.left(43)));
+    }
+
+    // A note's own key is read as before, zeros before its series and
+    // number or without a date of emission.
+    const auto propria = [](const std::function<void(NotaXmlDeTeste&)>& mudar) {
+        NotaXmlDeTeste x;
+        mudar(x);
+        x.chaveDoId = x.chave();
+        return x;
+    };
+    for (const NotaXmlDeTeste& x :
+         {propria([](NotaXmlDeTeste& x) {
+              x.mod = QStringLiteral("65");
+              x.nNF = QStringLiteral("57");
+          }),
+          propria([](NotaXmlDeTeste& x) {
+              x.serie = QStringLiteral("001");
+              x.nNF = QStringLiteral("000001234");
+          }),
+          propria([](NotaXmlDeTeste& x) { x.emissao = QStringLiteral("<dEmi>2026-03-31</dEmi>"); })}) {
+        SCOPED_TRACE(x.chaveDoId.toStdString());
+        EXPECT_NO_THROW(lerXmlDistribuicao(x.xml(), false));
+    }
+    NotaXmlDeTeste semData;
+    semData.emissao.clear();
+    semData.chaveDoId = chave;
+    EXPECT_NO_THROW(lerXmlDistribuicao(semData.xml(), false));
 }
 
 // Numbers are checked where they are read: a value that is not a finite

@@ -309,7 +309,7 @@ TEST_P(RestauracaoNota, NfceSemDestinatarioVaiParaAAbaDeVendaComOConsumidor) {
     EXPECT_EQ(textos().count(NAO_ENCONTRADO), 1);
     EXPECT_EQ(t().edtSubTotalC->text(), QStringLiteral("R$ 9,99"));
     EXPECT_TRUE(t().notaRestaurada);
-    EXPECT_EQ(t().chaveAcessoNota, QStringLiteral("35260312345678000195550010000012341000012345"));
+    EXPECT_EQ(t().chaveAcessoNota, QStringLiteral("35260312345678000195650010000000571000012342"));
     EXPECT_EQ(t().protocoloNota, QStringLiteral("135260000123456"));
     EXPECT_TRUE(xmlNota.contains(QStringLiteral("<nNF>57</nNF>")));
     EXPECT_EQ(textos().last(), QStringLiteral("Sucesso na importação do XML."));
@@ -625,7 +625,7 @@ TEST_P(RestauracaoNota, XmlRecusadoComVendaEmAndamento) {
 // keeps the note's key on its launch; the second is refused naming that
 // launch, nothing is stored again and the restored note stays on screen.
 TEST_P(RestauracaoNota, MesmaNotaRestauradaEVendidaDuasVezesGravaUmaSo) {
-    const QString chave = QStringLiteral("35260312345678000195550010000012341000012345");
+    const QString chave = nfceSemDestinatario().chave();
     const QString arquivo = gravarXml(nfceSemDestinatario().xml());
     // Every row of a query, its columns trimmed and joined by "|".
     const auto linhas = [this](const QString& sql) {
