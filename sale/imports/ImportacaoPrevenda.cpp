@@ -409,6 +409,11 @@ QString mensagemPedidoJaVendido(const QString& numero, const QString& venda) {
         .arg(semBrancosAoFim(numero), venda);
 }
 
+QString mensagemPedidoCancelado(const QString& numero) {
+    return QStringLiteral("O pedido %1 foi cancelado e não pode ser vendido: retire-o da venda.")
+        .arg(semBrancosAoFim(numero));
+}
+
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
     std::sort(pedidos.begin(), pedidos.end(), [](const TPedidoAVender& a, const TPedidoAVender& b) {
         return std::make_pair(a.numero, a.cdPessoa) < std::make_pair(b.numero, b.cdPessoa);
@@ -416,13 +421,19 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
     for (const TPedidoAVender& p : pedidos) {
         const QString numero = semBrancosAoFim(p.numero);
         // The order's row held: another till's store of it waits here for
-        // this commit, and then finds the claim below.
-        q.setSQL(QStringLiteral("select dsLancamento from Lancto {UPDLOCK} where dsLancamento = :PEDIDO and cdPessoa = "
-                                ":PESSOA and dsStatus = 'F' {FOR_UPDATE}"));
+        // this commit, and then finds the claim below; so does a
+        // cancellation of it under way, and then the order is read as that
+        // left it. Cancelled by the one rule of a cancelled launch (any till,
+        // any program), or gone (cancelled reusing its pre-sale): not sold.
+        q.setSQL(QStringLiteral("select case when ") + lancamento::linhaNaoCancelada() +
+                 QStringLiteral(" then 0 else 1 end as cancelado from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
+                                "and cdPessoa = :PESSOA and dsStatus = 'F' {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
         q.open();
+        const bool cancelado = q.eof() || q.campo(0).asInteger() != 0;
         q.close();
+        if (cancelado) throw Excecao(mensagemPedidoCancelado(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
                                 "cdPessoa = :PESSOA"));
         q.param(QStringLiteral("PEDIDO"), numero);

@@ -180,11 +180,14 @@ struct TPedidoAVender {
 QString vendaDoPedido(db::Conexao& conexao, const QString& numero, int cdPessoa);
 // What the operator reads when the order was sold already (by `venda`).
 QString mensagemPedidoJaVendido(const QString& numero, const QString& venda);
+// What the operator reads when the order was cancelled (or cancelled and
+// taken away) after it was brought into the sale.
+QString mensagemPedidoCancelado(const QString& numero);
 // Inside the store's transaction on `q`, before its number is taken: each
 // order's launch row is held to the commit (in the order of their numbers,
-// so that two tills never wait on each other), and an order already sold
-// throws an Excecao with the message above, so that the store writes
-// nothing.
+// so that two tills never wait on each other), and an order cancelled or
+// gone, or already sold, throws an Excecao with the messages above, so that
+// the store writes nothing.
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
 // The claim rows, after the number: each order sold by the sale `numeroDaNota`
 // (of `cdPessoaVenda`, status `statusVenda`). A second sale of an order fails

@@ -356,6 +356,47 @@ TEST_P(FechamentoVenda, FalhaNaGravacaoMantemTudoESegundoF2GravaUmaVez) {
     conferirTelaLivre();
 }
 
+// Order P7101 brought into the sale, then cancelled on another till while
+// the payment screen is open: the confirmation stores nothing, says why,
+// and the sale stays on the screen as it was (its lines, the order, no
+// number), for the operator to take the order out.
+TEST_P(FechamentoVenda, PedidoCanceladoEmOutroCaixaDuranteOPagamentoNaoEGravado) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto, cdComissao, dsModelo) values ('P7101', 'F', 1, :d, 20, 0, 0, 4, '55')"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+    for (int item : {1, 2})
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P7101', 1, 'F', %1, %2, 1, 10, 10, "
+                                "'5102')")
+                     .arg(item)
+                     .arg(item == 1 ? 3 : 5));
+    consumidorFinal();
+    ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P7101"), 1, QString(), 0))
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    std::unique_ptr<db::Conexao> outro = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        dinheiro(p, "20");
+        outro->executar(QStringLiteral("update Lancto set dsCancelado = 'S' where dsLancamento = 'P7101' and "
+                                       "cdPessoa = 1"));
+        confirmarPagamento(p);
+    }));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    const QString texto = roteiro.mostradas()[0].texto;
+    EXPECT_TRUE(texto.startsWith(u("Não foi possível salvar o lançamento de número: ")) &&
+                texto.endsWith(u("Motivo: O pedido P7101 foi cancelado e não pode ser vendido: retire-o da venda.")))
+        << texto.toStdString();
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+    EXPECT_EQ(contar(QStringLiteral("IteLcto")), 2);
+    EXPECT_EQ(contar(QStringLiteral("PedidoVendido")), 0);
+    EXPECT_EQ(contar(QStringLiteral("Caixa")), 0);
+    EXPECT_TRUE(impressao.numeros.isEmpty());
+    ASSERT_TRUE(tela->listaDeItensNF && tela->listaDePedidos);
+    EXPECT_EQ(tela->listaDeItensNF->Count(), 2);
+    EXPECT_EQ(tela->listaDePedidos->Count(), 1);
+    EXPECT_TRUE(tela->numeroDaNota.isEmpty());
+    EXPECT_TRUE(tela->LblConfirmarC->isEnabled());
+}
+
 // Another till holds the counter (it stopped in the middle of its store):
 // this till's store gives up after the installation's wait, tells that the
 // database is busy, writes nothing and keeps the sale; once the other till

@@ -635,6 +635,141 @@ TEST_P(RecursosDisputados, UmPedidoVendidoUmaVez) {
     EXPECT_TRUE(!tela->listaDeItensNF || tela->listaDeItensNF->isEmpty());
 }
 
+// An order of goods brought into the sale while live, then cancelled on
+// another till before this till's store: by the cancellation (before F2,
+// also with its pre-sale reused, so the order's rows go), by another
+// program's mark, or while the store runs (PostgreSQL: the cancellation held
+// by a test trigger right after its write to the order's row, the store
+// waiting on that row). The store used to sell it (goods, money and the
+// claim row of a cancelled order); it refuses it now, writing nothing, and
+// the same sale without the order stores.
+TEST_P(RecursosDisputados, PedidoCanceladoEmOutroCaixaNaoEVendido) {
+    const bool pg = modulo().conexao().motor() == db::Motor::PostgreSQL;
+    enum class Quando { Antes, Reaproveitando, OutroPrograma, Durante };
+    struct Caso {
+        const char* nome;
+        const char* pedido;
+        Quando quando;
+    };
+    const Caso casos[] = {
+        {"cancelado em outro caixa entre a importação e o F2", "P81", Quando::Antes},
+        {"cancelado reaproveitando a pré-venda (o pedido sai)", "P82", Quando::Reaproveitando},
+        {"marcado 's ' por outro programa", "P83", Quando::OutroPrograma},
+        {"cancelado em outro caixa durante a gravação", "P84", Quando::Durante},
+    };
+    const QString stringConexao = banco().stringConexao();
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    const auto cancelar = [&](const QString& numero) {
+        db::Conexao c(QStringLiteral("Cancelamento"));
+        c.definirStringConexao(stringConexao);
+        c.abrir();
+        TRegistroDeEventos registro(c);
+        TCancelamentoPedido cancelamento(c, &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado pedido;
+        if (!cancelamento.localizarLancamento(0, numero, pedido)) return false;
+        return cancelamento.cancelarLancamento(0, numero, QStringLiteral("Cliente desistiu da compra"), pedido);
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.quando == Quando::Durante && !pg) {
+            // On SQLite the store's BEGIN IMMEDIATE waits for the
+            // cancellation's COMMIT: the case before F2.
+            continue;
+        }
+        const QString numero = QString::fromLatin1(caso.pedido);
+        executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor, vlAcrescimo, "
+                                "vlDesconto, cdComissao) values (:n, 'F', 2, :d, 10, 0, 0, 4)"),
+                 {{"n", numero}, {"d", QDateTime(QDate::currentDate(), QTime(9, 0))}});
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, vlUnitario_Bruto, dsCFOP) values (:n, 2, 'F', 1, 2, 1, 10, 10, '5102')"),
+                 {{"n", numero}});
+        if (caso.quando == Quando::Reaproveitando)
+            executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente, dsImpresso, dsLancamento_1) values "
+                                    "(3182, 2, 'S', :n)"),
+                     {{"n", numero}});
+        // Brought into the sale while live.
+        tela->cancelarTela(1, false, false);
+        consumidorFinal();
+        tela->dest->_CODIGO = QStringLiteral("2");
+        ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(numero, 1, QString(), 0))
+            << roteiro.mostradas().back().texto.toStdString();
+        ASSERT_TRUE(tela->listaDePedidos && tela->listaDePedidos->Count() == 1);
+        const auto comOPedido = [&](VendaEmBranco& v) {
+            v.dest._CODIGO = QStringLiteral("2");
+            v.v.listaDePedidos = tela->listaDePedidos.get();
+        };
+        const QString outrasLinhas = QStringLiteral("select count(*) from Lancto where dsLancamento <> '%1'").arg(numero);
+        const qint64 antes = contar(outrasLinhas);
+        const qint64 itensAntes = contar(QStringLiteral("select count(*) from IteLcto"));
+
+        const size_t mostradasAntes = roteiro.mostradas().size();
+        QString gravada = QStringLiteral("não gravou");
+        bool cancelou = false;
+        QString erro, erroVenda;
+        if (caso.quando == Quando::OutroPrograma) {
+            executar(QStringLiteral("update Lancto set dsCancelado = 's ' where dsLancamento = :n and cdPessoa = 2"),
+                     {{"n", numero}});
+            cancelou = true;
+            gravada = gravarVenda(modulo().conexao(), 3, comOPedido);
+        } else if (caso.quando != Quando::Durante) {
+            cancelou = cancelar(numero);
+            gravada = gravarVenda(modulo().conexao(), 3, comOPedido);
+        } else {
+            EsperaNoGatilho espera(modulo().conexao(), QStringLiteral("espera_pedido"),
+                                   QStringLiteral("AFTER UPDATE ON Lancto FOR EACH ROW WHEN (NEW.dsLancamento = "
+                                                  "'P84')"),
+                                   4784);
+            std::atomic<bool> cancelamentoTerminado = false;
+            std::thread cancelamento([&] {
+                try {
+                    cancelou = cancelar(numero);
+                } catch (const std::exception& e) {
+                    erro = mensagemDe(e);
+                }
+                cancelamentoTerminado = true;
+            });
+            EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 1, [&] { return cancelamentoTerminado.load(); }),
+                      1);
+            std::atomic<bool> vendaTerminada = false;
+            std::thread venda([&] {
+                try {
+                    db::Conexao c(QStringLiteral("Venda"));
+                    c.definirStringConexao(stringConexao);
+                    c.abrir();
+                    gravada = gravarVenda(c, 3, comOPedido);
+                } catch (const std::exception& e) {
+                    erroVenda = mensagemDe(e);
+                }
+                vendaTerminada = true;
+            });
+            // The store waits on the order's row the cancellation holds.
+            EXPECT_GE(esperarSessoesEmBloqueio(modulo().conexao(), 2, [&] { return vendaTerminada.load(); }), 2);
+            espera.soltar();
+            cancelamento.join();
+            venda.join();
+        }
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        EXPECT_TRUE(erroVenda.isEmpty()) << erroVenda.toStdString();
+        EXPECT_TRUE(cancelou);
+        EXPECT_TRUE(gravada.isEmpty()) << "vendido como " << gravada.toStdString();
+        const QString recusa =
+            QStringLiteral("Motivo: O pedido %1 foi cancelado e não pode ser vendido: retire-o da venda.").arg(numero);
+        // (The cancellation tells its own success too, in its thread's time.)
+        QStringList mostradas;
+        for (size_t i = mostradasAntes; i < roteiro.mostradas().size(); ++i) mostradas << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(mostradas.filter(recusa).size(), 1) << mostradas.join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(contar(outrasLinhas), antes);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from IteLcto")),
+                  itensAntes - (caso.quando == Quando::Reaproveitando ? 1 : 0));
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from PedidoVendido where dsLancamento = '%1'").arg(numero)), 0);
+
+        // The order taken out, the rest of the sale stores.
+        EXPECT_FALSE(gravarVenda(modulo().conexao(), 3, [](VendaEmBranco& v) {
+                         v.dest._CODIGO = QStringLiteral("2");
+                     }).isEmpty());
+    }
+}
+
 // --- the customer's credit limit -------------------------------------------------------------
 
 // Two tills sell on MARIA's account at once, each let through by the limit
