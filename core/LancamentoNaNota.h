@@ -8,7 +8,7 @@
 // VARCHAR's blanks, so '   ' = '' is false there). Every reader that tells
 // an order or a coupon turned into a note from one not turned takes these
 // conditions: the order list, the order import, the NF-e recipient's order
-// list and coupon check, the payment means summary.
+// list and coupon check, the payment means summary, the order cancellation.
 // `tabela` is the alias of Lancto in the query ("L" gives L.dsLancamento_1);
 // empty when the column goes unqualified.
 namespace lancamento {

@@ -8,6 +8,7 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "core/FuncoesConsulta.h"
 #include "core/HistoricosCaixa.h"
+#include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
@@ -110,7 +111,8 @@ QString notasDoPedido(db::Conexao& conexao, const TPedidoEncontrado& pedido) {
     QString lista;
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
-                            "and cdPessoa = :PESSOA and dsLancamento_1 is not null and dsStatus = 'F' "));
+                            "and cdPessoa = :PESSOA and ") +
+             lancamento::naNota() + QStringLiteral(" and dsStatus = 'F' "));
     q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
     q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.open();

@@ -263,6 +263,22 @@ TEST_P(CancelamentoPedido, RecusasNaoGravamNada) {
     EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), QStringLiteral("123456789012345"), p));
 }
 
+// Another program unlinks an order from its note by leaving blanks in the
+// link: the order is not turned into a note, and it is cancelled like one
+// never linked (no refusal naming a blank note number).
+TEST_P(CancelamentoPedido, PedidoDesligadoDaNotaComTextoEmBrancoSeCancela) {
+    exec(conexao(), QStringLiteral("update Lancto set dsLancamento_1 = '   ' where dsLancamento = '000012' "
+                                   "and dsStatus = 'F'"));
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    for (const auto& m : roteiro.mostradas())
+        EXPECT_FALSE(m.texto.startsWith(QStringLiteral("Este pedido está vinculado"))) << m.texto.toStdString();
+}
+
 // Another till settles an instalment of the order while this one waits at
 // its question (the pre-sale's, after the paid instalments were looked at):
 // the instalment it settled never goes with the order unasked. The
