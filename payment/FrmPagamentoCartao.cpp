@@ -9,6 +9,7 @@
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/TefArquivos.h"
+#include "payment/TransacaoCartao.h"
 #include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/db/Conexao.h"
@@ -188,11 +189,9 @@ TfrmPagamentoCartao::TfrmPagamentoCartao(QWidget* AOwner, bool abertoPeloMenu)
     // Administrators, first selected; then its cards.
     if (ctx_.conexao) {
         try {
-            db::Query q(*ctx_.conexao);
-            q.setSQL(QStringLiteral(
-                "Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                "ON A.cdpessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order by A.Prioridade, P.nmPessoa desc"));
-            preencherListaComColunas(q, cbxAdm, 2);
+            cbxAdm->clear();
+            for (const TAdministradoraCartao& a : administradorasDoCartao(*ctx_.conexao))
+                cbxAdm->addItem(a.nome + QStringLiteral(" | ") + QString::number(a.codigo));
             if (cbxAdm->count() > 0) cbxAdm->setCurrentIndex(0);
             preencherCartoes();
         } catch (const std::exception& e) {

@@ -497,6 +497,29 @@ TEST_P(CartaoNaTela, VencimentosDasParcelasDoCartao) {
     }
 }
 
+// Administrators of another program's rows: a priority left NULL counts as
+// the column's default (0) on every engine (SQLite put it first and
+// PostgreSQL last, so the dialog started on another administrator on
+// each); names written in another case are ordered as the list shows them,
+// in capitals, Z to A; the code decides a tie.
+TEST_P(CartaoNaTela, AdministradorasNaOrdemDoQueMostram) {
+    for (const char* sql : {
+             "INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (41, 'cielo', 'S'), (42, 'stone', 'S'), "
+             "(43, 'GETNET', 'S'), (44, 'STONE ', 'S'), (45, 'adm sem', 'S')",
+             "INSERT INTO admCartao (cdPessoa, Prioridade) VALUES (41, NULL), (44, 1), (42, 1), (43, 1), (45, 2)",
+         })
+        conexao().executar(QString::fromLatin1(sql));
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        QStringList adms;
+        for (int i = 0; i < d.cbxAdm->count(); ++i) adms << d.cbxAdm->itemText(i);
+        EXPECT_EQ(adms, (QStringList{u("CIELO | 41"), u("STONE | 42"), u("STONE | 44"), u("GETNET | 43"),
+                                     u("ADM REDE | 30"), u("ADM SEM | 45"), u("ADM DOIS | 31")}));
+        EXPECT_EQ(d.cbxAdm->currentText(), u("CIELO | 41"));
+        EXPECT_EQ(d.cbxCartao->count(), 0) << "the cards of the administrator shown";
+    });
+}
+
 INSTANCIAR_EM_CADA_BANCO(CartaoNaTela);
 
 // --- the voucher preview ------------------------------------------------------------------
