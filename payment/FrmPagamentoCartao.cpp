@@ -36,6 +36,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TfrmPagamentoCartao* frmPagamentoCartao = nullptr;
 TfrmComprovanteCartao* frmComprovanteCartao = nullptr;
 
@@ -72,6 +74,32 @@ void filtrarTeclaValorCartao(QChar& tecla) {
 }
 
 QString campo(const QComboBox* combo, int n) { return pegaCampoDelimitado(combo->currentText(), QStringLiteral("|"), n); }
+
+// The cards of the query (name, code, administrator) in the order the list
+// shows them: the name in capitals, A to Z, compared here rather than by
+// the engine's collation (SQLite's puts every capital before any small
+// letter); the code decides a tie.
+void preencherCartoesNaOrdemMostrada(db::Query& q, QComboBox* combo) {
+    struct Linha {
+        QString nome;
+        int codigo;
+        QString texto;
+    };
+    QList<Linha> linhas;
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString nome = q.campo(0).asString();
+        linhas << Linha{nome.trimmed().toUpper(), q.campo(1).asInteger(),
+                        QStringList{nome, q.campo(1).asString(), q.campo(2).asString()}.join(QStringLiteral(" | "))};
+    }
+    q.close();
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        if (const int c = QString::compare(a.nome, b.nome); c != 0) return c < 0;
+        return a.codigo < b.codigo;
+    });
+    combo->clear();
+    for (const Linha& l : linhas) combo->addItem(l.texto);
+}
 
 QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica) {
     auto* b = new QPushButton(texto, pai);
@@ -251,18 +279,18 @@ void TfrmPagamentoCartao::preencherCartoes() {
                                 "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                                 "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao "
                                 "ADM ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa ") +
-                 filtro + QStringLiteral("Order By P.nmPessoa "));
+                 filtro);
     } else {
         q.setSQL(QStringLiteral(
             "Select {MAIUSCULAS}(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
             "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao ADM "
             "ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa and A.cdPessoa = :ADM "
-            "Where C.cdRede > 0 and (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) Order By P.nmPessoa"));
+            "Where C.cdRede > 0 and (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10)"));
         btnTEF->setEnabled(true);
     }
     q.param(QStringLiteral("ADM"), adm);
-    if (!preencherListaComColunas(q, cbxCartao, 3)) cbxCartao->clear();
+    preencherCartoesNaOrdemMostrada(q, cbxCartao);
     cbxCartao->setCurrentIndex(-1);
 }
 

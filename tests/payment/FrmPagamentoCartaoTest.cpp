@@ -520,6 +520,29 @@ TEST_P(CartaoNaTela, AdministradorasNaOrdemDoQueMostram) {
     });
 }
 
+// The administrator's cards in the order they are shown, in capitals, A to
+// Z (SQLite ordered by the stored bytes, so "Amex" and "elo debito" fell
+// apart from the capitals), the code deciding a tie.
+TEST_P(CartaoNaTela, CartoesNaOrdemDoQueMostram) {
+    for (const char* sql : {
+             "INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (63, 'elo debito', 'S'), (64, 'Amex', 'S'), "
+             "(65, 'REDECARD', 'S')",
+             "INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) VALUES "
+             "(65, 1, 2, 3, 4, 1, 30), (63, 1, 2, 3, 4, 1, 30), (64, 1, 2, 3, 4, 1, 30)",
+         })
+        conexao().executar(QString::fromLatin1(sql));
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        QStringList cartoes;
+        for (int i = 0; i < d.cbxCartao->count(); ++i) cartoes << d.cbxCartao->itemText(i);
+        EXPECT_EQ(cartoes, (QStringList{u("AMEX | 64 | ADM REDE"), u("BANESECARD | 22 | ADM REDE"),
+                                        u("ELO DEBITO | 63 | ADM REDE"), u("HIPERCARD | 21 | ADM REDE"),
+                                        u("REDECARD | 20 | ADM REDE"), u("REDECARD | 65 | ADM REDE"),
+                                        u("VISA POS | 23 | ADM REDE")}));
+        EXPECT_EQ(d.cbxCartao->currentIndex(), -1);
+    });
+}
+
 INSTANCIAR_EM_CADA_BANCO(CartaoNaTela);
 
 // --- the voucher preview ------------------------------------------------------------------
