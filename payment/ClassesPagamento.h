@@ -287,7 +287,12 @@ public:
     bool lerRespostaCancelamento(TCartao& cartao, QString& msgAoOperador, QString& msgAoCliente);
     bool confirmarCancelamento(TCartao& cartao, QString& mensagem);
     bool naoConfirmarPagamento(TCartao& cartao, QString& mensagem);
+    // The server's moment, read once per card: the card's date and its
+    // instalments' base are both taken from it.
     QDateTime lerDataHoraServidor();
+    // Called after each read of the server's moment (tests move the
+    // server's clock there).
+    std::function<void()> aposLerMomentoDoServidor;
 
     // ---- the Banese card module (payment/TefBanese.cpp) ----
     // The Banese question for the amount `valor` (perguntaPagamentoBanese).

@@ -9,6 +9,7 @@
 #include "payment/FrmPagamento.h"
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/TefArquivos.h"
+#include "payment/TransacaoCartao.h"
 #include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/db/Conexao.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TfrmPagamentoCartao* frmPagamentoCartao = nullptr;
 TfrmComprovanteCartao* frmComprovanteCartao = nullptr;
@@ -71,6 +74,32 @@ void filtrarTeclaValorCartao(QChar& tecla) {
 }
 
 QString campo(const QComboBox* combo, int n) { return pegaCampoDelimitado(combo->currentText(), QStringLiteral("|"), n); }
+
+// The cards of the query (name, code, administrator) in the order the list
+// shows them: the name in capitals, A to Z, compared here rather than by
+// the engine's collation (SQLite's puts every capital before any small
+// letter); the code decides a tie.
+void preencherCartoesNaOrdemMostrada(db::Query& q, QComboBox* combo) {
+    struct Linha {
+        QString nome;
+        int codigo;
+        QString texto;
+    };
+    QList<Linha> linhas;
+    q.open();
+    for (; !q.eof(); q.next()) {
+        const QString nome = q.campo(0).asString();
+        linhas << Linha{nome.trimmed().toUpper(), q.campo(1).asInteger(),
+                        QStringList{nome, q.campo(1).asString(), q.campo(2).asString()}.join(QStringLiteral(" | "))};
+    }
+    q.close();
+    std::stable_sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        if (const int c = QString::compare(a.nome, b.nome); c != 0) return c < 0;
+        return a.codigo < b.codigo;
+    });
+    combo->clear();
+    for (const Linha& l : linhas) combo->addItem(l.texto);
+}
 
 QPushButton* botao(QWidget* pai, const char* nome, const QString& texto, const QString& dica) {
     auto* b = new QPushButton(texto, pai);
@@ -188,11 +217,9 @@ TfrmPagamentoCartao::TfrmPagamentoCartao(QWidget* AOwner, bool abertoPeloMenu)
     // Administrators, first selected; then its cards.
     if (ctx_.conexao) {
         try {
-            db::Query q(*ctx_.conexao);
-            q.setSQL(QStringLiteral(
-                "Select P.nmPessoa, P.cdPessoa From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                "ON A.cdpessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order by A.Prioridade, P.nmPessoa desc"));
-            preencherListaComColunas(q, cbxAdm, 2);
+            cbxAdm->clear();
+            for (const TAdministradoraCartao& a : administradorasDoCartao(*ctx_.conexao))
+                cbxAdm->addItem(a.nome + QStringLiteral(" | ") + QString::number(a.codigo));
             if (cbxAdm->count() > 0) cbxAdm->setCurrentIndex(0);
             preencherCartoes();
         } catch (const std::exception& e) {
@@ -252,18 +279,18 @@ void TfrmPagamentoCartao::preencherCartoes() {
                                 "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
                                 "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao "
                                 "ADM ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa ") +
-                 filtro + QStringLiteral("Order By P.nmPessoa "));
+                 filtro);
     } else {
         q.setSQL(QStringLiteral(
             "Select {MAIUSCULAS}(P.nmPessoa), P.cdPessoa, A.nmPessoa From Pessoa P {NOLOCK} "
             "INNER JOIN Cartao C {NOLOCK} ON P.cdPessoa = C.cdPessoa "
             "Left Join (Select W.cdPessoa, W.nmPessoa From Pessoa W {NOLOCK} Inner join admCartao ADM "
             "ON W.cdPessoa = ADM.cdPessoa) A ON C.idADM = A.cdPessoa and A.cdPessoa = :ADM "
-            "Where C.cdRede > 0 and (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10) Order By P.nmPessoa"));
+            "Where C.cdRede > 0 and (UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' or P.cdPessoa < 10)"));
         btnTEF->setEnabled(true);
     }
     q.param(QStringLiteral("ADM"), adm);
-    if (!preencherListaComColunas(q, cbxCartao, 3)) cbxCartao->clear();
+    preencherCartoesNaOrdemMostrada(q, cbxCartao);
     cbxCartao->setCurrentIndex(-1);
 }
 

@@ -239,8 +239,10 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         cartao->taxaAdiministracao =
             TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas)
                 .paraDouble();
+        // Due from the card's own date: a second read of the server's clock
+        // could fall on the next day at midnight.
         cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : parcelas,
-                              lerDataHoraServidor().date());
+                              cartao->dataTransacao.date());
         guardarArquivoResposta(1, nome);
         cartao->nomeArquivoRetorno = nome;
         const QString copia = tef::caminhoLocal(QStringLiteral("C:\\BCard\\resposta.txt"));

@@ -245,7 +245,11 @@ void TPagamentoEmCartao::guardarArquivoResposta(int origem, QString& nomeArquivo
     nomeArquivo = destino;
 }
 
-QDateTime TPagamentoEmCartao::lerDataHoraServidor() { return pegaDataHoraBanco(*conexao); }
+QDateTime TPagamentoEmCartao::lerDataHoraServidor() {
+    const QDateTime agora = pegaDataHoraBanco(*conexao);
+    if (aposLerMomentoDoServidor) aposLerMomentoDoServidor();
+    return agora;
+}
 
 bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QString& msgAoOperador,
                                              QString& msgAoCliente, int& numLinhasComprovante, int numParcelas,
@@ -361,7 +365,9 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         QString nome;
         guardarArquivoResposta(0, nome);
         cartao->nomeArquivoRetorno = nome;
-        const QDate base = lerDataHoraServidor().date();
+        // Due from the card's own date: a second read of the server's clock
+        // could fall on the next day at midnight.
+        const QDate base = cartao->dataTransacao.date();
         cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : cartao->numeroParcelas, base);
     } catch (const std::exception& e) {
         // The client approved a transaction the tender does not hold: it is

@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QList>
+
+#include <algorithm>
 
 namespace {
 
@@ -241,4 +244,30 @@ bool TCartao::isTEF(db::Conexao& conexao, int codigoCartao) {
     q.param(QStringLiteral("codigoCartao"), codigoCartao);
     q.open();
     return !q.eof() && q.campo(QStringLiteral("cdRede")).asInteger() != 0;
+}
+
+QList<TAdministradoraCartao> administradorasDoCartao(db::Conexao& conexao) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa, COALESCE(A.Prioridade, 0) as Prioridade "
+                            "From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
+                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S'"));
+    q.open();
+    struct Linha {
+        int prioridade;
+        TAdministradoraCartao adm;
+    };
+    QList<Linha> linhas;
+    for (; !q.eof(); q.next())
+        linhas << Linha{q.campo(QStringLiteral("Prioridade")).asInteger(),
+                        {q.campo(QStringLiteral("nmPessoa")).asString().trimmed().toUpper(),
+                         q.campo(QStringLiteral("cdPessoa")).asInteger()}};
+    q.close();
+    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
+        if (a.prioridade != b.prioridade) return a.prioridade < b.prioridade;
+        if (const int c = QString::compare(a.adm.nome, b.adm.nome); c != 0) return c > 0;
+        return a.adm.codigo < b.adm.codigo;
+    });
+    QList<TAdministradoraCartao> r;
+    for (const Linha& l : linhas) r << l.adm;
+    return r;
 }

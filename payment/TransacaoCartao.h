@@ -20,6 +20,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -149,3 +150,16 @@ public:
 // installation settings (TTurnoPagamento::telefoneSuporte).
 QString tituloCartaoNaoCadastrado(const QString& nomeRede);
 QString textoCartaoNaoCadastrado();
+
+// An administrator of card companies as the card dialog lists it.
+struct TAdministradoraCartao {
+    QString nome;   // as the list shows it: trimmed, in capitals
+    int codigo = 0;
+};
+
+// The active administrators by priority, a priority left NULL counting as
+// the column's default (0) on every engine, then by the name as the list
+// shows it (in capitals, from Z to A), the code deciding a tie. Compared
+// here, not by the engine's collation or NULL order, so every engine lists
+// them alike and the dialog starts on the same one.
+QList<TAdministradoraCartao> administradorasDoCartao(db::Conexao& conexao);

@@ -497,6 +497,52 @@ TEST_P(CartaoNaTela, VencimentosDasParcelasDoCartao) {
     }
 }
 
+// Administrators of another program's rows: a priority left NULL counts as
+// the column's default (0) on every engine (SQLite put it first and
+// PostgreSQL last, so the dialog started on another administrator on
+// each); names written in another case are ordered as the list shows them,
+// in capitals, Z to A; the code decides a tie.
+TEST_P(CartaoNaTela, AdministradorasNaOrdemDoQueMostram) {
+    for (const char* sql : {
+             "INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (41, 'cielo', 'S'), (42, 'stone', 'S'), "
+             "(43, 'GETNET', 'S'), (44, 'STONE ', 'S'), (45, 'adm sem', 'S')",
+             "INSERT INTO admCartao (cdPessoa, Prioridade) VALUES (41, NULL), (44, 1), (42, 1), (43, 1), (45, 2)",
+         })
+        conexao().executar(QString::fromLatin1(sql));
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        QStringList adms;
+        for (int i = 0; i < d.cbxAdm->count(); ++i) adms << d.cbxAdm->itemText(i);
+        EXPECT_EQ(adms, (QStringList{u("CIELO | 41"), u("STONE | 42"), u("STONE | 44"), u("GETNET | 43"),
+                                     u("ADM REDE | 30"), u("ADM SEM | 45"), u("ADM DOIS | 31")}));
+        EXPECT_EQ(d.cbxAdm->currentText(), u("CIELO | 41"));
+        EXPECT_EQ(d.cbxCartao->count(), 0) << "the cards of the administrator shown";
+    });
+}
+
+// The administrator's cards in the order they are shown, in capitals, A to
+// Z (SQLite ordered by the stored bytes, so "Amex" and "elo debito" fell
+// apart from the capitals), the code deciding a tie.
+TEST_P(CartaoNaTela, CartoesNaOrdemDoQueMostram) {
+    for (const char* sql : {
+             "INSERT INTO Pessoa (cdPessoa, nmPessoa, dsAtivo) VALUES (63, 'elo debito', 'S'), (64, 'Amex', 'S'), "
+             "(65, 'REDECARD', 'S')",
+             "INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, idADM) VALUES "
+             "(65, 1, 2, 3, 4, 1, 30), (63, 1, 2, 3, 4, 1, 30), (64, 1, 2, 3, 4, 1, 30)",
+         })
+        conexao().executar(QString::fromLatin1(sql));
+    abrirPagamento("100");
+    cartao([&](TfrmPagamentoCartao& d) {
+        QStringList cartoes;
+        for (int i = 0; i < d.cbxCartao->count(); ++i) cartoes << d.cbxCartao->itemText(i);
+        EXPECT_EQ(cartoes, (QStringList{u("AMEX | 64 | ADM REDE"), u("BANESECARD | 22 | ADM REDE"),
+                                        u("ELO DEBITO | 63 | ADM REDE"), u("HIPERCARD | 21 | ADM REDE"),
+                                        u("REDECARD | 20 | ADM REDE"), u("REDECARD | 65 | ADM REDE"),
+                                        u("VISA POS | 23 | ADM REDE")}));
+        EXPECT_EQ(d.cbxCartao->currentIndex(), -1);
+    });
+}
+
 INSTANCIAR_EM_CADA_BANCO(CartaoNaTela);
 
 // --- the voucher preview ------------------------------------------------------------------

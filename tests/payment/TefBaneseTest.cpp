@@ -26,11 +26,11 @@ QString fatia(const QString& texto) { return texto.leftJustified(40, QLatin1Char
 
 // "00" and a voucher of 20 slices (L = 800): network, kind, NSU,
 // instalments, a blank slice and the slice that takes the sale number (9).
-QString respostaAprovada() {
+QString respostaAprovada(const char* venda = "VENDA CREDITO PARCELADA") {
     QStringList f;
     for (int k = 0; k < 20; ++k) f << fatia(QStringLiteral("LINHA %1").arg(k));
     f[0] = fatia(QStringLiteral("BANESECARD"));
-    f[1] = fatia(QStringLiteral("VENDA CREDITO PARCELADA"));
+    f[1] = fatia(QString::fromLatin1(venda));
     f[2] = fatia(QStringLiteral("NSU: 000123456789"));
     f[3] = fatia(QStringLiteral("Quantidade de Parcelas:")).left(38) + QStringLiteral("03");
     f[4] = fatia(QString());
@@ -484,6 +484,55 @@ TEST(TefBaneseVirtual, ModuloQueNaoRespondeTemLimite) {
     EXPECT_FALSE(cartao.chegouRespostaTEFBamese());
     EXPECT_EQ(espera.pausas, 10);
 }
+
+// The server's clock turning the day between the card's reads (a card
+// taken at midnight): its instalments are due from the card's own date.
+// Three of them (a sale on sight the voucher splits in three), so a weekend
+// between the two days cannot hide the day.
+class TefBaneseEmBanco : public TesteEmBanco {
+protected:
+    void SetUp() override {
+        TesteEmBanco::SetUp();
+        if (!banco_) return;
+        cadastrarCartoes(conexao());
+        anterior = definirNotaTef({[] { return QStringLiteral("000123"); }, [] { return QStringLiteral("000124"); }});
+    }
+    void TearDown() override {
+        definirNotaTef(anterior);
+        TesteEmBanco::TearDown();
+    }
+    TNotaTef anterior;
+    ui::RoteiroAtivo roteiro;
+};
+
+TEST_P(TefBaneseEmBanco, ParcelasDoDiaDoCartaoComOServidorVirandoODia) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, QStringLiteral("[banese]\nstatus = 00\natraso = 20\nresposta = ") +
+                               respostaAprovada("VENDA CREDITO A VISTA") + QStringLiteral("\n[banese]\n"));
+    ASSERT_TRUE(sim.pronto);
+    RelogioQueViraODia relogio(conexao());
+    TPagamentoEmCartao cartao(&conexao());
+    cartao.aposLerMomentoDoServidor = [&] {
+        if (relogio.viradas == 0) relogio.virar();
+    };
+    QString id, op, cli;
+    int linhas = -1;
+    ASSERT_TRUE(cartao.requisitarTEFBanese(QStringLiteral("1"), *Currency::deTexto(u"90"), id));
+    ASSERT_TRUE(cartao.chegouRespostaTEFBamese());
+    ASSERT_TRUE(cartao.pagamentoAutorizadoBanese(id, op, cli, linhas, 1, QString(), 0, QString(),
+                                                 *Currency::deTexto(u"90")))
+        << op.toStdString();
+    EXPECT_EQ(relogio.viradas, 1);
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    const TCartao& c = *cartao.cartoes[0];
+    ASSERT_EQ(c.parcelas.Count(), 3);
+    EXPECT_EQ(vencimentos(c), vencimentosDaDataDoCartao(c))
+        << "card of " << c.dataTransacao.toString(QStringLiteral("dd/MM/yyyy hh:mm")).toStdString();
+}
+
+INSTANCIAR_EM_CADA_BANCO(TefBaneseEmBanco);
 
 }  // namespace
 

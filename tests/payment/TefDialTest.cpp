@@ -456,6 +456,36 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
     }
 }
 
+// The server's clock turning the day between the card's reads (a card
+// taken at midnight): its instalments are due from the card's own date.
+TEST_P(TefDialNoSimulador, ParcelasDoDiaDoCartaoComOServidorVirandoODia) {
+    RaizTef raiz;
+    TEsperaTefTela espera(0.05, 60000);
+    EsperaInstalada instalada(&espera);
+    SimuladorTef sim(raiz, QStringLiteral(
+                               "[tef]\nsts = 1\natraso = 20\nresposta:\n"
+                               "000-000 = CRT\n001-000 = {id}\n003-000 = 9000\n009-000 = 0\n010-000 = REDECARD\n"
+                               "011-000 = 11\n012-000 = 998877\n018-000 = 3\n027-000 = FIN{id}\n028-000 = 2\n"
+                               "029-001 = \"COMPROVANTE\"\n999-999 = 0\nfim\n"));
+    ASSERT_TRUE(sim.pronto);
+    definirNrTef(conexao(), 4);
+    RelogioQueViraODia relogio(conexao());
+    TPagamentoEmCartao cartao(&conexao());
+    cartao.aposLerMomentoDoServidor = [&] {
+        if (relogio.viradas == 0) relogio.virar();
+    };
+    QString id, op, cli;
+    int linhas = 0;
+    ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("123"), QStringLiteral("90,00"), id));
+    ASSERT_TRUE(cartao.pagamentoAutorizado(id, op, cli, linhas, 1)) << op.toStdString();
+    EXPECT_EQ(relogio.viradas, 1);
+    ASSERT_EQ(cartao.cartoes.Count(), 1);
+    const TCartao& c = *cartao.cartoes[0];
+    ASSERT_EQ(c.parcelas.Count(), 3);
+    EXPECT_EQ(vencimentos(c), vencimentosDaDataDoCartao(c))
+        << "card of " << c.dataTransacao.toString(QStringLiteral("dd/MM/yyyy hh:mm")).toStdString();
+}
+
 INSTANCIAR_EM_CADA_BANCO(TefDialNoSimulador);
 
 // --- the request number ----------------------------------------------------------------------

@@ -6,6 +6,8 @@
 
 #include "tests/fixtures/CaminhosDeTeste.h"
 #include "tests/fixtures/EsperaDoPrograma.h"
+#include "tests/fixtures/FusoDoComputador.h"
+#include "payment/TransacaoCartao.h"
 #include "payment/EsperaTef.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -205,6 +207,50 @@ inline void cadastrarCartoes(db::Conexao& c) {
         "INSERT INTO Cartao (cdPessoa, cdRede, nrTaxa, nrTaxa11, nrTaxa12, nrTaxa20, nrPrazo, nrPrazoDebito) VALUES "
         "(20, 1, 2, 3, 4, 1, 30, 1), (21, 1, 2.5, 3, 4, 1, 30, 1), (22, 2, 2, 3, 4, 1, 30, 1), "
         "(23, 0, 2, 3, 4, 1, 30, 1)"));
+}
+
+// The server's clock turning the day between two reads: UTC-12 at first,
+// UTC+14 once `virar` runs (26 hours on, always another day). PostgreSQL
+// moves the session's zone; SQLite reads the computer's clock, so the
+// process's zone moves.
+class RelogioQueViraODia {
+public:
+    explicit RelogioQueViraODia(db::Conexao& c) : c_(c), fuso_("UTC12") {
+        if (c_.motor() == db::Motor::PostgreSQL) c_.executar(QStringLiteral("SET TIME ZONE -12"));
+    }
+    void virar() {
+        if (c_.motor() == db::Motor::PostgreSQL) {
+            c_.executar(QStringLiteral("SET TIME ZONE 14"));
+        } else {
+            qputenv("TZ", "UTC-14");
+            tzset();
+        }
+        ++viradas;
+    }
+    int viradas = 0;
+
+private:
+    db::Conexao& c_;
+    FusoDoComputador fuso_;
+};
+
+// The due dates a card's instalments take from its own date.
+inline QStringList vencimentosDaDataDoCartao(const TCartao& c) {
+    TCartao modelo;
+    modelo.valor = c.valor;
+    modelo.taxaAdiministracao = c.taxaAdiministracao;
+    modelo.prazoCadastro = c.prazoCadastro;
+    modelo.nomeCartaoSistema = c.nomeCartaoSistema;
+    modelo.gerarParcelas(static_cast<int>(c.parcelas.Count()), c.dataTransacao.date());
+    QStringList datas;
+    for (const auto& p : modelo.parcelas) datas << p->dataVencimento.toString(QStringLiteral("dd/MM/yyyy"));
+    return datas;
+}
+
+inline QStringList vencimentos(const TCartao& c) {
+    QStringList datas;
+    for (const auto& p : c.parcelas) datas << p->dataVencimento.toString(QStringLiteral("dd/MM/yyyy"));
+    return datas;
 }
 
 }  // namespace teste_tef
