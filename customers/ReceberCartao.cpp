@@ -3,6 +3,7 @@
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "core/RecebivelCartao.h"
+#include "payment/TransacaoCartao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -71,35 +72,10 @@ QString validarParcelasCartao(const QList<TParcelaCartao>& parcelas, Currency va
     return {};
 }
 
-// The companies by priority, a priority left NULL counting as the column's
-// default (0) on every engine, then by the name as the list shows it (in
-// capitals, from Z to A, as the sale's card dialog takes them); the code
-// decides a tie. The names are compared here, not by the engine's
-// collation, so every engine lists them alike.
+// The companies in the sale's card dialog's order (one rule, in payment/).
 QList<QPair<QString, int>> lerAdministradorasCartao(db::Conexao& conexao) {
-    db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select P.nmPessoa, P.cdPessoa, COALESCE(A.Prioridade, 0) as Prioridade "
-                            "From admCartao A {NOLOCK} Inner join Pessoa P {NOLOCK} "
-                            "ON A.cdPessoa = P.cdPessoa Where UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S'"));
-    q.open();
-    struct Linha {
-        int prioridade;
-        QString nome;
-        int codigo;
-    };
-    QList<Linha> linhas;
-    for (; !q.eof(); q.next())
-        linhas << Linha{q.campo(QStringLiteral("Prioridade")).asInteger(),
-                        q.campo(QStringLiteral("nmPessoa")).asString().trimmed().toUpper(),
-                        q.campo(QStringLiteral("cdPessoa")).asInteger()};
-    q.close();
-    std::sort(linhas.begin(), linhas.end(), [](const Linha& a, const Linha& b) {
-        if (a.prioridade != b.prioridade) return a.prioridade < b.prioridade;
-        if (const int c = QString::compare(a.nome, b.nome); c != 0) return c > 0;
-        return a.codigo < b.codigo;
-    });
     QList<QPair<QString, int>> r;
-    for (const Linha& l : linhas) r << qMakePair(l.nome, l.codigo);
+    for (const TAdministradoraCartao& a : administradorasDoCartao(conexao)) r << qMakePair(a.nome, a.codigo);
     return r;
 }
 
