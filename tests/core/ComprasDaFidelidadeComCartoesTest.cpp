@@ -230,6 +230,32 @@ TEST_P(ComprasDaFidelidadeComCartoes, MarcaDeCreditoDeOutroProgramaNaoTiraOCarta
     }
 }
 
+// A sale of three cards of 30,00, the third a receivable of its card
+// company, whose status another program rewrote in lower case
+// (the sale's rows "F", the company's "B"), compared as the shop's database
+// compares marks: still 90,00 of purchases, the company's 30,00 among them
+// (60,00 before: the sale or its receivable was not found).
+TEST_P(ComprasDaFidelidadeComCartoes, StatusDeOutroProgramaNaoTiraOCartaoDaAdministradora) {
+    const struct {
+        const char* nome;
+        const char* de;
+        const char* para;
+    } casos[] = {
+        {"venda com 'f'", "F", "f"},
+        {"recebível com 'b'", "B", "b"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpar();
+        vender(5, 1000, {30, 30, 30});
+        if (HasFatalFailure()) return;
+        for (const char* t : {"Lancto", "Caixa", "Parcela", "IteLcto"})
+            conexao().executar(QStringLiteral("update %1 set dsStatus = '%2' where dsStatus = '%3'")
+                                   .arg(QLatin1String(t), QLatin1String(caso.para), QLatin1String(caso.de)));
+        EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
+    }
+}
+
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ComprasDaFidelidadeComCartoes);
