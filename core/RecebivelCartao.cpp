@@ -29,7 +29,7 @@ QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QString
     for (int i = 0; i < candidatos.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
     // Under the engine's range lock where it has one (SQL Server), so that
     // the number stays free until the commit.
-    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and dsStatus = 'B' "
+    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and UPPER(RTRIM(dsStatus)) = 'B' "
                             "and dsLancamento in (%1)")
                  .arg(marcas.join(QStringLiteral(", "))));
     q.param(QStringLiteral("PESSOA"), cdPessoa);
