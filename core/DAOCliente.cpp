@@ -46,7 +46,7 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
              QStringLiteral(" as total, SUM(C.vlValor) as proprias From Lancto L {NOLOCK} "
                             "inner join Caixa C {NOLOCK} on L.dsLancamento = C.dslancamento and L.cdPessoa = C.cdPessoa "
                             "and L.dsstatus = C.dsstatus "
-                            "where L.cdPessoa = :cdPessoa and L.dsStatus = 'F' "
+                            "where L.cdPessoa = :cdPessoa and UPPER(RTRIM(L.dsStatus)) = 'F' "
                             "and ((L.dsCancelado is null) or (UPPER(RTRIM(L.dsCancelado)) <> 'S')) "
                             "and ") + caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")) +
              QStringLiteral(" and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
@@ -68,7 +68,7 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
             // One under the customer is among his own rows already.
             if (r.cdPessoa == cdPessoa) continue;
             q.setSQL(QStringLiteral("select SUM(vlValor) as valor from Caixa {NOLOCK} where cdPessoa = :PESSOA "
-                                    "and dsLancamento = :N and dsStatus = 'B' and ") +
+                                    "and dsLancamento = :N and UPPER(RTRIM(dsStatus)) = 'B' and ") +
                      caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DA_VENDA")) + QStringLiteral(" and ") +
                      caixaCreditoSql(QStringLiteral("dsDeb_Cred")));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);

@@ -23,7 +23,7 @@ QString linhaNaoCancelada(const QString& tabela) {
 
 QString devidaPeloCliente(const QString& tabela) {
     const QString l = tabela + QLatin1Char('.');
-    return QStringLiteral("(") + l + QStringLiteral("dsStatus <> 'Y' and ") + l +
+    return QStringLiteral("(UPPER(RTRIM(") + l + QStringLiteral("dsStatus)) <> 'Y' and ") + l +
            QStringLiteral("cdConvenio is null and ") + linhaNaoCancelada(tabela) +
            QStringLiteral(" and exists (select 1 from TpLancto TPD {NOLOCK} where TPD.cdTipo = ") + l +
            QStringLiteral("cdTipo and UPPER(RTRIM(TPD.dsStatus)) = 'C'))");

@@ -23,8 +23,9 @@ QString linhaNaoCancelada(const QString& tabela = {});
 
 // An instalment the customer owes, by its launch (`tabela` the alias of
 // Lancto in the query): a live launch (linhaNaoCancelada), not a customer
-// credit (status "Y"), not of an agreement (cdConvenio), of a launch type
-// whose status is "C" (TpLancto.dsStatus, compared as flags are). The
+// credit (status "Y", compared as flags are: another program may write 'y'),
+// not of an agreement (cdConvenio), of a launch type whose status is "C"
+// (TpLancto.dsStatus, compared as flags are). The
 // settlement, its list of customers and the interest list all take it, so
 // no instalment gets a surcharge the settlement does not charge.
 QString devidaPeloCliente(const QString& tabela);

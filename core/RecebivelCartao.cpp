@@ -29,7 +29,7 @@ QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QString
     for (int i = 0; i < candidatos.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
     // Under the engine's range lock where it has one (SQL Server), so that
     // the number stays free until the commit.
-    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and dsStatus = 'B' "
+    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and UPPER(RTRIM(dsStatus)) = 'B' "
                             "and dsLancamento in (%1)")
                  .arg(marcas.join(QStringLiteral(", "))));
     q.param(QStringLiteral("PESSOA"), cdPessoa);
@@ -90,7 +90,7 @@ QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QS
     q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
                             "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
                             "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
-                            "Where C.dsLancamento = :DSLANCAMENTO and C.dsStatus <> 'B' and ") +
+                            "Where C.dsLancamento = :DSLANCAMENTO and UPPER(RTRIM(C.dsStatus)) <> 'B' and ") +
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")));
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
@@ -106,7 +106,7 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
     QSet<int> clientes;
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} Where dsLancamento = :N and dsStatus <> 'B'"));
+        q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} Where dsLancamento = :N and UPPER(RTRIM(dsStatus)) <> 'B'"));
         q.param(QStringLiteral("N"), numero);
         q.open();
         for (; !q.eof(); q.next()) clientes.insert(q.campo(0).asInteger());
@@ -120,7 +120,7 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
                             "C.dtEfetiva, C.dsCaixa, CASE WHEN C.dsLancamento is null THEN 0 ELSE 1 END as comLinha "
                             "From Lancto L {NOLOCK} LEFT JOIN Caixa C {NOLOCK} ON C.cdPessoa = L.cdPessoa "
                             "AND C.dsLancamento = L.dsLancamento AND C.dsStatus = L.dsStatus "
-                            "Where L.dsStatus = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
+                            "Where UPPER(RTRIM(L.dsStatus)) = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
                             "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1) "
                             "Order by L.cdPessoa, L.dsLancamento")
                  .arg(marcas.join(QStringLiteral(", "))));

@@ -10,7 +10,8 @@
 #include <QVariant>
 
 // Launch numbers of card-company receivables (Lancto and Parcela with status
-// "B", keyed by number, card person and status). A launch may owe a card
+// "B", keyed by number, card person and status; the status compared as marks
+// are, since another program may write 'b'). A launch may owe a card
 // company more than once (a sale with two cards of one company, a crediário
 // settled by card twice): each receivable takes the first free number of the
 // series the launch's number, "0" + it, "00" + it, ...

@@ -132,10 +132,12 @@ QString TPrincipal::montarCabecalho40Colunas() { return impressaoComprovantes().
 bool TPrincipal::verificarStatusImpressoraDaruma() { return impressaoComprovantes().verificarStatusImpressoraDaruma(); }
 
 QString TPrincipal::buscarServicoOrcamento(const QString& codigoItem) {
+    // The comanda's mark is its program's, compared as marks are; the
+    // invoiced mark is the one this sale's store has just written.
     db::Query q(DModulo->Conexao);
     q.setSQL(QStringLiteral("Select I.dsServico From IteOrcamento I {NOLOCK} "
                             "Inner Join Orcamento O {NOLOCK} On O.nrOrcamento = I.nrOrcamento "
-                            "Where O.nrOrcamento = :NUMERO and O.dsFlag = 'C' and O.dsImpresso = 'S' "
+                            "Where O.nrOrcamento = :NUMERO and UPPER(RTRIM(O.dsFlag)) = 'C' and O.dsImpresso = 'S' "
                             "and I.cdProduto = :PRODUTO Order By I.cdIteLcto"));
     q.param(QStringLiteral("NUMERO"), numeroDaNota.trimmed().toInt());
     q.param(QStringLiteral("PRODUTO"), codigoItem.trimmed().toInt());

@@ -230,6 +230,59 @@ TEST_P(ComprasDaFidelidadeComCartoes, MarcaDeCreditoDeOutroProgramaNaoTiraOCarta
     }
 }
 
+// A sale of three cards of 30,00, the third a receivable of its card
+// company, whose status another program rewrote in lower case
+// (the sale's rows "F", the company's "B"), compared as the shop's database
+// compares marks: still 90,00 of purchases, the company's 30,00 among them
+// (60,00 before: the sale or its receivable was not found).
+TEST_P(ComprasDaFidelidadeComCartoes, StatusDeOutroProgramaNaoTiraOCartaoDaAdministradora) {
+    const struct {
+        const char* nome;
+        const char* de;
+        const char* para;
+    } casos[] = {
+        {"venda com 'f'", "F", "f"},
+        {"recebível com 'b'", "B", "b"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpar();
+        vender(5, 1000, {30, 30, 30});
+        if (HasFatalFailure()) return;
+        for (const char* t : {"Lancto", "Caixa", "Parcela", "IteLcto"})
+            conexao().executar(QStringLiteral("update %1 set dsStatus = '%2' where dsStatus = '%3'")
+                                   .arg(QLatin1String(t), QLatin1String(caso.para), QLatin1String(caso.de)));
+        EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
+    }
+}
+
+// A receivable of the card company that another program rewrote 'b' still
+// holds its number: a second sale of the same number (a pre-sale keeps its
+// number) gives its own receivable the next number of the series, not the
+// same one a second time (two receivables of one number and company, that
+// the reprint and the cancellation cannot tell apart).
+TEST_P(ComprasDaFidelidadeComCartoes, RecebivelDeOutroProgramaGuardaSeuNumero) {
+    vender(5, 1000, {30, 30, 30});
+    if (HasFatalFailure()) return;
+    conexao().executar(QStringLiteral("update Lancto set dsStatus = 'b' where dsStatus = 'B'"));
+    conexao().executar(QStringLiteral("update Caixa set dsStatus = 'b' where dsStatus = 'B'"));
+    conexao().executar(QStringLiteral("update Parcela set dsStatus = 'b' where dsStatus = 'B'"));
+    esperarORelogioPassarDaVendaDe(5);
+    if (HasFatalFailure()) return;
+    vender(6, 1000, {30, 30, 30});
+    if (HasFatalFailure()) return;
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("select dsLancamento, dsStatus from Lancto where cdPessoa = 42 "
+                            "order by dsLancamento, dsStatus"));
+    q.open();
+    QStringList recebiveis;
+    for (; !q.eof(); q.next())
+        recebiveis << q.campo(0).asString().trimmed() + QLatin1Char('/') + q.campo(1).asString();
+    EXPECT_EQ(recebiveis.join(u' ').toStdString(), "0001001/B 001001/b");
+    EXPECT_EQ(compras(5).formatar(2), QStringLiteral("90,00"));
+    EXPECT_EQ(compras(6).formatar(2), QStringLiteral("90,00"));
+}
+
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ComprasDaFidelidadeComCartoes);

@@ -661,7 +661,7 @@ TEST(BaixaDeParcelasSql, ReciboDevolveOProprioNumero) {
     // The list leaves out credit launches and filters the customer and launch.
     const QString lista = TBaixaParcelas::sqlParcelasAbertas(true, false);
     EXPECT_TRUE(lista.contains(QStringLiteral("P.cdPessoa = :CODIGO")));
-    EXPECT_TRUE(lista.contains(QStringLiteral("L.dsStatus <> 'Y'")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("UPPER(RTRIM(L.dsStatus)) <> 'Y'")));
     EXPECT_TRUE(lista.contains(QStringLiteral("L.dsLancamento = :numeroLancamento")));
 }
 

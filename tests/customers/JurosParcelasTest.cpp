@@ -483,3 +483,31 @@ TEST_P(JurosParcelas, SoParcelasQueABaixaOferece) {
         EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m(c.acrescimo));
     }
 }
+
+// A customer's credit (launch status "Y") that another program wrote in lower
+// case is still what the shop owes him, compared as the shop's
+// database compares marks: neither the settlement nor the interest list
+// offers it as an instalment he owes, and no surcharge is written on it.
+TEST_P(JurosParcelas, CreditoDoClienteGravadoPorOutroProgramaNaoEDevido) {
+    const char* marcas[] = {"Y", "y"};
+    for (const char* marca : marcas) {
+        SCOPED_TRACE(marca);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0 where cdPessoa = 51"));
+        for (const char* t : {"Lancto", "Parcela"})
+            executar(QStringLiteral("update %1 set dsStatus = :s where dsLancamento = '000102'").arg(QLatin1String(t)),
+                     {{"s", QString::fromLatin1(marca)}});
+        QStringList baixa;
+        for (const TParcelaAberta& p : lerParcelasAbertas(modulo().conexao(), 51, QString(), false))
+            baixa << p.documento;
+        EXPECT_FALSE(baixa.contains(QStringLiteral("000102-1/1"))) << baixa.join(u' ').toStdString();
+        QList<TParcelaJuros> l = carregar();
+        QStringList juros;
+        for (const TParcelaJuros& p : l) juros << p.documento;
+        EXPECT_FALSE(juros.contains(QStringLiteral("000102-1/1"))) << juros.join(u' ').toStdString();
+        if (!l.isEmpty()) {
+            calcularJurosDasParcelas(l, m("2"), Currency());
+            gravarAcrescimosJuros(modulo().conexao(), 51, l, {});
+        }
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000102-1/1")), Currency());
+    }
+}
