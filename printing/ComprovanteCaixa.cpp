@@ -198,10 +198,10 @@ void TComprovanteCaixa::imprimirA4(const QString& titulo, const QString& rotulo,
     linhas << CORTE_TEXTO;
     const QString texto = linhas.join(QStringLiteral("\r\n"));
     if (editor_) editor_->setPlainText(texto);
-    try {
-        imp_.gravarTexto(texto);
-    } catch (const ErroEscritaTexto&) {
-        return;   // the file is closed; the receipt ends without a message
-    }
+    // A Texto.txt that cannot be written (a full disk, the file missing, the
+    // command before still reading it) goes on to the caller like any print
+    // failure: the operation is stored, and the operator is told its receipt
+    // was not printed (it used to end here without a word).
+    imp_.gravarTexto(texto);
     imp_.executarComando(imp_.caminhoComandoImpressao());
 }
