@@ -38,6 +38,12 @@ QString ordemDoDocumento(const QString& tabela) {
     return QStringLiteral("{LEN}(") + coluna + QStringLiteral("), ") + coluna;
 }
 
+QString ordemDaParcela(const QString& tabela) {
+    const QString numero = (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) + QStringLiteral("nrParcelas");
+    return QStringLiteral("CASE WHEN ") + numero + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + numero +
+           QStringLiteral(", ") + ordemDoDocumento(tabela);
+}
+
 SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
 
 std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {

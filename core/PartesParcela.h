@@ -44,6 +44,14 @@ QString devidoAcimaDeZero(const QString& tabela = {});
 // them in list order take it.
 QString ordemDoDocumento(const QString& tabela = {});
 
+// The order of one launch's instalments by their number column first
+// (nrParcelas, which this system writes; a row left without it after those
+// that carry it, on every engine), then `ordemDoDocumento`: a six-digit
+// launch's documents are cut to their last ten characters ("4321-10/11",
+// "54321-2/11"), which no rule on the text puts in order. The printed
+// order, its receipt and the sale screen take it.
+QString ordemDaParcela(const QString& tabela = {});
+
 // A balance (`saldo` above) as the till reads it. Another program sharing
 // the database may leave more than two decimals (an instalment of 10,005,
 // a credit document of 45,004): what is owed is the balance at the cent,

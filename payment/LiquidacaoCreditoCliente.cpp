@@ -34,7 +34,11 @@ QString colunasDocumento() {
            SALDO + QStringLiteral(" AS Saldo");
 }
 
-const QString ORDEM = QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, P.dsDocumento");
+// The order the credit is consumed in, and its rows locked in: by due date,
+// launch, then a launch's documents by their number (a shorter document
+// first), as the cancellation that gives credit back locks them.
+const QString ORDEM =
+    QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
 
 Currency moedaDoTexto(const QString& texto) { return Currency::deTexto(texto.trimmed()).value_or(Currency()); }
 
@@ -76,7 +80,7 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
            QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) +
            QStringLiteral(" and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
-                          ":cdpessoa ORDER BY P.dtVencimento, P.dsDocumento");
+                          ":cdpessoa ORDER BY P.dtVencimento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
 }
 
 db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,

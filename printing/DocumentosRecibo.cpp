@@ -1,5 +1,6 @@
 #include "printing/DocumentosRecibo.h"
 
+#include "core/PartesParcela.h"
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "platform/db/Query.h"
@@ -32,7 +33,7 @@ QString sqlDocumentosRecibo() {
         "and L.cdConvenio is not null "
         "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
         "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)"
-        ") D ORDER BY D.dsLancamento, {LEN}(D.dsDocumento), D.dsDocumento");
+        ") D ORDER BY D.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("D"));
 }
 
 // The day the launch was stored, from its own row (the receipt's printed
@@ -60,11 +61,12 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
     if (!dia.isValid()) return;
     db::Query q(conexao);
     for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
+        // By instalment number, as the printed order lists them.
         q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
                                 "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
                                 "and P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
                                 "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and P.dsStatus = 'B' "
-                                "Order By P.nrParcelas, P.dsDocumento"));
+                                "Order By ") + parcela::ordemDaParcela(QStringLiteral("P")));
         q.param(QStringLiteral("N"), k.dsLancamento);
         q.param(QStringLiteral("PESSOA"), k.cdPessoa);
         q.open();

@@ -120,12 +120,12 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
 
 // The unpaid instalments; the A4 report leaves out those of an agreement. A
 // NULL part (written by another program) counts as zero. Those due on one day
-// in the order they were stored: their documents, cut to their last ten
-// characters, do not sort as text ("4321-10/11" before "54321-2/11").
+// by their number (parcela::ordemDaParcela): their documents, cut to their
+// last ten characters, do not sort as text ("4321-10/11" before "54321-2/11").
 QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
     QList<TParcelaReimpressao> r;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select distinct P.nrParcelas, P.dsDocumento, "
+    q.setSQL(QStringLiteral("Select D.* From (Select distinct P.nrParcelas, P.dsDocumento, "
                             "CASE WHEN L.cdConvenio > 0 THEN P.vlValor "
                             "ELSE ") + parcela::valorComAcrescimoEDesconto(QStringLiteral("P")) + QStringLiteral(" "
                             "END as vlValor, "
@@ -135,7 +135,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
                             "and P.dsStatus IN ('F','H','I','J','R','L','M') and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
-             QStringLiteral(" ORDER BY P.dtVencimento, P.nrParcelas, P.dsDocumento"));
+             QStringLiteral(") D ORDER BY D.dtVencimento, ") + parcela::ordemDaParcela(QStringLiteral("D")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), numero);
     q.open();

@@ -361,8 +361,9 @@ namespace {
 // The customer's first open instalment falling due in the month of `dia`:
 // one that still owes a cent, as the settlement charges it (another program
 // may leave one paid in full, or to within a fraction of a cent, with no
-// payment date); the oldest launch first, then the one due first (one row on
-// every engine, whatever the order the rows were written in); outside any
+// payment date); the oldest launch first, then the one due first, then by
+// its number (one row on every engine, whatever the order the rows were
+// written in, "8501-2/12" before "8501-10/12"); outside any
 // agreement, of a sale not cancelled (another program may leave a cancelled
 // sale's instalments) and not the customer's store credit (status "Y", what
 // the shop owes); none: nothing.
@@ -377,7 +378,8 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
              parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-             QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, P.dsDocumento {LIMIT 1}"));
+             QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, ") +
+             parcela::ordemDaParcela(QStringLiteral("P")) + QStringLiteral(" {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);
     q.param(QStringLiteral("fim"), inicio.addMonths(1));

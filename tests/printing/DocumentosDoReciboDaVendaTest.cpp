@@ -7,6 +7,7 @@
 #include "payment/ClassesPagamento.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/ComprovantePagamento.h"
+#include "printing/DocumentosRecibo.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/TextoNasFalhas.h"
@@ -117,6 +118,31 @@ TEST_P(DocumentosDoReciboDaVenda, ParcelaAVistaSaiUmaVezAoLadoDasParcelasDoCarta
         ASSERT_FALSE(dados_.numeroRecibo.isEmpty());
         EXPECT_EQ(documentos, caso.esperado) << S(documentos.join(QStringLiteral(" | ")));
     }
+}
+
+// The receivable of the second card (under the customer, "01001") in three
+// instalments, the last one left without its number by another program:
+// the receipt lists the receivable's instalments in their order, the one
+// without a number after the numbered ones, on every engine.
+TEST_P(DocumentosDoReciboDaVenda, ParcelasDoRecebivelEmOrdemComUmaSemNumero) {
+    conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(cenario_gravacao::CONTADOR_INICIAL));
+    documentosDaVenda([&](TPagamentoComposto& p) {
+        p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+        for (const QList<int>& parcelas : {QList<int>{20}, QList<int>{10, 5, 5}, QList<int>{20}}) {
+            auto c = cartao(40 + static_cast<int>(p.cartao->cartoes.Count()), parcelas);
+            p.cartao->valor += c->valor;
+            p.cartao->cartoes.Add(std::move(c));
+        }
+    });
+    ASSERT_FALSE(dados_.numeroRecibo.isEmpty());
+    conexao().executar(QStringLiteral("update Parcela set nrParcelas = null where dsDocumento = '01001-3/3'"));
+    QStringList recebivel;
+    for (const TLinhaDocumentoRecibo& l :
+         lerDocumentosDoRecibo(conexao(), dados_.numeroRecibo.toInt(), 5, dados_.numeroLancamento, QStringLiteral("F")))
+        if (l.documento.startsWith(QLatin1String("01001-")) && l.documento.endsWith(QLatin1String("/3")))
+            recebivel << l.documento + QLatin1Char(' ') + l.valor.formatar(2);
+    EXPECT_EQ(recebivel, (QStringList{QStringLiteral("01001-1/3 10,00"), QStringLiteral("01001-2/3 5,00"),
+                                      QStringLiteral("01001-3/3 5,00")}));
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 
 #include <QDate>
 
+#include <vector>
+
 namespace parcelas_do_mesmo_dia {
 
 class ParcelasDoMesmoDia : public TesteEmBanco {
@@ -89,6 +91,49 @@ TEST_P(ParcelasDoMesmoDia, ListadasNaOrdemDaGravacao) {
         for (const TParcelaReimpressao& p : lerPedidoReimpressao(conexao(), g.numeroDaNota, 5).parcelas)
             naCopia << p.numero;
         EXPECT_EQ(naCopia, numeros);
+    }
+}
+
+// Another program's instalments due on one day: written in the text's
+// order and without their number, or one of them without it among the
+// numbered ones. The order report lists them by number, a row without one
+// after the numbered ones and those by their documents' number (a shorter
+// document first), on every engine.
+TEST_P(ParcelasDoMesmoDia, DeOutroProgramaPeloNumeroEPeloDocumento) {
+    const QVariant semNumero(QMetaType::fromType<int>());
+    const struct {
+        const char* nome;
+        std::vector<std::pair<const char*, QVariant>> parcelas;   // document, nrParcelas, in writing order
+        QStringList esperado;
+    } casos[] = {
+        {"todas sem número",
+         {{"000300-1/12", semNumero}, {"000300-10/12", semNumero}, {"000300-2/12", semNumero}},
+         {QStringLiteral("000300-1/12"), QStringLiteral("000300-2/12"), QStringLiteral("000300-10/12")}},
+        {"a última sem número",
+         {{"000300-3/3", semNumero}, {"000300-2/3", QVariant(2)}, {"000300-1/3", QVariant(1)}},
+         {QStringLiteral("000300-1/3"), QStringLiteral("000300-2/3"), QStringLiteral("000300-3/3")}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db::Conexao& c = conexao();
+        c.executar(QStringLiteral("delete from Parcela"));
+        c.executar(QStringLiteral("delete from Lancto"));
+        c.executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtEmissao, vlDesconto) "
+                                  "values ('000300', 5, 'F', 1, '2026-10-01', 0)"));
+        for (const auto& [documento, numero] : caso.parcelas) {
+            db::Query q(c);
+            q.setSQL(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, nrParcelas, dsDocumento, "
+                                    "vlValor, dtVencimento, vlAmortizado, vlAcrescimo, vlDesconto) values "
+                                    "('000300', 5, 'F', :N, :D, 30, :VENC, 0, 0, 0)"));
+            q.param(QStringLiteral("N"), numero);
+            q.param(QStringLiteral("D"), QString::fromLatin1(documento));
+            q.param(QStringLiteral("VENC"), QDate(2026, 11, 1));
+            q.execSQL();
+        }
+        QStringList listadas;
+        for (const TParcelaReimpressao& p : lerParcelasRelatorioPedido(c, QStringLiteral("000300"), 5))
+            listadas << p.numero;
+        EXPECT_EQ(listadas, caso.esperado);
     }
 }
 

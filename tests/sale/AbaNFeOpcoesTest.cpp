@@ -366,6 +366,45 @@ TEST_P(OpcoesAbaNFe, ParcelaDoMesDeUmLancamentoEAQueVenceAntes) {
     EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("60,00"));
 }
 
+// Two open instalments of one launch due on the same day of the month
+// (another program's rows, written in the text's order, the first one
+// paid): the one of the lower number is shown, "8501-2/12" before
+// "8501-10/12", as every list of the customer's instalments orders them.
+TEST_P(OpcoesAbaNFe, ParcelaDoMesNoMesmoDiaEADeNumeroMenor) {
+    TPrincipal& t = *tela;
+    t.vEmpresa = QStringLiteral("QUORVEL");
+    t.perfil = calcularPerfilInstalacao(t.vEmpresa, t.CNPJ_Emitente, ConfiguracaoPerfil{});
+    t.defaltCheckBox();
+    const QDate hoje = t.PegaDatabanco().date();
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    executar(QStringLiteral("insert into Lancto (dsLancamento, dsStatus, cdPessoa, dtEmissao, vlValor) "
+                            "values ('8501', 'F', 3, :e, 220)"),
+             {{"e", mes.addMonths(-1)}});
+    const QVariant nulo(QMetaType::fromType<QDate>());
+    const struct {
+        const char* documento;
+        double valor;
+        QVariant pagamento;
+    } parcelas[] = {{"8501-1/12", 60, QVariant(mes)}, {"8501-10/12", 90, nulo}, {"8501-2/12", 70, nulo}};
+    for (const auto& p : parcelas)
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                                "vlAcrescimo, vlDesconto, vlAmortizado, dtVencimento, dtPagamento) "
+                                "values ('8501', 3, 'F', :doc, :v, 0, 0, 0, :d, :p)"),
+                 {{"doc", p.documento}, {"v", p.valor}, {"d", mes.addDays(9)}, {"p", p.pagamento}});
+
+    FrmDestinatario = new TFrmDestinatario(tela.get());
+    FrmDestinatario->show();
+    FrmDestinatario->escolherTipoLancamento(3, false);   // services
+    destinatario(QStringLiteral("SP"));
+    ativar(tela.get());
+    respostas = QStringList{QStringLiteral("CONTRATO 12")};
+    menuPorTeclas(t.Concatenartextoservio1);
+
+    codigo(QStringLiteral("2"));
+    ASSERT_EQ(itens(), 0) << "the item waits for its price";
+    EXPECT_EQ(t.EdtPreco->text(), QStringLiteral("70,00"));
+}
+
 // Instalments another program left with no payment date though they owe
 // nothing more (paid in full; paid to within less than a cent, 0,004 left,
 // which the settlement neither charges nor lists): neither is proposed; the

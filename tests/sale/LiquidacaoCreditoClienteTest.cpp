@@ -410,6 +410,45 @@ TEST_P(LiquidacaoCredito, ParcelaDeCreditoPagaNaoEhConsumida) {
     }
 }
 
+// Three credit documents of one launch due on one day, written in the
+// text's order ("CR1-10/12" before "CR1-2/12"): 15,00 of credit pays the
+// first in full and half of the second by number, in the general mode and
+// by the referenced launch alike (each entry takes the launch's first open
+// document), and the dialog's list of the launch shows them in that order.
+TEST_P(LiquidacaoCredito, DocumentosDoMesmoDiaNaOrdemDosNumeros) {
+    const QDate dia(2030, 1, 10);
+    struct Caso {
+        const char* nome;
+        bool referenciado;
+    } casos[] = {{"geral", false}, {"pelo lançamento referenciado", true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        for (const char* doc : {"CR1-1/12", "CR1-10/12", "CR1-2/12"})
+            documentoDeCredito(c, QStringLiteral("CR1"), QString::fromLatin1(doc), QStringLiteral("10"), dia);
+        db::Query q(c);
+        q.setSQL(TLiquidacaoCreditoCliente::sqlParcelasDoCredito());
+        q.param(QStringLiteral("dslancamento"), QStringLiteral("CR1")).param(QStringLiteral("cdpessoa"), 5);
+        QStringList listados;
+        for (q.open(); !q.eof(); q.next()) listados << q.campo(0).asString().trimmed();
+        q.close();
+        EXPECT_EQ(listados,
+                  (QStringList{QStringLiteral("CR1-1/12"), QStringLiteral("CR1-2/12"), QStringLiteral("CR1-10/12")}));
+        TDadosLiquidacaoCredito d;
+        d.porCreditoReferenciado = caso.referenciado;
+        if (caso.referenciado)
+            d.creditosReferenciados = {{QStringLiteral("CR1"), QStringLiteral("10,00")},
+                                       {QStringLiteral("CR1"), QStringLiteral("5,00")}};
+        VendaComCredito venda(c, QStringLiteral("15"), d);
+        QString motivo;
+        ASSERT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
+        EXPECT_EQ(documentosDeCredito(c), (QStringList{QStringLiteral("CR1|CR1-1/12|10,00|") + hoje(),
+                                                       QStringLiteral("CR1|CR1-10/12|0,00|null"),
+                                                       QStringLiteral("CR1|CR1-2/12|5,00|null")}));
+    }
+}
+
 // A loyalty product's prize of value is put into the credit part by the
 // payment screen: the settlement never takes it from the stored credit.
 TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
