@@ -147,6 +147,8 @@ TEST_F(ComprovanteTroca, CuponsNaoGravadosSaoDitosAoOperador) {
         "Cupons de troca não impressos: item 12 CAMISA, item 14 CALCA. O sistema não reimprime o cupom de troca; "
         "a troca vale pela nota fiscal.\rErro de entrada/saída ao gravar o arquivo ")))
         << S(mensagem);
+    // Why, in Portuguese: not the system's "File too large".
+    EXPECT_TRUE(mensagem.endsWith(QStringLiteral("Texto.txt: disco cheio ou arquivo grande demais."))) << S(mensagem);
 
     // One voucher marked: it is named alone.
     itens[2]->_imprimeCupomTroca = false;
