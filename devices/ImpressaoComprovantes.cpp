@@ -21,6 +21,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <cerrno>
+
 namespace {
 
 const QString TRACOS48(48, QLatin1Char('-'));
@@ -59,6 +61,27 @@ bool comandoAnteriorTerminou(int ms) {
     }
     comandoAnterior = 0;
     return true;
+}
+
+// Why `arquivo`, in `pasta`, could not be created or written, in
+// Portuguese: the system's own text (in the machine's language, English on
+// most) never reaches the operator. Qt keeps only that text, made from the
+// error number, so the number is found by making the text of each cause.
+QString motivoDaFalha(const QFileDevice& arquivo, const QString& pasta) {
+    if (!QFileInfo(pasta).isDir()) return QStringLiteral("a pasta ") + pasta + QStringLiteral(" não existe");
+    const QString discoCheio = QStringLiteral("disco cheio ou arquivo grande demais");
+    const QString semPermissao = QStringLiteral("sem permissão de gravação na pasta ") + pasta;
+    const struct {
+        int numero;
+        const QString& motivo;
+    } causas[] = {
+        {ENOSPC, discoCheio}, {EFBIG, discoCheio}, {EDQUOT, discoCheio},
+        {EACCES, semPermissao}, {EPERM, semPermissao}, {EROFS, semPermissao},
+    };
+    const QString texto = arquivo.errorString();
+    for (const auto& causa : causas)
+        if (texto == qt_error_string(causa.numero)) return causa.motivo;
+    return QStringLiteral("falha do sistema ao gravar no disco");
 }
 
 }  // namespace
@@ -282,6 +305,10 @@ bool TImpressaoComprovantes::comandoImpressaoExiste() const {
 
 void TImpressaoComprovantes::gravarTexto(const QString& texto) {
     const QString caminho = caminhoTexto();
+    const QString pasta = QFileInfo(caminho).absolutePath();
+    if (!QFileInfo(pasta).isDir())
+        throw Excecao(QStringLiteral("Erro de entrada/saída: a pasta ") + pasta +
+                      QStringLiteral(" do arquivo Texto.txt não existe."));
     // Texto.txt belongs to the installation: it is replaced, never made up.
     if (!QFileInfo::exists(caminho))
         throw Excecao(QStringLiteral("Erro de entrada/saída: o arquivo Texto.txt não existe em ") +
@@ -297,11 +324,11 @@ void TImpressaoComprovantes::gravarTexto(const QString& texto) {
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
-                      QStringLiteral(". ") + arquivo.errorString());
+                      QStringLiteral(": ") + motivoDaFalha(arquivo, pasta) + QLatin1Char('.'));
     const QByteArray bytes = toWindows1252(texto) + QByteArrayLiteral("\r\n");
     if (arquivo.write(bytes) != bytes.size() || !confirmarArquivoNovo(arquivo))
         throw ErroEscritaTexto(QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
-                               QStringLiteral(". ") + arquivo.errorString());
+                               QStringLiteral(": ") + motivoDaFalha(arquivo, pasta) + QLatin1Char('.'));
 }
 
 bool TImpressaoComprovantes::executarComando(const QString& comando) {

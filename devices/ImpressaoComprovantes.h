@@ -182,7 +182,9 @@ public:
     // printed; a failed write raises ErroEscritaTexto. On any failure, or a
     // stop on the way, the previous Texto.txt stays as it was.
     void imprimirArquivoTexto(const QString& texto, int esperaMs = 0);
-    // The file half of the above.
+    // The file half of the above. The message tells why in Portuguese (the
+    // folder missing, no permission on it, a full disk or a file too large,
+    // or a generic phrase), never the system's own text.
     void gravarTexto(const QString& texto);
     // Starts the command; throws Excecao when it is missing or cannot be
     // started (not executable), as any print failure.

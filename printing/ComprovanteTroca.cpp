@@ -37,6 +37,10 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
     const TConfiguracoesPrincipal& p = imp.principal;
     const QString T = QStringLiteral("Cupom de Troca");
     if (!m.isEmpty()) imp.abrirPorta(imp.requisitoCSC());
+    // Vouchers whose Texto.txt could not be written ("item <code> <DESCRIPTION>")
+    // and the first reason: the others are still tried, then the operator is told.
+    QStringList perdidos;
+    QString motivo;
     try {
         for (const TItemNF* item : *itens) {
             if (!item->_imprimeCupomTroca) continue;
@@ -56,8 +60,12 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
                      CORTE_TEXTO + LF;
                 try {
                     imp.imprimirArquivoTexto(t, 3000);
-                } catch (const ErroEscritaTexto&) {
-                    // This voucher is lost; the next one follows.
+                } catch (const ErroEscritaTexto& e) {
+                    // This voucher is lost; the next one follows, and the
+                    // operator is told at the end.
+                    perdidos << QStringLiteral("item ") + item->_codigo.trimmed() + QLatin1Char(' ') +
+                                    item->_descricao.toUpper();
+                    if (motivo.isEmpty()) motivo = e.mensagem();
                 }
             } else if (m == QLatin1String("DARUMA")) {
                 t = imp.montarCabecalhoComprovante() + QStringLiteral("<b><ce>") + T +
@@ -103,4 +111,13 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
         throw;
     }
     if (!m.isEmpty()) imp.fecharPorta();
+    // Nothing keeps a voucher to print again: the exchange is honoured with
+    // the invoice, as the voucher itself says.
+    if (!perdidos.isEmpty())
+        throw ErroEscritaTexto((perdidos.size() == 1 ? QStringLiteral("Cupom de troca não impresso: ")
+                                                     : QStringLiteral("Cupons de troca não impressos: ")) +
+                               perdidos.join(QStringLiteral(", ")) +
+                               QStringLiteral(". O sistema não reimprime o cupom de troca; a troca vale pela nota "
+                                              "fiscal.\r") +
+                               motivo);
 }

@@ -4,6 +4,7 @@
 #include "platform/Excecao.h"
 #include "printing/ComprovanteSenhaPainel.h"
 #include "printing/ComprovanteTroca.h"
+#include "tests/fixtures/DiscoCheio.h"
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
@@ -120,6 +121,46 @@ TEST_F(ComprovanteTroca, TextoAusenteParaTudo) {
     EXPECT_THROW(impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false), Excecao);
     EXPECT_EQ(esperas.size(), 1);
     EXPECT_TRUE(comandos.isEmpty());
+}
+
+// Texto.txt that cannot be written (a full disk): the vouchers are not
+// printed and the operator is told which, and that the system has no reprint
+// of them. Before, each failed write was dropped and the sale's printing
+// ended without a word.
+TEST_F(ComprovanteTroca, CuponsNaoGravadosSaoDitosAoOperador) {
+    item(QStringLiteral("12"), QStringLiteral("camisa"), true);
+    item(QStringLiteral("13"), QStringLiteral("meia"), false);
+    item(QStringLiteral("14"), QStringLiteral("calca"), true);
+    QString mensagem;
+    try {
+        DiscoCheio cheio;
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+        ADD_FAILURE() << "os cupons de troca perdidos não foram ditos";
+    } catch (const ErroEscritaTexto& e) {
+        mensagem = e.mensagem();
+    }
+    // Both tried (each with its wait), nothing printed, the previous file kept.
+    EXPECT_EQ(esperas, (QList<int>{3000, 3000}));
+    EXPECT_TRUE(comandos.isEmpty()) << S(comandos.join(QLatin1Char('|')));
+    EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral(
+        "Cupons de troca não impressos: item 12 CAMISA, item 14 CALCA. O sistema não reimprime o cupom de troca; "
+        "a troca vale pela nota fiscal.\rErro de entrada/saída ao gravar o arquivo ")))
+        << S(mensagem);
+    // Why, in Portuguese: not the system's "File too large".
+    EXPECT_TRUE(mensagem.endsWith(QStringLiteral("Texto.txt: disco cheio ou arquivo grande demais."))) << S(mensagem);
+
+    // One voucher marked: it is named alone.
+    itens[2]->_imprimeCupomTroca = false;
+    escrever(QStringLiteral("Texto.txt"), "antigo");
+    try {
+        DiscoCheio cheio;
+        impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+        ADD_FAILURE() << "o cupom de troca perdido não foi dito";
+    } catch (const ErroEscritaTexto& e) {
+        EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("Cupom de troca não impresso: item 12 CAMISA. ")))
+            << S(e.mensagem());
+    }
 }
 
 TEST_F(ComprovanteTroca, SenhaDoPainel) {

@@ -18,6 +18,8 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,6 +79,30 @@ bool morreNoMeioDaEscrita(rlim_t limite, const std::function<void()>& passo) {
     if (filho < 0 || ::waitpid(filho, &estado, 0) != filho) return false;
     return WIFSIGNALED(estado) && WTERMSIG(estado) == SIGXFSZ;
 }
+
+// The folder made immutable while this object lives: nothing can be created
+// in it (EPERM), root included, as a folder the till has no permission on.
+class PastaImutavel {
+public:
+    explicit PastaImutavel(const QString& pasta) {
+        fd_ = ::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0 || ::ioctl(fd_, FS_IOC_GETFLAGS, &anteriores_) != 0) return;
+        int marcas = anteriores_ | FS_IMMUTABLE_FL;
+        ativa_ = ::ioctl(fd_, FS_IOC_SETFLAGS, &marcas) == 0;
+    }
+    ~PastaImutavel() {
+        if (ativa_) ::ioctl(fd_, FS_IOC_SETFLAGS, &anteriores_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ativa() const { return ativa_; }
+    PastaImutavel(const PastaImutavel&) = delete;
+    PastaImutavel& operator=(const PastaImutavel&) = delete;
+
+private:
+    int fd_ = -1;
+    int anteriores_ = 0;
+    bool ativa_ = false;
+};
 
 } // namespace
 
@@ -171,4 +197,55 @@ TEST_F(TextoGravadoInteiro, ComandoAindaLendoOTextoNaoTemOArquivoTrocado) {
                              ESPERA_DO_PROGRAMA_MS);
     EXPECT_EQ(lido("impressos.txt"), QByteArray("RECIBO DA VENDA 000124\r\n"));
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("senhas.txt"))));
+}
+
+// Why Texto.txt was not written, told in Portuguese by its common causes;
+// the system's own text (English here: "File too large", "Operation not
+// permitted", "Too many open files") never reaches the operator.
+TEST_F(TextoGravadoInteiro, MotivoDaFalhaEmPortugues) {
+    const QString caminho = pasta.filePath(QStringLiteral("Texto.txt"));
+    const QString semPasta = pasta.filePath(QStringLiteral("sumiu"));
+    struct Caso {
+        const char* nome;
+        std::function<void()> tentar;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"disco cheio", [&] { DiscoCheio cheio; imp.gravarTexto(QStringLiteral("novo")); },
+         QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
+             QStringLiteral(": disco cheio ou arquivo grande demais.")},
+        {"sem permissão na pasta",
+         [&] {
+             PastaImutavel imutavel(pasta.path());
+             ASSERT_TRUE(imutavel.ativa());
+             imp.gravarTexto(QStringLiteral("novo"));
+         },
+         QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
+             QStringLiteral(": sem permissão de gravação na pasta ") + pasta.path() + QLatin1Char('.')},
+        {"pasta ausente",
+         [&] {
+             imp.pastaTexto = semPasta;
+             imp.gravarTexto(QStringLiteral("novo"));
+         },
+         QStringLiteral("Erro de entrada/saída: a pasta ") + semPasta +
+             QStringLiteral(" do arquivo Texto.txt não existe.")},
+        {"outra causa (nada mais se abre)",
+         [&] { semDescritores([&] { imp.gravarTexto(QStringLiteral("novo")); }); },
+         QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
+             QStringLiteral(": falha do sistema ao gravar no disco.")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        imp.pastaTexto = pasta.path();
+        escrever(QStringLiteral("Texto.txt"), "antigo");
+        QString mensagem;
+        try {
+            caso.tentar();
+            ADD_FAILURE() << "gravou";
+        } catch (const Excecao& e) {
+            mensagem = e.mensagem();
+        }
+        EXPECT_EQ(S(mensagem), S(caso.mensagem));
+        EXPECT_EQ(lerTexto(), QByteArray("antigo"));
+    }
 }
