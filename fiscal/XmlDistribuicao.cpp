@@ -36,7 +36,8 @@ void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n
     const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
     static const QRegularExpression algarismos(QStringLiteral("^[0-9]{44}$"));
     if (!algarismos.match(chave).hasMatch())
-        throw Excecao(QStringLiteral("A chave de acesso do arquivo (%1) não tem 44 algarismos.").arg(chave.left(60)));
+        throw XmlDistribuicaoRecusado(
+            QStringLiteral("A chave de acesso do arquivo (%1) não tem 44 algarismos.").arg(chave.left(60)));
     const auto naNota = [](const QString& v) { return v.isEmpty() ? QStringLiteral("ausente") : v.left(20); };
     QStringList diferencas;
     const auto comparar = [&](const QString& o_que, const QString& daChave, const QString& daNota, bool iguais) {
@@ -69,8 +70,8 @@ void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n
     comparar(QStringLiteral("número"), QString::number(chave.mid(25, 9).toInt()), n.nNF,
              valor(n.nNF) == chave.mid(25, 9).toInt());
     if (!diferencas.isEmpty())
-        throw Excecao(QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: %2.")
-                          .arg(chave, diferencas.join(QStringLiteral("; "))));
+        throw XmlDistribuicaoRecusado(QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: %2.")
+                                          .arg(chave, diferencas.join(QStringLiteral("; "))));
 }
 
 }  // namespace
@@ -148,7 +149,8 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
         return n;
     };
     if (quantos("NFe") > 1 || quantos("protNFe") > 1)
-        throw Excecao(QStringLiteral("O arquivo tem mais de uma nota ou mais de um protocolo de autorização."));
+        throw XmlDistribuicaoRecusado(
+            QStringLiteral("O arquivo tem mais de uma nota ou mais de um protocolo de autorização."));
     const pugi::xml_node infProt = raiz.child("protNFe").child("infProt");
     n.chNFe = texto(infProt, "chNFe").trimmed();
     n.nProt = texto(infProt, "nProt").trimmed();
@@ -157,9 +159,10 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
         const QString id = QString::fromUtf8(infNFe.attribute("Id").value()).trimmed();
         const QString chaveDaNota = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
         if (chaveDaNota.isEmpty() || n.chNFe != chaveDaNota)
-            throw Excecao(QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
-                              .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
-                                   chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
+            throw XmlDistribuicaoRecusado(
+                QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
+                    .arg(n.chNFe.isEmpty() ? QStringLiteral("ausente") : n.chNFe,
+                         chaveDaNota.isEmpty() ? QStringLiteral("sem chave") : chaveDaNota));
         // Of the note's environment: a homologation authorisation is none
         // of a note of production, nor the reverse.
         const QString ambiente = texto(infProt, "tpAmb").trimmed();
@@ -169,8 +172,9 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
                 if (tpAmb == u"2") return QStringLiteral("de homologação (2)");
                 return tpAmb.isEmpty() ? QStringLiteral("ausente") : tpAmb.left(10);
             };
-            throw Excecao(QStringLiteral("O protocolo do arquivo é do ambiente %1 e a nota, do ambiente %2.")
-                              .arg(nome(ambiente), nome(n.tpAmb)));
+            throw XmlDistribuicaoRecusado(
+                QStringLiteral("O protocolo do arquivo é do ambiente %1 e a nota, do ambiente %2.")
+                    .arg(nome(ambiente), nome(n.tpAmb)));
         }
         // The note's authorisation or denial, with its number: a rejection,
         // a cancellation's or an event's status is no note the authoriser
@@ -178,10 +182,10 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
         static const QRegularExpression status(QStringLiteral("^[0-9]{3}$"));
         const int situacao = status.match(n.cStat).hasMatch() ? situacaoDoStatus(n.cStat.toInt()) : -1;
         if ((situacao != SIT_REGULAR && situacao != SIT_DENEGADO) || n.nProt.isEmpty())
-            throw Excecao(QStringLiteral("O protocolo do arquivo (status %1, número %2) não é o de uma nota autorizada "
-                                         "nem denegada.")
-                              .arg(n.cStat.isEmpty() ? QStringLiteral("ausente") : n.cStat.left(10),
-                                   n.nProt.isEmpty() ? QStringLiteral("ausente") : n.nProt.left(20)));
+            throw XmlDistribuicaoRecusado(QStringLiteral("O protocolo do arquivo (status %1, número %2) não é o de uma "
+                                                         "nota autorizada nem denegada.")
+                                              .arg(n.cStat.isEmpty() ? QStringLiteral("ausente") : n.cStat.left(10),
+                                                   n.nProt.isEmpty() ? QStringLiteral("ausente") : n.nProt.left(20)));
     }
 
     std::ostringstream saida;

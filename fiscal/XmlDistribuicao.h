@@ -5,6 +5,8 @@
 // stand; numbers written with a full stop come with a comma. No window and
 // no database.
 
+#include "platform/Excecao.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -42,11 +44,21 @@ struct TXmlDistribuicao {
     bool nfce() const { return mod == QLatin1String("65"); }
 };
 
+// A distribution file refused for a reason the operator can act on (the
+// file is another note's, or its protocol is not this note's
+// authorisation): its message names the reason and the values, in
+// Portuguese, and is told as it stands.
+class XmlDistribuicaoRecusado : public Excecao {
+public:
+    using Excecao::Excecao;
+};
+
 // Reads the document. Throws Excecao when the text is not XML or its root
-// holds no "NFe" with an "infNFe" (not a distribution file), when the
-// access key of its Id names another note than its ide and issuer (state,
-// year and month of emission, CNPJ, model, series, number), and when its
-// protocol is not this note's (another key, a second one, another
+// holds no "NFe" with an "infNFe" (not a distribution file). Throws
+// XmlDistribuicaoRecusado when the access key of its Id is no key or names
+// another note than its ide and issuer (state, year and month of emission,
+// CNPJ, model, series, number), when the file holds a second note or
+// protocol, and when its protocol is not this note's (another key, another
 // environment) or not its authorisation (100, 150) or denial (110, 301,
 // 302) with a number. The items are
 // the "det" elements from the first one, up to the first element whose

@@ -426,7 +426,16 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
         xmlNota.clear();
         ui::erro(mensagemDe(e));
         return false;
+    } catch (const XmlDistribuicaoRecusado& e) {
+        // Another note's file, or a protocol that is not this note's
+        // authorisation: the reader's message says which and with what values.
+        desfazerRestauracao(p, !nfce);
+        xmlNota.clear();
+        ui::erro(QStringLiteral("Ocorreu um erro ao importar o XML. Motivo: ") + e.mensagem());
+        return false;
     } catch (const std::exception&) {
+        // Any other failure (a parser's text, a reset's) stays behind the
+        // general message.
         desfazerRestauracao(p, !nfce);
         xmlNota.clear();
         ui::erro(QStringLiteral("Ocorreu um erro ao importar o XML. Verifique se este XML é de uma NF-e ou NFC-e, pois só "

@@ -608,6 +608,75 @@ TEST_P(RestauracaoNota, XmlRecusadoOuComFalhaNaoDeixaNadaNaTela) {
     }
 }
 
+// A distribution file refused for a reason the reader names (a key of
+// another note, the protocol of another note or environment, a protocol that
+// neither authorises nor denies) is told with that reason, through the
+// menu's action with "XML" chosen; a parser's own text (English) stays
+// behind the general message. Nothing of the file stays on screen.
+TEST_P(RestauracaoNota, XmlRecusadoDizOMotivo) {
+    c->responder = [](const ui::Mensagem& m) {
+        return m.titulo == QStringLiteral("Recuperação de Nota") ? ui::Resposta::Nao : m.padrao;
+    };
+    const auto nota = [] {
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+        return x;
+    };
+    NotaXmlDeTeste outraNota = nota();
+    outraNota.nNF = QStringLiteral("1235");
+    NotaXmlDeTeste chaveDeOutra = nota();
+    chaveDeOutra.chaveDoId = outraNota.chave();
+    NotaXmlDeTeste protocoloDeOutra = nota();
+    const QByteArray chave = protocoloDeOutra.chave().toLatin1();
+    NotaXmlDeTeste homologacao = nota();
+    homologacao.tpAmbDoProtocolo = QStringLiteral("2");
+    NotaXmlDeTeste rejeitada = nota();
+    rejeitada.cStat = QStringLiteral("539");
+    const QString motivo = QStringLiteral("Ocorreu um erro ao importar o XML. Motivo: ");
+    const struct {
+        const char* nome;
+        QByteArray xml;
+        QString mensagem;
+    } casos[] = {
+        {"chave de outra nota", chaveDeOutra.xml(),
+         motivo + QStringLiteral("A chave de acesso do arquivo (%1) não é a desta nota: número 1235 na chave e 1234 na "
+                                 "nota.")
+                      .arg(outraNota.chave())},
+        {"protocolo de outra nota",
+         protocoloDeOutra.xml().replace(QByteArray("<chNFe>").append(chave),
+                                         QByteArray("<chNFe>").append(outraNota.chave().toLatin1())),
+         motivo + QStringLiteral("O protocolo de autorização do arquivo (chave %1) não é o da nota (%2).")
+                      .arg(outraNota.chave(), QString::fromLatin1(chave))},
+        {"protocolo de homologação", homologacao.xml(),
+         motivo + QStringLiteral("O protocolo do arquivo é do ambiente de homologação (2) e a nota, do ambiente de "
+                                 "produção (1).")},
+        {"protocolo de rejeição", rejeitada.xml(),
+         motivo + QStringLiteral("O protocolo do arquivo (status 539, número 135260000123456) não é o de uma nota "
+                                 "autorizada nem denegada.")},
+        {"chave que não é chave", QByteArray(chaveDeOutra.xml()).replace("Id=\"NFe", "Id=\"NFe12-"),
+         motivo + QStringLiteral("A chave de acesso do arquivo (12-%1) não tem 44 algarismos.").arg(outraNota.chave())},
+        {"dois protocolos", QByteArray(homologacao.xml()).replace("</nfeProc>", "<protNFe/></nfeProc>"),
+         motivo + QStringLiteral("O arquivo tem mais de uma nota ou mais de um protocolo de autorização.")},
+        {"XML cortado", QByteArray("<nfeProc><NFe><infNFe><ide><mod>55</mod>"), ERRO_XML},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        c->roteiro.roteiro().mostradas.clear();
+        arquivoEscolhido = gravarXml(caso.xml);
+        EXPECT_FALSE(restaurarNotaNaTela(t(), menu.get()));
+        ASSERT_EQ(textos().size(), 2) << textos().join(QStringLiteral(" / ")).toStdString();
+        EXPECT_EQ(textos()[0], QStringLiteral("Qual o método de recuperação deseja utilizar?"));
+        EXPECT_EQ(textos()[1], caso.mensagem);
+        EXPECT_EQ(c->roteiro.mostradas()[1].icone, ui::Icone::Erro);
+        EXPECT_EQ(itens(), 0);
+        EXPECT_FALSE(t().dest);
+        EXPECT_FALSE(t().notaRestaurada);
+        EXPECT_TRUE(xmlNota.isEmpty());
+        EXPECT_EQ(t().pgcNFC->currentWidget(), t().tsNFC);
+        EXPECT_TRUE(menu->isVisible());
+    }
+}
+
 TEST_P(RestauracaoNota, XmlRecusadoComVendaEmAndamento) {
     itemNaVenda();
     ASSERT_EQ(itens(), 1);
