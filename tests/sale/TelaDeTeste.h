@@ -13,6 +13,7 @@
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "customers/FrmNotaCidada.h"
+#include "payment/ClassesPagamento.h"
 #include "platform/fs/Pastas.h"
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
@@ -73,13 +74,16 @@ public:
     }
 
     // Takes the screen down and puts back the folders and Principal; safe
-    // to call when nothing is open.
+    // to call when nothing is open. The live payment goes with the screen's
+    // sale (a store refused keeps it for the retry), so the next screen of
+    // the same test program starts with none.
     void fechar() {
         if (!tela) return;
         tela->hide();
         liberarFrmNotaCidada();
         Principal = anterior_;
         tela.reset();
+        pagamentoComposto.reset();
         NaoProcessaMsg();
         definirPastaInstalacao(QString());
         QDir::setCurrent(pastaAnterior_);
