@@ -701,7 +701,7 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    another sale's stays, and the operator is told.
     for (const TChaveRecebivel& r : recebiveis.daVenda) {
         for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and dsStatus = 'B'")
+            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and UPPER(RTRIM(dsStatus)) = 'B'")
                          .arg(QLatin1String(tabela)));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);
             q.param(QStringLiteral("N"), r.dsLancamento);
@@ -709,7 +709,7 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         }
     }
     for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and UPPER(RTRIM(dsStatus)) = 'B' "
                                 "and dsLancamento = :numeroLancamento")
                      .arg(QLatin1String(tabela)));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
