@@ -1,6 +1,7 @@
-// An order whose card receivables another program rewrote with its own
-// spelling of the status ('b'), as the shop's database compares marks: the
-// cancellation deletes those receivables as it does this program's 'B'.
+// An order whose card receivables or the customer's credit another program
+// rewrote with its own spelling of the status ('b', 'y'), as the shop's
+// database compares marks: the cancellation deletes those receivables and
+// gives that credit back as it does for this program's 'B' and 'Y'.
 
 #include "core/DAOEmissor.h"
 #include "core/LogEventos.h"
@@ -11,6 +12,8 @@
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
+
+#include <QDateTime>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +101,45 @@ TEST_P(CancelamentoStatusDeOutroPrograma, RecebiveisDoCartaoSaemEmQualquerGrafia
         EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdPessoa, dsStatus from Caixa "
                                                    "where UPPER(RTRIM(dsStatus)) = 'B'")),
                   "");
+    }
+}
+
+// An order of 50,00 (10,00 cash, 40,00 of the customer's credit) whose
+// credit launch and documents another program wrote 'y' or 'y ': the
+// 40,00 goes back to the largest amortisations (30,00 and 10,00 of 20,00)
+// as for this program's 'Y' (before, nothing came back: 30,00 and 20,00
+// still amortised).
+TEST_P(CancelamentoStatusDeOutroPrograma, CreditoUsadoVoltaEmQualquerGrafia) {
+    const QDateTime emissao(QDate(2026, 12, 10), QTime(14, 30));
+    for (const char* grafia : {"Y", "y", "y "}) {
+        SCOPED_TRACE(grafia);
+        limpar();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db::Query q(conexao());
+        auto exec = [&](const QString& sql) {
+            q.setSQL(sql);
+            if (sql.contains(QLatin1String(":D"))) q.param(QStringLiteral("D"), emissao);
+            if (sql.contains(QLatin1String(":Y"))) q.param(QStringLiteral("Y"), QString::fromLatin1(grafia));
+            q.execSQL();
+        };
+        exec(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (10, 'CLIENTE DO PEDIDO')"));
+        exec(QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values "
+                            "(502, 'SERVICO', 0, 'S')"));
+        exec(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                            "vlAcrescimo, dsModelo) values ('000012', 10, 'F', :D, 50, 0, 0, '65'), "
+                            "('C00001', 10, :Y, :D, 100, 0, 0, null)"));
+        exec(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                            "dsCFOP, fl_Estoque) values ('000012', 10, 'F', 1, 502, 1, '5933', 0)"));
+        exec(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, dsExtenso, vlValor, dtData, dsCaixa, "
+                            "dsDeb_Cred) values ('000012', 10, 'F', 'Dinheiro', 10, :D, 'Venda de Produtos', 'C'), "
+                            "('000012', 10, 'F', 'Credito', 40, :D, 'Venda de Produtos', 'C')"));
+        exec(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, vlValor, "
+                            "vlAmortizado, dtPagamento) values ('C00001', 10, :Y, 'C00001-1/3', 30, 30, :D), "
+                            "('C00001', 10, :Y, 'C00001-2/3', 50, 20, null)"));
+        ASSERT_TRUE(cancelar(QStringLiteral("000012")));
+        EXPECT_EQ(textoEValor(conexao(), QStringLiteral("select dsDocumento, vlAmortizado from Parcela "
+                                                   "where dsLancamento = 'C00001' order by dsDocumento")),
+                  "C00001-1/3|0,00; C00001-2/3|10,00");
     }
 }
 
