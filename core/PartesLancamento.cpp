@@ -21,9 +21,22 @@ QString linhaNaoCancelada(const QString& tabela) {
            QStringLiteral("dsCancelado, 'N'))) <> 'S'");
 }
 
+namespace {
+
+QString statusDeCredito(const QString& tabela, const char* comparacao) {
+    return QStringLiteral("UPPER(RTRIM(") + (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) +
+           QStringLiteral("dsStatus)) ") + QLatin1String(comparacao) + QStringLiteral(" 'Y'");
+}
+
+} // namespace
+
+QString creditoDoCliente(const QString& tabela) { return statusDeCredito(tabela, "="); }
+
+QString naoCreditoDoCliente(const QString& tabela) { return statusDeCredito(tabela, "<>"); }
+
 QString devidaPeloCliente(const QString& tabela) {
     const QString l = tabela + QLatin1Char('.');
-    return QStringLiteral("(UPPER(RTRIM(") + l + QStringLiteral("dsStatus)) <> 'Y' and ") + l +
+    return QStringLiteral("(") + naoCreditoDoCliente(tabela) + QStringLiteral(" and ") + l +
            QStringLiteral("cdConvenio is null and ") + linhaNaoCancelada(tabela) +
            QStringLiteral(" and exists (select 1 from TpLancto TPD {NOLOCK} where TPD.cdTipo = ") + l +
            QStringLiteral("cdTipo and UPPER(RTRIM(TPD.dsStatus)) = 'C'))");

@@ -21,6 +21,15 @@ QString valorComAcrescimoEDesconto(const QString& tabela = {});
 // that tells a live sale or item from a cancelled one takes it.
 QString linhaNaoCancelada(const QString& tabela = {});
 
+// A customer's credit: a launch (Lancto), or one of its instalments
+// (Parcela), whose dsStatus says 'Y', compared as the shop's database
+// compares flags (any case, trailing blanks ignored): another program may
+// write 'y' or 'Y '. `tabela` is the alias of the table in the query (empty
+// when the column goes unqualified). Every reader or writer that tells a
+// credit from a sale or an instalment owed takes one of these two.
+QString creditoDoCliente(const QString& tabela = {});
+QString naoCreditoDoCliente(const QString& tabela = {});
+
 // An instalment the customer owes, by its launch (`tabela` the alias of
 // Lancto in the query): a live launch (linhaNaoCancelada), not a customer
 // credit (status "Y", compared as flags are: another program may write 'y'),

@@ -107,7 +107,10 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
     }
     QString sql = QStringLiteral("Select P.dsLancamento, P.dsDocumento, P.dtVencimento, P.dsObservacao, ") +
                   parcela::saldo(QStringLiteral("P")) + QStringLiteral(" as Saldo ") + PARCELAS_ABERTAS;
-    sql += opcao == OpcaoCredito::Credito ? QStringLiteral("and L.dsStatus = 'Y' ") : QStringLiteral("and L.dsStatus <> 'Y' ");
+    sql += QStringLiteral("and ") +
+           (opcao == OpcaoCredito::Credito ? lancamento::creditoDoCliente(QStringLiteral("L"))
+                                           : lancamento::naoCreditoDoCliente(QStringLiteral("L"))) +
+           QStringLiteral(" ");
     if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
     if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
     sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
@@ -179,7 +182,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
                              cheque::status() + QStringLiteral(" = 'P' and dtBompara >= :DE and dtBompara < :ATE"),
                       periodo, cheque::lerValor);
     const QString receber = QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" ") +
-                            PARCELAS_ABERTAS + QStringLiteral("and L.dsStatus <> 'Y' ");
+                            PARCELAS_ABERTAS + QStringLiteral("and ") + lancamento::naoCreditoDoCliente(QStringLiteral("L")) +
+                            QStringLiteral(" ");
     t.receber = somaDasLinhas(q, receber, codigo, saldoDevido);
     t.atraso = somaDasLinhas(q, receber + QStringLiteral("and P.dtVencimento < :LIMITE"), [&](db::Query& x) {
         codigo(x);
@@ -194,7 +198,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
                           QStringLiteral("Select sum(I.vlpagamento) From Recibo R {NOLOCK} Inner Join IteRecibo I {NOLOCK} "
                                          "ON R.idRecibo = I.nrRecibo Where R.cdPessoa = :CODIGO "
                                          "and R.dtEmissao >= :DE and R.dtEmissao < :ATE and not (exists (Select 1 From "
-                                         "Parcela Y {NOLOCK} Where Y.cdPessoa = R.cdPessoa and Y.dsStatus = 'Y' "
+                                         "Parcela Y {NOLOCK} Where Y.cdPessoa = R.cdPessoa and ") +
+                              lancamento::creditoDoCliente(QStringLiteral("Y")) + QStringLiteral(" "
                                          "and Y.dsLancamento = I.dsLancamento and Y.dsDocumento = I.dsDocumento) "
                                          "and not exists (Select 1 From Caixa C {NOLOCK} Where C.dsLancamento = "
                                          "I.dsLancamento and C.cdPessoa = R.cdPessoa and C.nrRecibo = R.idRecibo))"),

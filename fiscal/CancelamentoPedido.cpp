@@ -64,8 +64,9 @@ QString oCancelamento(const QString& numero) { return QStringLiteral("o cancelam
 void devolverAoDocumento(db::Query& q, int cdPessoa, const QString& lancamento, const QString& documento,
                          Currency amortizado, const QDate& pagamento, Currency devolvido) {
     db::EscritaNaLinhaLida escrita(QStringLiteral("Parcela"),
-                                   QStringLiteral("dsStatus = 'Y' and cdPessoa = :cdpessoa and dsLancamento = "
-                                                  ":LANCTO and dsDocumento = :DOCUMENTO"));
+                                   lancamento::creditoDoCliente() +
+                                       QStringLiteral(" and cdPessoa = :cdpessoa and dsLancamento = "
+                                                      ":LANCTO and dsDocumento = :DOCUMENTO"));
     escrita.definir(QStringLiteral("dtPagamento"), QDate(), pagamento)
         .definir(QStringLiteral("vlAmortizado"), amortizado - devolvido, amortizado)
         .param(QStringLiteral("cdpessoa"), cdPessoa)
@@ -92,7 +93,8 @@ void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documen
     QStringList condicoes;
     for (qsizetype n = 1; n <= documentos.size(); ++n)
         condicoes << QStringLiteral("(cdPessoa = :P%1 and dsLancamento = :L%1 and dsDocumento = :D%1)").arg(n);
-    q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where dsStatus = 'Y' and (%1) "
+    q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where ") + lancamento::creditoDoCliente() +
+             QStringLiteral(" and (%1) "
                             "Order by dtVencimento, dsLancamento, {LEN}(dsDocumento), dsDocumento For Update")
                  .arg(condicoes.join(QStringLiteral(" or "))));
     for (qsizetype n = 0; n < documentos.size(); ++n) {
@@ -701,7 +703,7 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    another sale's stays, and the operator is told.
     for (const TChaveRecebivel& r : recebiveis.daVenda) {
         for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and dsStatus = 'B'")
+            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and UPPER(RTRIM(dsStatus)) = 'B'")
                          .arg(QLatin1String(tabela)));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);
             q.param(QStringLiteral("N"), r.dsLancamento);
@@ -709,7 +711,7 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         }
     }
     for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and dsStatus = 'B' "
+        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and UPPER(RTRIM(dsStatus)) = 'B' "
                                 "and dsLancamento = :numeroLancamento")
                      .arg(QLatin1String(tabela)));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
@@ -821,7 +823,8 @@ void TCancelamentoPedido::devolverCredito(db::Query& q, const TPedidoEncontrado&
                                 "From Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
                                 "On L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa "
                                 "and L.dsStatus = P.dsStatus "
-                                "Where P.cdPessoa = :PESSOA and L.dsStatus = 'Y' and P.vlAmortizado > 0 "
+                                "Where P.cdPessoa = :PESSOA and ") + lancamento::creditoDoCliente(QStringLiteral("L")) +
+                 QStringLiteral(" and P.vlAmortizado > 0 "
                                 "Order by P.dsLancamento, P.dsDocumento"));
         c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
         c.open();
@@ -904,8 +907,9 @@ bool TCancelamentoPedido::devolverCreditoPelosRecibos(db::Query& q, const TPedid
     QList<Escrita> escritas;
     for (const Devolucao& d : devolucoes) {
         db::Query c(conexao_);
-        c.setSQL(QStringLiteral("Select vlAmortizado, dtPagamento From Parcela Where cdPessoa = :PESSOA and dsStatus = "
-                                "'Y' and dsLancamento = :LANCTO and dsDocumento = :DOCUMENTO"));
+        c.setSQL(QStringLiteral("Select vlAmortizado, dtPagamento From Parcela Where cdPessoa = :PESSOA and ") +
+                 lancamento::creditoDoCliente() +
+                 QStringLiteral(" and dsLancamento = :LANCTO and dsDocumento = :DOCUMENTO"));
         c.param(QStringLiteral("PESSOA"), d.cdPessoa);
         c.param(QStringLiteral("LANCTO"), d.lancamento);
         c.param(QStringLiteral("DOCUMENTO"), d.documento);

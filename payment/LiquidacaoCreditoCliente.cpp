@@ -24,7 +24,8 @@ QString sqlDocumentos(const QString& tabelaParcela, const QString& tabelaLancto,
     return QStringLiteral("SELECT ") + colunas + QStringLiteral(" FROM ") + tabelaParcela +
            QStringLiteral(" INNER JOIN ") + tabelaLancto +
            QStringLiteral(" ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
-                          "L.dsStatus) WHERE P.cdPessoa = :PESSOA and P.dsStatus = 'Y' and P.dtPagamento is null "
+                          "L.dsStatus) WHERE P.cdPessoa = :PESSOA and ") + lancamento::creditoDoCliente(QStringLiteral("P")) +
+           QStringLiteral(" and P.dtPagamento is null "
                           "and L.cdConvenio is null and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) + fim;
 }
@@ -79,8 +80,9 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
                           "P.dtPagamento is null and L.cdConvenio is null and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
            QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) +
-           QStringLiteral(" and L.dsStatus = 'Y' and L.dsLancamento = :dslancamento and L.cdPessoa = "
-                          ":cdpessoa ORDER BY P.dtVencimento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
+           QStringLiteral(" and ") + lancamento::creditoDoCliente(QStringLiteral("L")) +
+           QStringLiteral(" and L.dsLancamento = :dslancamento and L.cdPessoa = :cdpessoa ORDER BY P.dtVencimento, ") +
+           parcela::ordemDoDocumento(QStringLiteral("P"));
 }
 
 db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,
@@ -90,7 +92,7 @@ db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lan
     saldo.remove(QStringLiteral("P."));
     db::EscritaNaLinhaLida e(QStringLiteral("Parcela"),
                              QStringLiteral("dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = "
-                                            ":DOCUMENTO and dsStatus = 'Y'"));
+                                            ":DOCUMENTO and ") + lancamento::creditoDoCliente());
     e.definir(QStringLiteral("dtPagamento"), quita ? data : QDate(), QDate())
         .somar(QStringLiteral("vlAmortizado"), valor)
         .exigir(db::condicaoValorLido(saldo, QStringLiteral("SALDO_LIDO")));

@@ -68,7 +68,8 @@ Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
         "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
-        "and L.dsStatus <> 'Y' and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")));
+        "and ") + lancamento::naoCreditoDoCliente(QStringLiteral("L")) + QStringLiteral(" and ") +
+        lancamento::linhaNaoCancelada(QStringLiteral("L")));
     q.param(QStringLiteral("CODIGO"), codigoDoCliente(codigoCliente));
     q.open();
     Currency saldo;

@@ -380,6 +380,34 @@ TEST_P(ConsultaCredito, ClienteComMarcaDeOutroPrograma) {
     }
 }
 
+// The customer's credit (launch 000102, 50,00) whose status another program
+// wrote 'y' or 'Y ': the look-up shows it as credit, not as an instalment
+// owed, and a settlement of it by a sale (a receipt line no till row names)
+// is not a receipt. Before, with 'y': no credit line and 400,00 of credit,
+// 1.150,00 against the limit in 5 lines, 750,00 to receive and 70,00
+// received.
+TEST_P(ConsultaCredito, CreditoComStatusDeOutroPrograma) {
+    executar(QStringLiteral("insert into Recibo (cdPessoa, dtEmissao, vlValor) values (51, :e, 20)"),
+             {{"e", receber::dia(2024, 2, 15)}});
+    executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                            "select max(idRecibo), '000102', '000102-1/1', 20 from Recibo"));
+    for (const char* status : {"Y", "y", "Y "}) {
+        SCOPED_TRACE(status);
+        for (const char* tabela : {"Lancto", "Parcela"})
+            executar(QStringLiteral("update %1 set dsStatus = :s where dsLancamento = '000102'").arg(QLatin1String(tabela)),
+                     {{"s", QString::fromLatin1(status)}});
+        const TListaCredito credito = listarCredito(modulo().conexao(), 51, OpcaoCredito::Credito, receber::HOJE, 0);
+        EXPECT_EQ(credito.linhas.size(), 1);
+        EXPECT_EQ(credito.total, Currency::deDouble(450));
+        const TListaCredito limite = listarCredito(modulo().conexao(), 51, OpcaoCredito::LimiteCredito, receber::HOJE, 0);
+        EXPECT_EQ(limite.linhas.size(), 4);
+        EXPECT_EQ(limite.total, Currency::deDouble(1100));
+        const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, 3, receber::HOJE, 0);
+        EXPECT_EQ(t.receber, Currency::deDouble(700));
+        EXPECT_EQ(t.recebimentos, Currency::deDouble(50));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ConsultaCredito);
 
 namespace {

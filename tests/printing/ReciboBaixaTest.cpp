@@ -299,6 +299,23 @@ TEST_P(ReciboBaixa, ParteNulaDaParcelaContaComoZeroNoSaldo) {
     }
 }
 
+// The customer's credit (launch 000102, 50,00) whose status another program
+// wrote 'y' or 'Y ' is no debt: the balance owed on both receipts stays
+// 300,00 (350,00 before, with 'y').
+TEST_P(ReciboBaixa, CreditoComStatusDeOutroProgramaNaoEhDivida) {
+    for (const char* status : {"Y", "y", "Y "}) {
+        SCOPED_TRACE(status);
+        for (const char* tabela : {"Lancto", "Parcela"})
+            executar(QStringLiteral("update %1 set dsStatus = :s where dsLancamento = '000102'").arg(QLatin1String(tabela)),
+                     {{"s", QString::fromLatin1(status)}});
+        TReciboBaixa r(imp, modulo().conexao());
+        EXPECT_EQ(r.saldoDevedor(QStringLiteral("51")).formatar(2), QStringLiteral("300,00"));
+        EXPECT_EQ(r.montarReciboA4(dados, false).textos(QStringLiteral("QrlRestante")),
+                  QStringList{QStringLiteral("Saldo devedor total de: R$ 300,00")});
+        EXPECT_TRUE(r.montarLinhas40(dados).contains(QStringLiteral("       SALDO DEVEDOR  R$  300,00")));
+    }
+}
+
 // Balances another program left beyond the cent: the balance owed on both
 // receipts is the sum of what each instalment is owed at the cent (what the
 // settlement shows and charges), halves away from zero on either sign, not

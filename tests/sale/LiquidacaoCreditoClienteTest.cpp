@@ -449,6 +449,55 @@ TEST_P(LiquidacaoCredito, DocumentosDoMesmoDiaNaOrdemDosNumeros) {
     }
 }
 
+// The customer's credit documents whose status another program wrote 'y'
+// or 'Y ' are his credit: the sale of 100,00 paying 40,00 with it takes the
+// 30,00 and 10,00 of the 20,00 (walking his documents), or the 10,00 the
+// credit dialog pointed at, as for this program's 'Y'. Before, with 'y':
+// «walking» refused the sale (no credit found), and the pointed one too.
+TEST_P(LiquidacaoCredito, CreditoComStatusDeOutroProgramaEhConsumido) {
+    const QDate jan(2030, 1, 10);
+    const struct {
+        const char* nome;
+        const char* credito;
+        const char* modo;
+        bool aponta;
+        const char* esperado;
+    } casos[] = {
+        {"geral", "40", "S", false, "CR1|CR1-1/1|30,00|hoje; CR2|CR2-1/1|10,00|null"},
+        {"por crédito apontado", "10", "D", true, "CR1|CR1-1/1|10,00|null; CR2|CR2-1/1|0,00|null"},
+    };
+    for (const auto& caso : casos) {
+        for (const char* status : {"Y", "y", "Y "}) {
+            SCOPED_TRACE(std::string(caso.nome) + " '" + status + "'");
+            novoBanco();
+            db::Conexao& c = conexao();
+            documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QStringLiteral("30"), jan);
+            documentoDeCredito(c, QStringLiteral("CR2"), QStringLiteral("CR2-1/1"), QStringLiteral("20"), jan.addDays(1));
+            for (const char* tabela : {"Lancto", "Parcela"}) {
+                db::Query q(c);
+                q.setSQL(QStringLiteral("update %1 set dsStatus = :S where dsStatus = 'Y'").arg(QLatin1String(tabela)));
+                q.param(QStringLiteral("S"), QString::fromLatin1(status));
+                q.execSQL();
+            }
+            TDadosLiquidacaoCredito d;
+            d.porCreditoReferenciado = caso.aponta;
+            VendaComCredito venda(c, QString::fromLatin1(caso.credito), d, QString::fromLatin1(caso.modo));
+            if (caso.aponta)
+                venda.credito(QStringLiteral("CR1"), QStringLiteral("CR1-1/1"), QString::fromLatin1(caso.credito), false);
+            QString motivo;
+            EXPECT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
+            EXPECT_EQ(ler(c,
+                          QStringLiteral("select dsLancamento, dsDocumento, vlAmortizado, dtPagamento from Parcela "
+                                         "where dsLancamento like 'CR%' order by dsLancamento, dsDocumento"),
+                          "ttmd")
+                          .join(QStringLiteral("; "))
+                          .replace(hoje(), QStringLiteral("hoje"))
+                          .toStdString(),
+                      caso.esperado);
+        }
+    }
+}
+
 // A loyalty product's prize of value is put into the credit part by the
 // payment screen: the settlement never takes it from the stored credit.
 TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
