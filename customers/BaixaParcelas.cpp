@@ -122,7 +122,7 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
            (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
            (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, ")
                        : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, ")) +
-           parcela::ordemDoDocumento(QStringLiteral("P"));
+           parcela::ordemDaParcela(QStringLiteral("P"));
 }
 
 std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPessoa, const QString& lancamento,

@@ -10,6 +10,7 @@
 #include "core/HistoricosCaixa.h"
 #include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
+#include "core/PartesParcela.h"
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-// The order's instalments as they are listed and named: a shorter document
-// first ("-2/12" before "-10/12"), as the receipts list them.
-const QString ORDEM_DAS_PARCELAS = QStringLiteral(" Order by {LEN}(dsDocumento), dsDocumento");
+// The order's instalments as they are listed and named: by their number, then
+// a shorter document first ("-2/12" before "-10/12"), as the receipts list them.
+const QString ORDEM_DAS_PARCELAS = QStringLiteral(" Order by ") + parcela::ordemDaParcela();
 
 // The one step after the commit: the event-log row.
 const QString PASSO_REGISTRO = QStringLiteral("registro");
@@ -84,7 +85,7 @@ struct DocumentoDeCredito {
 
 // The credit documents about to be given back, held first in the order the
 // credit payment of a sale takes the customer's documents (by due date, then
-// launch, then a shorter document first): a sale on another till taking the
+// launch, then a launch's instalments by their number): a sale on another till taking the
 // same customer's credit meanwhile waits for this one, or this one for it,
 // instead of each holding a document the other needs. Only PostgreSQL needs
 // it (SQLite holds the whole database from BEGIN IMMEDIATE).
@@ -95,8 +96,8 @@ void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documen
         condicoes << QStringLiteral("(cdPessoa = :P%1 and dsLancamento = :L%1 and dsDocumento = :D%1)").arg(n);
     q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where ") + lancamento::creditoDoCliente() +
              QStringLiteral(" and (%1) "
-                            "Order by dtVencimento, dsLancamento, {LEN}(dsDocumento), dsDocumento For Update")
-                 .arg(condicoes.join(QStringLiteral(" or "))));
+                            "Order by dtVencimento, dsLancamento, %2 For Update")
+                 .arg(condicoes.join(QStringLiteral(" or ")), parcela::ordemDaParcela()));
     for (qsizetype n = 0; n < documentos.size(); ++n) {
         q.param(QStringLiteral("P%1").arg(n + 1), documentos.at(n).cdPessoa);
         q.param(QStringLiteral("L%1").arg(n + 1), documentos.at(n).lancamento);
@@ -606,14 +607,14 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
     q.execSQL();
     passo('b');
-    //    The order's instalments held first, by due date as the settlement
+    //    The order's instalments held first, by due date and number as the settlement
     //    at the till takes them: a settlement of two of them on another
     //    till then waits for this one (or this one for it) instead of each
     //    holding one the other needs.
     if (conexao_.motor() == db::Motor::PostgreSQL) {
         q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
                                 "and dsStatus = :status and dsLancamento = :numeroLancamento "
-                                "Order by dtVencimento, {LEN}(dsDocumento), dsDocumento For Update"));
+                                "Order by dtVencimento, ") + parcela::ordemDaParcela() + QStringLiteral(" For Update"));
         chave();
         q.enfileirar();
     }

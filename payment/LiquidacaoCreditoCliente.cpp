@@ -36,10 +36,11 @@ QString colunasDocumento() {
 }
 
 // The order the credit is consumed in, and its rows locked in: by due date,
-// launch, then a launch's documents by their number (a shorter document
-// first), as the cancellation that gives credit back locks them.
+// launch, then a launch's documents by their instalment number (one with no
+// number after them, then a shorter document first), as the cancellation that
+// gives credit back and the settlement at the till lock them.
 const QString ORDEM =
-    QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("P"));
+    QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("P"));
 
 Currency moedaDoTexto(const QString& texto) { return Currency::deTexto(texto.trimmed()).value_or(Currency()); }
 
@@ -82,7 +83,7 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
            parcela::devidoAcimaDeZero(QStringLiteral("P")) +
            QStringLiteral(" and ") + lancamento::creditoDoCliente(QStringLiteral("L")) +
            QStringLiteral(" and L.dsLancamento = :dslancamento and L.cdPessoa = :cdpessoa ORDER BY P.dtVencimento, ") +
-           parcela::ordemDoDocumento(QStringLiteral("P"));
+           parcela::ordemDaParcela(QStringLiteral("P"));
 }
 
 db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,

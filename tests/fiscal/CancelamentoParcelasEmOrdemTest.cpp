@@ -263,6 +263,51 @@ TEST_P(CancelamentoParcelasEmOrdem, CreditoDevolvidoEnquantoOutroCaixaUsaOCredit
               QStringList{});
 }
 
+// This program's own order 654321 in eleven parts, three of them here, all
+// due on one day and written with their numbers; the document keeps its last
+// ten characters ("4321-10/11" as long as "54321-2/11"). Asked about 1/11
+// (Yes); meanwhile another till pays 2/11 and 10/11. The operator is told of
+// 2/11, the lower number.
+TEST_P(CancelamentoParcelasEmOrdem, DocumentosCortadosNomeadosPeloNumeroDaParcela) {
+    db::Conexao& c = conexao();
+    exec(c, QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa) values (10, 'CLIENTE DO PEDIDO')"));
+    exec(c, QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsAtivo) values "
+                           "(502, 'SERVICO', 0, 'S')"));
+    exec(c, QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                           "vlAcrescimo, dsModelo) values ('654321', 10, 'F', :E, 30, 0, 0, '65')"),
+         {{"E", EMISSAO}});
+    exec(c, QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, dsCFOP, "
+                           "fl_Estoque) values ('654321', 10, 'F', 1, 502, 1, '5933', 0)"));
+    const std::pair<const char*, int> parcelas[] = {{"4321-10/11", 10}, {"54321-2/11", 2}, {"54321-1/11", 1}};
+    for (const auto& [doc, numero] : parcelas)
+        exec(c, QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, "
+                               "vlAmortizado, dtVencimento) values ('654321', 10, 'F', :DOC, :N, 10, :A, :V)"),
+             {{"DOC", QString::fromLatin1(doc)}, {"N", numero}, {"A", numero == 1 ? 5 : 0},
+              {"V", QDateTime(QDate(2027, 1, 10), QTime(0, 0))}});
+    const auto outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    ui::RoteiroAtivo roteiro;
+    bool pagou = false;
+    roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+        if (m.texto != QUITADAS) return ui::Resposta::Nao;
+        if (!pagou) {
+            for (const char* doc : {"54321-2/11", "4321-10/11"})
+                exec(*outroCaixa, QStringLiteral("update Parcela set vlAmortizado = 10, dtPagamento = :D where "
+                                                 "dsLancamento = '654321' and dsDocumento = :DOC"),
+                     {{"D", EMISSAO}, {"DOC", QString::fromLatin1(doc)}});
+            pagou = true;
+        }
+        return ui::Resposta::Sim;
+    };
+    TCancelamentoPedido cancelamento(c, nullptr, TAmbienteCancelamento{5, false});
+    TPedidoEncontrado p;
+    ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("654321"), p));
+    EXPECT_FALSE(cancelamento.cancelarLancamento(0, QStringLiteral("654321"), JUSTIFICATIVA, p));
+    ASSERT_TRUE(pagou);
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              TCancelamentoPedido::mensagemParcelaPagaNoCaminho(QStringLiteral("54321-2/11")));
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoParcelasEmOrdem);
 
 } // namespace parcelas_em_ordem

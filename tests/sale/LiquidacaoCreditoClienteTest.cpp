@@ -498,6 +498,51 @@ TEST_P(LiquidacaoCredito, CreditoComStatusDeOutroProgramaEhConsumido) {
     }
 }
 
+// This program's own credit documents of a six-digit launch with eleven of
+// them, written with their numbers: the document keeps its last ten
+// characters, so "4321-10/11" is as long as "54321-2/11" and comes first by
+// its text. 15,00 of credit pays 1/11 in full and half of 2/11, 10/11 is left
+// untouched, in the general mode and by the referenced launch alike.
+TEST_P(LiquidacaoCredito, DocumentosCortadosDoMesmoDiaPeloNumeroDaParcela) {
+    const QDate dia(2030, 1, 10);
+    struct Caso {
+        const char* nome;
+        bool referenciado;
+    } casos[] = {{"geral", false}, {"pelo lançamento referenciado", true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        const std::pair<const char*, int> parcelas[] = {{"4321-10/11", 10}, {"54321-2/11", 2}, {"54321-1/11", 1}};
+        for (const auto& [doc, numero] : parcelas) {
+            documentoDeCredito(c, QStringLiteral("654321"), QString::fromLatin1(doc), QStringLiteral("10"), dia);
+            db::Query u(c);
+            u.setSQL(QStringLiteral("update Parcela set nrParcelas = :N where dsDocumento = :D"));
+            u.param(QStringLiteral("N"), numero).param(QStringLiteral("D"), QString::fromLatin1(doc));
+            u.execSQL();
+        }
+        db::Query q(c);
+        q.setSQL(TLiquidacaoCreditoCliente::sqlParcelasDoCredito());
+        q.param(QStringLiteral("dslancamento"), QStringLiteral("654321")).param(QStringLiteral("cdpessoa"), 5);
+        QStringList listados;
+        for (q.open(); !q.eof(); q.next()) listados << q.campo(0).asString().trimmed();
+        q.close();
+        EXPECT_EQ(listados, (QStringList{QStringLiteral("54321-1/11"), QStringLiteral("54321-2/11"),
+                                         QStringLiteral("4321-10/11")}));
+        TDadosLiquidacaoCredito d;
+        d.porCreditoReferenciado = caso.referenciado;
+        if (caso.referenciado)
+            d.creditosReferenciados = {{QStringLiteral("654321"), QStringLiteral("10,00")},
+                                       {QStringLiteral("654321"), QStringLiteral("5,00")}};
+        VendaComCredito venda(c, QStringLiteral("15"), d);
+        QString motivo;
+        ASSERT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
+        EXPECT_EQ(documentosDeCredito(c), (QStringList{QStringLiteral("654321|4321-10/11|0,00|null"),
+                                                       QStringLiteral("654321|54321-1/11|10,00|") + hoje(),
+                                                       QStringLiteral("654321|54321-2/11|5,00|null")}));
+    }
+}
+
 // A loyalty product's prize of value is put into the credit part by the
 // payment screen: the settlement never takes it from the stored credit.
 TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
