@@ -68,7 +68,7 @@ Currency cartoesDeAdministradoras(db::Conexao& conexao, int cdPessoa, const QDat
             // One under the customer is among his own rows already.
             if (r.cdPessoa == cdPessoa) continue;
             q.setSQL(QStringLiteral("select SUM(vlValor) as valor from Caixa {NOLOCK} where cdPessoa = :PESSOA "
-                                    "and dsLancamento = :N and UPPER(RTRIM(dsStatus)) = 'B' and ") +
+                                    "and dsLancamento = :N and ") + lancamento::recebivelDeCartao() + QStringLiteral(" and ") +
                      caixaDoTipoSql(QStringLiteral("dsCaixa"), QStringLiteral(":DA_VENDA")) + QStringLiteral(" and ") +
                      caixaCreditoSql(QStringLiteral("dsDeb_Cred")));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);

@@ -23,16 +23,21 @@ QString linhaNaoCancelada(const QString& tabela) {
 
 namespace {
 
-QString statusDeCredito(const QString& tabela, const char* comparacao) {
+QString statusComparado(const QString& tabela, const char* comparacao, const char* status) {
     return QStringLiteral("UPPER(RTRIM(") + (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) +
-           QStringLiteral("dsStatus)) ") + QLatin1String(comparacao) + QStringLiteral(" 'Y'");
+           QStringLiteral("dsStatus)) ") + QLatin1String(comparacao) + QStringLiteral(" '") + QLatin1String(status) +
+           QLatin1Char('\'');
 }
 
 } // namespace
 
-QString creditoDoCliente(const QString& tabela) { return statusDeCredito(tabela, "="); }
+QString creditoDoCliente(const QString& tabela) { return statusComparado(tabela, "=", "Y"); }
 
-QString naoCreditoDoCliente(const QString& tabela) { return statusDeCredito(tabela, "<>"); }
+QString naoCreditoDoCliente(const QString& tabela) { return statusComparado(tabela, "<>", "Y"); }
+
+QString recebivelDeCartao(const QString& tabela) { return statusComparado(tabela, "=", "B"); }
+
+QString naoRecebivelDeCartao(const QString& tabela) { return statusComparado(tabela, "<>", "B"); }
 
 QString devidaPeloCliente(const QString& tabela) {
     const QString l = tabela + QLatin1Char('.');

@@ -30,6 +30,14 @@ QString linhaNaoCancelada(const QString& tabela = {});
 QString creditoDoCliente(const QString& tabela = {});
 QString naoCreditoDoCliente(const QString& tabela = {});
 
+// A card company's receivable (core/RecebivelCartao): the rows of Lancto,
+// Parcela and Caixa a card sale writes under the card company, whose dsStatus
+// says 'B', compared as flags are (another program may write 'b' or 'B ').
+// Every reader or writer that tells a receivable from the sale's own rows
+// takes one of these two.
+QString recebivelDeCartao(const QString& tabela = {});
+QString naoRecebivelDeCartao(const QString& tabela = {});
+
 // An instalment the customer owes, by its launch (`tabela` the alias of
 // Lancto in the query): a live launch (linhaNaoCancelada), not a customer
 // credit (status "Y", compared as flags are: another program may write 'y'),

@@ -2,6 +2,7 @@
 
 #include "core/HistoricosCaixa.h"
 #include "core/NumeracaoMaxMaisUm.h"
+#include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Dialeto.h"
 
@@ -29,9 +30,9 @@ QString primeiroNumeroLivreDeRecebivel(db::Query& q, int cdPessoa, const QString
     for (int i = 0; i < candidatos.size(); ++i) marcas << QStringLiteral(":N%1").arg(i);
     // Under the engine's range lock where it has one (SQL Server), so that
     // the number stays free until the commit.
-    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and UPPER(RTRIM(dsStatus)) = 'B' "
+    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {HOLDLOCK} Where cdPessoa = :PESSOA and %2 "
                             "and dsLancamento in (%1)")
-                 .arg(marcas.join(QStringLiteral(", "))));
+                 .arg(marcas.join(QStringLiteral(", ")), lancamento::recebivelDeCartao()));
     q.param(QStringLiteral("PESSOA"), cdPessoa);
     for (int i = 0; i < candidatos.size(); ++i) q.param(QStringLiteral("N%1").arg(i), candidatos.at(i));
     q.open();
@@ -90,7 +91,8 @@ QList<TLinhaCaixaDeVenda> linhasDasVendasDoNumero(db::Conexao& conexao, const QS
     q.setSQL(QStringLiteral("Select C.cdPessoa, C.cd_Caixa, C.cdTurno, C.dtData, C.dtEfetiva, L.dtEmissao "
                             "From Caixa C {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON L.cdPessoa = C.cdPessoa "
                             "AND L.dsLancamento = C.dsLancamento AND L.dsStatus = C.dsStatus "
-                            "Where C.dsLancamento = :DSLANCAMENTO and UPPER(RTRIM(C.dsStatus)) <> 'B' and ") +
+                            "Where C.dsLancamento = :DSLANCAMENTO and ") +
+             lancamento::naoRecebivelDeCartao(QStringLiteral("C")) + QStringLiteral(" and ") +
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")));
     q.param(QStringLiteral("DSLANCAMENTO"), numero);
     q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
@@ -106,7 +108,8 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
     QSet<int> clientes;
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} Where dsLancamento = :N and UPPER(RTRIM(dsStatus)) <> 'B'"));
+        q.setSQL(QStringLiteral("Select cdPessoa From Lancto {NOLOCK} Where dsLancamento = :N and ") +
+                 lancamento::naoRecebivelDeCartao());
         q.param(QStringLiteral("N"), numero);
         q.open();
         for (; !q.eof(); q.next()) clientes.insert(q.campo(0).asInteger());
@@ -120,10 +123,10 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
                             "C.dtEfetiva, C.dsCaixa, CASE WHEN C.dsLancamento is null THEN 0 ELSE 1 END as comLinha "
                             "From Lancto L {NOLOCK} LEFT JOIN Caixa C {NOLOCK} ON C.cdPessoa = L.cdPessoa "
                             "AND C.dsLancamento = L.dsLancamento AND C.dsStatus = L.dsStatus "
-                            "Where UPPER(RTRIM(L.dsStatus)) = 'B' and L.cdConvenio is not null and L.dtEmissao >= :DIA "
+                            "Where %2 and L.cdConvenio is not null and L.dtEmissao >= :DIA "
                             "and L.dtEmissao < :DIA_SEGUINTE and L.dsLancamento in (%1) "
                             "Order by L.cdPessoa, L.dsLancamento")
-                 .arg(marcas.join(QStringLiteral(", "))));
+                 .arg(marcas.join(QStringLiteral(", ")), lancamento::recebivelDeCartao(QStringLiteral("L"))));
     q.param(QStringLiteral("DIA"), dia);
     q.param(QStringLiteral("DIA_SEGUINTE"), dia.addDays(1));
     for (int i = 0; i < serie.size(); ++i) q.param(QStringLiteral("N%1").arg(i), serie.at(i));

@@ -704,17 +704,17 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    another sale's stays, and the operator is told.
     for (const TChaveRecebivel& r : recebiveis.daVenda) {
         for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and UPPER(RTRIM(dsStatus)) = 'B'")
-                         .arg(QLatin1String(tabela)));
+            q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :PESSOA and dsLancamento = :N and %2")
+                         .arg(QLatin1String(tabela), lancamento::recebivelDeCartao()));
             q.param(QStringLiteral("PESSOA"), r.cdPessoa);
             q.param(QStringLiteral("N"), r.dsLancamento);
             q.execSQL();
         }
     }
     for (const char* tabela : {"Caixa", "Parcela", "Lancto"}) {
-        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and UPPER(RTRIM(dsStatus)) = 'B' "
+        q.setSQL(QStringLiteral("Delete From %1 Where cdPessoa = :codigoDestinatario and %2 "
                                 "and dsLancamento = :numeroLancamento")
-                     .arg(QLatin1String(tabela)));
+                     .arg(QLatin1String(tabela), lancamento::recebivelDeCartao()));
         q.param(QStringLiteral("codigoDestinatario"), pedido.cdPessoa);
         q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
         q.execSQL();
