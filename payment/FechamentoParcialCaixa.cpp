@@ -93,8 +93,11 @@ TSomasFechamento lerSomasFechamento(db::Conexao& conexao, const TTurnoFechamento
     return s;
 }
 
-// The shift's row closed, inside the caller's transaction.
-static void escreverTurnoFechado(db::Conexao& conexao, const TTurnoFechamento& t, const QDateTime& data) {
+// The shift's row closed, inside the caller's transaction. The shift's day
+// is bound as a day, as the opening wrote it and the sums read it: its
+// first moment on the computer's clock is 01:00 on a day whose midnight the
+// time zone skipped, and would match no row.
+static void escreverTurnoFechado(db::Conexao& conexao, const TTurnoFechamento& t, const QDate& data) {
     {
         db::Query q(conexao);
         q.setSQL(QStringLiteral("Update AbreCupom Set dsStatus = 'F' "
@@ -118,7 +121,7 @@ static void escreverTurnoFechado(db::Conexao& conexao, const TTurnoFechamento& t
 }
 
 void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
-    const QDateTime data = converterDataServidor(t.dataServidor);
+    const QDate data = converterDataServidor(t.dataServidor).date();
     conexao.iniciarTransacao();
     try {
         escreverTurnoFechado(conexao, t, data);
@@ -130,7 +133,7 @@ void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t) {
 }
 
 void fecharTurnoAbreCupom(db::Conexao& conexao, const TTurnoFechamento& t, db::Operacao& operacao) {
-    const QDateTime data = converterDataServidor(t.dataServidor);
+    const QDate data = converterDataServidor(t.dataServidor).date();
     db::prepararOperacao(conexao);
     db::Transacao transacao(conexao);
     db::registrarOperacao(conexao, operacao);

@@ -148,16 +148,26 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
         return QStringLiteral("EXEC QZT_Imp_Pedido_Prevenda;1 @DSLANCAMENTO = :DSLANCAMENTO, @CODIGO = :CODIGO, "
                               "@FLAG = :FLAG, @ordem = :ORDEM");
     // The item order of printed orders: 0 code, 1 name, 2 reference, 3 shelf
-    // then name, 4 (and any other) as entered.
+    // then name, 4 (and any other) as entered. An item without the column
+    // (no product, a product no longer in the catalogue, a product without
+    // that text) goes after the others on every engine (NULL sorts first on
+    // some and last on others), as a launch's instalment without a number.
+    const auto porColuna = [](const QString& coluna) -> QString {
+        return QStringLiteral("CASE WHEN ") + coluna + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + coluna +
+               QStringLiteral(", ");
+    };
     QString ordenacao;
     switch (ordem) {
-    case 0: ordenacao = QStringLiteral("I.cdProduto, I.cdIteLcto"); break;
-    case 1: ordenacao = QStringLiteral("P.nmProduto, I.cdIteLcto"); break;
-    case 2: ordenacao = QStringLiteral("P.dsReferencia, I.cdIteLcto"); break;
-    case 3: ordenacao = QStringLiteral("P.dsPrateleira, P.nmProduto, I.cdIteLcto"); break;
-    default: ordenacao = QStringLiteral("I.cdIteLcto"); break;
+    case 0: ordenacao = porColuna(QStringLiteral("I.cdProduto")); break;
+    case 1: ordenacao = porColuna(QStringLiteral("P.nmProduto")); break;
+    case 2: ordenacao = porColuna(QStringLiteral("P.dsReferencia")); break;
+    case 3: ordenacao = porColuna(QStringLiteral("P.dsPrateleira")) + porColuna(QStringLiteral("P.nmProduto")); break;
+    default: break;
     }
-    // FLAG 1: the launch as stored, its items not cancelled.
+    ordenacao += QStringLiteral("I.cdIteLcto");
+    // FLAG 1: the launch as stored, its items not cancelled. Every item is
+    // the order's, as its total counts it, also one whose product row the
+    // catalogue no longer has (the database keeps no link between them).
     return QStringLiteral(
                "SELECT I.cdProduto, P.cdFabricante, P.dsReferencia, P.nmProduto, P.dsUnidade, I.nrQtd AS NrQtd, "
                "COALESCE(I.vlUnitario_Bruto, I.vlUnitario) AS vlUnitario_Bruto, I.vlUnitario, I.dsServico, "
@@ -165,7 +175,7 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
                "FROM Lancto L {NOLOCK} "
                "INNER JOIN IteLcto I {NOLOCK} ON I.dsLancamento = L.dsLancamento AND I.cdPessoa = L.cdPessoa "
                "AND I.dsStatus = L.dsStatus "
-               "INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
+               "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
                "WHERE L.dsLancamento = :DSLANCAMENTO AND L.cdPessoa = :CODIGO AND :FLAG = 1 "
                "AND L.dsStatus IN ('F','H','I','J','R','L','M') "
                "AND ") + linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +

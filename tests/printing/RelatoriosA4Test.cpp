@@ -155,7 +155,8 @@ TEST(RegrasRelPedidos, ProcedimentoNoSqlServerEOrdemDosItens) {
               QStringLiteral("EXEC QZT_Imp_Pedido_Prevenda;1 @DSLANCAMENTO = :DSLANCAMENTO, @CODIGO = :CODIGO, "
                              "@FLAG = :FLAG, @ordem = :ORDEM"));
     EXPECT_TRUE(sqlImpPedidoPrevenda(db::Motor::PostgreSQL, 3).endsWith(
-        QStringLiteral("ORDER BY P.dsPrateleira, P.nmProduto, I.cdIteLcto")));
+        QStringLiteral("ORDER BY CASE WHEN P.dsPrateleira IS NULL THEN 1 ELSE 0 END, P.dsPrateleira, "
+                       "CASE WHEN P.nmProduto IS NULL THEN 1 ELSE 0 END, P.nmProduto, I.cdIteLcto")));
 }
 
 // --- on the databases ------------------------------------------------------------------------
