@@ -892,13 +892,24 @@ TEST_P(ModuloTef, ComprovanteRecusadoPelaImpressoraFiscalDesfazOCartaoOndeFoiCob
          {"000-000 = CRT\r\n001-000 = 5\r\n", "000-000 = CNF\r\n001-000 = 5\r\n",
           "000-000 = CNC\r\n001-000 = 5\r\n", "000-000 = CNF\r\n001-000 = 5\r\n"},
          true},
+        // A TEF Dial card of the Banese network is the TEF Dial client's:
+        // never sent to the Banese module.
+        {"TEF Dial na rede BANESECARD",
+         u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + QString(APROVADO).replace(u("REDECARD"), u("BANESECARD")) +
+             u("[tef]\nsts = 1\n[tef]\nsts = 1\nresposta:\n000-000 = CNC\n001-000 = {id}\n009-000 = 0\n"
+               "027-000 = FC{id}\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n030-000 = CANCELADA\n999-999 = 0\n"
+               "fim\n[tef]\nsts = 1\n"),
+         {Qt::Key_F3},
+         {"000-000 = CRT\r\n001-000 = 6\r\n", "000-000 = CNF\r\n001-000 = 6\r\n",
+          "000-000 = CNC\r\n001-000 = 6\r\n", "000-000 = CNF\r\n001-000 = 6\r\n"},
+         true},
         // The client does not take the cancellation: the card stays charged,
         // and the operator reads so.
         {"TEF Dial sem cancelamento",
          u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO + u("[tef]\nsts = 1\n[tef]\nsts = 0\n"),
          {Qt::Key_F3},
-         {"000-000 = CRT\r\n001-000 = 6\r\n", "000-000 = CNF\r\n001-000 = 6\r\n",
-          "000-000 = CNC\r\n001-000 = 6\r\n"},
+         {"000-000 = CRT\r\n001-000 = 7\r\n", "000-000 = CNF\r\n001-000 = 7\r\n",
+          "000-000 = CNC\r\n001-000 = 7\r\n"},
          false},
         {"Banese",
          u("[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = ") + baneseAprovada +
