@@ -30,7 +30,8 @@ struct TContextoComprovanteTef {
     // ligarImpressoraFiscal sets them to the Daruma fiscal-printer routines.
     std::function<int(const TLeituraComprovanteTef&, bool primeiro, bool ultimo)> documentoVinculado;
     std::function<int(const TLeituraComprovanteTef&, bool ultimo)> relatorioGerencial;
-    // Undoes the cards of the open payment screen (cancelarCartoesTEF).
+    // Undoes the cards of the open payment charged at a terminal
+    // (cancelarCartoesTEF).
     std::function<void()> cancelarCartoes;
 };
 

@@ -183,11 +183,16 @@ void TfrmDescontoPercentual::btnConfirmarClick() {
     if (!pagamento) return reject();
     const QString texto = edtDesconto->text();
     bool ok = false;
-    const double percentual = textoParaFloat(texto, &ok);
-    if (!ok) return erroDeConversao(texto);
-    if (percentual >= 100) return recusar(QStringLiteral("O desconto deve ser menor que 100"));
-
-    const Currency digitado = Currency::deDouble(percentual);
+    textoParaFloat(texto, &ok);
+    // The percentage at four places on the typed digits, a tie away from
+    // zero (3,33335 is 3,3334), never on the double nearest to them: it
+    // prices the items, gives the discount and is what the limit and the
+    // event read.
+    const std::optional<Currency> lido = ok ? TfrmPagamentoDinheiro::lerValor(texto) : std::nullopt;
+    if (!lido) return erroDeConversao(texto);
+    const Currency digitado = *lido;
+    if (digitado >= Currency::deBruto(100 * Currency::ESCALA)) return recusar(QStringLiteral("O desconto deve ser menor que 100"));
+    const double percentual = textoParaFloat(digitado.formatar(4));
     const bool soDinheiro = frmPagamento && frmPagamento->descontoSoDinheiro;
     if (pagamento->cartao->valor > Currency() && !soDinheiro && !pagamento->valor.eZero()) {
         const Currency maximo = percentualDe(pagamento->montante() - pagamento->cartao->valor, pagamento->valor);

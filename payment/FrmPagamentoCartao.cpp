@@ -10,6 +10,7 @@
 #include "payment/FrmPagamentoDinheiro.h"
 #include "payment/TefArquivos.h"
 #include "payment/TransacaoCartao.h"
+#include "payment/VendaSemCartaoCobrado.h"
 #include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/db/Conexao.h"
@@ -741,43 +742,28 @@ void consultarParcelasCartao(TfrmPagamento& tela, int indiceCartao) {
     }
 }
 
-void cancelarCartoesTEF() {
-    TfrmPagamento* tela = frmPagamento;
-    if (!tela || !tela->isVisible() || !pagamentoComposto) return;
-    TPagamentoEmCartao& tender = *pagamentoComposto->cartao;
-    QTableWidget* grid = tela->sgCartao;
-    int linha = 1;
-    while (linha < grid->rowCount()) {
-        const QTableWidgetItem* primeira = grid->item(linha, 0);
-        if (!primeira || primeira->text().isEmpty()) break;
-        const QTableWidgetItem* celulaId = grid->item(linha, 4);
-        const QString id = celulaId ? celulaId->text() : QString();
-        const TCartao* cartao = nullptr;
-        for (int i = 0; i < tender.cartoes.Count() && !cartao; ++i)
-            if (!id.isEmpty() && tender.cartoes[i]->identificacao == id) cartao = tender.cartoes[i];
-        bool tef = false;
-        try {
-            tef = cartao && tender.conexao && TCartao::isTEF(*tender.conexao, cartao->codigo);
-        } catch (const std::exception&) {
-        }
-        if (!tef) {
-            ++linha;
-            continue;
-        }
-        QPointer<TfrmComprovanteCartao> previa = mostrarPrevia(cartao->nomeArquivoRetorno);
-        QString op, cli;
-        try {
-            tender.cancelarCartao(id, op, cli);
-        } catch (const std::exception& e) {
-            op = QStringLiteral("O cartão não foi cancelado. Motivo: ") + mensagemDe(e);
-            cli.clear();
-        }
-        // The row stays while its card does (the card may have stayed).
+void cancelarCartoesTEF(const TContextoAdmTef& adm) {
+    // The cards of the payment, wherever it is open: the sale's payment
+    // screen, or the TEF module of the menu, which shows no screen. Each card
+    // charged at a terminal is undone there (the TEF Dial client, or the
+    // Banese module for a Banese card), as the sale's cancellation does.
+    if (!pagamentoComposto) return;
+    TPagamentoComposto& pagamento = *pagamentoComposto;
+    const TDesfazimentoCartoes r = desfazerCartoesCobrados(*pagamento.cartao, [&adm](int indice, QString& motivo) {
+        return desfazerCartaoNoTerminal(indice, adm, &motivo);
+    });
+    // What was confirmed no longer adds up: the payment is confirmed again.
+    if (!r.desfeitos.isEmpty()) pagamento.confirmado = false;
+    if (TfrmPagamento* tela = frmPagamento; tela && tela->isVisible()) {
         tela->mostrarCartoes();
-        if (linha < grid->rowCount() && grid->item(linha, 4) && grid->item(linha, 4)->text() == id) ++linha;
-        mostrarMensagensDesfazimento(tender, op, cli, previa);
+        tela->tratarBotoes();
     }
-    tela->tratarBotoes();
+    // Each card's own messages were shown on the way; a card still charged
+    // is named once more, with what to do.
+    if (!r.liberado())
+        caixa(r.mensagem(QStringLiteral("O(s) cartão(ões) continua(m) cobrado(s): cancele-o(s) pela função "
+                                        "administrativa do TEF.")),
+              QStringLiteral("Atenção"), ui::Icone::Erro);
 }
 
 void executarModuloTef(QWidget* dono, db::Conexao* conexao, const TContextoComprovanteTef& comprovante) {

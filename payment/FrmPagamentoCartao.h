@@ -157,9 +157,11 @@ bool desfazerCartaoNoTerminal(int indiceCartao, const TContextoAdmTef& adm, QStr
 // The instalment query of the card at indiceCartao.
 void consultarParcelasCartao(TfrmPagamento& tela, int indiceCartao);
 
-// Undoes the TEF cards listed on the open payment screen (nothing without
-// one); cards without a TEF network stay.
-void cancelarCartoesTEF();
+// Undoes every card of the open payment charged at a terminal (the sale's
+// payment screen, or the TEF module's payment), each at its own terminal
+// with `adm` (desfazerCartaoNoTerminal); cards keyed after a stand-alone
+// terminal stay. A card the terminal did not undo is told.
+void cancelarCartoesTEF(const TContextoAdmTef& adm);
 
 // The TEF module of "Outras opções": a fresh payment on the connection, the
 // card dialog opened from the menu, the vouchers of its cards, and the

@@ -26,7 +26,7 @@ TContextoComprovanteTef contextoComprovanteTefTela() {
         c.impressora = tela->impressoraDeRecibos();
         ligarImpressoraFiscal(c, tela->numeroDaNota());
     }
-    c.cancelarCartoes = cancelarCartoesTEF;
+    c.cancelarCartoes = [] { cancelarCartoesTEF(contextoAdmTefTela()); };
     return c;
 }
 

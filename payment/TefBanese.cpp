@@ -211,6 +211,7 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
             linha, notaTef().numeroDaNota ? notaTef().numeroDaNota() : QString(), false);
         cartao->identificacao = identificador.isEmpty() ? QStringLiteral("1111") : identificador;
         cartao->tpIntegra = 1;
+        cartao->doModuloBanese = true;
         cartao->documentoFiscalVinculado = notaTef().proximoNumero ? notaTef().proximoNumero() : QString();
         cartao->valor = valorCartao;
         cartao->nomeRede = QStringLiteral("BANESECARD");
@@ -288,7 +289,7 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
 bool TPagamentoEmCartao::cancelamentoAutorizadoBanese(const QString& identificador, Currency valorCartao) {
     for (int i = 0; i < cartoes.Count(); ++i) {
         const TCartao& c = *cartoes[i];
-        if (c.identificacao == identificador && c.valor == valorCartao && c.nomeRede == QLatin1String("BANESECARD")) {
+        if (c.identificacao == identificador && c.valor == valorCartao && c.cobradoNoModuloBanese()) {
             valor -= c.valor;
             cartoes.Delete(i);
             break;

@@ -99,7 +99,7 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     }
 }
 
-bool TCartao::cobradoNoModuloBanese() const { return nomeCartaoSistema == QLatin1String("BANESECARD"); }
+bool TCartao::cobradoNoModuloBanese() const { return doModuloBanese; }
 
 int TCartao::getCodigoTipoCartao() const {
     const int tipo = inteiroOu(tipoTransacao, -1);

@@ -78,6 +78,10 @@ public:
     QString nomeArquivoRetorno;        // the kept TEF response (voucher preview)
     int numeroParcelas = 0;
     int tpIntegra = 0;                 // 1 TEF, 2 stand-alone terminal
+    // Charged by the Banese card module (its approval read), not by the TEF
+    // Dial client: the network name cannot tell, as the TEF Dial client
+    // answers for the Banese network too.
+    bool doModuloBanese = false;
     TLista<TParcela> parcelas;         // the receivables, filled by gerarParcelas
 
     // True for the Banese card names.

@@ -15,14 +15,14 @@ QString descricao(const TCartao& c) {
 
 }  // namespace
 
-QString TDesfazimentoCartoes::mensagem() const {
+QString TDesfazimentoCartoes::mensagem(const QString& comCartaoMantido) const {
     QString t;
     if (!desfeitos.isEmpty())
         t = QStringLiteral("Cancelado(s) no TEF:\r") + desfeitos.join(QStringLiteral("\r"));
     if (!mantidos.isEmpty()) {
         if (!t.isEmpty()) t += QStringLiteral("\r\r");
         t += QStringLiteral("Não foi possível cancelar no TEF:\r") + mantidos.join(QStringLiteral("\r")) +
-             QStringLiteral("\r\rO lançamento continua na tela: cancele o(s) cartão(ões) antes de abandoná-lo.");
+             QStringLiteral("\r\r") + comCartaoMantido;
     }
     return t;
 }

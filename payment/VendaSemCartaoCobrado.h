@@ -17,8 +17,11 @@ struct TDesfazimentoCartoes {
     // Nothing charged is left: the payment may go.
     bool liberado() const { return mantidos.isEmpty(); }
     bool houveCartao() const { return !desfeitos.isEmpty() || !mantidos.isEmpty(); }
-    // What the operator is told; empty when there was no card to undo.
-    QString mensagem() const;
+    // What the operator is told; empty when there was no card to undo. A
+    // card still charged ends with `comCartaoMantido` (the sale's: the
+    // sale stays on screen until its cards are undone).
+    QString mensagem(const QString& comCartaoMantido = QStringLiteral(
+                         "O lançamento continua na tela: cancele o(s) cartão(ões) antes de abandoná-lo.")) const;
 };
 
 // Undoes the card at `indice` of the tender at its terminal; true when the

@@ -8,6 +8,7 @@
 #include "payment/FrmPagamento.h"
 #include "tests/payment/ContextoPagamentoAberto.h"
 #include "payment/FrmPagamentoCartao.h"
+#include "payment/FrmTefTela.h"
 #include "payment/TefArquivos.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -861,6 +862,131 @@ TEST_P(ModuloTef, BaneseDepoisDoTefQueNaoRespondeu) {
     EXPECT_EQ(req[2], QByteArray("CF0001TTTT00"));
 }
 
+// The menu's TEF module on a fiscal printer: the card is confirmed at once
+// and its voucher printed after the dialog closes. The printer does not
+// answer and the operator gives up ("Tentar novamente?" No): he reads
+// «Será necessário cancelar o(s) cartão(ões) autorizados.» and the module's
+// cards are undone where they were charged, the TEF Dial card at its client
+// (CNC and its confirmation), the Banese card by the Banese module's
+// cancellation. They used to be left charged: the undoing only looked for
+// the payment screen, which the module never shows.
+TEST_P(ModuloTef, ComprovanteRecusadoPelaImpressoraFiscalDesfazOCartaoOndeFoiCobrado) {
+    QStringList fatias{u("BANESECARD").leftJustified(40)};
+    for (int k = 1; k < 20; ++k) fatias << u("LINHA %1").arg(k).leftJustified(40);
+    const QString baneseAprovada = u("RRRRRRRRRRRRRRRRRR000800") + fatias.join(QString());
+    const QString baneseCancelada =
+        u("RRRRRRRRRRRRRRRRRR000080") + u("CANCELAMENTO").leftJustified(40) + QString(40, QLatin1Char(' '));
+    const struct Caso {
+        const char* nome;
+        QString cenario;
+        QList<Qt::Key> teclas;
+        QList<QByteArray> esperadas;
+        bool cancelado;
+    } casos[] = {
+        {"TEF Dial",
+         u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO +
+             u("[tef]\nsts = 1\n[tef]\nsts = 1\nresposta:\n000-000 = CNC\n001-000 = {id}\n009-000 = 0\n"
+               "027-000 = FC{id}\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n030-000 = CANCELADA\n999-999 = 0\n"
+               "fim\n[tef]\nsts = 1\n"),
+         {Qt::Key_F3},
+         {"000-000 = CRT\r\n001-000 = 5\r\n", "000-000 = CNF\r\n001-000 = 5\r\n",
+          "000-000 = CNC\r\n001-000 = 5\r\n", "000-000 = CNF\r\n001-000 = 5\r\n"},
+         true},
+        // A TEF Dial card of the Banese network is the TEF Dial client's:
+        // never sent to the Banese module.
+        {"TEF Dial na rede BANESECARD",
+         u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + QString(APROVADO).replace(u("REDECARD"), u("BANESECARD")) +
+             u("[tef]\nsts = 1\n[tef]\nsts = 1\nresposta:\n000-000 = CNC\n001-000 = {id}\n009-000 = 0\n"
+               "027-000 = FC{id}\n028-000 = 1\n029-001 = \"CANCELAMENTO\"\n030-000 = CANCELADA\n999-999 = 0\n"
+               "fim\n[tef]\nsts = 1\n"),
+         {Qt::Key_F3},
+         {"000-000 = CRT\r\n001-000 = 6\r\n", "000-000 = CNF\r\n001-000 = 6\r\n",
+          "000-000 = CNC\r\n001-000 = 6\r\n", "000-000 = CNF\r\n001-000 = 6\r\n"},
+         true},
+        // The client does not take the cancellation: the card stays charged,
+        // and the operator reads so.
+        {"TEF Dial sem cancelamento",
+         u("[tef]\nsts = 1\natraso = 20\nresposta:\n") + APROVADO + u("[tef]\nsts = 1\n[tef]\nsts = 0\n"),
+         {Qt::Key_F3},
+         {"000-000 = CRT\r\n001-000 = 7\r\n", "000-000 = CNF\r\n001-000 = 7\r\n",
+          "000-000 = CNC\r\n001-000 = 7\r\n"},
+         false},
+        {"Banese",
+         u("[tef]\nsts = 0\n[banese]\nstatus = 00\natraso = 20\nresposta = ") + baneseAprovada +
+             u("\n[banese]\n[banese]\nstatus = 00\nresposta = ") + baneseCancelada +
+             u("\n[banese]\nstatus = 00\n"),
+         {Qt::Key_F3, Qt::Key_F7},
+         {"000-000 = CRT\r\n", "SP0001TTTTC000000002590\r\n", "CF0001TTTT00", "SP0001TTTTL",
+          "CF0001TTTT00"},
+         true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        RaizTef raiz;
+        TEsperaTefTela espera(0.05, 60000);
+        EsperaInstalada instalada(&espera);
+        SimuladorTef sim(raiz, caso.cenario);
+        ASSERT_TRUE(sim.pronto);
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Nao : ui::Resposta::Ok;
+        };
+        RegistroVendor r;
+        DarumaFalsa daruma(r);
+        // The program's own wiring, on a fiscal printer that does not answer.
+        TContextoComprovanteTef ctx = contextoComprovanteTefTela();
+        ctx.modelo = u("ECFDARUMA");
+        int relatorios = 0;
+        ctx.relatorioGerencial = [&](const TLeituraComprovanteTef&, bool) {
+            ++relatorios;
+            return 0;
+        };
+        int cartoesDepois = -1;
+        const std::function<void()> desfazer = ctx.cancelarCartoes;
+        ctx.cancelarCartoes = [&] {
+            if (desfazer) desfazer();
+            if (pagamentoComposto) cartoesDepois = static_cast<int>(pagamentoComposto->cartao->cartoes.Count());
+        };
+        cartaoCtx.modeloImpressora = ctx.modelo;
+        bool fechou = false;
+        QTimer::singleShot(0, [&] {
+            QPointer<TfrmPagamentoCartao> d = frmPagamentoCartao;
+            if (!d) return;
+            ativar(d);
+            d->cbxAdm->setFocus();
+            tecla(d, Qt::Key_Down);
+            tecla(d, Qt::Key_Up);
+            d->edtValor->setText(u("25,90"));
+            for (Qt::Key k : caso.teclas) {
+                if (!d || !d->isVisible()) break;
+                ativar(d);
+                tecla(d, k);
+            }
+            fechou = d.isNull() || !d->isVisible();
+            if (d && d->isVisible()) d->reject();
+        });
+        executarModuloTef(nullptr, &conexao(), ctx);
+        ASSERT_TRUE(fechou) << "the card was not approved";
+        EXPECT_EQ(relatorios, 1);
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        EXPECT_TRUE(textos.contains(u("Será necessário cancelar o(s) cartão(ões) autorizados.")))
+            << textos.join(u(" / ")).toStdString();
+        EXPECT_EQ(cartoesDepois, caso.cancelado ? 0 : 1) << "a card left charged";
+        if (!caso.cancelado) {
+            EXPECT_TRUE(textos.back().startsWith(u("Não foi possível cancelar no TEF:\rREDECARD R$ 25,90 (NSU 998877)")))
+                << textos.back().toStdString();
+            EXPECT_TRUE(textos.back().endsWith(u("\r\rO(s) cartão(ões) continua(m) cobrado(s): cancele-o(s) pela "
+                                                 "função administrativa do TEF.")))
+                << textos.back().toStdString();
+        }
+        const QList<QByteArray> req = sim.requisicoesTomadas(raiz);
+        EXPECT_EQ(req.size(), caso.esperadas.size()) << QByteArray(req.join("\n---\n")).toStdString();
+        for (qsizetype i = 0; i < std::min(req.size(), caso.esperadas.size()); ++i)
+            EXPECT_TRUE(req[i].startsWith(caso.esperadas[i])) << i << ": " << req[i].toStdString();
+    }
+}
+
 // The waiter of the program, which can break the database while the TEF
 // client is asked for its response (after the request, before the reading).
 class EsperaQueQuebraOBanco : public TEsperaTefTela {
@@ -1245,7 +1371,8 @@ INSTANCIAR_EM_CADA_BANCO(ModuloTef);
 // --- undoing TEF cards from the payment screen ---------------------------------------------------
 
 // The grid's double click on a TEF card undoes it through the client; the
-// fiscal-printer give-up walks the grid and undoes the TEF cards only.
+// fiscal-printer give-up undoes the payment's cards charged at a terminal
+// only.
 TEST_P(CartaoNaTela, DesfazimentoDeCartoesTefPelaTela) {
     RaizTef raiz;
     TEsperaTefTela espera(0.05, 60000);
@@ -1261,6 +1388,8 @@ TEST_P(CartaoNaTela, DesfazimentoDeCartoesTefPelaTela) {
         c->nomeCartaoSistema = QLatin1String(nome);
         c->nomeRede = QLatin1String(nome);
         c->valor = R("10");
+        // Charged at the TEF Dial client, or keyed after a stand-alone terminal.
+        c->tpIntegra = *id ? 1 : 2;
         pagamentoComposto->cartao->valor += c->valor;
         pagamentoComposto->cartao->cartoes.Add(std::move(c));
     };
@@ -1283,7 +1412,7 @@ TEST_P(CartaoNaTela, DesfazimentoDeCartoesTefPelaTela) {
     EXPECT_EQ(frmComprovanteCartao, nullptr) << "the preview is freed";
 
     // The give-up: the two TEF cards go, the stand-alone one stays.
-    cancelarCartoesTEF();
+    cancelarCartoesTEF(TContextoAdmTef{});
     ASSERT_EQ(pagamentoComposto->cartao->cartoes.Count(), 1);
     EXPECT_EQ(pagamentoComposto->cartao->cartoes[0]->nomeCartaoSistema, u("VISA POS"));
     EXPECT_EQ(tela->sgCartao->item(1, 0)->text(), u("VISA POS"));

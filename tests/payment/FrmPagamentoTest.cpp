@@ -937,13 +937,15 @@ TEST_F(DescontoPercentualNaTela, DescontoConcedidoEsvaziaOsTendersMenosOCartao) 
         EXPECT_EQ(d.edtDesconto->text(), u("0,00"));
         digitarComF2(d.edtDesconto, "100");
         EXPECT_TRUE(d.isVisible());
+        digitarComF2(d.edtDesconto, "99,99995");   // 100,0000 at four places
+        EXPECT_TRUE(d.isVisible());
         digitarComF2(d.edtDesconto, "40");   // above what the cash-like tenders could cover
         EXPECT_TRUE(d.isVisible());
         digitarComF2(d.edtDesconto, "5");
         EXPECT_FALSE(d.isVisible());
     });
     EXPECT_EQ(textosMostrados(),
-              (QStringList{u("O desconto deve ser menor que 100"),
+              (QStringList{u("O desconto deve ser menor que 100"), u("O desconto deve ser menor que 100"),
                            u("Para desconto acima de 10,00% será necessario cancelar o recebimento em cartão")}));
     EXPECT_EQ(pagamentoComposto->valorDesconto, R("10"));   // 5 % of 200
     EXPECT_TRUE(pagamentoComposto->dinheiro->valor.eZero());
@@ -960,7 +962,11 @@ TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
         const char* percentual;
         const char* desconto;
     } casos[] = {{"2,01", "50", "1,01"}, {"40,20", "2,5", "1,01"}, {"0,25", "50", "0,13"},
-                 {"10,10", "0,05", "0,01"}, {"2,02", "50", "1,01"}, {"2,03", "49,8", "1,01"}};
+                 {"10,10", "0,05", "0,01"}, {"2,02", "50", "1,01"}, {"2,03", "49,8", "1,01"},
+                 // The percentage is read on its digits at four places, a
+                 // tie away from zero (3,33335 is 3,3334), never through the
+                 // double nearest to them (3,333349…, 3,3333).
+                 {"10000", "3,33335", "333,34"}, {"10000", "10,00005", "1000,01"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.percentual) + " % de " + c.base);
         ctx.podemTerDesconto = R(c.base);

@@ -146,6 +146,8 @@ TEST_P(Sangria, EntradasRecusadasNaoGravam) {
         {true, "0", "X", "O valor da sangria deve ser maior que zero."},
         {true, "-5", "X", "O valor da sangria deve ser maior que zero."},
         {true, "10", "", "Digite uma justificativa."},
+        // Blanks say nothing: they were stored as the withdrawal's reason.
+        {true, "10", "   ", "Digite uma justificativa."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.mensagem);

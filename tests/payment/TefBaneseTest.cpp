@@ -130,6 +130,7 @@ TEST_F(TefBaneseNoSimulador, PagamentoAprovadoConvertidoConfirmadoEContado) {
     auto outro = std::make_unique<TCartao>();
     outro->identificacao = QStringLiteral("1111");
     outro->nomeRede = QStringLiteral("BANESECARD");
+    outro->doModuloBanese = true;
     outro->valor = c.valor;
     cartao.valor += outro->valor;
     cartao.cartoes.Add(std::move(outro));
@@ -439,6 +440,7 @@ TEST(TefBaneseVirtual, RespostaDeOutraPerguntaNuncaLidaComoDestaPergunta) {
         auto primeiro = std::make_unique<TCartao>();
         primeiro->identificacao = QStringLiteral("1111");
         primeiro->nomeRede = QStringLiteral("BANESECARD");
+        primeiro->doModuloBanese = true;
         primeiro->valor = *Currency::deTexto(u"10");
         cartao.valor = primeiro->valor;
         cartao.cartoes.Add(std::move(primeiro));

@@ -1527,6 +1527,7 @@ TEST_F(TefDialVirtual, CancelamentoDoCartao1111NaoLevaOCartaoBanese) {
         banese->nomeRede = QStringLiteral("BANESECARD");
         banese->nomeCartaoSistema = QStringLiteral("BANESECARD");
         banese->tpIntegra = 1;
+        banese->doModuloBanese = true;
         banese->valor = *Currency::deTexto(u"30");
         auto dial = std::make_unique<TCartao>();
         dial->identificacao = QStringLiteral("1111");
@@ -1567,6 +1568,7 @@ TEST_F(TefDialVirtual, CancelamentoDoCartao1111NaoLevaOCartaoBanese) {
     banese->nomeRede = QStringLiteral("BANESECARD");
     banese->nomeCartaoSistema = QStringLiteral("BANESECARD");
     banese->tpIntegra = 1;
+    banese->doModuloBanese = true;
     banese->valor = *Currency::deTexto(u"30");
     cartao->valor = banese->valor;
     cartao->cartoes.Add(std::move(banese));
