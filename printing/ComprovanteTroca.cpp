@@ -4,6 +4,7 @@
 #include "core/Funcoes.h"
 #include "core/Objetos.h"
 #include "devices/vendor/BibliotecaVendor.h"
+#include "platform/Excecao.h"
 
 namespace {
 
@@ -26,6 +27,24 @@ QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, bool
             QStringLiteral("fiscal ou desse CUPOM DE TROCA.")};
 }
 
+namespace {
+
+// A voucher as the operator is told it was lost: "item <code> <DESCRIPTION>".
+QString nomeDoCupom(const TItemNF& item) {
+    return QStringLiteral("item ") + item._codigo.trimmed() + QLatin1Char(' ') + item._descricao.toUpper();
+}
+
+// The vouchers not printed and why. Nothing keeps a voucher to print again:
+// the exchange is honoured with the invoice, as the voucher itself says.
+QString avisoDeCuponsPerdidos(const QStringList& perdidos, const QString& motivo) {
+    return (perdidos.size() == 1 ? QStringLiteral("Cupom de troca não impresso: ")
+                                 : QStringLiteral("Cupons de troca não impressos: ")) +
+           perdidos.join(QStringLiteral(", ")) +
+           QStringLiteral(". O sistema não reimprime o cupom de troca; a troca vale pela nota fiscal.\r") + motivo;
+}
+
+}  // namespace
+
 void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento, const TLista<TItemNF>* itens,
                          bool seteDias) {
     if (!itens) return;
@@ -41,9 +60,13 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
     // and the first reason: the others are still tried, then the operator is told.
     QStringList perdidos;
     QString motivo;
+    QList<const TItemNF*> marcados;
+    for (const TItemNF* item : *itens)
+        if (item->_imprimeCupomTroca) marcados << item;
+    qsizetype vez = 0;
     try {
-        for (const TItemNF* item : *itens) {
-            if (!item->_imprimeCupomTroca) continue;
+        for (; vez < marcados.size(); ++vez) {
+            const TItemNF* item = marcados.at(vez);
             const QStringList corpo = corpoCupomTroca(lancamento, *item, seteDias);
             const QString D = imp.linhaDataHora();
             QString t;
@@ -63,8 +86,7 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
                 } catch (const ErroEscritaTexto& e) {
                     // This voucher is lost; the next one follows, and the
                     // operator is told at the end.
-                    perdidos << QStringLiteral("item ") + item->_codigo.trimmed() + QLatin1Char(' ') +
-                                    item->_descricao.toUpper();
+                    perdidos << nomeDoCupom(*item);
                     if (motivo.isEmpty()) motivo = e.mensagem();
                 }
             } else if (m == QLatin1String("DARUMA")) {
@@ -105,19 +127,18 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
                 imp.imprimirComponente(t);
             }
         }
+    } catch (const std::exception& e) {
+        // The remaining vouchers are not printed (the printer gone, the port
+        // refused, Texto.txt missing): the port is closed all the same, and
+        // the operator is told which were lost, this one and those after it,
+        // as a failed write names them.
+        if (!m.isEmpty()) imp.fecharPorta();
+        for (qsizetype k = vez; k < marcados.size(); ++k) perdidos << nomeDoCupom(*marcados.at(k));
+        throw Excecao(avisoDeCuponsPerdidos(perdidos, mensagemDe(e)));
     } catch (...) {
-        // The remaining vouchers are not printed; the port is closed all the same.
         if (!m.isEmpty()) imp.fecharPorta();
         throw;
     }
     if (!m.isEmpty()) imp.fecharPorta();
-    // Nothing keeps a voucher to print again: the exchange is honoured with
-    // the invoice, as the voucher itself says.
-    if (!perdidos.isEmpty())
-        throw ErroEscritaTexto((perdidos.size() == 1 ? QStringLiteral("Cupom de troca não impresso: ")
-                                                     : QStringLiteral("Cupons de troca não impressos: ")) +
-                               perdidos.join(QStringLiteral(", ")) +
-                               QStringLiteral(". O sistema não reimprime o cupom de troca; a troca vale pela nota "
-                                              "fiscal.\r") +
-                               motivo);
+    if (!perdidos.isEmpty()) throw ErroEscritaTexto(avisoDeCuponsPerdidos(perdidos, motivo));
 }

@@ -15,8 +15,9 @@ QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, bool
 
 // Prints the vouchers; nothing (no port opened) when no item is marked.
 // Component exceptions and Texto.txt that cannot be erased or created leave
-// at once (the port is closed first); a failed write loses that voucher only:
-// the others are printed, then ErroEscritaTexto names the lost ones (there is
-// no reprint of a voucher) and why.
+// at once (the port is closed first), naming the voucher that failed and
+// those not tried; a failed write loses that voucher only: the others are
+// printed, then ErroEscritaTexto names the lost ones (there is no reprint of
+// a voucher) and why.
 void impressaoCupomTroca(TImpressaoComprovantes& impressao, const QString& lancamento, const TLista<TItemNF>* itens,
                          bool seteDias);

@@ -61,15 +61,17 @@ Currency TReciboBaixa::valorDoRecibo(const TDadosReciboBaixa& d) { return d.valo
 
 Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
     db::Query q(conexao_);
-    // A NULL part (written by another program) counts as zero, and each
+    // The instalments the settlement lists as owed by the customer
+    // (lancamento::devidaPeloCliente: not of a launch type the customer does
+    // not owe, such as what the shop owes the same person as a supplier). A
+    // NULL part (written by another program) counts as zero, and each
     // instalment counts with what it is owed at the cent, as the settlement
     // reads, shows and charges it.
     q.setSQL(QStringLiteral("Select ") + parcela::saldo(QStringLiteral("P")) + QStringLiteral(" as Saldo "
         "From Parcela P {NOLOCK} Inner join Lancto L {NOLOCK} "
         "ON (P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = L.dsStatus) "
-        "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and L.cdConvenio is null "
-        "and ") + lancamento::naoCreditoDoCliente(QStringLiteral("L")) + QStringLiteral(" and ") +
-        lancamento::linhaNaoCancelada(QStringLiteral("L")));
+        "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and ") +
+        lancamento::devidaPeloCliente(QStringLiteral("L")));
     q.param(QStringLiteral("CODIGO"), codigoDoCliente(codigoCliente));
     q.open();
     Currency saldo;

@@ -119,9 +119,12 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
 }
 
 // The unpaid instalments; the A4 report leaves out those of an agreement. A
-// NULL part (written by another program) counts as zero. Those due on one day
-// by their number (parcela::ordemDaParcela): their documents, cut to their
-// last ten characters, do not sort as text ("4321-10/11" before "54321-2/11").
+// NULL part (written by another program) counts as zero. By due date, one
+// left without it (another program's row) after the dated ones on every
+// engine (SQLite puts a NULL first, PostgreSQL last: the report's six boxes
+// would show other instalments by the server). Those due on one day by their
+// number (parcela::ordemDaParcela): their documents, cut to their last ten
+// characters, do not sort as text ("4321-10/11" before "54321-2/11").
 QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
     QList<TParcelaReimpressao> r;
     db::Query q(conexao);
@@ -135,7 +138,8 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
                             "and P.dsStatus IN ('F','H','I','J','R','L','M') and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
-             QStringLiteral(") D ORDER BY D.dtVencimento, ") + parcela::ordemDaParcela(QStringLiteral("D")));
+             QStringLiteral(") D ORDER BY CASE WHEN D.dtVencimento IS NULL THEN 1 ELSE 0 END, D.dtVencimento, ") +
+                 parcela::ordemDaParcela(QStringLiteral("D")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), numero);
     q.open();
