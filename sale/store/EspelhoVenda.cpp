@@ -429,13 +429,17 @@ std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha) {
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
-    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
-                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
-                               marca.totalNF.formatar(4), QString::number(marca.operador),
-                               marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N"),
-                               marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
-                               : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
-                                                                                     : QString()});
+    QStringList campos{marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
+                       marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
+                       marca.totalNF.formatar(4), QString::number(marca.operador),
+                       marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N"),
+                       marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
+                       : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
+                                                                             : QString()};
+    // Only a sale with a panel ticket has the twelfth field: every other mark
+    // reads as before.
+    if (!marca.senhaPainel.isEmpty()) campos << marca.senhaPainel;
+    return montarLinhaEspelho(campos);
 }
 
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
@@ -466,6 +470,7 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     const QString momento = campoEspelho(linha, 11);
     if (momento == u"A") m.momento = MomentoDaEscrita::AntesDoCommit;
     if (momento == u"R") m.momento = MomentoDaEscrita::CommitSemResposta;
+    m.senhaPainel = campoEspelho(linha, 12);
     return m;
 }
 

@@ -251,10 +251,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // number the counter is about to give, which a failure before the counter
     // answers tells the operator (the number itself is taken under the lock).
     numeroDaNota.clear();
+    sequenciaPainel.clear();
     comandasParaLiberar.clear();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
-                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora From (") +
+                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora, (Select {TOP 1} COALESCE(nrNotaD1 + 1, 1) "
+                            "From Sequencial {NOLOCK} Where cdCodigo = 1 {LIMIT 1}) as Painel From (") +
              conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d, (") +
              conexao_.dialeto().sqlHoraServidor() + QStringLiteral(") h"));
     try {
@@ -270,12 +272,15 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conexao_.reabrirSeCaiu();
         q.open();
     }
-    QString previsto, hora;
+    QString previsto, hora, senhaPrevista;
+    const bool comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     if (!q.eof()) {
         v.dataServidor = q.campo(0).asString();
         hora = q.campo(2).asString();
         if (!q.campo(1).isNull())
             previsto = QStringLiteral("%1").arg(q.campo(1).asLargeInt(), 6, 10, QLatin1Char('0'));
+        if (v.painel && !comPrevendas && !q.campo(3).isNull())
+            senhaPrevista = QStringLiteral("%1").arg(q.campo(3).asLargeInt(), 3, 10, QLatin1Char('0'));
     }
     q.close();
     dataServidor = v.dataServidor;
@@ -362,7 +367,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // written now, the mark right before the COMMIT is most often the same
     // and needs no writing under the counter's lock.
     if (antesDoContador) {
-        TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota);
+        TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota, senhaPrevista);
         db::sessaoSemViagem(conexao_, previsto.operacao);
         antesDoContador(previsto);
     }
@@ -477,7 +482,10 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conferirCliente();
         // What finds the launch again should the COMMIT's answer be lost: with
         // the number the writes took.
-        reservado = marcaDoLancamento(v, numeroDoLancamento());
+        // The panel ticket's number goes in it too: a stop before the ticket
+        // printed leaves it nowhere else.
+        const QString& numeroTomado = numeroDoLancamento();
+        reservado = marcaDoLancamento(v, numeroTomado, sequenciaPainel);
     } catch (...) {
         // The customer gone is the reason told, whatever failed after its
         // look; then a refusal of the counter (no counter row), whichever
@@ -551,9 +559,11 @@ void TGravacaoVenda::conferirCliente() const {
     conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_);
 }
 
-TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const {
+TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero,
+                                                     const QString& senhaPainel) const {
     TMarcaVendaGravada m;
     m.numero = numero;
+    m.senhaPainel = senhaPainel;
     m.cdPessoa = cdPessoa_;
     m.status = statusLancto;
     m.data = hoje_;

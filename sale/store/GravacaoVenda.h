@@ -228,7 +228,10 @@ private:
     // database cannot say yet; otherwise `gravado` tells.
     bool resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer prazo);
     // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
-    TMarcaVendaGravada marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const;
+    // The mark of the launch `numero` with the panel ticket `senhaPainel`
+    // (empty: none).
+    TMarcaVendaGravada marcaDoLancamento(const TVendaParaGravar& v, const QString& numero,
+                                         const QString& senhaPainel) const;
     void salvarTabSequecial(const TVendaParaGravar& v);
     // A statement bound before the transaction with every value but the
     // launch number, which goes under `nomeDoNumero` in each of its `linhas`

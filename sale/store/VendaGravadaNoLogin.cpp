@@ -2,11 +2,14 @@
 
 #include "core/Configuracoes.h"
 #include "core/LogEventos.h"
+#include "core/Objetos.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/PdvPosPrinter.h"
 #include "platform/Excecao.h"
+#include "printing/ComprovanteSenhaPainel.h"
 #include "sale/store/GravacaoVenda.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <optional>
@@ -21,6 +24,12 @@ bool pagaEmDinheiro(const TPedidoReimpressao& pedido) {
     for (const TPagamentoReimpressao& p : pedido.pagamentos)
         if (p.extenso == QLatin1String("Dinheiro") && p.valor > Currency()) return true;
     return false;
+}
+
+// The panel ticket of `marca` when nothing was printed; empty without one.
+QString senhaNaoImpressa(const TMarcaVendaGravada& marca) {
+    if (marca.senhaPainel.isEmpty()) return QString();
+    return QStringLiteral(" A senha do painel %1 não foi impressa: informe-a ao cliente.").arg(marca.senhaPainel);
 }
 
 } // namespace
@@ -38,6 +47,25 @@ bool TPassosVendaGravadaNaImpressora::imprimirPedido(const TPedidoReimpressao& p
     const QDate hoje = imp_.agora().date();
     imprimirCopiaReimpressao(imp_, linhasReimpressaoPedido(pedido, empresa_, hoje), hoje);
     return true;
+}
+
+void TPassosVendaGravadaNaImpressora::imprimirSenhaPainel(const QString& senha, const TPedidoReimpressao& pedido) {
+    // Without the command the ticket would only be told missing in a box: the
+    // operator's message says it instead.
+    const QString comando = imp_.caminhoComandoSenha();
+    if (!QFileInfo(comando).isFile())
+        throw Excecao(QStringLiteral("falta o comando de impressão da senha %1").arg(comando));
+    TLista<TItemNF> itens;
+    for (const TItemReimpressao& i : pedido.itens) {
+        auto item = TItemNF::Novo();
+        item->_codigo = i.codigo;
+        item->_descricao = i.descricao;
+        item->_quantidade = i.quantidade;
+        itens.Add(std::move(item));
+    }
+    const QDateTime momento = pedido.dataHora.isValid() ? pedido.dataHora : imp_.agora();
+    ::imprimirSenhaPainel(imp_, senha, momento.toString(QStringLiteral("dd/MM/yyyy")),
+                          momento.toString(QStringLiteral("hh:mm:ss")), &itens, QString());
 }
 
 bool TPassosVendaGravadaNaImpressora::abrirGaveta() {
@@ -80,22 +108,39 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                    .arg(marca.numero, mensagemDe(e));
         return texto + QStringLiteral(" O registro de eventos falhou (%1) e o pedido não foi impresso: reimprima-o em "
                                       "%2.")
-                           .arg(mensagemDe(e), REIMPRIMIR);
+                           .arg(mensagemDe(e), REIMPRIMIR) +
+               senhaNaoImpressa(marca);
     }
     if (!meus)
         return texto + QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
-                           .arg(REIMPRIMIR);
+                           .arg(REIMPRIMIR) +
+               (marca.senhaPainel.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
+                                     "cliente.")
+                          .arg(marca.senhaPainel));
 
     std::optional<TPedidoReimpressao> pedido;
     try {
         pedido = lerPedidoReimpressao(conexao, marca.numero, marca.cdPessoa);
     } catch (const std::exception& e) {
-        return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR);
+        return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR) +
+               senhaNaoImpressa(marca);
     }
     try {
         if (passos.imprimirPedido(*pedido)) texto += QStringLiteral(" O pedido foi impresso.");
     } catch (const std::exception& e) {
         texto += QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR);
+    }
+    // The panel ticket the sale took: the panel calls its number.
+    if (!marca.senhaPainel.isEmpty()) {
+        try {
+            passos.imprimirSenhaPainel(marca.senhaPainel, *pedido);
+            texto += QStringLiteral(" A senha do painel %1 foi impressa.").arg(marca.senhaPainel);
+        } catch (const std::exception& e) {
+            texto += QStringLiteral(" A senha do painel %1 não foi impressa (%2): informe-a ao cliente.")
+                         .arg(marca.senhaPainel, mensagemDe(e));
+        }
     }
     if (pagaEmDinheiro(*pedido)) {
         try {
