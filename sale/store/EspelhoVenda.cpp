@@ -436,9 +436,12 @@ QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
                        marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
                        : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
                                                                              : QString()};
-    // Only a sale with a panel ticket has the twelfth field: every other mark
-    // reads as before.
-    if (!marca.senhaPainel.isEmpty()) campos << marca.senhaPainel;
+    // Only a sale with a panel ticket or comandas has the fields after the
+    // eleventh: every other mark reads as before.
+    QStringList comandas;
+    for (int c : marca.comandasParaLiberar) comandas << QString::number(c);
+    if (!marca.senhaPainel.isEmpty() || !comandas.isEmpty()) campos << marca.senhaPainel;
+    if (!comandas.isEmpty()) campos << comandas.join(QLatin1Char(','));
     return montarLinhaEspelho(campos);
 }
 
@@ -471,6 +474,13 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     if (momento == u"A") m.momento = MomentoDaEscrita::AntesDoCommit;
     if (momento == u"R") m.momento = MomentoDaEscrita::CommitSemResposta;
     m.senhaPainel = campoEspelho(linha, 12);
+    for (const QString& c : campoEspelho(linha, 13).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int comanda = c.trimmed().toInt(&ok);
+        // Nothing but this program writes the field; a piece that is no
+        // comanda is left out rather than stop the sale's settling.
+        if (ok && comanda > 0) m.comandasParaLiberar << comanda;
+    }
     return m;
 }
 

@@ -35,6 +35,13 @@
 
 namespace {
 
+// A pre-sale's number as an integer: 0 when it is no number.
+int numeroOuZero(const QString& texto) {
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
 // Empty is 0; any other text that is no integer stops the store.
 int inteiroOuFalha(const QString& texto, const QString& oQue) {
     const QString t = texto.trimmed();
@@ -368,6 +375,7 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // and needs no writing under the counter's lock.
     if (antesDoContador) {
         TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota, senhaPrevista);
+        previsto.comandasParaLiberar = comandasPrevistas(v);
         db::sessaoSemViagem(conexao_, previsto.operacao);
         antesDoContador(previsto);
     }
@@ -482,8 +490,9 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conferirCliente();
         // What finds the launch again should the COMMIT's answer be lost: with
         // the number the writes took.
-        // The panel ticket's number goes in it too: a stop before the ticket
-        // printed leaves it nowhere else.
+        // The panel ticket's number and the comandas to let out go in it too:
+        // a stop before the ticket printed, or before the turnstile's files,
+        // leaves them nowhere else.
         const QString& numeroTomado = numeroDoLancamento();
         reservado = marcaDoLancamento(v, numeroTomado, sequenciaPainel);
     } catch (...) {
@@ -559,11 +568,31 @@ void TGravacaoVenda::conferirCliente() const {
     conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_);
 }
 
+QList<int> TGravacaoVenda::comandasPrevistas(const TVendaParaGravar& v) {
+    // What the store's own finish of the comandas will collect (a finish of
+    // the caller's collects none), read now, outside the transaction: any
+    // failure only leaves the mark to be written again under the lock.
+    QList<int> comandas;
+    if (!v.UsaDulmDelivery || v.finalizacaoComanda || !v.listaDePrevendas || v.listaDePrevendas->isEmpty())
+        return comandas;
+    try {
+        db::Query q(conexao_);
+        for (const TPrevenda* prevenda : *v.listaDePrevendas)
+            for (int comanda : comandasDaPrevenda(q, numeroOuZero(prevenda->_numero)))
+                if (!comandas.contains(comanda)) comandas << comanda;
+    } catch (const std::exception&) {
+        comandas.clear();
+    }
+    return comandas;
+}
+
 TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero,
                                                      const QString& senhaPainel) const {
     TMarcaVendaGravada m;
     m.numero = numero;
     m.senhaPainel = senhaPainel;
+    // Filled by the store's finish of the comandas (none before it).
+    m.comandasParaLiberar = comandasParaLiberar;
     m.cdPessoa = cdPessoa_;
     m.status = statusLancto;
     m.data = hoje_;
@@ -1385,12 +1414,6 @@ void paramDataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
         q.paramNulo(nome);
 }
 
-// A pre-sale's number as an integer: 0 when it is no number.
-int numeroOuZero(const QString& texto) {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/LogEventos.h"
 #include "core/Objetos.h"
+#include "devices/CatracaHenry.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/PdvPosPrinter.h"
 #include "platform/Excecao.h"
@@ -24,6 +25,13 @@ bool pagaEmDinheiro(const TPedidoReimpressao& pedido) {
     for (const TPagamentoReimpressao& p : pedido.pagamentos)
         if (p.extenso == QLatin1String("Dinheiro") && p.valor > Currency()) return true;
     return false;
+}
+
+// The comandas of `marca`, "11, 12".
+QString listaDeComandas(const TMarcaVendaGravada& marca) {
+    QStringList r;
+    for (int c : marca.comandasParaLiberar) r << QString::number(c);
+    return r.join(QStringLiteral(", "));
 }
 
 // The panel ticket of `marca` when nothing was printed; empty without one.
@@ -68,6 +76,22 @@ void TPassosVendaGravadaNaImpressora::imprimirSenhaPainel(const QString& senha, 
                           momento.toString(QStringLiteral("hh:mm:ss")), &itens, QString());
 }
 
+bool TPassosVendaGravadaNaImpressora::liberarNaCatraca(const QList<int>& comandas) {
+    const QString pasta = imp_.turno.caminhoXMLCatraca;
+    if (pasta.trimmed().isEmpty()) return false;
+    CatracaHenrry catraca;
+    QStringList falhas;
+    for (int comanda : comandas) {
+        try {
+            catraca.liberarComanda(comanda, pasta);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("comanda %1: %2").arg(comanda).arg(mensagemDe(e));
+        }
+    }
+    if (!falhas.isEmpty()) throw Excecao(falhas.join(QStringLiteral("; ")));
+    return true;
+}
+
 bool TPassosVendaGravadaNaImpressora::abrirGaveta() {
     if (imp_.principal.vGaveta != QLatin1String("S") || imp_.modelo().isEmpty()) return false;
     PrazoDaPorta prazo(imp_.impressora.Device(), tempoLimite_ * 1000);
@@ -109,16 +133,38 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
         return texto + QStringLiteral(" O registro de eventos falhou (%1) e o pedido não foi impresso: reimprima-o em "
                                       "%2.")
                            .arg(mensagemDe(e), REIMPRIMIR) +
-               senhaNaoImpressa(marca);
+               senhaNaoImpressa(marca) +
+               (marca.comandasParaLiberar.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" As comandas %1 não foram liberadas na catraca: libere-as pela catraca.")
+                          .arg(listaDeComandas(marca)));
     }
     if (!meus)
-        return texto + QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
-                           .arg(REIMPRIMIR) +
+        return texto +
+               (marca.comandasParaLiberar.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" As comandas %1 podem não ter sido liberadas na catraca: se preciso, libere-as "
+                                     "pela catraca.")
+                          .arg(listaDeComandas(marca))) +
+               QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
+                   .arg(REIMPRIMIR) +
                (marca.senhaPainel.isEmpty()
                     ? QString()
                     : QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
                                      "cliente.")
                           .arg(marca.senhaPainel));
+
+    // The customers of the finished comandas leave first, as after the
+    // sale's own commit.
+    if (!marca.comandasParaLiberar.isEmpty()) {
+        try {
+            if (passos.liberarNaCatraca(marca.comandasParaLiberar))
+                texto += QStringLiteral(" As comandas %1 foram liberadas na catraca.").arg(listaDeComandas(marca));
+        } catch (const std::exception& e) {
+            texto += QStringLiteral(" A liberação na catraca das comandas %1 falhou (%2): libere-as pela catraca.")
+                         .arg(listaDeComandas(marca), mensagemDe(e));
+        }
+    }
 
     std::optional<TPedidoReimpressao> pedido;
     try {

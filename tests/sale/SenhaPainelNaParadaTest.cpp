@@ -1,8 +1,9 @@
-// The panel ticket of a sale whose till stopped between the COMMIT and the
-// ticket's print. The number the counter gave is kept in the sale's mark
-// (written before the COMMIT, in the store), and the next login, finding
-// the sale stored, prints the same ticket and names its number to the
-// operator: the panel calls it and the customer must hold it.
+// The panel ticket and the turnstile of a sale whose till stopped between
+// the COMMIT and those steps. The number the counter gave and the comandas
+// the sale finished are kept in the sale's mark (written before the COMMIT,
+// in the store), and the next login, finding the sale stored, prints the
+// same ticket and names its number to the operator (the panel calls it and
+// the customer must hold it), and lets the comandas out.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "tests/printing/ComprovanteTeste.h"
 #include "tests/sale/VendaDeCem.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -39,8 +41,13 @@ public:
         for (const TItemReimpressao& i : pedido.itens) codigos << i.codigo;
         senhas << senha + QLatin1Char('|') + pedido.numero + QLatin1Char('|') + codigos.join(QLatin1Char(','));
     }
+    bool liberarNaCatraca(const QList<int>& comandas) override {
+        for (int c : comandas) catraca << c;
+        return true;
+    }
     QStringList pedidos;
     QStringList senhas;
+    QList<int> catraca;
     QString falhaDaSenha;
 };
 
@@ -70,26 +77,37 @@ protected:
 // ticket still leaves its number with the operator; a second login (stopped
 // before the mark went) prints nothing again and names the number still.
 // Without the panel nothing of it: no ticket, no word of one, and the mark
-// is the line an older version wrote. (Before, the ticket's number was in no
-// row and not in the mark: the login printed the order alone and said
-// nothing of the ticket the panel was about to call.)
-TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaQueTomou) {
+// is the line an older version wrote. A sale of comandas lets them out at
+// the turnstile the same way. (Before, the ticket's number and the comandas
+// were in no row and not in the mark: the login printed the order alone,
+// said nothing of the ticket the panel was about to call and let nobody out.)
+TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaELiberaAsComandas) {
     struct Caso {
         const char* nome;
         bool painel;
+        bool comandas;   // the sale of pre-sale 500, with comanda 57 and 58 merged into it
         const char* falhaDaSenha;
         const char* mensagem;
         QStringList senhas;
+        const char* segunda;   // how the second login's message ends
     };
     const Caso casos[] = {
-        {"painel", true, "",
+        {"painel", true, false, "",
          "O lançamento 000124 foi gravado. O pedido foi impresso. A senha do painel 042 foi impressa.",
-         {QStringLiteral("042|000124|101")}},
-        {"senha sem papel", true, "sem papel",
+         {QStringLiteral("042|000124|101")},
+         " A senha do painel desta venda é 042 e pode não ter sido impressa: informe-a ao cliente."},
+        {"senha sem papel", true, false, "sem papel",
          "O lançamento 000124 foi gravado. O pedido foi impresso. A senha do painel 042 não foi impressa (sem papel): "
          "informe-a ao cliente.",
-         {}},
-        {"sem painel", false, "", "O lançamento 000124 foi gravado. O pedido foi impresso.", {}},
+         {},
+         " A senha do painel desta venda é 042 e pode não ter sido impressa: informe-a ao cliente."},
+        {"sem painel", false, false, "", "O lançamento 000124 foi gravado. O pedido foi impresso.", {},
+         " reimprima-o em Outras opções (F9), \"Reimprimir Pedido...\"."},
+        {"comandas", false, true, "",
+         "O lançamento 500 foi gravado. As comandas 57, 58 foram liberadas na catraca. O pedido foi impresso.",
+         {},
+         " O pedido pode não ter sido impresso: se preciso, reimprima-o em Outras opções (F9), \"Reimprimir "
+         "Pedido...\"."},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -103,6 +121,21 @@ TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaQueTomou) {
         VendaDeCem venda(conexao());
         venda.dinheiro(100, 100);
         venda.v.painel = caso.painel;
+        TLista<TPrevenda> prevendas;
+        const QList<int> mesas{0};
+        if (caso.comandas) {
+            conexao().executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdCliente) values (500, 5)"));
+            conexao().executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada, "
+                                              "OrcamentoPrincipal) values (57, 500, 0, null), (58, 501, 1, 500)"));
+            auto p = TPrevenda::Novo();
+            p->_numero = QStringLiteral("500");
+            p->_codigoCliente = 5;
+            prevendas.Add(std::move(p));
+            venda.v.listaDePrevendas = &prevendas;
+            venda.v.listaDeMesas = &mesas;
+            venda.v.UsaDulmDelivery = true;
+        }
+        const QString numero = caso.comandas ? QStringLiteral("500") : QStringLiteral("000124");
         std::optional<TMarcaVendaGravada> prevista;
         TGravacaoVenda g(conexao(), nullptr);
         g.antesDoContador = [&](const TMarcaVendaGravada& m) { prevista = m; };
@@ -112,7 +145,7 @@ TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaQueTomou) {
         };
         ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v))
             << (roteiro.mostradas().empty() ? std::string() : roteiro.mostradas()[0].texto.toStdString());
-        EXPECT_EQ(g.numeroDaNota, QStringLiteral("000124"));
+        EXPECT_EQ(g.numeroDaNota, numero);
         const QString senha = caso.painel ? QStringLiteral("042") : QString();
         EXPECT_EQ(g.sequenciaPainel, senha);
         // The mark expected before the counter is the one stored under it:
@@ -124,13 +157,15 @@ TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaQueTomou) {
         const std::optional<TMarcaVendaGravada> marca = lerArquivoMarcaVendaGravada(caminho);
         ASSERT_TRUE(marca);
         EXPECT_EQ(marca->senhaPainel, senha);
+        EXPECT_EQ(marca->comandasParaLiberar, caso.comandas ? QList<int>({57, 58}) : QList<int>());
         EXPECT_EQ(pegaCampoDelimitado(linhaMarcaVendaGravada(*marca), QStringLiteral("|"), 12), senha);
         TRegistroDeEventos registro(conexao());
         PassosAnotados passos;
         passos.falhaDaSenha = QString::fromUtf8(caso.falhaDaSenha);
         EXPECT_EQ(concluirVendaAchadaGravada(conexao(), registro, *marca, passos), QString::fromUtf8(caso.mensagem));
-        EXPECT_EQ(passos.pedidos, QStringList{QStringLiteral("000124")});
+        EXPECT_EQ(passos.pedidos, QStringList{numero});
         EXPECT_EQ(passos.senhas, caso.senhas);
+        EXPECT_EQ(passos.catraca, caso.comandas ? QList<int>({57, 58}) : QList<int>());
 
         // Stopped again before the mark went: nothing printed twice, the
         // number told all the same.
@@ -138,9 +173,11 @@ TEST_P(SenhaPainelNaParada, VendaAchadaGravadaNoLoginImprimeASenhaQueTomou) {
         const QString segunda = concluirVendaAchadaGravada(conexao(), registro, *marca, outra);
         EXPECT_TRUE(outra.pedidos.isEmpty());
         EXPECT_TRUE(outra.senhas.isEmpty());
-        EXPECT_EQ(segunda.endsWith(QStringLiteral(" A senha do painel desta venda é 042 e pode não ter sido impressa: "
-                                                  "informe-a ao cliente.")),
-                  caso.painel)
+        EXPECT_TRUE(outra.catraca.isEmpty());
+        EXPECT_TRUE(segunda.endsWith(QString::fromUtf8(caso.segunda))) << segunda.toStdString();
+        EXPECT_EQ(segunda.contains(QStringLiteral("As comandas 57, 58 podem não ter sido liberadas na catraca: se "
+                                                  "preciso, libere-as pela catraca.")),
+                  caso.comandas)
             << segunda.toStdString();
     }
 }
@@ -176,6 +213,7 @@ class SenhaPainelNaImpressora : public ::testing::Test, public ComprovanteBase {
 // The ticket printed by the restore is the sale's: Texto.txt with the
 // ticket's lines (the sale's date and hour, its items) and the panel's
 // command. Without the command the restore is told (no box at the login).
+// The comandas go to the shift's turnstile folder.
 TEST_F(SenhaPainelNaImpressora, TicketDaVendaPeloComandoDoPainel) {
     TPedidoReimpressao pedido;
     pedido.numero = QStringLiteral("000124");
@@ -210,4 +248,12 @@ TEST_F(SenhaPainelNaImpressora, TicketDaVendaPeloComandoDoPainel) {
                                                  QStringLiteral("23:58:10"), &itens, QString());
     EXPECT_EQ(lerTexto(), ansi(linhas.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     EXPECT_EQ(linhas[4], QStringLiteral("2,00 101 AGUA"));
+
+    // The turnstile: nothing without its folder; with it, a file per comanda.
+    EXPECT_FALSE(passos.liberarNaCatraca({57, 58}));
+    QTemporaryDir catraca;
+    turno.caminhoXMLCatraca = catraca.path();
+    EXPECT_TRUE(passos.liberarNaCatraca({57, 58}));
+    EXPECT_EQ(QDir(catraca.path()).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("0000000057.xml"), QStringLiteral("0000000058.xml")}));
 }
