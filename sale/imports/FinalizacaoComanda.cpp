@@ -61,6 +61,18 @@ bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
     return qry.execSQL() > 0;
 }
 
+QList<int> comandasDaPrevenda(db::Query& qry, int nrOrcamento) {
+    qry.setSQL(QStringLiteral("Select nrcomanda From comanda Where nrOrcamento = :nrOrcamento or "
+                              "OrcamentoPrincipal = :OrcamentoPrincipal order by nrcomanda"));
+    qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
+    qry.param(QStringLiteral("OrcamentoPrincipal"), nrOrcamento);
+    qry.open();
+    QList<int> comandas;
+    for (; !qry.eof(); qry.next()) comandas << qry.campo(0).asInteger();
+    qry.close();
+    return comandas;
+}
+
 TFinalizacaoComandaBanco::TFinalizacaoComandaBanco(const QList<int>* listaDeMesas, QList<int>* comandasParaLiberar,
                                                    std::function<QDateTime()> agora)
     : listaDeMesas_(listaDeMesas), comandasParaLiberar_(comandasParaLiberar), agora_(std::move(agora)) {}
@@ -73,15 +85,7 @@ void TFinalizacaoComandaBanco::finalizaComanda_e_AbreMesa(int nrOrcamento, db::Q
     if (comandasParaLiberar_) {
         QList<int> comandas;
         try {
-            qry.conexao().sobSavepoint([&] {
-                qry.setSQL(QStringLiteral("Select nrcomanda From comanda Where nrOrcamento = :nrOrcamento or "
-                                          "OrcamentoPrincipal = :OrcamentoPrincipal order by nrcomanda"));
-                qry.param(QStringLiteral("nrOrcamento"), nrOrcamento);
-                qry.param(QStringLiteral("OrcamentoPrincipal"), nrOrcamento);
-                qry.open();
-                for (; !qry.eof(); qry.next()) comandas << qry.campo(0).asInteger();
-                qry.close();
-            });
+            qry.conexao().sobSavepoint([&] { comandas = comandasDaPrevenda(qry, nrOrcamento); });
         } catch (const std::exception&) {
             qry.close();
             comandas.clear();

@@ -45,6 +45,11 @@ bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa);
 // instead of each holding one and waiting for the other's.
 void travarMesasEmOrdem(db::Query& qry, QList<int> mesas);
 
+// The comandas the finish of pre-sale `nrOrcamento` lets out at the
+// turnstile: its own and those merged into it, in their numbers' order.
+// Database errors go on to the caller.
+QList<int> comandasDaPrevenda(db::Query& qry, int nrOrcamento);
+
 class IFinalizacaoComanda {
 public:
     virtual ~IFinalizacaoComanda() = default;

@@ -326,7 +326,8 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
     q.open();
     q.close();
     q.setSQL(QStringLiteral("Update Orcamento Set dsImpresso = :IMPRESSO, dtEntrega = :DATE, dsLancamento_1 = "
-                            ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and cdCliente = :CLIENTE and ") +
+                            ":N_LANCAMENTO Where nrOrcamento = :ORCAMENTO and COALESCE(cdCliente, 0) = :CLIENTE "
+                            "and ") +
              QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
     q.param(QStringLiteral("IMPRESSO"), impresso);
     q.param(QStringLiteral("DATE"), data);
@@ -342,6 +343,25 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
         if (!prevendaExiste(q, numero)) throw Excecao(mensagemPrevendaInexistente(numeroExibido));
         if (const int principal = prevendaPrincipal(q, numero))
             throw Excecao(mensagemPrevendaJuntada(numeroExibido, principal));
+        // Still free, so another customer's now: rewritten elsewhere since
+        // the load.
+        q.setSQL(QStringLiteral("select cdCliente from Orcamento where nrOrcamento = :ORCAMENTO and ") +
+                 QLatin1String(CONDICAO_LIVRE_PARA_BAIXA));
+        q.param(QStringLiteral("ORCAMENTO"), numero);
+        q.open();
+        if (!q.eof()) {
+            const db::Campo agora = q.campo(0);
+            const QString quem = agora.isNull() || agora.asInteger() == 0
+                                     ? QStringLiteral("agora não tem cliente")
+                                     : QStringLiteral("agora é do cliente %1").arg(agora.asInteger());
+            q.close();
+            throw Excecao(QStringLiteral("A pré-venda de número: %1 mudou de cliente em outra estação (era do cliente "
+                                         "%2, %3): nada foi gravado. Carregue-a de novo.")
+                              .arg(numeroExibido)
+                              .arg(cdCliente)
+                              .arg(quem));
+        }
+        q.close();
         throw;
     }
 }

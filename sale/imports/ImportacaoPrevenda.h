@@ -149,8 +149,10 @@ bool reterPrevendaLivre(db::Query& q, int numero);
 // `q`: dsImpresso, dtEntrega and dsLancamento_1 are written only while the
 // pre-sale is neither invoiced (dsImpresso 'S' with a launch) nor merged into
 // another pre-sale (a comanda of it whose OrcamentoPrincipal is another
-// number). Anything else throws "A pré-venda de número: <n>, já fora
-// faturada anteriormente." so that the store writes nothing.
+// number), and still of the customer `cdCliente` the load read (0: none).
+// A pre-sale gone, merged or of another customer now is told so; anything
+// else throws "A pré-venda de número: <n>, já fora faturada anteriormente."
+// The store then writes nothing.
 void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
                               const QString& impresso, const QDate& data, const QString& numeroDaNota);
 // The same check without writing the pre-sale (installations whose store

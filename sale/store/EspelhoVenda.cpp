@@ -429,13 +429,20 @@ std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha) {
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
-    return montarLinhaEspelho({marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
-                               marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
-                               marca.totalNF.formatar(4), QString::number(marca.operador),
-                               marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N"),
-                               marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
-                               : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
-                                                                                     : QString()});
+    QStringList campos{marca.numero, marca.status, QString::number(marca.cdPessoa), QString::number(marca.caixa),
+                       marca.data.toString(Qt::ISODate), marca.valor.formatar(4), marca.operacao.texto(),
+                       marca.totalNF.formatar(4), QString::number(marca.operador),
+                       marca.comPrevendas ? QStringLiteral("S") : QStringLiteral("N"),
+                       marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
+                       : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
+                                                                             : QString()};
+    // Only a sale with a panel ticket or comandas has the fields after the
+    // eleventh: every other mark reads as before.
+    QStringList comandas;
+    for (int c : marca.comandasParaLiberar) comandas << QString::number(c);
+    if (!marca.senhaPainel.isEmpty() || !comandas.isEmpty()) campos << marca.senhaPainel;
+    if (!comandas.isEmpty()) campos << comandas.join(QLatin1Char(','));
+    return montarLinhaEspelho(campos);
 }
 
 TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
@@ -466,6 +473,14 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
     const QString momento = campoEspelho(linha, 11);
     if (momento == u"A") m.momento = MomentoDaEscrita::AntesDoCommit;
     if (momento == u"R") m.momento = MomentoDaEscrita::CommitSemResposta;
+    m.senhaPainel = campoEspelho(linha, 12);
+    for (const QString& c : campoEspelho(linha, 13).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int comanda = c.trimmed().toInt(&ok);
+        // Nothing but this program writes the field; a piece that is no
+        // comanda is left out rather than stop the sale's settling.
+        if (ok && comanda > 0) m.comandasParaLiberar << comanda;
+    }
     return m;
 }
 

@@ -279,7 +279,9 @@ std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha);
 // header value ("1234,5600") | the store's operation ("key;process;session")
 // | the note's total | operator | "S" when from pre-sales | "A" written
 // before the COMMIT, "R" written again when its answer was lost (empty in a
-// mark of an older version). The same line stays while the store cannot
+// mark of an older version) | the panel ticket's number | the comandas to let
+// out at the turnstile ("11,12"); these two only when the sale has either.
+// The same line stays while the store cannot
 // tell whether its COMMIT took.
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca);

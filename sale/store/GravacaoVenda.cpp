@@ -35,6 +35,13 @@
 
 namespace {
 
+// A pre-sale's number as an integer: 0 when it is no number.
+int numeroOuZero(const QString& texto) {
+    bool ok = false;
+    const int n = texto.trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
 // Empty is 0; any other text that is no integer stops the store.
 int inteiroOuFalha(const QString& texto, const QString& oQue) {
     const QString t = texto.trimmed();
@@ -251,10 +258,12 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // number the counter is about to give, which a failure before the counter
     // answers tells the operator (the number itself is taken under the lock).
     numeroDaNota.clear();
+    sequenciaPainel.clear();
     comandasParaLiberar.clear();
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
-                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora From (") +
+                            "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora, (Select {TOP 1} COALESCE(nrNotaD1 + 1, 1) "
+                            "From Sequencial {NOLOCK} Where cdCodigo = 1 {LIMIT 1}) as Painel From (") +
              conexao_.dialeto().sqlDataServidor() + QStringLiteral(") d, (") +
              conexao_.dialeto().sqlHoraServidor() + QStringLiteral(") h"));
     try {
@@ -270,12 +279,15 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conexao_.reabrirSeCaiu();
         q.open();
     }
-    QString previsto, hora;
+    QString previsto, hora, senhaPrevista;
+    const bool comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
     if (!q.eof()) {
         v.dataServidor = q.campo(0).asString();
         hora = q.campo(2).asString();
         if (!q.campo(1).isNull())
             previsto = QStringLiteral("%1").arg(q.campo(1).asLargeInt(), 6, 10, QLatin1Char('0'));
+        if (v.painel && !comPrevendas && !q.campo(3).isNull())
+            senhaPrevista = QStringLiteral("%1").arg(q.campo(3).asLargeInt(), 3, 10, QLatin1Char('0'));
     }
     q.close();
     dataServidor = v.dataServidor;
@@ -362,7 +374,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     // written now, the mark right before the COMMIT is most often the same
     // and needs no writing under the counter's lock.
     if (antesDoContador) {
-        TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota);
+        TMarcaVendaGravada previsto = marcaDoLancamento(v, numeroDaNota, senhaPrevista);
+        previsto.comandasParaLiberar = comandasPrevistas(v);
         db::sessaoSemViagem(conexao_, previsto.operacao);
         antesDoContador(previsto);
     }
@@ -477,7 +490,11 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
         conferirCliente();
         // What finds the launch again should the COMMIT's answer be lost: with
         // the number the writes took.
-        reservado = marcaDoLancamento(v, numeroDoLancamento());
+        // The panel ticket's number and the comandas to let out go in it too:
+        // a stop before the ticket printed, or before the turnstile's files,
+        // leaves them nowhere else.
+        const QString& numeroTomado = numeroDoLancamento();
+        reservado = marcaDoLancamento(v, numeroTomado, sequenciaPainel);
     } catch (...) {
         // The customer gone is the reason told, whatever failed after its
         // look; then a refusal of the counter (no counter row), whichever
@@ -551,9 +568,31 @@ void TGravacaoVenda::conferirCliente() const {
     conferirClienteNaGravacao(clienteAdiado_.get(), cdPessoa_, nomeDoCliente_);
 }
 
-TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const {
+QList<int> TGravacaoVenda::comandasPrevistas(const TVendaParaGravar& v) {
+    // What the store's own finish of the comandas will collect (a finish of
+    // the caller's collects none), read now, outside the transaction: any
+    // failure only leaves the mark to be written again under the lock.
+    QList<int> comandas;
+    if (!v.UsaDulmDelivery || v.finalizacaoComanda || !v.listaDePrevendas || v.listaDePrevendas->isEmpty())
+        return comandas;
+    try {
+        db::Query q(conexao_);
+        for (const TPrevenda* prevenda : *v.listaDePrevendas)
+            for (int comanda : comandasDaPrevenda(q, numeroOuZero(prevenda->_numero)))
+                if (!comandas.contains(comanda)) comandas << comanda;
+    } catch (const std::exception&) {
+        comandas.clear();
+    }
+    return comandas;
+}
+
+TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, const QString& numero,
+                                                     const QString& senhaPainel) const {
     TMarcaVendaGravada m;
     m.numero = numero;
+    m.senhaPainel = senhaPainel;
+    // Filled by the store's finish of the comandas (none before it).
+    m.comandasParaLiberar = comandasParaLiberar;
     m.cdPessoa = cdPessoa_;
     m.status = statusLancto;
     m.data = hoje_;
@@ -1375,12 +1414,6 @@ void paramDataOuNulo(db::Query& q, const QString& nome, const QDate& data) {
         q.paramNulo(nome);
 }
 
-// A pre-sale's number as an integer: 0 when it is no number.
-int numeroOuZero(const QString& texto) {
-    bool ok = false;
-    const int n = texto.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
 
 } // namespace
 

@@ -228,7 +228,13 @@ private:
     // database cannot say yet; otherwise `gravado` tells.
     bool resolverConfirmacaoPendente(bool& gravado, QDeadlineTimer prazo);
     // The number and the counters' advance in one step (see reservarNumeroNotaFiscal).
-    TMarcaVendaGravada marcaDoLancamento(const TVendaParaGravar& v, const QString& numero) const;
+    // The comandas the store's finish is expected to collect for the
+    // turnstile, read before the transaction (none on a failure).
+    QList<int> comandasPrevistas(const TVendaParaGravar& v);
+    // The mark of the launch `numero` with the panel ticket `senhaPainel`
+    // (empty: none).
+    TMarcaVendaGravada marcaDoLancamento(const TVendaParaGravar& v, const QString& numero,
+                                         const QString& senhaPainel) const;
     void salvarTabSequecial(const TVendaParaGravar& v);
     // A statement bound before the transaction with every value but the
     // launch number, which goes under `nomeDoNumero` in each of its `linhas`

@@ -9,6 +9,7 @@
 #include "sale/store/ConfirmacaoLancamento.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -23,6 +24,13 @@ struct TMarcaVendaGravada : TLancamentoReservado {
     Currency totalNF;   // the note's total
     int operador = 0;
     bool comPrevendas = false;
+    // The panel ticket's number the sale took with its launch number (empty:
+    // none), kept so that a sale found stored at the next login prints the
+    // same ticket the customer waits for. Empty in a mark of an older version.
+    QString senhaPainel;
+    // The comandas the sale finished, to be let out at the turnstile (none:
+    // empty), kept for the same reason. Empty in a mark of an older version.
+    QList<int> comandasParaLiberar;
     // What the mark knows of its COMMIT: written before it (every mark the
     // store writes), or written again when its answer was lost; a mark of an
     // older version knows neither. A launch found not stored is told by it.

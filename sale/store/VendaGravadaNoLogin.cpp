@@ -2,11 +2,15 @@
 
 #include "core/Configuracoes.h"
 #include "core/LogEventos.h"
+#include "core/Objetos.h"
+#include "devices/CatracaHenry.h"
 #include "devices/ImpressaoComprovantes.h"
 #include "devices/PdvPosPrinter.h"
 #include "platform/Excecao.h"
+#include "printing/ComprovanteSenhaPainel.h"
 #include "sale/store/GravacaoVenda.h"
 
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <optional>
@@ -23,6 +27,19 @@ bool pagaEmDinheiro(const TPedidoReimpressao& pedido) {
     return false;
 }
 
+// The comandas of `marca`, "11, 12".
+QString listaDeComandas(const TMarcaVendaGravada& marca) {
+    QStringList r;
+    for (int c : marca.comandasParaLiberar) r << QString::number(c);
+    return r.join(QStringLiteral(", "));
+}
+
+// The panel ticket of `marca` when nothing was printed; empty without one.
+QString senhaNaoImpressa(const TMarcaVendaGravada& marca) {
+    if (marca.senhaPainel.isEmpty()) return QString();
+    return QStringLiteral(" A senha do painel %1 não foi impressa: informe-a ao cliente.").arg(marca.senhaPainel);
+}
+
 } // namespace
 
 TPassosVendaGravadaNaImpressora::TPassosVendaGravadaNaImpressora(TImpressaoComprovantes& impressao,
@@ -37,6 +54,41 @@ bool TPassosVendaGravadaNaImpressora::imprimirPedido(const TPedidoReimpressao& p
     PrazoDaPorta prazo(imp_.impressora.Device(), tempoLimite_ * 1000);
     const QDate hoje = imp_.agora().date();
     imprimirCopiaReimpressao(imp_, linhasReimpressaoPedido(pedido, empresa_, hoje), hoje);
+    return true;
+}
+
+void TPassosVendaGravadaNaImpressora::imprimirSenhaPainel(const QString& senha, const TPedidoReimpressao& pedido) {
+    // Without the command the ticket would only be told missing in a box: the
+    // operator's message says it instead.
+    const QString comando = imp_.caminhoComandoSenha();
+    if (!QFileInfo(comando).isFile())
+        throw Excecao(QStringLiteral("falta o comando de impressão da senha %1").arg(comando));
+    TLista<TItemNF> itens;
+    for (const TItemReimpressao& i : pedido.itens) {
+        auto item = TItemNF::Novo();
+        item->_codigo = i.codigo;
+        item->_descricao = i.descricao;
+        item->_quantidade = i.quantidade;
+        itens.Add(std::move(item));
+    }
+    const QDateTime momento = pedido.dataHora.isValid() ? pedido.dataHora : imp_.agora();
+    ::imprimirSenhaPainel(imp_, senha, momento.toString(QStringLiteral("dd/MM/yyyy")),
+                          momento.toString(QStringLiteral("hh:mm:ss")), &itens, QString());
+}
+
+bool TPassosVendaGravadaNaImpressora::liberarNaCatraca(const QList<int>& comandas) {
+    const QString pasta = imp_.turno.caminhoXMLCatraca;
+    if (pasta.trimmed().isEmpty()) return false;
+    CatracaHenrry catraca;
+    QStringList falhas;
+    for (int comanda : comandas) {
+        try {
+            catraca.liberarComanda(comanda, pasta);
+        } catch (const std::exception& e) {
+            falhas << QStringLiteral("comanda %1: %2").arg(comanda).arg(mensagemDe(e));
+        }
+    }
+    if (!falhas.isEmpty()) throw Excecao(falhas.join(QStringLiteral("; ")));
     return true;
 }
 
@@ -80,22 +132,61 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                    .arg(marca.numero, mensagemDe(e));
         return texto + QStringLiteral(" O registro de eventos falhou (%1) e o pedido não foi impresso: reimprima-o em "
                                       "%2.")
-                           .arg(mensagemDe(e), REIMPRIMIR);
+                           .arg(mensagemDe(e), REIMPRIMIR) +
+               senhaNaoImpressa(marca) +
+               (marca.comandasParaLiberar.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" As comandas %1 não foram liberadas na catraca: libere-as pela catraca.")
+                          .arg(listaDeComandas(marca)));
     }
     if (!meus)
-        return texto + QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
-                           .arg(REIMPRIMIR);
+        return texto +
+               (marca.comandasParaLiberar.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" As comandas %1 podem não ter sido liberadas na catraca: se preciso, libere-as "
+                                     "pela catraca.")
+                          .arg(listaDeComandas(marca))) +
+               QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
+                   .arg(REIMPRIMIR) +
+               (marca.senhaPainel.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
+                                     "cliente.")
+                          .arg(marca.senhaPainel));
+
+    // The customers of the finished comandas leave first, as after the
+    // sale's own commit.
+    if (!marca.comandasParaLiberar.isEmpty()) {
+        try {
+            if (passos.liberarNaCatraca(marca.comandasParaLiberar))
+                texto += QStringLiteral(" As comandas %1 foram liberadas na catraca.").arg(listaDeComandas(marca));
+        } catch (const std::exception& e) {
+            texto += QStringLiteral(" A liberação na catraca das comandas %1 falhou (%2): libere-as pela catraca.")
+                         .arg(listaDeComandas(marca), mensagemDe(e));
+        }
+    }
 
     std::optional<TPedidoReimpressao> pedido;
     try {
         pedido = lerPedidoReimpressao(conexao, marca.numero, marca.cdPessoa);
     } catch (const std::exception& e) {
-        return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR);
+        return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR) +
+               senhaNaoImpressa(marca);
     }
     try {
         if (passos.imprimirPedido(*pedido)) texto += QStringLiteral(" O pedido foi impresso.");
     } catch (const std::exception& e) {
         texto += QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR);
+    }
+    // The panel ticket the sale took: the panel calls its number.
+    if (!marca.senhaPainel.isEmpty()) {
+        try {
+            passos.imprimirSenhaPainel(marca.senhaPainel, *pedido);
+            texto += QStringLiteral(" A senha do painel %1 foi impressa.").arg(marca.senhaPainel);
+        } catch (const std::exception& e) {
+            texto += QStringLiteral(" A senha do painel %1 não foi impressa (%2): informe-a ao cliente.")
+                         .arg(marca.senhaPainel, mensagemDe(e));
+        }
     }
     if (pagaEmDinheiro(*pedido)) {
         try {

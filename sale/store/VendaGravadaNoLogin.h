@@ -1,9 +1,10 @@
 #pragma once
 // A sale whose store was in doubt when the till stopped, found stored by the
 // next login (or by F2 after it): the steps that follow its commit, run here
-// once whoever settles it. The sale's event-log row, the order's receipt
-// (read back from the database, as its reprint reads it) and the drawer when
-// it was paid in cash.
+// once whoever settles it. The sale's event-log row, the comandas it finished
+// let out at the turnstile, the order's receipt (read back from the
+// database, as its reprint reads it), the panel ticket the sale took and the
+// drawer when it was paid in cash.
 //
 // "Once" is the operation's completion (db::concluirOperacao): the event-log
 // row commits with it, before the receipt and the drawer, and the caller
@@ -32,6 +33,12 @@ public:
     // The drawer's pulse; false when the till has no drawer on its printer.
     // Throws on failure.
     virtual bool abrirGaveta() = 0;
+    // The panel ticket `senha` of the stored sale, with its items. Throws on
+    // failure (the panel's print command missing included).
+    virtual void imprimirSenhaPainel(const QString& senha, const TPedidoReimpressao& pedido) = 0;
+    // The comandas let out at the turnstile, each tried; false when the till
+    // has no turnstile. Throws (every failure together) on failure.
+    virtual bool liberarNaCatraca(const QList<int>& comandas) = 0;
 };
 
 // Through the shift's printer: the 40-column copy where the sale's receipt
@@ -44,6 +51,11 @@ public:
                                     int tempoLimiteSegundos);
     bool imprimirPedido(const TPedidoReimpressao& pedido) override;
     bool abrirGaveta() override;
+    // Through Texto.txt and the panel's print command, as the sale prints
+    // it, dated by the sale's moment (the print's when the launch has none).
+    void imprimirSenhaPainel(const QString& senha, const TPedidoReimpressao& pedido) override;
+    // The turnstile's files in the shift's folder (none without a folder).
+    bool liberarNaCatraca(const QList<int>& comandas) override;
 
 private:
     TImpressaoComprovantes& imp_;
@@ -57,6 +69,11 @@ private:
 void pulsarGaveta(TImpressaoComprovantes& impressao);
 
 // Runs the steps of the sale of `marca`, found stored, and answers the one
-// message for the operator (what was done, and what was not and why).
+// message for the operator (what was done, and what was not and why). A sale
+// that took a panel ticket (marca.senhaPainel) has it printed after the
+// order, and the message names its number whatever was printed: the customer
+// waits for it on the panel. The comandas it finished
+// (marca.comandasParaLiberar) are let out at the turnstile, and named when
+// that failed or may not have happened.
 QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& registro, const TMarcaVendaGravada& marca,
                                    IPassosVendaGravada& passos);
