@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <initializer_list>
 
 // Names, codes and flags compare ignoring case and trailing blanks, as the
 // shop's database does. The SQL side is written UPPER(RTRIM(column)) = :param
@@ -17,4 +18,34 @@ inline bool mesmoCodigo(const QString& a, const QString& b) { return codigoParaC
 // trailing blanks, as another program may write it; NULL is not set.
 inline QString marcaLigadaSql(const QString& coluna) {
     return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna + QStringLiteral(", 'N'))) = 'S'");
+}
+
+// A status column (dsStatus of Lancto, Parcela, Caixa, IteLcto, TpLancto,
+// AbreCupom, Contrato, andamentoPedido...) in SQL, compared with this
+// program's own codes as the shop's database compares codes: another program
+// may write 'f' or 'F ' for "F". `codigos` are plain ASCII capitals; one code
+// gives `=`, several give IN. A NULL status is none of them (and, with
+// statusForaSql, not "other than" them either), as with a comparison of the
+// column itself. Every text that compares a status with a code takes one of
+// these two (scripts/verificar-status.sh).
+namespace codigos_detalhe {
+inline QString comparacaoDeStatus(const QString& coluna, std::initializer_list<const char*> codigos, bool fora) {
+    Q_ASSERT(codigos.size() > 0);
+    QString lista;
+    for (const char* c : codigos) {
+        Q_ASSERT(codigoParaComparar(QLatin1String(c)) == QLatin1String(c));
+        if (!lista.isEmpty()) lista += QLatin1Char(',');
+        lista += QLatin1Char('\'') + QLatin1String(c) + QLatin1Char('\'');
+    }
+    QString s = QStringLiteral("UPPER(RTRIM(") + coluna + QStringLiteral(")) ");
+    if (codigos.size() == 1) return s + (fora ? QStringLiteral("<> ") : QStringLiteral("= ")) + lista;
+    return s + (fora ? QStringLiteral("NOT IN (") : QStringLiteral("IN (")) + lista + QLatin1Char(')');
+}
+} // namespace codigos_detalhe
+
+inline QString statusSql(const QString& coluna, std::initializer_list<const char*> codigos) {
+    return codigos_detalhe::comparacaoDeStatus(coluna, codigos, false);
+}
+inline QString statusForaSql(const QString& coluna, std::initializer_list<const char*> codigos) {
+    return codigos_detalhe::comparacaoDeStatus(coluna, codigos, true);
 }

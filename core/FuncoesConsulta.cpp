@@ -1,4 +1,5 @@
 #include "core/FuncoesConsulta.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
@@ -141,8 +142,8 @@ bool clienteTemNFeNoMes(db::Conexao& conexao, int cdPessoa) {
         "select {TOP 1} L.cdPessoa from lancto L {NOLOCK} "
         "inner join tplancto T {NOLOCK} on T.cdtipo = L.cdtipo "
         "where L.dsmodelo = '55' and L.cdpessoa = :cdPessoa "
-        "and ((T.dsstatus = 'C' and L.dtemissao >= :inicio and L.dtemissao < :fim) "
-        "or (T.dsstatus = 'D' and L.dt_efefiva_e_s >= :inicio and L.dt_efefiva_e_s < :fim)) {LIMIT 1}"));
+        "and ((") + statusSql(QStringLiteral("T.dsstatus"), {"C"}) + QStringLiteral(" and L.dtemissao >= :inicio and L.dtemissao < :fim) "
+        "or (") + statusSql(QStringLiteral("T.dsstatus"), {"D"}) + QStringLiteral(" and L.dt_efefiva_e_s >= :inicio and L.dt_efefiva_e_s < :fim)) {LIMIT 1}"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);
     q.param(QStringLiteral("fim"), fim);

@@ -1,4 +1,5 @@
 #include "customers/ConsultaCredito.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/DAOEndereco.h"
 #include "core/PartesLancamento.h"
@@ -163,7 +164,7 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select count(*) as qtd, sum(") + lancamento::valorComAcrescimoEDesconto() +
              QStringLiteral(") as total From Lancto {NOLOCK} "
-                            "Where cdPessoa = :CODIGO and dsStatus in ('E', 'X', 'F') and ") +
+                            "Where cdPessoa = :CODIGO and ") + statusSql(QStringLiteral("dsStatus"), {"E", "X", "F"}) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada() + QStringLiteral(" "
                             "and dtEmissao >= :DE and dtEmissao < :ATE"));
     periodo(q);

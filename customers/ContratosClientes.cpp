@@ -28,8 +28,8 @@ std::vector<QDate> datasDasVisitas(int tipoCliente, int visitas, const QDate& in
 
 bool possuiChamadosAbertos(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select C.cdChamado From Chamado C {NOLOCK} Where C.cdPessoa = :CDPESSOA and "
-                            "C.dsStatus = 'A' and C.dsTipo = 'P' and C.cdPessoa_1 In (Select F.cdPessoa From "
+    q.setSQL(QStringLiteral("Select C.cdChamado From Chamado C {NOLOCK} Where C.cdPessoa = :CDPESSOA and ") +
+             statusSql(QStringLiteral("C.dsStatus"), {"A"}) + QStringLiteral(" and C.dsTipo = 'P' and C.cdPessoa_1 In (Select F.cdPessoa From "
                             "Funcionario F {NOLOCK})"));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.open();

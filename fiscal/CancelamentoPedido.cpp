@@ -115,7 +115,7 @@ QString notasDoPedido(db::Conexao& conexao, const TPedidoEncontrado& pedido) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select dsLancamento_1 From lancto {NOLOCK} where dslancamento = :LANCTO "
                             "and cdPessoa = :PESSOA and ") +
-             lancamento::naNota() + QStringLiteral(" and dsStatus = 'F' "));
+             lancamento::naNota() + QStringLiteral(" and ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" "));
     q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
     q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.open();
@@ -182,7 +182,7 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
         "and I.dsLancamento = X.dsLancamento "
-        "Where X.dslancamento = :numeroNotaFiscal and X.dsStatus = 'F' "
+        "Where X.dslancamento = :numeroNotaFiscal and ") + statusSql(QStringLiteral("X.dsStatus"), {"F"}) + QStringLiteral(" "
         "Order by X.dtEmissao desc, I.cdIteLcto"));
     q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
     q.open();
@@ -551,7 +551,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     {
         db::Query c(conexao_);
         c.setSQL(QStringLiteral("Select COALESCE(SUM(C.vlValor), 0) From Caixa C {NOLOCK} Where C.cdPessoa = :PESSOA "
-                                "and C.dsLancamento = :LANCTO and C.dsStatus in (:STATUS, 'B') and ") +
+                                "and C.dsLancamento = :LANCTO and (C.dsStatus = :STATUS or ") +
+                 statusSql(QStringLiteral("C.dsStatus"), {"B"}) + QStringLiteral(") and ") +
                  caixaDoTipoSql(QStringLiteral("C.dsCaixa"), QStringLiteral(":DA_VENDA")) + QStringLiteral(" and ") +
                  caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")));
         c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
@@ -689,7 +690,7 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     //    clear, not returned): the customer takes them back. A cheque of a
     //    settlement names no order.
     q.setSQL(QStringLiteral("Delete From Cheque Where cdPessoa = :PESSOA and dsNota = :numeroLancamento "
-                            "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and dsStatus = 'A' "
+                            "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and ") + statusSql(QStringLiteral("dsStatus"), {"A"}) + QStringLiteral(" "
                             "and dsSitCheque is null"));
     q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);

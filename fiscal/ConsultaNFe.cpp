@@ -1,4 +1,5 @@
 #include "fiscal/ConsultaNFe.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/Funcoes.h"
 #include "core/PartesLancamento.h"
@@ -25,7 +26,7 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
                   QStringLiteral(" then 0 else 1 end Cancelado, "
         "P.cdPessoa Codigo, P.nmPessoa Destinatario "
         "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
-        "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and L.dsStatus = 'F' ");
+        "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" ");
     // Cancelled by the one rule that tells a live launch (another program's
     // 's' or 'S ' too), as each row's mark below.
     if (somenteCancelados)

@@ -175,7 +175,7 @@ QStringList listarUFsCadastradas(db::Conexao& conexao) {
 bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("SELECT COUNT(*) AS cont FROM Lancto {NOLOCK} WHERE dsLancamento = :CUPOM AND ") +
-             lancamento::naNota() + QStringLiteral(" AND dsModelo in ('2D','65') and dsStatus = 'E'"));
+             lancamento::naNota() + QStringLiteral(" AND dsModelo in ('2D','65') and ") + statusSql(QStringLiteral("dsStatus"), {"E"}));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     return !q.eof() && q.campo(QStringLiteral("cont")).asInteger() > 0;
@@ -185,7 +185,7 @@ int cuponsComNumero(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select L.dtEmissao From Lancto L {NOLOCK} Where L.dsLancamento = :CUPOM "
                             "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-             QStringLiteral(" and L.dsStatus = 'E' and L.dsModelo in ('2D','65')"));
+             QStringLiteral(" and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo in ('2D','65')"));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     int n = 0;
@@ -196,7 +196,7 @@ int cuponsComNumero(db::Conexao& conexao, const QString& numero) {
 QString sqlPedidosCliente(const FiltroPedidosCliente& f) {
     QString sql = QStringLiteral(
         "Select L.dsLancamento as PEDIDO, L.vlValor as Valor From Lancto L {NOLOCK} "
-        "Where L.dsStatus = 'F' and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
+        "Where ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and L.cdPessoa = :CLIENTE and L.dtEmissao >= :DTINICIAL and L.dtEmissao < :DTFINAL "
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
         lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.prefixo.isEmpty()) sql += QStringLiteral("and L.dsLancamento like :LANCAMENTO {ESCAPE} ");
@@ -236,7 +236,7 @@ QList<ItemPedidoCliente> itensPedidoCliente(db::Conexao& conexao, int cliente, c
         // From the left: an item whose product another program deleted is
         // shown, as the note's import lists it (and refuses it by name).
         "Left Join Produto P {NOLOCK} on P.cdProduto = I.cdProduto "
-        "Where L.dsLancamento = :LANCAMENTO and L.dsStatus = 'F' and L.cdPessoa = :CLIENTE "
+        "Where L.dsLancamento = :LANCAMENTO and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and L.cdPessoa = :CLIENTE "
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" Order by I.cdIteLcto"));
     q.param(QStringLiteral("LANCAMENTO"), numero);

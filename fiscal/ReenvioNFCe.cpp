@@ -1,4 +1,5 @@
 #include "fiscal/ReenvioNFCe.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/EscritaEmDuvida.h"
 
@@ -84,9 +85,9 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
                         const QString& chave) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
-                            "and dsStatus = 'E' and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
+                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
                             "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
-                            "and dsStatus = 'E' and dsModelo = '65' and dsCartaCorrecao is null "
+                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65' and dsCartaCorrecao is null "
                             "and chaveacesso = :CHAVE and nrProtocolo = :PROTOCOLO) as gravadas"));
     q.param(QStringLiteral("CHAVE"), chave);
     q.param(QStringLiteral("L"), lancamento);
@@ -134,7 +135,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         // The launch of the note, issued ('E') as an NFC-e: exactly one row.
         // A launch that names its note's key takes only that note's protocol.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
-                                "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
+                                "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
                                 "and dsModelo = '65' and (nrChvAcesso is null or nrChvAcesso = '' "
                                 "or nrChvAcesso = :chave)"));
         q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
@@ -145,7 +146,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         const int lanctos = q.execSQL();
         if (lanctos == 0) {
             q.setSQL(QStringLiteral("Select nrChvAcesso From Lancto Where dsLancamento = :dsLancamento "
-                                    "and cdPessoa = :cdPessoa and dsStatus = 'E' and dsModelo = '65'"));
+                                    "and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65'"));
             q.param(QStringLiteral("dsLancamento"), lancamento);
             q.param(QStringLiteral("cdPessoa"), cdPessoa);
             q.open();
@@ -169,7 +170,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         semDeclaracao.remove(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
         q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit") +
                  (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
-                 QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and dsStatus = 'E' "
+                 QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
                                 "and dsModelo = '65' and chaveacesso = :chave and nrProtocolo is null "
                                 "and dsCartaCorrecao is null"));
         q.param(QStringLiteral("protocolo"), protocolo);
@@ -284,10 +285,10 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         // xml_emitidos and in Lancto. Any other is reported apart, never sent.
         const QString aEspera = QStringLiteral(
             "From xml_emitidos X {NOLOCK} "
-            "Where X.dsModelo = '65' and X.dsStatus = 'E' and X.nrProtocolo is null "
+            "Where X.dsModelo = '65' and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and X.nrProtocolo is null "
             "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
             "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
-            "and L.cdPessoa = X.cdPessoa and L.dsStatus = 'E' and L.dsModelo = '65') ");
+            "and L.cdPessoa = X.cdPessoa and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo = '65') ");
         const int linhas = limite > 0 ? limite : 1000000;
         q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso ").arg(linhas) +
                  aEspera + QStringLiteral("Order by X.dtemissao, X.dsLancamento {LIMIT %1}").arg(linhas));
@@ -369,7 +370,7 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
                                    "and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
                                    "and not (COALESCE(X.dsStatus, '') = 'E' and exists (Select 1 From Lancto L {NOLOCK} "
                                    "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa "
-                                   "and L.dsStatus = 'E' and L.dsModelo = '65')) "
+                                   "and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo = '65')) "
                                    "Order by X.dtemissao, X.dsLancamento"));
         fora.param(QStringLiteral("DESDE"), desde);
         fora.open();

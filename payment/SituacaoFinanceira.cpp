@@ -1,4 +1,5 @@
 #include "payment/SituacaoFinanceira.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
@@ -46,7 +47,7 @@ QString TSituacaoFinanceira::sqlFigura(db::Motor motor, int n) {
         return QStringLiteral("SELECT ") + SALDO +
                QStringLiteral(" AS Saldo FROM Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} ON "
                               "(P.dsLancamento = L.dsLancamento and P.cdPessoa = L.cdPessoa and P.dsStatus = "
-                              "L.dsStatus) WHERE P.cdPessoa = :CODIGO and P.dsStatus = 'F' and ") +
+                              "L.dsStatus) WHERE P.cdPessoa = :CODIGO and ") + statusSql(QStringLiteral("P.dsStatus"), {"F"}) + QStringLiteral(" and ") +
                lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                QStringLiteral(" and L.cdConvenio is null and P.dtVencimento < :DIA_SEGUINTE and ") +
                parcela::devidoAcimaDeZero(QStringLiteral("P"));

@@ -1,4 +1,5 @@
 #include "printing/DocumentosRecibo.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/PartesParcela.h"
 #include "core/ReciboDaVenda.h"
@@ -65,7 +66,7 @@ void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancame
         q.setSQL(QStringLiteral("SELECT P.dsLancamento, P.dsDocumento, P.vlValor, L.dtEmissao, P.dtVencimento "
                                 "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} On P.cdPessoa = L.cdPessoa "
                                 "and P.dsStatus = L.dsStatus and P.dsLancamento = L.dsLancamento "
-                                "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and P.dsStatus = 'B' "
+                                "Where P.dsLancamento = :N and P.cdPessoa = :PESSOA and ") + statusSql(QStringLiteral("P.dsStatus"), {"B"}) + QStringLiteral(" "
                                 "Order By ") + parcela::ordemDaParcela(QStringLiteral("P")));
         q.param(QStringLiteral("N"), k.dsLancamento);
         q.param(QStringLiteral("PESSOA"), k.cdPessoa);

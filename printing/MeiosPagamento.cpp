@@ -1,4 +1,5 @@
 #include "printing/MeiosPagamento.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
@@ -40,7 +41,7 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
-        "Where C.dtData between :DATA3 and :DATA4 and C.dsStatus in ('F', 'B')\n"
+        "Where C.dtData between :DATA3 and :DATA4 and ") + statusSql(QStringLiteral("C.dsStatus"), {"F", "B"}) + QStringLiteral("\n"
         "and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral("\n"
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
         "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +

@@ -1,4 +1,5 @@
 #include "printing/ReimpressaoPedido.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/PartesParcela.h"
 #include "core/Funcoes.h"
@@ -47,14 +48,15 @@ QString sqlPagamentos(int numerosDeRecebivel) {
                "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
                "AND L.dsStatus = C.dsStatus "
                "Where NOT (%2) and ((C.dsLancamento = :DSLANCAMENTO and "
-               "C.cdPessoa = :CDPESSOA) or (C.dsStatus = 'B' and C.cdPessoa <> :CDPESSOA_VENDA and "
+               "C.cdPessoa = :CDPESSOA) or (%4 and C.cdPessoa <> :CDPESSOA_VENDA and "
                "L.cdConvenio = C.cdPessoa and %3 and C.dsLancamento in (%1) and "
                "exists (Select 1 From Lancto V {NOLOCK} Where V.dsLancamento = :DSLANCAMENTO_VENDA and "
-               "V.cdPessoa = :CDPESSOA_EMISSAO and V.dsStatus <> 'B' and V.dtEmissao = L.dtEmissao))) "
+               "V.cdPessoa = :CDPESSOA_EMISSAO and %5 and V.dtEmissao = L.dtEmissao))) "
                "ORDER BY C.dsExtenso")
         .arg(marcas.join(QStringLiteral(", ")),
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaRecebimentoDeContas())),
-             caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())));
+             caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())),
+             statusSql(QStringLiteral("C.dsStatus"), {"B"}), statusForaSql(QStringLiteral("V.dsStatus"), {"B"}));
 }
 
 // A row's tender in this program's spelling, read as the shop's database
@@ -136,7 +138,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
                             "ON L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
-                            "and P.dsStatus IN ('F','H','I','J','R','L','M') and P.dtPagamento is null") +
+                            "and ") + statusSql(QStringLiteral("P.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
              QStringLiteral(") D ORDER BY CASE WHEN D.dtVencimento IS NULL THEN 1 ELSE 0 END, D.dtVencimento, ") +
                  parcela::ordemDaParcela(QStringLiteral("D")));
@@ -195,7 +197,7 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
         "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
         "and L.dsLancamento = I.dsLancamento "
         "Inner Join Produto PR {NOLOCK} ON I.cdProduto = PR.cdProduto "
-        "Where L.dsLancamento = :numeroLancamento and L.dsStatus = 'F' and ") +
+        "Where L.dsLancamento = :numeroLancamento and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and ") +
              linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
     q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
     q.open();
@@ -230,7 +232,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
             "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
             "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
             "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
-            "and I.dsStatus IN ('F','H','I','J','R','L','M') and ") +
+            "and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
@@ -446,7 +448,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
             "Select S.cdPessoa, L.dsObs, L.dsStatus From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, "
             "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
             "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
-            "I.dsLancamento = :dsLancamento and I.dsStatus IN ('F','I','H','J','R','L','M') and ") +
+            "I.dsLancamento = :dsLancamento and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "I", "H", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
                  QStringLiteral(" ") +
                  (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
@@ -508,8 +510,8 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                   primeiroTexto(conexao,
                                 QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} INNER JOIN Lancto L "
                                                "{NOLOCK} ON P.cdPessoa = L.cdComissao WHERE L.dsLancamento = "
-                                               ":N_Lancamento and L.cdPessoa = :cdPessoa and "
-                                               "L.dsStatus IN ('F','H','I','J','R','L','M')"),
+                                               ":N_Lancamento and L.cdPessoa = :cdPessoa and ") +
+                                    statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}),
                                 {{QStringLiteral("N_Lancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
                                 QStringLiteral("nmPessoa")));
     r.legenda(QStringLiteral("QrlCliente"),

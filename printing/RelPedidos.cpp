@@ -1,4 +1,5 @@
 #include "printing/RelPedidos.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
@@ -177,7 +178,7 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
                "AND I.dsStatus = L.dsStatus "
                "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
                "WHERE L.dsLancamento = :DSLANCAMENTO AND L.cdPessoa = :CODIGO AND :FLAG = 1 "
-               "AND L.dsStatus IN ('F','H','I','J','R','L','M') "
+               "AND ") + statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" "
                "AND ") + linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +
            linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" ORDER BY ") + ordenacao;
 }

@@ -1,4 +1,5 @@
 #include "fiscal/item/RegrasItem.h"
+#include "core/ComparacaoCodigos.h"
 #include "platform/money/TextoDecimal.h"
 
 #include "core/DAOProduto.h"
@@ -169,7 +170,7 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
                                 "L.dslancamento = I.dslancamento and L.dsstatus = I.dsstatus "
                                 "Where L.dslancamento in (")
                  + marcadores.join(QLatin1Char(','))
-                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and T.dsstatus = 'C' and ")
+                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and ") + statusSql(QStringLiteral("T.dsstatus"), {"C"}) + QStringLiteral(" and ")
                  + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ")
                  + lancamento::linhaNaoCancelada(QStringLiteral("I")));
         for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i)

@@ -1,4 +1,5 @@
 #include "sale/dialogs/FrmConsultaPrevenda.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
@@ -96,10 +97,10 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
                            "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
                            "From Lancto L {NOLOCK} INNER JOIN Pessoa P {NOLOCK} ON P.cdPessoa = L.cdPessoa ");
     if (f.tipo == TTipoConsulta::os)
-        s.sql += QStringLiteral("Where L.dsstatus in ('F','E') and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+        s.sql += QStringLiteral("Where ") + statusSql(QStringLiteral("L.dsstatus"), {"F", "E"}) + QStringLiteral(" and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" ");
     else
-        s.sql += QStringLiteral("Where L.dsstatus = 'F' and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+        s.sql += QStringLiteral("Where ") + statusSql(QStringLiteral("L.dsstatus"), {"F"}) + QStringLiteral(" and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
     periodo(f, QStringLiteral("L.dtEmissao"), s);
     const QString texto = f.texto.trimmed();
@@ -128,7 +129,7 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
                            "(L.vlValor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as Valor, "
                            "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
                            "From Lancto L {NOLOCK}, Pessoa P {NOLOCK} "
-                           "Where P.cdPessoa = L.cdPessoa and L.dsstatus = 'E' and dsModelo in ('2D','65') and ") +
+                           "Where P.cdPessoa = L.cdPessoa and ") + statusSql(QStringLiteral("L.dsstatus"), {"E"}) + QStringLiteral(" and dsModelo in ('2D','65') and ") +
             lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.codigoNoFormulario.trimmed().isEmpty()) {
         s.sql += QStringLiteral("and L.cdPessoa = :CODIGO ");

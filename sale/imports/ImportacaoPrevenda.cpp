@@ -1,4 +1,5 @@
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
@@ -447,7 +448,7 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         // any program), or gone (cancelled reusing its pre-sale): not sold.
         q.setSQL(QStringLiteral("select case when ") + lancamento::linhaNaoCancelada() +
                  QStringLiteral(" then 0 else 1 end as cancelado from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
-                                "and cdPessoa = :PESSOA and dsStatus = 'F' {FOR_UPDATE}"));
+                                "and cdPessoa = :PESSOA and ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
         q.open();
@@ -485,9 +486,9 @@ namespace {
 
 // "and <a live launch> and <the rest>": live by the one rule of a cancelled
 // launch (core/PartesLancamento.h), so the 'N' another program writes is live.
-QString vivoE(const char* resto) {
-    return QStringLiteral("and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") +
-           QLatin1String(resto);
+QString vivoE(const QString& status) {
+    return QStringLiteral("and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + status +
+           QLatin1Char(' ');
 }
 
 } // namespace
@@ -495,22 +496,22 @@ QString vivoE(const char* resto) {
 QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& f) {
     // Orders and returns not turned into a note (core/LancamentoNaNota.h).
     const QString semNota = QStringLiteral("and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
-    const QString pedido = vivoE("L.dsStatus = 'F' ") + semNota;
+    const QString pedido = vivoE(statusSql(QStringLiteral("L.dsStatus"), {"F"})) + semNota;
     if (f.abaVenda) return pedido;
     switch (f.tipoLancamento) {
-    case 0: return vivoE("L.dsStatus = 'E' and L.dsModelo in ('2D','65') ");
+    case 0: return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo in ('2D','65')"));
     case 1: return pedido;
     case 2:
         switch (f.natureza) {
         case 2:  // Saída Devolução p/ Fornecedores
-            return vivoE("L.dsStatus in ('K','M') ") + semNota;
+            return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"K", "M"})) + semNota;
         case 7:  // Saída p/ Transferência
-            return vivoE("L.dsStatus in ('Q','G','K') ") + semNota;
+            return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"Q", "G", "K"})) + semNota;
         case 1:  // Entrada Devolução de Clientes
-            return vivoE("L.dsStatus in ('G') ") + semNota;
+            return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"G"})) + semNota;
         default: return QString();
         }
-    case 3: return vivoE("L.dsStatus in ('F','E') ");
+    case 3: return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"F", "E"}));
     default: return QString();
     }
 }

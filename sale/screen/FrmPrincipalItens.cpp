@@ -375,7 +375,7 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "Inner Join Lancto L {NOLOCK} ON L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
         "and L.dsLancamento = P.dsLancamento "
         "Where L.cdPessoa = :codigoPessoa and P.dtVencimento >= :inicio and P.dtVencimento < :fim "
-        "and L.cdConvenio is null and L.dsStatus <> 'Y' and P.dtPagamento is null and ") +
+        "and L.cdConvenio is null and ") + lancamento::naoCreditoDoCliente(QStringLiteral("L")) + QStringLiteral(" and P.dtPagamento is null and ") +
              parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("L")) +
              QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, ") +

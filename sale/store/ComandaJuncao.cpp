@@ -1,4 +1,5 @@
 #include "sale/store/ComandaJuncao.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "core/EscritaEmDuvida.h"
 #include "customers/Destinatario.h"
@@ -439,7 +440,7 @@ void devolverAndamentosDaJuncao(db::Query& q, int principal) {
         } else {
             // A merge of an older version: the finish closed its progress (a
             // table's comanda keeps its status).
-            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when dsStatus = 'F' then 'E' else "
+            q.setSQL(QStringLiteral("update andamentoPedido set dsStatus = case when ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" then 'E' else "
                                     "dsStatus end, dtFinalizacao = null, hrChegada = null where nrOrcamento = "
                                     ":nrOrcamento"));
         }

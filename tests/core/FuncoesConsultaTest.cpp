@@ -263,6 +263,26 @@ TEST_P(FuncoesConsultaEmBanco, NFeNoMesDoRelogioDoServidor) {
     EXPECT_FALSE(clienteTemNFeNoMes(conexao(), 29));
 }
 
+// A launch type another program wrote with its status as 'c' or 'D ' is
+// the same type: an NF-e of the month under it is seen.
+TEST_P(FuncoesConsultaEmBanco, NFeNoMesComTipoDeOutroPrograma) {
+    const QDate hoje = pegaDataHoraBanco(conexao()).date();
+    const QDateTime inicio = QDate(hoje.year(), hoje.month(), 1).startOfDay();
+    const QDateTime mesPassado = inicio.addSecs(-1);
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (1, '55', 'c')"));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (2, '55', 'd')"));
+    executar(QStringLiteral("insert into TpLancto (cdTipo, dsModelo, dsStatus) values (3, '55', 'C ')"));
+    lancto(QStringLiteral("000031"), 31, 1, QStringLiteral("55"), inicio, mesPassado);
+    lancto(QStringLiteral("000032"), 32, 2, QStringLiteral("55"), mesPassado, inicio);
+    lancto(QStringLiteral("000033"), 33, 3, QStringLiteral("55"), inicio, mesPassado);
+    lancto(QStringLiteral("000034"), 34, 2, QStringLiteral("55"), inicio, mesPassado);
+    const struct {
+        int pessoa;
+        bool esperado;
+    } casos[] = {{31, true}, {32, true}, {33, true}, {34, false}};
+    for (const auto& c : casos) EXPECT_EQ(clienteTemNFeNoMes(conexao(), c.pessoa), c.esperado) << c.pessoa;
+}
+
 TEST_P(FuncoesConsultaEmBanco, PreencheListasComAPrimeiraColuna) {
     cargo(1, QStringLiteral("Vendedor"));
     cargo(2, QStringLiteral("Gerente"));

@@ -176,6 +176,18 @@ TEST_P(ConsultaCredito, TotaisDoPeriodoComRelogioFixo) {
     EXPECT_EQ(nada.valorCompras, Currency());
 }
 
+// Purchases another program wrote with their status as 'f' or 'E ' are
+// purchases all the same: «Qtd de Compras», «Valor das Compras» and the
+// average ticket count them.
+TEST_P(ConsultaCredito, CompraComStatusDeOutroProgramaConta) {
+    executar(QStringLiteral("update Lancto set dsStatus = 'f' where dsLancamento = '000100' and dsStatus = 'F'"));
+    executar(QStringLiteral("update Lancto set dsStatus = 'F ' where dsLancamento = '000104' and dsStatus = 'F'"));
+    const TTotaisPeriodo t = calcularTotaisPeriodo(modulo().conexao(), 51, 3, receber::HOJE, 0);
+    EXPECT_EQ(t.quantidadeCompras, 3);
+    EXPECT_EQ(t.valorCompras, Currency::deDouble(700));
+    EXPECT_EQ(t.ticketMedio, Currency::deDouble(233.33));
+}
+
 // A purchase's surcharge or discount left NULL (by another program) counts
 // as zero: the purchase counted in «Qtd de Compras» is in «Valor das
 // Compras» and in the average ticket with its value.

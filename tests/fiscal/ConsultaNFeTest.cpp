@@ -63,6 +63,19 @@ protected:
     }
 };
 
+// An order another program wrote with its status as 'f' or 'F ' is an
+// order issued all the same: it is listed in its period, by its number and
+// among the cancelled when its mark says so.
+TEST_P(ConsultaNFe, StatusDeOutroProgramaListado) {
+    const QDate d1(2026, 12, 1), d5(2026, 12, 5);
+    conexao().executar(QStringLiteral("update Lancto set dsStatus = 'f' where dsLancamento = '000003'"));
+    conexao().executar(QStringLiteral("update Lancto set dsStatus = 'F ' where dsLancamento = '000001'"));
+    conexao().executar(QStringLiteral("update Lancto set dsStatus = 'f' where dsLancamento = '000002'"));
+    EXPECT_EQ(numeros(d1, d5, false), (QStringList{"000001", "000003", "000002"}));
+    EXPECT_EQ(numeros(d1, d5, false, QStringLiteral("000003")), QStringList{"000003"});
+    EXPECT_EQ(numeros(d1, d5, true), QStringList{"000002"});
+}
+
 TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     const QDate d1(2026, 12, 1), d5(2026, 12, 5);
     // A time on the last day is included; the next midnight is not.

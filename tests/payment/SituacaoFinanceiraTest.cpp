@@ -223,6 +223,22 @@ TEST_P(SituacaoFinanceira, FigurasLidas) {
     EXPECT_EQ(f.saldoDevedor().formatar(2), QStringLiteral("770,00"));
 }
 
+// A sale's instalments another program wrote with its status as 'f' or
+// 'F ' are owed all the same: they count in the figures (and so in the limit
+// and the delay), as the settlement charges them.
+TEST_P(SituacaoFinanceira, ParcelaComStatusDeOutroProgramaContaNasFiguras) {
+    configurar("S", "S", "S");
+    parcela(QStringLiteral("L1-1"), "600", 30, "F ");
+    parcela(QStringLiteral("L2-1"), "70", -20, "f");
+    parcela(QStringLiteral("L3-1"), "30", -15, "F ");
+    parcela(QStringLiteral("L4-1"), "400", 10);
+    TSituacaoFinanceira s(c());
+    EXPECT_FALSE(s.semRestricoes(verificacao("1")));
+    const TFigurasFinanceiras& f = s.figuras();
+    EXPECT_EQ(f.aVencer.formatar(2), QStringLiteral("1100,00"));
+    EXPECT_EQ(f.emAtraso.formatar(2), QStringLiteral("100,00"));
+}
+
 // Balances another program left beyond the cent: each instalment counts
 // with what it is owed at the cent (what the settlement charges), so two of
 // 100,005 owe 200,02, not 200,01, when the limit is compared, both when the

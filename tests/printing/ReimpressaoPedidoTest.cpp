@@ -536,6 +536,44 @@ TEST_P(ReimpressaoPedidoBanco, CartoesEmRecebiveisDeOutrasAdministradorasEntramN
     EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), "100,00");
 }
 
+// The card receivables of a sale another program wrote with their status
+// as 'b' or 'B ' (the launch and its till row): they are the sale's payment
+// all the same, in the copy and in the A4 report (four cards of 25,00).
+TEST_P(ReimpressaoPedidoBanco, RecebiveisComStatusDeOutroProgramaEntramNaCopia) {
+    const QDateTime dia(HOJE, QTime(0, 0));
+    modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, "
+                                     "vlValor, vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA) values "
+                                     "('000127', 2, 'F', :dia, :dia, 100, 0, 0, 4, 1)"),
+                      {{"dia", dia}});
+    modulo().executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                     "nrQtd, vlUnitario, vlUnitario_Bruto) values ('000127', 2, 'F', 1, 5, 1, 100, 100)"));
+    const struct {
+        const char* numero;
+        int pessoa;
+        const char* status;
+    } linhas[] = {{"000127", 2, "F"}, {"000127", 2, "b"}, {"000127", 43, "B "}, {"0000127", 44, "b"}};
+    for (const auto& l : linhas) {
+        const QString numero = QString::fromLatin1(l.numero), status = QString::fromLatin1(l.status);
+        if (status != QLatin1String("F"))
+            modulo().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                             "CDCONVENIO) values (:n, :p, :s, :dia, 0, :p)"),
+                              {{"n", numero}, {"p", l.pessoa}, {"s", status}, {"dia", dia}});
+        modulo().executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, "
+                                         "vlValor, dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
+                                         "(:n, :p, :s, 5, :dia, 25, 'C', 'Cartão', 'Venda de Produtos', 1, 1)"),
+                          {{"n", numero}, {"p", l.pessoa}, {"s", status}, {"dia", dia}});
+    }
+    const QStringList texto = linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000127")),
+                                                      empresaDeTeste(), HOJE);
+    const qsizetype forma = texto.indexOf(QStringLiteral("Forma de Pagamento: "));
+    ASSERT_GE(forma, 0);
+    EXPECT_EQ(texto.mid(forma + 1).join(QStringLiteral(" / ")).toStdString(),
+              "Cartao: 100,00 / OBS: SEM VALOR FISCAL/SIMPLES CONFERENCIA");
+    TfrmRelPedidos r(modulo().conexao());
+    ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000127"), 2, {}, HOJE));
+    EXPECT_EQ(r.controle(QStringLiteral("QrlCartao")).texto.toStdString(), "100,00");
+}
+
 // The same number under another customer (a sale from a pre-sale keeps the
 // pre-sale's number, another sale takes the counter's): the copy holds one
 // customer's order, its items, payments and total, never both orders'.

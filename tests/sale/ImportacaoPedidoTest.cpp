@@ -34,18 +34,18 @@ TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
     const std::string vivo = "and UPPER(RTRIM(COALESCE(L.dsCancelado, 'N'))) <> 'S' and ";
     // Not turned into a note: no link, or an empty or blank one.
     const std::string semNota = "and (L.dsLancamento_1 is null or RTRIM(L.dsLancamento_1) = '') ";
-    const std::string pedido = vivo + "L.dsStatus = 'F' " + semNota;
+    const std::string pedido = vivo + "UPPER(RTRIM(L.dsStatus)) = 'F' " + semNota;
     const std::vector<Caso> casos{
         {true, 0, 0, pedido},
         {true, 2, 1, pedido},
-        {false, 0, 0, vivo + "L.dsStatus = 'E' and L.dsModelo in ('2D','65') "},
+        {false, 0, 0, vivo + "UPPER(RTRIM(L.dsStatus)) = 'E' and L.dsModelo in ('2D','65') "},
         {false, 1, 0, pedido},
-        {false, 2, 2, vivo + "L.dsStatus in ('K','M') " + semNota},
-        {false, 2, 7, vivo + "L.dsStatus in ('Q','G','K') " + semNota},
-        {false, 2, 1, vivo + "L.dsStatus in ('G') " + semNota},
+        {false, 2, 2, vivo + "UPPER(RTRIM(L.dsStatus)) IN ('K','M') " + semNota},
+        {false, 2, 7, vivo + "UPPER(RTRIM(L.dsStatus)) IN ('Q','G','K') " + semNota},
+        {false, 2, 1, vivo + "UPPER(RTRIM(L.dsStatus)) = 'G' " + semNota},
         {false, 2, 0, ""},
         {false, 2, 5, ""},
-        {false, 3, 0, vivo + "L.dsStatus in ('F','E') "},
+        {false, 3, 0, vivo + "UPPER(RTRIM(L.dsStatus)) IN ('F','E') "},
         {false, 4, 0, ""},
     };
     for (const Caso& c : casos) {
@@ -161,6 +161,20 @@ TEST_P(ImportacaoPedido, PrimeiroPedidoMesmoDuasVezesESegundoDoDestinatario) {
     // Another person's order is not found for this sale.
     EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P3"), 1, QString(), 0));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Pedido não encontrado"));
+    EXPECT_EQ(pedidos(), 2);
+    EXPECT_EQ(itens(), 4);
+}
+
+// An order another program wrote with its status as 'f' or 'F ' is an
+// order: it is brought into the sale with its items, as one spelled 'F'.
+TEST_P(ImportacaoPedido, PedidoComStatusDeOutroProgramaEntra) {
+    pedido(QStringLiteral("P1"), 2, 10, 0, QStringLiteral("f"));
+    pedido(QStringLiteral("P2"), 2, 10, 0, QStringLiteral("F "));
+    destinatario(2);
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P1"), 1, QString(), 0)) << ultimaMensagem().toStdString();
+    EXPECT_EQ(pedidos(), 1);
+    EXPECT_EQ(itens(), 2);
+    EXPECT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P2"), 1, QString(), 0)) << ultimaMensagem().toStdString();
     EXPECT_EQ(pedidos(), 2);
     EXPECT_EQ(itens(), 4);
 }
