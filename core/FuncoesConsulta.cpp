@@ -273,6 +273,9 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
 
 // --- duplicata report ----------------------------------------------------------
 
+// The bills in the order of the launch's instalments on every engine
+// (parcela::ordemDaParcela): a row another program left without a number
+// after those that carry it, two of one number by their documents.
 QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
     return QStringLiteral("select P.dsLancamento, P.cdPessoa, P.dsDocumento, ") + parcela::saldo(QStringLiteral("P")) +
            QStringLiteral(" as vlValor, P.dtVencimento, P.dsObservacao, ") +
@@ -282,8 +285,8 @@ QString IRelatorioDuplicatas::sqlParcelasEmAberto() {
         "and L.dsStatus = P.dsStatus "
         "where P.cdPessoa = :cdPessoa and L.dsStatus = :STATUS and L.dsLancamento = :LANCTO "
         "and P.dtPagamento is null and ") + parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
-           lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" "
-        "order by P.nrParcelas");
+           lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" order by ") +
+           parcela::ordemDaParcela(QStringLiteral("P"));
 }
 
 IRelatorioDuplicatas* definirRelatorioDuplicatas(IRelatorioDuplicatas* relatorio) {

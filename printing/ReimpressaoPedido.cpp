@@ -156,6 +156,19 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
     return r;
 }
 
+// The launch's items with their launch, its customer and, where the
+// catalogue still has it, their product: the database keeps no link between
+// an item and the catalogue, and an item whose product the back office took
+// out of it (or written with no product) is the order's all the same, as its
+// total counts it. The 40-column copy and the A4's header read the same rows.
+QString deItensDoPedidoComProduto() {
+    return QStringLiteral("From IteLcto I {NOLOCK} "
+                          "Inner Join Lancto L {NOLOCK} ON L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus "
+                          "and L.cdPessoa = I.cdPessoa "
+                          "Inner Join Pessoa S {NOLOCK} ON S.cdPessoa = L.cdPessoa "
+                          "Left Join Produto P {NOLOCK} ON P.cdProduto = I.cdProduto ");
+}
+
 QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QList<std::pair<QString, QVariant>>& parametros,
                       const QString& campo) {
     db::Query q(conexao);
@@ -196,7 +209,6 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
         "and L.dsLancamento = TR.DSLANCAMENTO "
         "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
         "and L.dsLancamento = I.dsLancamento "
-        "Inner Join Produto PR {NOLOCK} ON I.cdProduto = PR.cdProduto "
         "Where L.dsLancamento = :numeroLancamento and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and ") +
              linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
     q.param(QStringLiteral("numeroLancamento"), numeroLancamento);
@@ -228,11 +240,9 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
         q.setSQL(QStringLiteral(
             "Select P.nmProduto, P.dsUnidade, P.cdFabricante, P.dsReferencia, L.dsLancamento, L.cdComissao, "
             "L.dtEmissao, L.dtDataHora, L.vlValor, COALESCE(I.vlUnitario_Bruto, I.vlUnitario) as vlUnitario_bruto, "
-            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, S.cdPessoa, I.cdProduto "
-            "From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, Pessoa S {NOLOCK} "
-            "Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and S.cdPessoa = L.cdPessoa "
-            "and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and I.dsLancamento = :LANCTO "
-            "and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
+            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, S.cdPessoa, I.cdProduto ") +
+                 deItensDoPedidoComProduto() + QStringLiteral("Where I.dsLancamento = :LANCTO and ") +
+                 statusSql(QStringLiteral("I.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
@@ -445,9 +455,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     {
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
-            "Select S.cdPessoa, L.dsObs, L.dsStatus From Produto P {NOLOCK}, IteLcto I {NOLOCK}, Lancto L {NOLOCK}, "
-            "Pessoa S {NOLOCK} Where L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus and "
-            "S.cdPessoa = L.cdPessoa and S.cdPessoa = I.cdPessoa and I.cdProduto = P.cdProduto and "
+            "Select S.cdPessoa, L.dsObs, L.dsStatus ") + deItensDoPedidoComProduto() + QStringLiteral("Where "
             "I.dsLancamento = :dsLancamento and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "I", "H", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
                  QStringLiteral(" ") +

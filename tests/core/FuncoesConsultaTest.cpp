@@ -489,6 +489,33 @@ TEST_P(FuncoesConsultaEmBanco, DuplicatasSoDoQueAindaSeDeve) {
     EXPECT_EQ(linhas, (QStringList{QStringLiteral("000140/3 0,01"), QStringLiteral("000140/4 100,00")}));
 }
 
+// The bills of a launch come in the order of its instalments on every
+// engine, as another program may leave them: a row without a number after
+// those that carry it (NULL sorts first on SQLite and last on PostgreSQL),
+// and two rows of one number by their documents, "-2/12" before "-10/12"
+// (the rule of core/PartesParcela).
+TEST_P(FuncoesConsultaEmBanco, DuplicatasNaOrdemDasParcelasEmQualquerMotor) {
+    executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
+                            "values ('000150', 30, 'F', 400, 0, 0)"));
+    const struct {
+        const char* documento;
+        const char* numero;   // SQL value of nrParcelas
+    } parcelas[] = {{"000150-10/12", "5"}, {"000150-11/12", "NULL"}, {"000150-2/12", "5"}, {"000150-1/12", "1"}};
+    for (const auto& p : parcelas)
+        executar(QStringLiteral("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, "
+                                "vlValor, vlAcrescimo, vlDesconto, vlAmortizado) values "
+                                "('000150', 30, 'F', '%1', %2, 100, 0, 0, 0)")
+                     .arg(QLatin1String(p.documento), QLatin1String(p.numero)));
+    db::Query q(conexao());
+    q.setSQL(IRelatorioDuplicatas::sqlParcelasEmAberto());
+    q.param(QStringLiteral("cdPessoa"), 30).param(QStringLiteral("LANCTO"), QStringLiteral("000150"))
+        .param(QStringLiteral("STATUS"), QStringLiteral("F"));
+    q.open();
+    QStringList documentos;
+    for (; !q.eof(); q.next()) documentos << q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+    EXPECT_EQ(documentos.join(QLatin1Char('|')).toStdString(), "000150-1/12|000150-2/12|000150-10/12|000150-11/12");
+}
+
 INSTANCIAR_EM_CADA_BANCO(FuncoesConsultaEmBanco);
 
 // --- duplicata report ----------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <vector>
@@ -827,6 +828,63 @@ TEST_P(ReimpressaoPedidoBanco, ItemDeProdutoFornecidoPeloProprioClienteEntraNaCo
         EXPECT_EQ(itensDoA4(r).toStdString(), "3,5");
         EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
         EXPECT_EQ(r.controle(QStringLiteral("QRLblTitulo")).texto.toStdString(), "Pedido");
+    }
+}
+
+// The database keeps no link between an item and the catalogue: the back
+// office may take a sold product out of it, and another program may write an
+// item with no product. The item is the order's all the same (the order's
+// total counts it): the search finds the order, the 40-column copy prints
+// every item and its subtotal and total add up to the order's, and the A4's
+// header (customer, note, title) is the order's, also when no item has its
+// product in the catalogue.
+TEST_P(ReimpressaoPedidoBanco, ItemSemProdutoNoCadastroEntraNaBuscaNaCopiaENoA4) {
+    const struct {
+        const char* caso;
+        const char* produtoDoItem1;   // SQL value of item 1's product (3 in the catalogue)
+        const char* produtoDoItem2;   // item 2's (5 in the catalogue)
+        const char* listados;
+    } casos[] = {
+        {"produto do item 2 fora do cadastro", "3", "999", "3,999"},
+        {"item 2 sem produto", "3", "NULL", "3,"},
+        {"nenhum item com produto no cadastro", "998", "NULL", "998,"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        executar(QStringLiteral("update IteLcto set cdProduto = %1 where dsLancamento = '000123' and cdIteLcto = 1")
+                     .arg(QLatin1String(c.produtoDoItem1)));
+        executar(QStringLiteral("update IteLcto set cdProduto = %1 where dsLancamento = '000123' and cdIteLcto = 2")
+                     .arg(QLatin1String(c.produtoDoItem2)));
+
+        const TPedidoAchadoReimpressao achado = buscarPedidoReimpressao(modulo().conexao(), QStringLiteral("123"));
+        EXPECT_TRUE(achado.encontrado);
+        EXPECT_EQ(achado.cdPessoa, 2);
+        EXPECT_EQ(achado.valor, Currency::deDouble(90));
+
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+        EXPECT_EQ(itensDaCopia(p).toStdString(), c.listados);
+        // The copy of the catalogued order, each item without its product
+        // printed with its code (none when it has none) and no description.
+        QStringList esperadas = LINHAS_DO_PEDIDO;
+        const auto semCadastro = [&esperadas](const char* doCadastro, const char* produto) {
+            const QString linha = QString::fromLatin1(doCadastro);
+            if (QLatin1String(produto) == linha.left(1)) return;
+            const QString codigo = QLatin1String(produto) == QLatin1String("NULL") ? QString() : QString::fromLatin1(produto);
+            const auto i = std::find_if(esperadas.begin(), esperadas.end(),
+                                        [&linha](const QString& l) { return l.startsWith(linha); });
+            ASSERT_NE(i, esperadas.end()) << doCadastro;
+            *i = codigo.leftJustified(5) + QString(35, QLatin1Char(' '));
+        };
+        semCadastro("3     ARROZ", c.produtoDoItem1);
+        semCadastro("5     ACUCAR", c.produtoDoItem2);
+        EXPECT_EQ(linhasReimpressaoPedido(p, empresaDeTeste(), HOJE).join(QLatin1Char('\n')).toStdString(),
+                  esperadas.join(QLatin1Char('\n')).toStdString());
+
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(itensDoA4(r).toStdString(), c.listados);
+        EXPECT_EQ(r.controle(QStringLiteral("QrlObservacao")).texto.toStdString(), "ENTREGAR A TARDE");
+        EXPECT_EQ(r.controle(QStringLiteral("QrlCliente")).texto.toStdString(), "2 - MARIA DA SILVA");
     }
 }
 
