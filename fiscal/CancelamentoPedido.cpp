@@ -14,6 +14,7 @@
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
+#include "core/ValorCheque.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -687,10 +688,12 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.execSQL();
     //    The cheques the sale took, while they stand as it wrote them (to
     //    clear, not returned): the customer takes them back. A cheque of a
-    //    settlement names no order.
+    //    settlement names no order. Not returned by the mark's one rule
+    //    (core/ValorCheque.h): the 'N' or '' another program writes is the
+    //    NULL this one writes, as the look-up and the credit check read it.
     q.setSQL(QStringLiteral("Delete From Cheque Where cdPessoa = :PESSOA and dsNota = :numeroLancamento "
                             "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and dsStatus = 'A' "
-                            "and dsSitCheque is null"));
+                            "and ") + cheque::situacao() + QStringLiteral(" <> 'D'"));
     q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
     q.param(QStringLiteral("DIA"), dia);
