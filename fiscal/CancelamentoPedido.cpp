@@ -173,8 +173,11 @@ bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QStr
 
 bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPedidoEncontrado& pedido) {
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral(
-        "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
+    // The order's total by the one rule of a launch's total: a part left
+    // NULL (another program, an old row) counts as zero, never a 0,00 shown
+    // and logged for the whole order.
+    q.setSQL(QStringLiteral("Select X.dslancamento, X.dtEmissao, ") +
+             lancamento::valorComAcrescimoEDesconto(QStringLiteral("X")) + QStringLiteral(" as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
         "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
         "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto, "

@@ -202,6 +202,48 @@ TEST_P(CancelamentoPedido, LinhaDoLogComADataDoMovimento) {
     EXPECT_EQ(q.campo(1).asDateTime().date(), QDate::currentDate());
 }
 
+// Order 000013: 50,00 less a discount of 2,00 plus a surcharge of 1,00.
+// A part another program (or an old row) left NULL counts as zero, as every
+// reader of a launch's total takes it (core/PartesLancamento.h): the value
+// shown to the operator and written on the log row is the order's, never
+// 0,00.
+TEST_P(CancelamentoPedido, ValorDoPedidoComParteNulaDeOutroPrograma) {
+    struct Caso {
+        const char* nome;
+        const char* mudanca;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"as três partes", nullptr, "49,00"},
+        {"acréscimo nulo", "update Lancto set vlAcrescimo = null where dsLancamento = '000013'", "48,00"},
+        {"desconto nulo", "update Lancto set vlDesconto = null where dsLancamento = '000013'", "51,00"},
+        {"desconto e acréscimo nulos",
+         "update Lancto set vlDesconto = null, vlAcrescimo = null where dsLancamento = '000013'", "50,00"},
+    };
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("update Lancto set vlDesconto = 2, vlAcrescimo = 1, dsCancelado = null "
+                                          "where dsLancamento = '000013'"));
+        conexao().executar(QStringLiteral("delete from LogEventos"));
+        if (c.mudanca) conexao().executar(QString::fromLatin1(c.mudanca));
+        auto cancelamento = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(cancelamento->localizarLancamento(0, QStringLiteral("000013"), p));
+        EXPECT_EQ(p.valor.formatar(2), QString::fromLatin1(c.valor));
+        EXPECT_TRUE(cancelamento->cancelarLancamento(0, QStringLiteral("000013"), JUSTIFICATIVA, p));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsLancamento, vlValor from LogEventos"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(0).asString(), QStringLiteral("000013"));
+        EXPECT_EQ(q.campo(1).asCurrency().formatar(2), QString::fromLatin1(c.valor));
+        q.next();
+        EXPECT_TRUE(q.eof());
+    }
+}
+
 TEST_P(CancelamentoPedido, InstalacaoQueExcluiAPrevenda) {
     auto esperado = esperadoSemReaproveitar(estado(conexao()));
     ui::RoteiroAtivo roteiro;
