@@ -187,29 +187,33 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
         "and I.dsLancamento = X.dsLancamento "
         "Where X.dslancamento = :numeroNotaFiscal and X.dsStatus = 'F' "
-        "Order by X.dtEmissao desc, I.cdIteLcto"));
+        "Order by X.dtEmissao desc, P.cdPessoa, I.cdIteLcto"));
     q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
     q.open();
     if (q.eof()) {
         informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
         return false;
     }
-    TPedidoEncontrado p;
-    p.dsLancamento = q.campo(QStringLiteral("dslancamento")).asString();
-    p.dtEmissao = q.campo(QStringLiteral("dtEmissao")).asDateTime();
-    p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
-    p.chaveAcesso = q.campo(QStringLiteral("chaveacesso")).asString();
-    p.nrProtocolo = q.campo(QStringLiteral("nrProtocolo")).asString();
-    p.cdConvenio = q.campo(QStringLiteral("cdConvenio")).asInteger();
-    p.dsModelo = q.campo(QStringLiteral("dsModelo")).asString();
-    p.dsCancelado = q.campo(QStringLiteral("dsCancelado")).asString();
-    p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-    p.nmPessoa = q.campo(QStringLiteral("nmPessoa")).asString();
-    p.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
-    // Only the rows of the first launch found (the latest emission): the
-    // same number under another customer is another order.
+    // One order per customer, in the query's order (the latest emission
+    // first): the same number under another customer is another order.
+    QList<TPedidoEncontrado> achados;
     for (; !q.eof(); q.next()) {
-        if (q.campo(QStringLiteral("cdPessoa")).asInteger() != p.cdPessoa) continue;
+        const int pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        if (achados.isEmpty() || achados.last().cdPessoa != pessoa) {
+            TPedidoEncontrado p;
+            p.dsLancamento = q.campo(QStringLiteral("dslancamento")).asString();
+            p.dtEmissao = q.campo(QStringLiteral("dtEmissao")).asDateTime();
+            p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+            p.chaveAcesso = q.campo(QStringLiteral("chaveacesso")).asString();
+            p.nrProtocolo = q.campo(QStringLiteral("nrProtocolo")).asString();
+            p.cdConvenio = q.campo(QStringLiteral("cdConvenio")).asInteger();
+            p.dsModelo = q.campo(QStringLiteral("dsModelo")).asString();
+            p.dsCancelado = q.campo(QStringLiteral("dsCancelado")).asString();
+            p.cdPessoa = pessoa;
+            p.nmPessoa = q.campo(QStringLiteral("nmPessoa")).asString();
+            p.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
+            achados << p;
+        }
         // An item cancelled in the sale took no stock and no batch: it gives
         // nothing back.
         if (q.campo(QStringLiteral("itemCancelado")).asInteger() != 0) continue;
@@ -220,8 +224,34 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         i.dsCFOP = q.campo(QStringLiteral("dsCFOP")).asString();
         i.flEstoque = q.campo(QStringLiteral("fl_Estoque")).asInteger();
         i.nrLote = q.campo(QStringLiteral("nrLote")).asString().trimmed();
-        p.itens << i;
+        achados.last().itens << i;
     }
+    // The latest emission is the order; orders of several customers stored
+    // at the same moment (a sale keeps its pre-sale's number, and its day
+    // is a date) are never told apart by the engine's order of ties: the
+    // operator says which.
+    qsizetype escolhido = 0;
+    qsizetype empatados = 1;
+    while (empatados < achados.size() && achados.at(empatados).dtEmissao == achados.first().dtEmissao) ++empatados;
+    if (empatados > 1) {
+        escolhido = -1;
+        for (qsizetype k = 0; k < empatados && escolhido < 0; ++k) {
+            const TPedidoEncontrado& a = achados.at(k);
+            if (ui::pergunta(QStringLiteral("Há %1 pedidos de número %2 com clientes diferentes.\r\n"
+                                            "É o pedido do cliente %3 - %4 (valor %5)?")
+                                 .arg(empatados)
+                                 .arg(a.dsLancamento.trimmed())
+                                 .arg(a.cdPessoa)
+                                 .arg(a.nmPessoa.trimmed(), a.valor.formatar(2)),
+                             QStringLiteral("Atenção")))
+                escolhido = k;
+        }
+        if (escolhido < 0) {
+            informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
+            return false;
+        }
+    }
+    TPedidoEncontrado p = achados.at(escolhido);
     // What each batch gave to each line.
     {
         db::Query l(conexao_);
