@@ -14,6 +14,7 @@
 #include "core/ReciboDaVenda.h"
 #include "core/RecebivelCartao.h"
 #include "core/TurnoAberto.h"
+#include "core/ValorCheque.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
@@ -172,8 +173,11 @@ bool TCancelamentoPedido::localizarLancamento(int /*tipoLancamento*/, const QStr
 
 bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPedidoEncontrado& pedido) {
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral(
-        "Select X.dslancamento, X.dtEmissao, (X.vlvalor - X.vlDesconto + X.vlAcrescimo) as Valor, "
+    // The order's total by the one rule of a launch's total: a part left
+    // NULL (another program, an old row) counts as zero, never a 0,00 shown
+    // and logged for the whole order.
+    q.setSQL(QStringLiteral("Select X.dslancamento, X.dtEmissao, ") +
+             lancamento::valorComAcrescimoEDesconto(QStringLiteral("X")) + QStringLiteral(" as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
         "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
         "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto, "
@@ -183,29 +187,33 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
         "and I.dsLancamento = X.dsLancamento "
         "Where X.dslancamento = :numeroNotaFiscal and ") + statusSql(QStringLiteral("X.dsStatus"), {"F"}) + QStringLiteral(" "
-        "Order by X.dtEmissao desc, I.cdIteLcto"));
+        "Order by X.dtEmissao desc, P.cdPessoa, I.cdIteLcto"));
     q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
     q.open();
     if (q.eof()) {
         informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
         return false;
     }
-    TPedidoEncontrado p;
-    p.dsLancamento = q.campo(QStringLiteral("dslancamento")).asString();
-    p.dtEmissao = q.campo(QStringLiteral("dtEmissao")).asDateTime();
-    p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
-    p.chaveAcesso = q.campo(QStringLiteral("chaveacesso")).asString();
-    p.nrProtocolo = q.campo(QStringLiteral("nrProtocolo")).asString();
-    p.cdConvenio = q.campo(QStringLiteral("cdConvenio")).asInteger();
-    p.dsModelo = q.campo(QStringLiteral("dsModelo")).asString();
-    p.dsCancelado = q.campo(QStringLiteral("dsCancelado")).asString();
-    p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-    p.nmPessoa = q.campo(QStringLiteral("nmPessoa")).asString();
-    p.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
-    // Only the rows of the first launch found (the latest emission): the
-    // same number under another customer is another order.
+    // One order per customer, in the query's order (the latest emission
+    // first): the same number under another customer is another order.
+    QList<TPedidoEncontrado> achados;
     for (; !q.eof(); q.next()) {
-        if (q.campo(QStringLiteral("cdPessoa")).asInteger() != p.cdPessoa) continue;
+        const int pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+        if (achados.isEmpty() || achados.last().cdPessoa != pessoa) {
+            TPedidoEncontrado p;
+            p.dsLancamento = q.campo(QStringLiteral("dslancamento")).asString();
+            p.dtEmissao = q.campo(QStringLiteral("dtEmissao")).asDateTime();
+            p.valor = q.campo(QStringLiteral("Valor")).asCurrency();
+            p.chaveAcesso = q.campo(QStringLiteral("chaveacesso")).asString();
+            p.nrProtocolo = q.campo(QStringLiteral("nrProtocolo")).asString();
+            p.cdConvenio = q.campo(QStringLiteral("cdConvenio")).asInteger();
+            p.dsModelo = q.campo(QStringLiteral("dsModelo")).asString();
+            p.dsCancelado = q.campo(QStringLiteral("dsCancelado")).asString();
+            p.cdPessoa = pessoa;
+            p.nmPessoa = q.campo(QStringLiteral("nmPessoa")).asString();
+            p.dsStatus = q.campo(QStringLiteral("dsStatus")).asString();
+            achados << p;
+        }
         // An item cancelled in the sale took no stock and no batch: it gives
         // nothing back.
         if (q.campo(QStringLiteral("itemCancelado")).asInteger() != 0) continue;
@@ -216,8 +224,34 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         i.dsCFOP = q.campo(QStringLiteral("dsCFOP")).asString();
         i.flEstoque = q.campo(QStringLiteral("fl_Estoque")).asInteger();
         i.nrLote = q.campo(QStringLiteral("nrLote")).asString().trimmed();
-        p.itens << i;
+        achados.last().itens << i;
     }
+    // The latest emission is the order; orders of several customers stored
+    // at the same moment (a sale keeps its pre-sale's number, and its day
+    // is a date) are never told apart by the engine's order of ties: the
+    // operator says which.
+    qsizetype escolhido = 0;
+    qsizetype empatados = 1;
+    while (empatados < achados.size() && achados.at(empatados).dtEmissao == achados.first().dtEmissao) ++empatados;
+    if (empatados > 1) {
+        escolhido = -1;
+        for (qsizetype k = 0; k < empatados && escolhido < 0; ++k) {
+            const TPedidoEncontrado& a = achados.at(k);
+            if (ui::pergunta(QStringLiteral("Há %1 pedidos de número %2 com clientes diferentes.\r\n"
+                                            "É o pedido do cliente %3 - %4 (valor %5)?")
+                                 .arg(empatados)
+                                 .arg(a.dsLancamento.trimmed())
+                                 .arg(a.cdPessoa)
+                                 .arg(a.nmPessoa.trimmed(), a.valor.formatar(2)),
+                             QStringLiteral("Atenção")))
+                escolhido = k;
+        }
+        if (escolhido < 0) {
+            informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
+            return false;
+        }
+    }
+    TPedidoEncontrado p = achados.at(escolhido);
     // What each batch gave to each line.
     {
         db::Query l(conexao_);
@@ -688,10 +722,12 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.execSQL();
     //    The cheques the sale took, while they stand as it wrote them (to
     //    clear, not returned): the customer takes them back. A cheque of a
-    //    settlement names no order.
+    //    settlement names no order. Not returned by the mark's one rule
+    //    (core/ValorCheque.h): the 'N' or '' another program writes is the
+    //    NULL this one writes, as the look-up and the credit check read it.
     q.setSQL(QStringLiteral("Delete From Cheque Where cdPessoa = :PESSOA and dsNota = :numeroLancamento "
                             "and dtcadastro >= :DIA and dtcadastro < :DIA_SEGUINTE and ") + statusSql(QStringLiteral("dsStatus"), {"A"}) + QStringLiteral(" "
-                            "and dsSitCheque is null"));
+                            "and ") + cheque::situacao() + QStringLiteral(" <> 'D'"));
     q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
     q.param(QStringLiteral("numeroLancamento"), pedido.dsLancamento);
     q.param(QStringLiteral("DIA"), dia);

@@ -1,9 +1,12 @@
 #include "fiscal/PdfDaNota.h"
 
+#include "platform/fs/Arquivos.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -20,25 +23,35 @@ QString arquivarPdfComCopia(const QString& pasta, const QString& base, const QSt
     const QString proprio = dir.filePath(base + QStringLiteral(" - ") + identidade + QStringLiteral(".pdf"));
     if (!salvar(proprio) || !QFileInfo(proprio).isFile()) return {};
     const QString deFora = dir.filePath(base + QStringLiteral(".pdf"));
+    // The copy is written whole beside the name and only then put in its
+    // place: a copy that cannot be written (a full disk) or a stop on the
+    // way leaves the name with what it held, never with nothing.
+    const QByteArray bytes = lerTudo(proprio);
+    QSaveFile copia(deFora);
+    if (!copia.open(QIODevice::WriteOnly) || copia.write(bytes) != bytes.size() || !copia.flush()) {
+        copia.cancelWriting();
+        return proprio;
+    }
     if (QFileInfo(deFora).isFile()) {
-        // A copy of one of the documents' own files goes; anything else is a
-        // document's only print.
+        // A copy of one of the documents' own files is replaced; anything
+        // else is a document's only print, kept aside first.
         const QByteArray atual = lerTudo(deFora);
-        bool copia = false;
+        bool daqui = false;
         const QString anterior = base + QStringLiteral(" - anterior");
         for (const QFileInfo& outro : dir.entryInfoList({base + QStringLiteral(" - *.pdf")}, QDir::Files)) {
-            if (copia) break;
+            if (daqui) break;
             if (outro.completeBaseName().startsWith(anterior) || outro.size() != atual.size()) continue;
-            copia = lerTudo(outro.filePath()) == atual;
+            daqui = lerTudo(outro.filePath()) == atual;
         }
-        if (copia) {
-            QFile::remove(deFora);
-        } else {
+        if (!daqui) {
             QString destino = dir.filePath(anterior + QStringLiteral(".pdf"));
             for (int k = 2; QFile::exists(destino); ++k) destino = dir.filePath(anterior + QStringLiteral(" (%1).pdf").arg(k));
-            if (!QFile::rename(deFora, destino)) return proprio;
+            if (!QFile::copy(deFora, destino)) {
+                copia.cancelWriting();
+                return proprio;
+            }
         }
     }
-    QFile::copy(proprio, deFora);
+    confirmarArquivoNovo(copia);
     return proprio;
 }

@@ -134,9 +134,12 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         db::Query q(conexao);
         // The launch of the note, issued ('E') as an NFC-e: exactly one row.
         // A launch that names its note's key takes only that note's protocol.
+        // One that names none: NULL, or an empty or blank text (another
+        // program's; PostgreSQL keeps a VARCHAR's blanks), as the look-up
+        // below reads it trimmed.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
                                 "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
-                                "and dsModelo = '65' and (nrChvAcesso is null or nrChvAcesso = '' "
+                                "and dsModelo = '65' and (nrChvAcesso is null or RTRIM(nrChvAcesso) = '' "
                                 "or nrChvAcesso = :chave)"));
         q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
         q.param(QStringLiteral("PROTOCOLO"), protocolo);

@@ -206,8 +206,8 @@ QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& cone
                                                               const QString& numero) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral(
-        "Select L.dsLancamento, L.dsStatus, "
-        "(COALESCE(L.vlValor, 0) + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as valor, "
+        "Select L.dsLancamento, L.dsStatus, ") + lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
+        QStringLiteral(" as valor, "
         "L.dtEmissao, L.dsSerie, L.dsModelo, L.nrChvAcesso, L.cdPessoa, L.dsUF, L.dsEmitente, L.dsCFOP, "
         "P.Existir, P.Ser, PF.dsInscricaoEstadual as IEF, PF.dsCPF, PJ.dsInscricaoEstadual as IEJ, PJ.CGC "
         "From Lancto L {NOLOCK} "

@@ -971,23 +971,36 @@ TEST_P(CancelamentoNosRelatorios, PedidosDoDiaSomamOQueOsResumosContam) {
 // drawer's figures dropped the cheque, but the cheque row stayed to clear,
 // so the look-up still showed 90,00 «a compensar» and the credit check still
 // counted it against the customer's limit. The sale's own cheques go with
-// it; a cheque already cleared or returned stays.
+// it; a cheque already cleared or returned stays. The returned mark is read
+// as every reader of cheques reads it (core/ValorCheque.h): the 'N', '' or
+// 'n ' another program writes on a cheque still to clear is "not returned",
+// as NULL is.
 TEST_P(CancelamentoNosRelatorios, ChequeDaVendaCanceladaSaiDoQueOClienteDeve) {
     struct Caso {
         const char* nome;
         const char* depoisDaVenda;   // what happened to the cheque before the cancellation
         QStringList depois;
+        int restam;                  // cheques of the customer left
     };
+    const QStringList zerados{QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"),
+                              QStringLiteral("conferência 0,00"), QStringLiteral("meios 0,00"),
+                              QStringLiteral("venda 0,00")};
     const QList<Caso> casos{
-        {"cheque a compensar", nullptr,
-         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
-          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
-        {"cheque já compensado", "update Cheque set dsStatus = 'P' where cdPessoa = 5",
-         {QStringLiteral("consulta 0,00"), QStringLiteral("limite 0,00"), QStringLiteral("conferência 0,00"),
-          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+        {"cheque a compensar", nullptr, zerados, 0},
+        {"cheque já compensado", "update Cheque set dsStatus = 'P' where cdPessoa = 5", zerados, 1},
         {"cheque devolvido", "update Cheque set dsSitCheque = 'D' where cdPessoa = 5",
          {QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"), QStringLiteral("conferência 0,00"),
-          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")}},
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")},
+         1},
+        {"devolvido escrito 'd ' por outro programa", "update Cheque set dsSitCheque = 'd ' where cdPessoa = 5",
+         {QStringLiteral("consulta 90,00"), QStringLiteral("limite 90,00"), QStringLiteral("conferência 0,00"),
+          QStringLiteral("meios 0,00"), QStringLiteral("venda 0,00")},
+         1},
+        {"a compensar marcado 'N' por outro programa", "update Cheque set dsSitCheque = 'N' where cdPessoa = 5",
+         zerados, 0},
+        {"a compensar marcado 'n ' por outro programa", "update Cheque set dsSitCheque = 'n ' where cdPessoa = 5",
+         zerados, 0},
+        {"a compensar com marca vazia", "update Cheque set dsSitCheque = '' where cdPessoa = 5", zerados, 0},
     };
     auto figuras = [&] {
         TFiltroMeiosPagamento filtro;
@@ -1032,7 +1045,7 @@ TEST_P(CancelamentoNosRelatorios, ChequeDaVendaCanceladaSaiDoQueOClienteDeve) {
         cancelar(numero);
         EXPECT_EQ(figuras(), caso.depois);
         EXPECT_EQ(cenario_gravacao::numero(conexao(), QStringLiteral("select count(*) from Cheque where cdPessoa = 5")),
-                  caso.depoisDaVenda ? 1 : 0);
+                  caso.restam);
     }
 }
 

@@ -202,6 +202,111 @@ TEST_P(CancelamentoPedido, LinhaDoLogComADataDoMovimento) {
     EXPECT_EQ(q.campo(1).asDateTime().date(), QDate::currentDate());
 }
 
+// Order 000013: 50,00 less a discount of 2,00 plus a surcharge of 1,00.
+// A part another program (or an old row) left NULL counts as zero, as every
+// reader of a launch's total takes it (core/PartesLancamento.h): the value
+// shown to the operator and written on the log row is the order's, never
+// 0,00.
+TEST_P(CancelamentoPedido, ValorDoPedidoComParteNulaDeOutroPrograma) {
+    struct Caso {
+        const char* nome;
+        const char* mudanca;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"as três partes", nullptr, "49,00"},
+        {"acréscimo nulo", "update Lancto set vlAcrescimo = null where dsLancamento = '000013'", "48,00"},
+        {"desconto nulo", "update Lancto set vlDesconto = null where dsLancamento = '000013'", "51,00"},
+        {"desconto e acréscimo nulos",
+         "update Lancto set vlDesconto = null, vlAcrescimo = null where dsLancamento = '000013'", "50,00"},
+    };
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("update Lancto set vlDesconto = 2, vlAcrescimo = 1, dsCancelado = null "
+                                          "where dsLancamento = '000013'"));
+        conexao().executar(QStringLiteral("delete from LogEventos"));
+        if (c.mudanca) conexao().executar(QString::fromLatin1(c.mudanca));
+        auto cancelamento = novo();
+        TPedidoEncontrado p;
+        ASSERT_TRUE(cancelamento->localizarLancamento(0, QStringLiteral("000013"), p));
+        EXPECT_EQ(p.valor.formatar(2), QString::fromLatin1(c.valor));
+        EXPECT_TRUE(cancelamento->cancelarLancamento(0, QStringLiteral("000013"), JUSTIFICATIVA, p));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsLancamento, vlValor from LogEventos"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        EXPECT_EQ(q.campo(0).asString(), QStringLiteral("000013"));
+        EXPECT_EQ(q.campo(1).asCurrency().formatar(2), QString::fromLatin1(c.valor));
+        q.next();
+        EXPECT_TRUE(q.eof());
+    }
+}
+
+// Order 000013 of customer 10 (49,00) and an order 000013 of customer 20
+// (80,00) stored at the same moment (a sale keeps its pre-sale's number, and
+// the store dates a sale by its day). The search took the first row of the
+// engine's order of ties (customer 10's here), never asked: cancelling
+// customer 20's order cancelled customer 10's. Now the operator is asked
+// about each in turn (by customer code); the one said is found and only it
+// is cancelled; none said is not found.
+TEST_P(CancelamentoPedido, PedidosDoMesmoNumeroEMomentoPerguntaQual) {
+    struct Caso {
+        const char* nome;
+        int sim;          // the customer answered Yes (0: none)
+        bool achado;
+        const char* valor;
+    };
+    const Caso casos[] = {
+        {"o do cliente 10", 10, true, "49,00"},
+        {"o do cliente 20", 20, true, "80,00"},
+        {"nenhum", 0, false, ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from IteLcto where dsLancamento = '000013' and cdPessoa = 20"));
+        conexao().executar(QStringLiteral("delete from Lancto where dsLancamento = '000013' and cdPessoa = 20"));
+        conexao().executar(QStringLiteral("update Lancto set dsCancelado = null where dsLancamento = '000013'"));
+        exec(conexao(),
+             QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                            "vlAcrescimo, dsModelo) values ('000013', 20, 'F', :E, 80, 0, 0, '65')"),
+             {{"E", EMISSAO}});
+        exec(conexao(), QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, "
+                                       "nrQtd, dsCFOP, fl_Estoque) values ('000013', 20, 'F', 1, 501, 1, '5102', 1)"));
+        ui::RoteiroAtivo roteiro;
+        QStringList perguntas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            if (!m.texto.startsWith(QStringLiteral("Há 2 pedidos"))) return ui::Resposta::Nao;
+            perguntas << m.texto;
+            return m.texto.contains(QStringLiteral("do cliente %1 - ").arg(c.sim)) ? ui::Resposta::Sim
+                                                                                  : ui::Resposta::Nao;
+        };
+        auto cancelamento = novo();
+        TPedidoEncontrado p;
+        EXPECT_EQ(cancelamento->localizarLancamento(0, QStringLiteral("000013"), p), c.achado);
+        const QStringList esperadas{
+            QStringLiteral("Há 2 pedidos de número 000013 com clientes diferentes.\r\n"
+                           "É o pedido do cliente 10 - CLIENTE DO PEDIDO (valor 49,00)?"),
+            QStringLiteral("Há 2 pedidos de número 000013 com clientes diferentes.\r\n"
+                           "É o pedido do cliente 20 - CARTAO A (valor 80,00)?")};
+        EXPECT_EQ(perguntas, c.sim == 10 ? esperadas.mid(0, 1) : esperadas);
+        if (!c.achado) {
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento não encontrado!"));
+            continue;
+        }
+        EXPECT_EQ(p.cdPessoa, c.sim);
+        EXPECT_EQ(p.valor.formatar(2), QString::fromLatin1(c.valor));
+        EXPECT_EQ(p.itens.size(), 1);
+        EXPECT_TRUE(cancelamento->cancelarLancamento(0, QStringLiteral("000013"), JUSTIFICATIVA, p));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select cdPessoa, COALESCE(dsCancelado, '-') from Lancto "
+                                                   "where dsLancamento = '000013' and dsStatus = 'F' order by cdPessoa")),
+                  (QStringList{QStringLiteral("10|") + (c.sim == 10 ? QStringLiteral("S") : QStringLiteral("-")),
+                               QStringLiteral("20|") + (c.sim == 20 ? QStringLiteral("S") : QStringLiteral("-"))}));
+    }
+}
+
 TEST_P(CancelamentoPedido, InstalacaoQueExcluiAPrevenda) {
     auto esperado = esperadoSemReaproveitar(estado(conexao()));
     ui::RoteiroAtivo roteiro;

@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <optional>
 #include <thread>
 
 using cenario_gravacao::linhas;
@@ -1177,16 +1178,19 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloSoNasLinhasDaPropriaNota) {
 // wrote it): a waiting row of another key under it is not written back
 // onto the launch (the launch would hold another note's protocol under its
 // own key). The note fails, said as such, and stays waiting; a launch that
-// names no key, or this one, takes it as before.
+// names no key (NULL, or an empty or blank text another program leaves), or
+// this one, takes it as before.
 TEST_P(ReenvioNFCe, LancamentoDeOutraChaveNaoRecebeOProtocolo) {
     const QDateTime ontem = agora(conexao()).addDays(-1);
     struct Caso {
         const char* nome;
-        QString chaveDoLancamento;   // empty: NULL
+        std::optional<QString> chaveDoLancamento;   // nothing: NULL
         bool gravada;
     };
     const Caso casos[] = {
-        {"sem chave no lançamento", {}, true},
+        {"sem chave no lançamento", std::nullopt, true},
+        {"chave vazia", QStringLiteral(""), true},
+        {"chave em branco de outro programa", QStringLiteral("   "), true},
         {"a chave da nota", chave(8), true},
         {"outra chave", chave(9), false},
     };
@@ -1197,7 +1201,10 @@ TEST_P(ReenvioNFCe, LancamentoDeOutraChaveNaoRecebeOProtocolo) {
         inserirNota(conexao(), 8, ontem);
         db::Query q(conexao());
         q.setSQL(QStringLiteral("update Lancto set nrChvAcesso = :C where dsLancamento = '000008'"));
-        q.param(QStringLiteral("C"), c.chaveDoLancamento.isEmpty() ? QVariant() : QVariant(c.chaveDoLancamento));
+        if (c.chaveDoLancamento)
+            q.param(QStringLiteral("C"), *c.chaveDoLancamento);
+        else
+            q.paramNulo(QStringLiteral("C"));
         q.execSQL();
         EnvioFalso envio;
         TReenvioNFCe reenvio(conexao(), envio, ambiente_);
