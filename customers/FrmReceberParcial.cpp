@@ -541,7 +541,7 @@ void TFrmReceberParcial::FormCreate() {
     q.close();
     CbnmBanco->setCurrentIndex(-1);
 
-    DtBaixas->setDate(ctx_.hoje());
+    DtBaixas->setDate(ctx_.diaDoNegocio());
     if (ctx_.valorBruto)
         Label10->setText(QStringLiteral("   Lançamento Documento   Vencimento  Líquido     Bruto") +
                          QStringLiteral("        Vend  Stat Valor      Acréscimo  Desconto"));
@@ -630,7 +630,7 @@ void TFrmReceberParcial::limparDadosDoCliente(bool limparCodigo) {
                          EdtDeposito, edtTransf, edtPix, EdtCredito, EdtBoleto, edtCartao})
         e->setText(ZERO);
     habilitarContaBancaria();
-    DtBaixas->setDate(ctx_.hoje());
+    DtBaixas->setDate(ctx_.diaDoNegocio());
 }
 
 QString TFrmReceberParcial::codigoDoCliente() const {
@@ -1095,7 +1095,7 @@ TDadosBaixa TFrmReceberParcial::dadosDaTela() const {
     if (!ok) throw Excecao(QStringLiteral("'") + EdtCdCliente->text() + QStringLiteral("' não é um código de cliente válido."));
     d.textoCliente = CbxCliente->currentText();
     d.dataBaixa = DtBaixas->dataOuFalha(QStringLiteral("da baixa"));
-    d.dataNegocio = ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje();
+    d.dataNegocio = ctx_.diaDoNegocio();
     d.obs = EdtObs->text();
     d.valorBaixa = valorOuZero(EdtBaixa);
     d.acrescimo = valorOuZero(EdtAcrescimo);
@@ -1146,8 +1146,7 @@ bool TFrmReceberParcial::conferirEPerguntar(Currency valor, Currency acrescimo, 
         return false;
     }
     if (!TCampoData::conferidas({{DtBaixas, QStringLiteral("da baixa")}})) return false;
-    const QString dataNegocio = (ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje())
-                                    .toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dataNegocio = ctx_.diaDoNegocio().toString(QStringLiteral("dd/MM/yyyy"));
     const QString dataBaixa = DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy"));
     if (dataNegocio != dataBaixa &&
         !ui::pergunta(QStringLiteral("A data da baixa e a data atual estão diferentes. Deseja continuar mesmo "

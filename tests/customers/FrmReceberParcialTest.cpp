@@ -585,6 +585,50 @@ TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
     EXPECT_EQ(mostradas().last(), QStringLiteral("Baixa Ok!"));
 }
 
+// The computer's clock apart from the business date (a clock a day ahead, or
+// one already in the next year on the shift of 31/12): the settlement date
+// the form proposes, at opening and for each customer chosen, is the business
+// date, the one the cash rows take and the date question compares with; the
+// computer's date is only the fallback without one. A settlement confirmed
+// as proposed asks nothing about dates and is paid on the business date.
+TEST_P(TelaDeBaixa, DataDaBaixaPropostaEADoNegocioComORelogioDoComputadorAparte) {
+    struct Caso {
+        const char* nome;
+        QDate negocio;
+        QDate computador;
+    };
+    const Caso casos[] = {
+        {"relógio um dia à frente", DATA_BAIXA, DATA_BAIXA.addDays(1)},
+        {"turno de 31/12 com o relógio no ano seguinte", QDate(2026, 12, 31), QDate(2027, 1, 1)},
+        {"relógio atrasado no fim do mês", QDate(2026, 11, 30), QDate(2026, 11, 29)},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        form.reset();
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        roteiro->roteiro().mostradas.clear();
+        TContextoBaixa c = contexto();
+        c.dataNegocio = caso.negocio;
+        const QDate computador = caso.computador;
+        c.hoje = [computador] { return computador; };
+        TFrmReceberParcial& f = abrir(c);
+        const QString dia = caso.negocio.toString(QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(f.DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy")), dia);
+        escolherCliente(QStringLiteral("5"));
+        EXPECT_EQ(f.DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy")), dia);
+        f.CbImprime->setChecked(false);
+        digitar(f.EdtBaixa, QStringLiteral("60"));
+        digitar(f.EdtDinheiro, QStringLiteral("60"));
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+        for (const QString& m : mostradas())
+            EXPECT_FALSE(m.contains(QStringLiteral("A data da baixa e a data atual estão diferentes"))) << m.toStdString();
+        EXPECT_EQ(recibos(conexao()), QStringList{QStringLiteral("1|5|7|60,00|%1|null").arg(dia)});
+        EXPECT_EQ(parcelas(conexao()).first(), QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|%1").arg(dia));
+    }
+}
+
 TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
     TFrmReceberParcial& f = abrir();
     cemEmDinheiroPixECartao();
