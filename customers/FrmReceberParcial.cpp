@@ -941,14 +941,23 @@ void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
     }
     if (permitido && emPorcentagem) {
         QString texto;
-        if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this)) {
-            const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
-            const Currency p = (escrito ? Currency::deTexto(*escrito) : std::nullopt).value_or(Currency());
-            if (p > Currency()) {
+        if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this) &&
+            !texto.trimmed().isEmpty()) {
+            const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto.trimmed());
+            const std::optional<Currency> p = escrito ? Currency::deTexto(*escrito) : std::nullopt;
+            const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
+            if (p && *p > Currency() && *p < cem) {
                 // S x (100 - P) / 100, exact, to the cent with halves away from zero.
                 const Currency s = valorOuZero(EdtSomaCheque);
-                const Currency r = Currency::produtoArredondado(s, Currency::deBruto(100 * Currency::ESCALA) - p, 100, 2);
+                const Currency r = Currency::produtoArredondado(s, cem - *p, 100, 2);
                 if (r > Currency()) EdtSomaCheque->setText(r.formatar(2));
+            } else {
+                // Not a number, or none or all of the selection: said, the
+                // selection as it was (never a discount the operator thinks
+                // was given).
+                aviso(QStringLiteral("Porcentagem de desconto inválida: digite um número maior que 0 e menor que 100, "
+                                     "com a vírgula para as casas. O valor da seleção não foi mudado."),
+                      QStringLiteral("Atenção"));
             }
         }
     }

@@ -629,6 +629,43 @@ TEST_P(TelaDeBaixa, DataDaBaixaPropostaEADoNegocioComORelogioDoComputadorAparte)
     }
 }
 
+// A percentage of discount (F8) that cannot be applied — not a number, with
+// the sign typed after it, none or all of the selection, negative — is told,
+// and the selection keeps its amount; never dropped without a word, leaving
+// the operator to think the discount was given.
+TEST_P(TelaDeBaixa, PorcentagemDeDescontoQueNaoSeAplicaEDita) {
+    ModuloDeTeste modulo(banco());
+    TContextoBaixa c = contexto();
+    c.conexao = &modulo.conexao();
+    permissoes.adicionar({QStringLiteral("726"), {}, {}, {}, QStringLiteral("X"), {}, {}});
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    clicarLinha(0);
+    clicarLinha(1);
+    ASSERT_EQ(f.EdtSomaCheque->text(), QStringLiteral("130,00"));
+    const QString recusa = QStringLiteral(
+        "Porcentagem de desconto inválida: digite um número maior que 0 e menor que 100, com a vírgula para as "
+        "casas. O valor da seleção não foi mudado.");
+    for (const char* texto : {"10%", "dez", "1,2,3", "100", "150", "-5"}) {
+        SCOPED_TRACE(texto);
+        roteiro->roteiro().mostradas.clear();
+        textos = {QString::fromUtf8(texto)};
+        tecla(Qt::Key_F8);
+        EXPECT_TRUE(f.modoDesconto());
+        EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("130,00"));
+        EXPECT_EQ(mostradas(), QStringList{recusa});
+    }
+    // Blank: no percentage given, nothing said; one that applies still does.
+    for (const auto& [texto, selecao] : {std::pair{"", "130,00"}, std::pair{"10", "117,00"}}) {
+        SCOPED_TRACE(texto);
+        roteiro->roteiro().mostradas.clear();
+        textos = {QString::fromUtf8(texto)};
+        tecla(Qt::Key_F8);
+        EXPECT_EQ(f.EdtSomaCheque->text(), QString::fromUtf8(selecao));
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
     TFrmReceberParcial& f = abrir();
     cemEmDinheiroPixECartao();
