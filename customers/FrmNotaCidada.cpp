@@ -249,10 +249,7 @@ TFrmNotaCidada::TFrmNotaCidada(QWidget* pai) : QDialog(pai) {
     ITelaVendaClientes* tela = telaVendaClientes();
     if (tela) tela->descartarDestinatario();
 
-    const ConsumidorPadrao consumidor = buscarConsumidorPadrao(conexao);
-    edtCodCliente->setText(QString::number(consumidor.codigo));
-    EdtNome->setText(consumidor.nome);
-    if (tela) ufDestinatario = tela->configuracoesDoTurno().vEstado;
+    voltarAoConsumidorPadrao();
 
     const PerfilDestinatario perfil = perfilAtual();
     if (perfil.rotuloFuncionario) lblVendedor->setText(QStringLiteral("Funcionário"));
@@ -380,6 +377,7 @@ void TFrmNotaCidada::abrirPesquisaPessoa() {
 void TFrmNotaCidada::receberPessoa(const PessoaPesquisada& pessoa) {
     edtCodCliente->setText(pessoa.Codigo.trimmed());
     EdtCpfCnpj->setText(pessoa.CPF_CNPJ.trimmed());
+    documentoDoCliente_ = retornarSomenteNumeros(pessoa.CPF_CNPJ);
     EdtNome->setText(pessoa.Nome.trimmed());
     ufDestinatario = pessoa.UF.trimmed();
     if (!perfilAtual().semVendedorDoCliente) inserirVendedorCombo(getCodigoVendedor(edtCodCliente->text()));
@@ -399,7 +397,22 @@ bool TFrmNotaCidada::buscarPorDocumento(const QString& documento) {
     if (achado.isEmpty()) return false;
     EdtNome->setText(pegaCampoDelimitado(achado, QStringLiteral("|"), 1));
     edtCodCliente->setText(pegaCampoDelimitado(achado, QStringLiteral("|"), 2));
+    documentoDoCliente_ = retornarSomenteNumeros(documento);
     return true;
+}
+
+void TFrmNotaCidada::identificarPeloDocumento(const QString& documento) {
+    if (buscarPorDocumento(documento)) return;
+    if (documentoDoCliente_.isEmpty() || retornarSomenteNumeros(documento) == documentoDoCliente_) return;
+    voltarAoConsumidorPadrao();
+}
+
+void TFrmNotaCidada::voltarAoConsumidorPadrao() {
+    const ConsumidorPadrao consumidor = buscarConsumidorPadrao(DModulo->Conexao);
+    edtCodCliente->setText(QString::number(consumidor.codigo));
+    EdtNome->setText(consumidor.nome);
+    documentoDoCliente_.clear();
+    if (const ITelaVendaClientes* tela = telaVendaClientes()) ufDestinatario = tela->configuracoesDoTurno().vEstado;
 }
 
 bool TFrmNotaCidada::eventFilter(QObject* alvo, QEvent* evento) {
@@ -434,7 +447,7 @@ bool TFrmNotaCidada::teclaCpfCnpj(QKeyEvent* k) {
     }
     if (ehEnter(k)) {
         const int n = static_cast<int>(EdtCpfCnpj->text().size());
-        if ((n == 11 || n == 14) && podeBuscarPorDocumento()) buscarPorDocumento(EdtCpfCnpj->text());
+        if ((n == 11 || n == 14) && podeBuscarPorDocumento()) identificarPeloDocumento(EdtCpfCnpj->text());
     }
     filtrarTeclaNumero(c);
     return c.isNull();
@@ -541,7 +554,7 @@ void TFrmNotaCidada::confirmar() {
     const bool documentoDaPrevenda =
         prevendaDigitada() && EdtNome->isReadOnly() &&
         !(p.vendaComComanda() && p.configuracoesDoTurno().UsaDulmDelivery);
-    if ((n == 11 || n == 14) && !documentoDaPrevenda) buscarPorDocumento(EdtCpfCnpj->text());
+    if ((n == 11 || n == 14) && !documentoDaPrevenda) identificarPeloDocumento(EdtCpfCnpj->text());
 
     p.venderNfcePresencial();
 

@@ -109,6 +109,15 @@ private:
     bool podeBuscarPorDocumento() const;
     // Looks the customer up by the document; true on a hit.
     bool buscarPorDocumento(const QString& documento);
+    // The same for the document typed in its field: a document of nobody
+    // where the customer shown came with another one of his own (an earlier
+    // look-up, the search) is not that customer's, and the identification
+    // goes back to the default consumer with the typed document.
+    void identificarPeloDocumento(const QString& documento);
+    void voltarAoConsumidorPadrao();
+    // The document the customer shown has on record when this form
+    // identified him (look-up or search); empty otherwise.
+    QString documentoDoCliente_;
     void atualizarContador();
     void pintar(QWidget* w, bool editavel);
 };

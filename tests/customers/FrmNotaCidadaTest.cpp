@@ -204,6 +204,39 @@ TEST_P(NotaCidadaEmBanco, CpfComDigitosErradosERecusado) {
     EXPECT_EQ(tela->dest->_CPF, QStringLiteral("98765432100"));
 }
 
+// José identified by his CPF, then the CPF replaced by one of nobody (the
+// buyer gave another): the note is not José's. The identification goes back
+// to the default consumer with the CPF typed, as a CPF of nobody does from
+// the start; never José's code, name and wholesale price under another
+// person's CPF. Confirmed with Enter after the new CPF, or with F2 at once.
+TEST_P(NotaCidadaEmBanco, CpfTrocadoPorOutroDeNinguemNaoFicaComOClienteAnterior) {
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter depois do CPF novo" : "F2 logo depois do CPF novo");
+        liberarFrmNotaCidada();
+        tela->dest.reset();
+        aoMostrar([enter](TFrmNotaCidada& f) {
+            f.cbbVendedor->setCurrentIndex(0);
+            digitar(f.EdtCpfCnpj, cenario::CPF_JOSE);
+            QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+            ASSERT_EQ(f.edtCodCliente->text(), QStringLiteral("10"));
+            f.EdtCpfCnpj->clear();
+            digitar(f.EdtCpfCnpj, QStringLiteral("98765432100"));
+            if (enter) {
+                QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+                EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("3"));
+                EXPECT_EQ(f.EdtNome->text(), QStringLiteral("CONSUMIDOR FINAL"));
+            }
+            QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+        });
+        tela->subirTelaDestinatario(-1, 0, Currency());
+        ASSERT_TRUE(tela->dest);
+        EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+        EXPECT_EQ(tela->dest->_CPF, QStringLiteral("98765432100"));
+        EXPECT_FALSE(tela->dest->_xNome.contains(QStringLiteral("JOSE"))) << tela->dest->_xNome.toStdString();
+        EXPECT_TRUE(tela->precoDeVarejo);
+    }
+}
+
 TEST_P(NotaCidadaEmBanco, CnpjIdentificaAEmpresaNaConfirmacao) {
     aoMostrar([](TFrmNotaCidada& f) {
         f.cbbVendedor->setCurrentIndex(0);
