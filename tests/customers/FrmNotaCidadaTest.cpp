@@ -484,6 +484,35 @@ TEST_P(NotaCidadaEmBanco, ClienteDeOutroEstadoNaEntregaEmDomicilio) {
     EXPECT_FALSE(FrmNotaCidada);
 }
 
+// Home delivery (presence 4): the customer identified by the CNPJ typed in
+// the form is MERCADO BOM, of Sergipe, the issuer being in Alagoas. The
+// state is the identified customer's, as it is when he comes from the
+// search: F2 is refused with the law's message and no recipient is made;
+// the CPF of José (Alagoas) typed over it is accepted.
+TEST_P(NotaCidadaEmBanco, EstadoDoClienteAchadoPeloDocumentoNaEntregaEmDomicilio) {
+    tela->indPres = 4;
+    const QString outroEstado = QStringLiteral(
+        "A legislação não permite emitir um NFC-e para um destinatário de outro estado. Favor emitir uma NF-e.");
+    aoMostrar([&](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(0);
+        digitar(f.EdtCpfCnpj, cenario::CNPJ_MERCADO);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        ASSERT_EQ(f.edtCodCliente->text(), QStringLiteral("20"));
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(tela->dest);
+        EXPECT_EQ(textos(), QStringList{outroEstado});
+        f.EdtCpfCnpj->clear();
+        digitar(f.EdtCpfCnpj, cenario::CPF_JOSE);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("10"));
+    EXPECT_EQ(textos(), QStringList{outroEstado});
+}
+
 TEST_P(NotaCidadaEmBanco, SegundaConfirmacaoSoTrocaOVendedor) {
     aoMostrar([](TFrmNotaCidada& f) {
         f.cbbVendedor->setCurrentIndex(f.cbbVendedor->findText(QStringLiteral("MARIA VENDEDORA | 50")));
