@@ -713,8 +713,9 @@ void TFrmReceberParcial::SpeedButton1Click() {
     if (!ui::pedirTexto(QStringLiteral("Localizar cliente"),
                         QStringLiteral("Entre com o número do CPF ou CNPJ do cliente para pesquisar."), resposta, this))
         return;
-    resposta = resposta.left(20);
-    for (const char* c : {".", ",", "-", "/", "\\"}) resposta.remove(QString::fromLatin1(c));
+    // The digits are the document: its marks and blanks (one pasted at the
+    // end, groups typed apart) are not counted as characters of it.
+    resposta = retornarSomenteNumeros(resposta);
     QString sql;
     QString naoAchou;
     if (resposta.size() == 11) {

@@ -302,7 +302,11 @@ TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
 TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
     conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '111.222.333-44' where cdPessoa = 5"));
     TFrmReceberParcial& f = abrir();
-    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44")}) {
+    // Blanks too (pasted with one at the end, or typed in groups): the
+    // digits are the CPF, never a CNPJ of 14 characters nor nothing.
+    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44"),
+                                    QStringLiteral("111.222.333-44 "), QStringLiteral(" 11122233344"),
+                                    QStringLiteral("111 222 333 44")}) {
         SCOPED_TRACE(digitado.toStdString());
         escolherCliente(QStringLiteral("6"));
         roteiro->roteiro().mostradas.clear();
