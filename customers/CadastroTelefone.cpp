@@ -6,6 +6,8 @@
 #include "platform/db/EscritaNaLinhaLida.h"
 #include "platform/db/Query.h"
 
+#include <algorithm>
+
 namespace {
 
 // The row: by its code, or, without one, by its customer and number.
@@ -42,6 +44,13 @@ std::vector<TTelefoneCliente> listarTelefones(db::Conexao& conexao, int cdPessoa
         for (const char* coluna : {"nmTelefone", "dsRamal", "dsTelefone"})
             t.lido.insert(QString::fromLatin1(coluna).toLower(), q.campo(QString::fromLatin1(coluna)).valor());
         lista.push_back(std::move(t));
+    }
+    // Equal rows without a code: each knows how many were listed.
+    for (TTelefoneCliente& t : lista) {
+        if (t.cdTelefone > 0) continue;
+        t.iguais = static_cast<int>(std::count_if(lista.begin(), lista.end(), [&t](const TTelefoneCliente& o) {
+            return o.cdTelefone == 0 && o.lido == t.lido;
+        }));
     }
     return lista;
 }
@@ -96,7 +105,7 @@ void escreverAlteracaoTelefone(db::Conexao& conexao, const TTelefoneCliente& t, 
         escrita.param(QStringLiteral("CDPESSOA"), listado.cdPessoa);
         escrita.param(QStringLiteral("ANTIGO"), numero);
     }
-    escrita.executar(q, mensagemTelefoneMudou(listado.numero));
+    escrita.executar(q, mensagemTelefoneMudou(listado.numero), listado.cdTelefone > 0 ? 1 : std::max(1, listado.iguais));
 }
 
 } // namespace

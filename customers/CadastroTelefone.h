@@ -29,6 +29,10 @@ struct TTelefoneCliente {
     // The row's columns as listed, by lower-case name, as the engine gave
     // them: what an alteration of it rests on.
     QHash<QString, QVariant> lido;
+    // Rows without a code equal in every column (another program's) cannot
+    // be told apart: listed each, they are altered and deleted together,
+    // and this is how many were listed.
+    int iguais = 1;
 };
 
 // The customer's telephones ordered by number.
@@ -41,7 +45,7 @@ int inserirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone);
 TInclusaoCliente incluirTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, db::Operacao& operacao);
 // Rewrites number, extension and type of the row `listado` (as
 // listarTelefones gave it; a row without a code is found by the number it
-// had) with those of `telefone`, only where each still holds what was
+// had, with the equal ones listed beside it) with those of `telefone`, only where each still holds what was
 // listed: a row another till changed or deleted since then is left as it is
 // and Excecao(mensagemTelefoneMudou) thrown.
 void alterarTelefone(db::Conexao& conexao, const TTelefoneCliente& telefone, const TTelefoneCliente& listado);

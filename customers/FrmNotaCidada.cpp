@@ -398,6 +398,11 @@ bool TFrmNotaCidada::buscarPorDocumento(const QString& documento) {
     EdtNome->setText(pegaCampoDelimitado(achado, QStringLiteral("|"), 1));
     edtCodCliente->setText(pegaCampoDelimitado(achado, QStringLiteral("|"), 2));
     documentoDoCliente_ = retornarSomenteNumeros(documento);
+    // The state is the customer's, as when he comes from the search (the
+    // one the law's check reads); without an address, the issuer's.
+    const QString uf = buscarDadosClienteNFCe(DModulo->Conexao, edtCodCliente->text().trimmed().toInt()).uf;
+    const ITelaVendaClientes* tela = telaVendaClientes();
+    ufDestinatario = !uf.isEmpty() || !tela ? uf : tela->configuracoesDoTurno().vEstado;
     return true;
 }
 

@@ -541,7 +541,7 @@ void TFrmReceberParcial::FormCreate() {
     q.close();
     CbnmBanco->setCurrentIndex(-1);
 
-    DtBaixas->setDate(ctx_.hoje());
+    DtBaixas->setDate(ctx_.diaDoNegocio());
     if (ctx_.valorBruto)
         Label10->setText(QStringLiteral("   Lançamento Documento   Vencimento  Líquido     Bruto") +
                          QStringLiteral("        Vend  Stat Valor      Acréscimo  Desconto"));
@@ -630,7 +630,7 @@ void TFrmReceberParcial::limparDadosDoCliente(bool limparCodigo) {
                          EdtDeposito, edtTransf, edtPix, EdtCredito, EdtBoleto, edtCartao})
         e->setText(ZERO);
     habilitarContaBancaria();
-    DtBaixas->setDate(ctx_.hoje());
+    DtBaixas->setDate(ctx_.diaDoNegocio());
 }
 
 QString TFrmReceberParcial::codigoDoCliente() const {
@@ -713,8 +713,9 @@ void TFrmReceberParcial::SpeedButton1Click() {
     if (!ui::pedirTexto(QStringLiteral("Localizar cliente"),
                         QStringLiteral("Entre com o número do CPF ou CNPJ do cliente para pesquisar."), resposta, this))
         return;
-    resposta = resposta.left(20);
-    for (const char* c : {".", ",", "-", "/", "\\"}) resposta.remove(QString::fromLatin1(c));
+    // The digits are the document: its marks and blanks (one pasted at the
+    // end, groups typed apart) are not counted as characters of it.
+    resposta = retornarSomenteNumeros(resposta);
     QString sql;
     QString naoAchou;
     if (resposta.size() == 11) {
@@ -941,14 +942,23 @@ void TFrmReceberParcial::habilitarDesconto(bool emPorcentagem) {
     }
     if (permitido && emPorcentagem) {
         QString texto;
-        if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this)) {
-            const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
-            const Currency p = (escrito ? Currency::deTexto(*escrito) : std::nullopt).value_or(Currency());
-            if (p > Currency()) {
+        if (ui::pedirTexto(QStringLiteral("Desconto em porcentagem"), QStringLiteral("Desconto"), texto, this) &&
+            !texto.trimmed().isEmpty()) {
+            const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto.trimmed());
+            const std::optional<Currency> p = escrito ? Currency::deTexto(*escrito) : std::nullopt;
+            const Currency cem = Currency::deBruto(100 * Currency::ESCALA);
+            if (p && *p > Currency() && *p < cem) {
                 // S x (100 - P) / 100, exact, to the cent with halves away from zero.
                 const Currency s = valorOuZero(EdtSomaCheque);
-                const Currency r = Currency::produtoArredondado(s, Currency::deBruto(100 * Currency::ESCALA) - p, 100, 2);
+                const Currency r = Currency::produtoArredondado(s, cem - *p, 100, 2);
                 if (r > Currency()) EdtSomaCheque->setText(r.formatar(2));
+            } else {
+                // Not a number, or none or all of the selection: said, the
+                // selection as it was (never a discount the operator thinks
+                // was given).
+                aviso(QStringLiteral("Porcentagem de desconto inválida: digite um número maior que 0 e menor que 100, "
+                                     "com a vírgula para as casas. O valor da seleção não foi mudado."),
+                      QStringLiteral("Atenção"));
             }
         }
     }
@@ -1095,7 +1105,7 @@ TDadosBaixa TFrmReceberParcial::dadosDaTela() const {
     if (!ok) throw Excecao(QStringLiteral("'") + EdtCdCliente->text() + QStringLiteral("' não é um código de cliente válido."));
     d.textoCliente = CbxCliente->currentText();
     d.dataBaixa = DtBaixas->dataOuFalha(QStringLiteral("da baixa"));
-    d.dataNegocio = ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje();
+    d.dataNegocio = ctx_.diaDoNegocio();
     d.obs = EdtObs->text();
     d.valorBaixa = valorOuZero(EdtBaixa);
     d.acrescimo = valorOuZero(EdtAcrescimo);
@@ -1146,8 +1156,7 @@ bool TFrmReceberParcial::conferirEPerguntar(Currency valor, Currency acrescimo, 
         return false;
     }
     if (!TCampoData::conferidas({{DtBaixas, QStringLiteral("da baixa")}})) return false;
-    const QString dataNegocio = (ctx_.dataNegocio.isValid() ? ctx_.dataNegocio : ctx_.hoje())
-                                    .toString(QStringLiteral("dd/MM/yyyy"));
+    const QString dataNegocio = ctx_.diaDoNegocio().toString(QStringLiteral("dd/MM/yyyy"));
     const QString dataBaixa = DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy"));
     if (dataNegocio != dataBaixa &&
         !ui::pergunta(QStringLiteral("A data da baixa e a data atual estão diferentes. Deseja continuar mesmo "

@@ -99,8 +99,13 @@ struct TContextoBaixa {
     bool valorBruto = false;                  // PerfilInstalacao::baixaComValorBruto
     bool creditoSemConferencia = false;       // PerfilInstalacao::creditoSemConferencia
     bool descontoContasAReceber = false;      // PerfilInstalacao::descontoContasAReceber
-    // The machine's date (the settlement date's default).
+    // The machine's date: the business date's stand-in when none is given.
     std::function<QDate()> hoje = [] { return QDate::currentDate(); };
+    // The business date, or without one the machine's: the day the cash rows
+    // take, the settlement date proposed and the one the date question
+    // compares with (never the machine's while a business date is known: its
+    // clock may stand apart from the server's, or already in the next day).
+    QDate diaDoNegocio() const { return dataNegocio.isValid() ? dataNegocio : hoje(); }
     // The registration of the settlement's cheques (default: the cheque
     // dialog in its settlement case); true when they were written.
     std::function<bool(QWidget* pai, Currency valor, const TDadosLiquidacaoCheques& dados)> registrarCheques;

@@ -562,6 +562,54 @@ TEST_P(CadastroDeClientes, TelefonesPorCodigo) {
     EXPECT_TRUE(listarTelefones(conexao(), 102).empty());
 }
 
+// Two rows without a code equal in every column (another program's) cannot
+// be told apart: altered together, as they are deleted together, never
+// refused as "changed on another till" when nobody touched them; a third
+// equal row put by another till after the list is a change, and refused.
+TEST_P(CadastroDeClientes, TelefonesIguaisSemCodigoAlteradosJuntos) {
+    const QString igual =
+        QStringLiteral("insert into Telefone (cdPessoa, nmTelefone, dsRamal, dsTelefone) values (102, '2222', '1', 'CASA')");
+    const std::unique_ptr<db::Conexao> outroCaixa = banco().novaConexao(QStringLiteral("OutroCaixa"));
+    struct Caso {
+        const char* nome;
+        bool terceiraDoOutroCaixa;
+        QStringList numeros;   // after the alteration
+    };
+    const Caso casos[] = {
+        {"duas iguais", false, {QStringLiteral("3333"), QStringLiteral("3333")}},
+        {"uma terceira igual posta por outro caixa", true,
+         {QStringLiteral("2222"), QStringLiteral("2222"), QStringLiteral("2222")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from Telefone where cdPessoa = 102"));
+        conexao().executar(igual);
+        conexao().executar(igual);
+        const std::vector<TTelefoneCliente> lista = listarTelefones(conexao(), 102);
+        ASSERT_EQ(lista.size(), 2u);
+        EXPECT_EQ(lista[0].cdTelefone, 0);
+        if (caso.terceiraDoOutroCaixa) outroCaixa->executar(igual);
+        TTelefoneCliente novo = lista[0];
+        novo.numero = QStringLiteral("3333");
+        db::Operacao op;
+        QString recusa;
+        try {
+            EXPECT_EQ(alterarTelefone(conexao(), novo, lista[0], op).situacao, TInclusaoCliente::Situacao::Gravada);
+        } catch (const Excecao& e) {
+            recusa = e.mensagem();
+        }
+        EXPECT_EQ(recusa, caso.terceiraDoOutroCaixa ? mensagemTelefoneMudou(QStringLiteral("2222")) : QString());
+        EXPECT_FALSE(conexao().emTransacao());
+        QStringList numeros;
+        for (const TTelefoneCliente& t : listarTelefones(conexao(), 102)) {
+            numeros << t.numero;
+            EXPECT_EQ(t.ramal, QStringLiteral("1"));
+            EXPECT_EQ(t.tipo, QStringLiteral("CASA"));
+        }
+        EXPECT_EQ(numeros, caso.numeros);
+    }
+}
+
 // A telephone listed on this till and then changed or deleted on another
 // one: this till's deletion deletes nothing (never the other till's
 // telephone, never "deleted" for a row it did not find) and says so; the

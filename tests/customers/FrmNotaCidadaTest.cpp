@@ -204,6 +204,39 @@ TEST_P(NotaCidadaEmBanco, CpfComDigitosErradosERecusado) {
     EXPECT_EQ(tela->dest->_CPF, QStringLiteral("98765432100"));
 }
 
+// José identified by his CPF, then the CPF replaced by one of nobody (the
+// buyer gave another): the note is not José's. The identification goes back
+// to the default consumer with the CPF typed, as a CPF of nobody does from
+// the start; never José's code, name and wholesale price under another
+// person's CPF. Confirmed with Enter after the new CPF, or with F2 at once.
+TEST_P(NotaCidadaEmBanco, CpfTrocadoPorOutroDeNinguemNaoFicaComOClienteAnterior) {
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "Enter depois do CPF novo" : "F2 logo depois do CPF novo");
+        liberarFrmNotaCidada();
+        tela->dest.reset();
+        aoMostrar([enter](TFrmNotaCidada& f) {
+            f.cbbVendedor->setCurrentIndex(0);
+            digitar(f.EdtCpfCnpj, cenario::CPF_JOSE);
+            QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+            ASSERT_EQ(f.edtCodCliente->text(), QStringLiteral("10"));
+            f.EdtCpfCnpj->clear();
+            digitar(f.EdtCpfCnpj, QStringLiteral("98765432100"));
+            if (enter) {
+                QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+                EXPECT_EQ(f.edtCodCliente->text(), QStringLiteral("3"));
+                EXPECT_EQ(f.EdtNome->text(), QStringLiteral("CONSUMIDOR FINAL"));
+            }
+            QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+        });
+        tela->subirTelaDestinatario(-1, 0, Currency());
+        ASSERT_TRUE(tela->dest);
+        EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("3"));
+        EXPECT_EQ(tela->dest->_CPF, QStringLiteral("98765432100"));
+        EXPECT_FALSE(tela->dest->_xNome.contains(QStringLiteral("JOSE"))) << tela->dest->_xNome.toStdString();
+        EXPECT_TRUE(tela->precoDeVarejo);
+    }
+}
+
 TEST_P(NotaCidadaEmBanco, CnpjIdentificaAEmpresaNaConfirmacao) {
     aoMostrar([](TFrmNotaCidada& f) {
         f.cbbVendedor->setCurrentIndex(0);
@@ -449,6 +482,35 @@ TEST_P(NotaCidadaEmBanco, ClienteDeOutroEstadoNaEntregaEmDomicilio) {
     EXPECT_EQ(textos(), QStringList{QStringLiteral("A legislação não permite emitir um NFC-e para um destinatário "
                                                    "de outro estado. Favor emitir uma NF-e.")});
     EXPECT_FALSE(FrmNotaCidada);
+}
+
+// Home delivery (presence 4): the customer identified by the CNPJ typed in
+// the form is MERCADO BOM, of Sergipe, the issuer being in Alagoas. The
+// state is the identified customer's, as it is when he comes from the
+// search: F2 is refused with the law's message and no recipient is made;
+// the CPF of José (Alagoas) typed over it is accepted.
+TEST_P(NotaCidadaEmBanco, EstadoDoClienteAchadoPeloDocumentoNaEntregaEmDomicilio) {
+    tela->indPres = 4;
+    const QString outroEstado = QStringLiteral(
+        "A legislação não permite emitir um NFC-e para um destinatário de outro estado. Favor emitir uma NF-e.");
+    aoMostrar([&](TFrmNotaCidada& f) {
+        f.cbbVendedor->setCurrentIndex(0);
+        digitar(f.EdtCpfCnpj, cenario::CNPJ_MERCADO);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        ASSERT_EQ(f.edtCodCliente->text(), QStringLiteral("20"));
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_FALSE(tela->dest);
+        EXPECT_EQ(textos(), QStringList{outroEstado});
+        f.EdtCpfCnpj->clear();
+        digitar(f.EdtCpfCnpj, cenario::CPF_JOSE);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_Return);
+        QTest::keyClick(f.EdtCpfCnpj, Qt::Key_F2);
+    });
+    tela->subirTelaDestinatario(-1, 0, Currency());
+    ASSERT_TRUE(tela->dest);
+    EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("10"));
+    EXPECT_EQ(textos(), QStringList{outroEstado});
 }
 
 TEST_P(NotaCidadaEmBanco, SegundaConfirmacaoSoTrocaOVendedor) {

@@ -302,7 +302,11 @@ TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
 TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
     conexao().executar(QStringLiteral("update P_Fisica set dsCPF = '111.222.333-44' where cdPessoa = 5"));
     TFrmReceberParcial& f = abrir();
-    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44")}) {
+    // Blanks too (pasted with one at the end, or typed in groups): the
+    // digits are the CPF, never a CNPJ of 14 characters nor nothing.
+    for (const QString& digitado : {QStringLiteral("11122233344"), QStringLiteral("111.222.333-44"),
+                                    QStringLiteral("111.222.333-44 "), QStringLiteral(" 11122233344"),
+                                    QStringLiteral("111 222 333 44")}) {
         SCOPED_TRACE(digitado.toStdString());
         escolherCliente(QStringLiteral("6"));
         roteiro->roteiro().mostradas.clear();
@@ -583,6 +587,87 @@ TEST_P(TelaDeBaixa, DescontoSoComPermissao) {
               (QStringList{QStringLiteral("100|100-1/2|46,15|0,00|0,00|13,85|14/12/2026"),
                            QStringLiteral("100|100-2/2|53,85|0,00|0,00|16,15|14/12/2026")}));
     EXPECT_EQ(mostradas().last(), QStringLiteral("Baixa Ok!"));
+}
+
+// The computer's clock apart from the business date (a clock a day ahead, or
+// one already in the next year on the shift of 31/12): the settlement date
+// the form proposes, at opening and for each customer chosen, is the business
+// date, the one the cash rows take and the date question compares with; the
+// computer's date is only the fallback without one. A settlement confirmed
+// as proposed asks nothing about dates and is paid on the business date.
+TEST_P(TelaDeBaixa, DataDaBaixaPropostaEADoNegocioComORelogioDoComputadorAparte) {
+    struct Caso {
+        const char* nome;
+        QDate negocio;
+        QDate computador;
+    };
+    const Caso casos[] = {
+        {"relógio um dia à frente", DATA_BAIXA, DATA_BAIXA.addDays(1)},
+        {"turno de 31/12 com o relógio no ano seguinte", QDate(2026, 12, 31), QDate(2027, 1, 1)},
+        {"relógio atrasado no fim do mês", QDate(2026, 11, 30), QDate(2026, 11, 29)},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        form.reset();
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        roteiro->roteiro().mostradas.clear();
+        TContextoBaixa c = contexto();
+        c.dataNegocio = caso.negocio;
+        const QDate computador = caso.computador;
+        c.hoje = [computador] { return computador; };
+        TFrmReceberParcial& f = abrir(c);
+        const QString dia = caso.negocio.toString(QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(f.DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy")), dia);
+        escolherCliente(QStringLiteral("5"));
+        EXPECT_EQ(f.DtBaixas->date().toString(QStringLiteral("dd/MM/yyyy")), dia);
+        f.CbImprime->setChecked(false);
+        digitar(f.EdtBaixa, QStringLiteral("60"));
+        digitar(f.EdtDinheiro, QStringLiteral("60"));
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+        for (const QString& m : mostradas())
+            EXPECT_FALSE(m.contains(QStringLiteral("A data da baixa e a data atual estão diferentes"))) << m.toStdString();
+        EXPECT_EQ(recibos(conexao()), QStringList{QStringLiteral("1|5|7|60,00|%1|null").arg(dia)});
+        EXPECT_EQ(parcelas(conexao()).first(), QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|%1").arg(dia));
+    }
+}
+
+// A percentage of discount (F8) that cannot be applied — not a number, with
+// the sign typed after it, none or all of the selection, negative — is told,
+// and the selection keeps its amount; never dropped without a word, leaving
+// the operator to think the discount was given.
+TEST_P(TelaDeBaixa, PorcentagemDeDescontoQueNaoSeAplicaEDita) {
+    ModuloDeTeste modulo(banco());
+    TContextoBaixa c = contexto();
+    c.conexao = &modulo.conexao();
+    permissoes.adicionar({QStringLiteral("726"), {}, {}, {}, QStringLiteral("X"), {}, {}});
+    TFrmReceberParcial& f = abrir(c);
+    escolherCliente(QStringLiteral("5"));
+    clicarLinha(0);
+    clicarLinha(1);
+    ASSERT_EQ(f.EdtSomaCheque->text(), QStringLiteral("130,00"));
+    const QString recusa = QStringLiteral(
+        "Porcentagem de desconto inválida: digite um número maior que 0 e menor que 100, com a vírgula para as "
+        "casas. O valor da seleção não foi mudado.");
+    for (const char* texto : {"10%", "dez", "1,2,3", "100", "150", "-5"}) {
+        SCOPED_TRACE(texto);
+        roteiro->roteiro().mostradas.clear();
+        textos = {QString::fromUtf8(texto)};
+        tecla(Qt::Key_F8);
+        EXPECT_TRUE(f.modoDesconto());
+        EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("130,00"));
+        EXPECT_EQ(mostradas(), QStringList{recusa});
+    }
+    // Blank: no percentage given, nothing said; one that applies still does.
+    for (const auto& [texto, selecao] : {std::pair{"", "130,00"}, std::pair{"10", "117,00"}}) {
+        SCOPED_TRACE(texto);
+        roteiro->roteiro().mostradas.clear();
+        textos = {QString::fromUtf8(texto)};
+        tecla(Qt::Key_F8);
+        EXPECT_EQ(f.EdtSomaCheque->text(), QString::fromUtf8(selecao));
+        EXPECT_TRUE(mostradas().isEmpty()) << mostradas().join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST_P(TelaDeBaixa, F2ComDinheiroPixECartao) {
