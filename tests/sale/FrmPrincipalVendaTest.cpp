@@ -352,6 +352,16 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
              ler(QStringLiteral("13"));
              ler(QStringLiteral("2"));
          }},
+        {"atacado do grupo pela quantidade e um item depois",
+         [&] {
+             ler(QStringLiteral("3"));
+             tela->edtQtdC->setText(QStringLiteral("29"));
+             ler(QStringLiteral("2"));
+             ler(QStringLiteral("1"));
+             EXPECT_FALSE(tela->precoDeVarejo);
+             EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Items(1)->_PrecoReal : Currency(),
+                       Currency::deBruto(22000));   // the water at its wholesale price
+         }},
         {"leite com lote",
          [&] {
              tela->chkLoteValidade->setChecked(true);
@@ -392,6 +402,7 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
             r << c.join(QLatin1Char('|'));
         }
         r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString());
+        r << (tela->precoDeVarejo ? QStringLiteral("varejo") : QStringLiteral("atacado"));
         // The kits sold, whose stock the next line of the same kit is checked against.
         if (tela->listaDeProdutosCompostos)
             for (const TProdutoComposto* k : *tela->listaDeProdutosCompostos)
@@ -400,6 +411,8 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        tela->perfil.atacadoPorQuantidadeGrupo = true;   // 30 drinks switch the tab to wholesale
+        tela->perfil.precosAoReprecificar = true;
         c.passos();
         ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
         tela->preencherEspelhoNFDestinatario();   // as the identification writes it
@@ -408,6 +421,8 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
         abrir(pasta.path(), [](TPrincipal& t) {
             t.isNFC = true;
             t.chkLoteValidade->setChecked(true);
+            t.perfil.atacadoPorQuantidadeGrupo = true;
+            t.perfil.precosAoReprecificar = true;
         });
         // The batches come back from the mirror: no batch form at the restore.
         Vigia loteNaVolta = Vigia::quandoAbrir<TFrmSelecionarLote>([](TFrmSelecionarLote& f) {
@@ -417,6 +432,8 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
         EXPECT_FALSE(loteNaVolta.rodou());
         QStringList depois = foto();
         // A cancelled row does not come back: the live rows are renumbered.
+        // The table the next line is priced by, whatever was cancelled.
+        EXPECT_EQ(depois.contains(QStringLiteral("atacado")), antes.contains(QStringLiteral("atacado")));
         if (QString(c.nome).contains(QStringLiteral("cancelad"))) {
             QStringList semCancelados;
             for (const QString& l : antes)
@@ -1388,4 +1405,46 @@ TEST_P(VendaNaTela, DISABLED_KitVoltaComoKitDepoisDaParada) {
     abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
     tela->restaurarVendaPendente();
     EXPECT_EQ(foto(), antes);
+}
+
+// Thirty drinks switch the sale tab to wholesale (the water 2 at 2,20 from
+// 2,50), and the tab stays wholesale when the line that made the thirty is
+// cancelled: the rice read next is at its wholesale 23,50. A stop and the
+// restore keep the table the sale was at. (Off until the mirror carries the
+// switch: today the restore takes the customer's table again and the rice
+// comes at 24,90.)
+TEST_P(VendaNaTela, DISABLED_AtacadoDoGrupoSegueDepoisDaParada) {
+    const auto ajuste = [](TPrincipal& t) {
+        t.isNFC = true;
+        t.perfil.atacadoPorQuantidadeGrupo = true;
+        t.perfil.precosAoReprecificar = true;
+    };
+    const auto precoDaUltima = [this] {
+        return tela->listaDeItensNF && !tela->listaDeItensNF->isEmpty()
+                   ? tela->listaDeItensNF->Items(tela->listaDeItensNF->Count() - 1)->_PrecoReal.formatar(2)
+                   : QString();
+    };
+    for (const bool parada : {false, true}) {
+        SCOPED_TRACE(parada ? "com a parada" : "sem a parada");
+        fechar();
+        for (const char* nome : {"EspelhoKE.txt", "EspelhoKEDest.txt"}) QFile::remove(pasta.filePath(QLatin1String(nome)));
+        abrir(pasta.path(), ajuste);
+        permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+        tela->edtQtdC->setText(QStringLiteral("29"));
+        ler(QStringLiteral("2"));
+        ler(QStringLiteral("1"));
+        respostas << QStringLiteral("2");
+        tecla(Qt::Key_F3);
+        ASSERT_FALSE(tela->precoDeVarejo) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        tela->preencherEspelhoNFDestinatario();
+        if (parada) {
+            fechar();
+            abrir(pasta.path(), ajuste);
+            tela->restaurarVendaPendente();
+            EXPECT_EQ(precoDaUltima(), QStringLiteral("2,20"));
+        }
+        ler(QStringLiteral("3"));
+        EXPECT_EQ(precoDaUltima(), QStringLiteral("23,50"));
+        tela->cancelarTela(1, false, false);
+    }
 }
