@@ -431,9 +431,9 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
         tela->restaurarVendaPendente();
         EXPECT_FALSE(loteNaVolta.rodou());
         QStringList depois = foto();
-        // A cancelled row does not come back: the live rows are renumbered.
         // The table the next line is priced by, whatever was cancelled.
         EXPECT_EQ(depois.contains(QStringLiteral("atacado")), antes.contains(QStringLiteral("atacado")));
+        // A cancelled row does not come back: the live rows are renumbered.
         if (QString(c.nome).contains(QStringLiteral("cancelad"))) {
             QStringList semCancelados;
             for (const QString& l : antes)
