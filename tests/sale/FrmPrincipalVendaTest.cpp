@@ -19,6 +19,7 @@
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "sale/dialogs/FrmEditarItem.h"
 #include "sale/dialogs/FrmOutrasOpcoes.h"
+#include "sale/dialogs/FrmSelecionarLote.h"
 #include "sale/items/ConsultaProduto.h"
 #include "tests/sale/CenarioTela.h"
 #include "sale/imports/ImportacaoPrevenda.h"
@@ -344,6 +345,39 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
              editar(2, [&](TfrmEditarItem& f) { digitar(f.edtCFOPItem, QStringLiteral("5405")); });
              ler(QStringLiteral("2"));
          }},
+        {"etiqueta de peso", [&] { ler(QStringLiteral("3")); ler(QStringLiteral("2000014012345")); }},
+        {"quantidade fracionada digitada",
+         [&] {
+             tela->edtQtdC->setText(QStringLiteral("0,735"));
+             ler(QStringLiteral("13"));
+             ler(QStringLiteral("2"));
+         }},
+        {"atacado do grupo pela quantidade e um item depois",
+         [&] {
+             ler(QStringLiteral("3"));
+             tela->edtQtdC->setText(QStringLiteral("29"));
+             ler(QStringLiteral("2"));
+             ler(QStringLiteral("1"));
+             EXPECT_FALSE(tela->precoDeVarejo);
+             EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Items(1)->_PrecoReal : Currency(),
+                       Currency::deBruto(22000));   // the water at its wholesale price
+         }},
+        {"leite com lote",
+         [&] {
+             tela->chkLoteValidade->setChecked(true);
+             ler(QStringLiteral("3"));
+             Vigia v = Vigia::quandoAbrir<TFrmSelecionarLote>([](TFrmSelecionarLote& f) {
+                 f.cbxLote->setFocus();
+                 QTest::keyClick(f.cbxLote, Qt::Key_Down);
+                 f.EdtQtdLote->setFocus();
+                 f.EdtQtdLote->selectAll();
+                 QTest::keyClicks(f.EdtQtdLote, QStringLiteral("1"));
+                 QTest::keyClick(f.EdtQtdLote, Qt::Key_F5);
+                 QTest::keyClick(f.cbxLote, Qt::Key_F2);
+             });
+             ler(QStringLiteral("8"));
+             EXPECT_TRUE(v.rodou());
+         }},
     };
     const auto foto = [this] {
         QStringList r;
@@ -368,18 +402,37 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
             r << c.join(QLatin1Char('|'));
         }
         r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString());
+        r << (tela->precoDeVarejo ? QStringLiteral("varejo") : QStringLiteral("atacado"));
+        // The kits sold, whose stock the next line of the same kit is checked against.
+        if (tela->listaDeProdutosCompostos)
+            for (const TProdutoComposto* k : *tela->listaDeProdutosCompostos)
+                r << QStringLiteral("kit ") + k->_codigo + QLatin1Char('/') + floatParaTexto(k->_quantidade);
         return r;
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
+        tela->perfil.atacadoPorQuantidadeGrupo = true;   // 30 drinks switch the tab to wholesale
+        tela->perfil.precosAoReprecificar = true;
         c.passos();
         ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
         tela->preencherEspelhoNFDestinatario();   // as the identification writes it
         const QStringList antes = foto();
         fechar();   // as a stop: the mirror files stay
-        abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+        abrir(pasta.path(), [](TPrincipal& t) {
+            t.isNFC = true;
+            t.chkLoteValidade->setChecked(true);
+            t.perfil.atacadoPorQuantidadeGrupo = true;
+            t.perfil.precosAoReprecificar = true;
+        });
+        // The batches come back from the mirror: no batch form at the restore.
+        Vigia loteNaVolta = Vigia::quandoAbrir<TFrmSelecionarLote>([](TFrmSelecionarLote& f) {
+            QTest::keyClick(f.cbxLote, Qt::Key_F2);
+        });
         tela->restaurarVendaPendente();
+        EXPECT_FALSE(loteNaVolta.rodou());
         QStringList depois = foto();
+        // The table the next line is priced by, whatever was cancelled.
+        EXPECT_EQ(depois.contains(QStringLiteral("atacado")), antes.contains(QStringLiteral("atacado")));
         // A cancelled row does not come back: the live rows are renumbered.
         if (QString(c.nome).contains(QStringLiteral("cancelad"))) {
             QStringList semCancelados;
@@ -1260,4 +1313,138 @@ TEST(LancamentoSemFinanceiroNaTela, AbaEPedidos) {
         EXPECT_TRUE(t.lancamentoSemFinanceiro());
     }
     DModulo = anterior;
+}
+
+// The agreement's ICMS discount (an installation that gives it on CST x40
+// lines, the milk 8 at 5,49 and the banana 14 by a weight label): the line
+// is shown at the gross price with the agreement's discount, the customer
+// pays the price read. A stop and the restore give back the same lines and
+// the same total; a line read after the restore takes the agreement as one
+// read before the stop. (Off until the agreement's rule gives the restored
+// line its discount: today the milk comes back at 6,70 without it, and a
+// milk read after the restore has no agreement.)
+TEST_P(VendaNaTela, DISABLED_DescontoDoConvenioIcmsIgualDepoisDaParada) {
+    const auto ajuste = [](TPrincipal& t) {
+        t.isNFC = true;
+        t.perfil.convenioIcmsCst40 = true;
+        t.vEstado = QStringLiteral("SP");
+    };
+    const auto foto = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), i->_PrecoReal.formatar(4),
+                                 i->_precoUnitario.formatar(4), i->_vDesconto.formatar(2),
+                                 i->_vDescontoConvenioICMS.formatar(2), i->_precoTotal.formatar(2)}
+                         .join(QLatin1Char('/'));
+        r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString());
+        return r;
+    };
+    struct Caso {
+        const char* nome;
+        QStringList codigos;
+    } casos[] = {
+        {"leite lido", {QStringLiteral("8")}},
+        {"leite e açúcar", {QStringLiteral("8"), QStringLiteral("5")}},
+        {"banana pela etiqueta de peso", {QStringLiteral("2000014012345")}},
+    };
+    QString leite;   // the milk's line read before a stop
+    fechar();
+    abrir(pasta.path(), ajuste);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& codigo : c.codigos) ler(codigo);
+        ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        tela->preencherEspelhoNFDestinatario();
+        const QStringList antes = foto();
+        ASSERT_TRUE(antes[0].section(QLatin1Char('/'), 5, 5) != QStringLiteral("0,00")) << antes.join(QLatin1Char(' ')).toStdString();
+        fechar();
+        abrir(pasta.path(), ajuste);
+        tela->restaurarVendaPendente();
+        EXPECT_EQ(foto(), antes);
+        // One more milk after the restore, as one read before the stop.
+        if (leite.isEmpty()) leite = antes[0];
+        ler(QStringLiteral("8"));
+        const QStringList depois = foto();
+        ASSERT_GE(depois.size(), 2);
+        EXPECT_EQ(depois[depois.size() - 2].section(QLatin1Char('/'), 2), leite.section(QLatin1Char('/'), 2));
+        tela->cancelarTela(1, false, false);
+        fechar();
+        for (const char* nome : {"EspelhoKE.txt", "EspelhoKEDest.txt"}) QFile::remove(pasta.filePath(QLatin1String(nome)));
+        abrir(pasta.path(), ajuste);
+    }
+}
+
+// A kit sold (the toilet paper made of one rice and two beans) and a plain
+// line beside it: the restore gives back the kit as sold — the list of kits
+// the store writes to iteComposicao and the next line of the same kit is
+// checked against — and the components' lines as they were. (Off until the
+// mirror carries the kit: today the components come back as plain lines and
+// the kit is lost, so the stored sale has no iteComposicao row.)
+TEST_P(VendaNaTela, DISABLED_KitVoltaComoKitDepoisDaParada) {
+    const auto foto = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), i->_PrecoReal.formatar(4)}.join(
+                    QLatin1Char('/'));
+        if (tela->listaDeProdutosCompostos)
+            for (const TProdutoComposto* k : *tela->listaDeProdutosCompostos)
+                r << QStringLiteral("kit ") + k->_codigo + QLatin1Char('/') + floatParaTexto(k->_quantidade) +
+                         QLatin1Char('/') + k->_precoTotal.formatar(2);
+        return r;
+    };
+    kitDeDoisComponentes();
+    ler(QStringLiteral("12"));
+    ler(QStringLiteral("2"));
+    ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    tela->preencherEspelhoNFDestinatario();
+    const QStringList antes = foto();
+    ASSERT_TRUE(antes.last().startsWith(QStringLiteral("kit 12/1/"))) << antes.join(QLatin1Char(' ')).toStdString();
+    fechar();
+    abrir(pasta.path(), [](TPrincipal& t) { t.isNFC = true; });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(foto(), antes);
+}
+
+// Thirty drinks switch the sale tab to wholesale (the water 2 at 2,20 from
+// 2,50), and the tab stays wholesale when the line that made the thirty is
+// cancelled: the rice read next is at its wholesale 23,50. A stop and the
+// restore keep the table the sale was at. (Off until the mirror carries the
+// switch: today the restore takes the customer's table again and the rice
+// comes at 24,90.)
+TEST_P(VendaNaTela, DISABLED_AtacadoDoGrupoSegueDepoisDaParada) {
+    const auto ajuste = [](TPrincipal& t) {
+        t.isNFC = true;
+        t.perfil.atacadoPorQuantidadeGrupo = true;
+        t.perfil.precosAoReprecificar = true;
+    };
+    const auto precoDaUltima = [this] {
+        return tela->listaDeItensNF && !tela->listaDeItensNF->isEmpty()
+                   ? tela->listaDeItensNF->Items(tela->listaDeItensNF->Count() - 1)->_PrecoReal.formatar(2)
+                   : QString();
+    };
+    for (const bool parada : {false, true}) {
+        SCOPED_TRACE(parada ? "com a parada" : "sem a parada");
+        fechar();
+        for (const char* nome : {"EspelhoKE.txt", "EspelhoKEDest.txt"}) QFile::remove(pasta.filePath(QLatin1String(nome)));
+        abrir(pasta.path(), ajuste);
+        permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+        tela->edtQtdC->setText(QStringLiteral("29"));
+        ler(QStringLiteral("2"));
+        ler(QStringLiteral("1"));
+        respostas << QStringLiteral("2");
+        tecla(Qt::Key_F3);
+        ASSERT_FALSE(tela->precoDeVarejo) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        tela->preencherEspelhoNFDestinatario();
+        if (parada) {
+            fechar();
+            abrir(pasta.path(), ajuste);
+            tela->restaurarVendaPendente();
+            EXPECT_EQ(precoDaUltima(), QStringLiteral("2,20"));
+        }
+        ler(QStringLiteral("3"));
+        EXPECT_EQ(precoDaUltima(), QStringLiteral("23,50"));
+        tela->cancelarTela(1, false, false);
+    }
 }

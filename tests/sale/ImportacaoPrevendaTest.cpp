@@ -1368,3 +1368,62 @@ TEST_P(ImportacaoPrevenda, PrecoBaixadoAoLadoDaPrevendaComDescontoIgualDepoisDaP
     EXPECT_EQ(gravadas[0].value(0).section(QLatin1Char('|'), 1, 1).toDouble(), 2.0) << gravadas[0].join(QLatin1Char(' ')).toStdString();
     definirImpressaoPedidoVenda(const_cast<IImpressaoPedidoVenda*>(impressao));
 }
+
+// A pre-sale whose item carries an item discount (10,00 charged, 12,00
+// before it) and a plain line read beside it (the sugar at 4,99, no price
+// of its own before a discount): the plain line sold at its price took no
+// discount, so the header's discount is the pre-sale's 2,00 over products
+// of 41,89 (39,89 charged), as with the sugar's price lowered by Ctrl+F10.
+// The customer's registered discount (5 %, given only when no item went
+// below its original price) is not given on top of the pre-sale's. (Off
+// until the sum of the original prices counts a line without one at its
+// price: today the header stores 0,00, or the customer's 1,99 on lines
+// lowered again.)
+TEST_P(ImportacaoPrevenda, DISABLED_LinhaSemPrecoOriginalAoLadoDaPrevendaComDesconto) {
+    const IImpressaoPedidoVenda* impressao = definirImpressaoPedidoVenda(nullptr);
+    executar(QStringLiteral("update Pessoa set dsEmail = '5' where cdPessoa = 2"));
+    struct Caso {
+        const char* nome;
+        bool descontoDoCliente;
+    } casos[] = {{"sem o desconto do cadastro", false}, {"com o desconto do cadastro do cliente", true}};
+    // Both engines' numbers as money with two places ("39.8900" and "39.89" alike).
+    const auto valores = [this](const QString& sql) {
+        QStringList r;
+        for (const QString& linha : cenario_gravacao::linhas(modulo().conexao(), sql)) {
+            QStringList campos = linha.split(QLatin1Char('|'));
+            for (QString& c : campos)
+                if (const std::optional<Currency> v = Currency::deTexto(c)) c = v->formatar(2);
+            r << campos.join(QLatin1Char('|'));
+        }
+        return r;
+    };
+    int numero = 140;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela->perfil.descontoCadastroCliente = c.descontoDoCliente;
+        Prevenda p;
+        p.numero = ++numero;
+        p.itens = {{2, 1, 10, 12}, {3, 1, 24.9, 24.9}};
+        p.valor = 34.9;
+        gravar(p);
+        destinatario(2);
+        digitarPrevenda(QString::number(p.numero));
+        ler(QStringLiteral("5"));
+        ASSERT_TRUE(tela->listaDeItensNF) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_EQ(tela->listaDeItensNF->Count(), 3) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        ASSERT_TRUE(f2([](TfrmPagamento& pg) {
+            pagarEmDinheiro(pg, QStringLiteral("100"));
+            confirmarPagamento(pg);
+        }));
+        const QString ultimo = QStringLiteral("(select max(dsLancamento) from Lancto where cdPessoa = 2)");
+        EXPECT_EQ(valores(QStringLiteral("select vlValor, vlDesconto, vlvalorProd from Lancto where dsLancamento = ") +
+                          ultimo),
+                  QStringList{QStringLiteral("41,89|2,00|39,89")});
+        EXPECT_EQ(valores(QStringLiteral("select cdProduto, vlUnitario, vlUnitario_Bruto from IteLcto where dsLancamento = ") +
+                          ultimo + QStringLiteral(" order by nrNumeroItem")),
+                  (QStringList{QStringLiteral("2,00|10,00|12,00"), QStringLiteral("3,00|24,90|24,90"),
+                               QStringLiteral("5,00|4,99|4,99")}));
+        tela->cancelarTela(1, false, false);
+    }
+    definirImpressaoPedidoVenda(const_cast<IImpressaoPedidoVenda*>(impressao));
+}

@@ -182,7 +182,9 @@ protected:
     // it: its number, or "" with `erro` telling why.
     QString venderJuntada(const QString& stringConexao, int n, int mesa, const QList<int>& mesas, QString& erro) {
         try {
-            db::Conexao c(QStringLiteral("VendaJuntada"));
+            // A name of its own: two of these run at once in two threads,
+            // and the connection's number alone can come out the same in both.
+            db::Conexao c(QStringLiteral("VendaJuntada%1-").arg(n));
             c.definirStringConexao(stringConexao);
             c.abrir();
             TLista<TPrevenda> prevendas;
