@@ -72,6 +72,10 @@ IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao) {
     return anterior;
 }
 
+QString recusaDaJustificativa(const QString& texto) {
+    return texto.trimmed().isEmpty() ? QStringLiteral("Digite uma justificativa.") : QString();
+}
+
 void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
                                     const QString& lancamento, Currency valor) {
     if (!impressaoInstalada)
@@ -151,10 +155,18 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     QString especie;
     if (tipo == CAIXA_SUPRIMENTO) {
         const QString padrao = QStringLiteral("Passar Troco");
-        justificativa = padrao;
-        if (!ui::pedirTexto(QStringLiteral("Atenção"), QStringLiteral("Digite o motivo para este suprimento: "),
-                            justificativa))
+        // Asked again while only blanks are confirmed; Cancelar keeps the default.
+        for (;;) {
             justificativa = padrao;
+            if (!ui::pedirTexto(QStringLiteral("Atenção"), QStringLiteral("Digite o motivo para este suprimento: "),
+                                justificativa)) {
+                justificativa = padrao;
+                break;
+            }
+            const QString recusa = recusaDaJustificativa(justificativa);
+            if (recusa.isEmpty()) break;
+            avisar(recusa);
+        }
     } else if (tipo == CAIXA_SANGRIA) {
         especie = especieDaSangria(tipoSangria);
         justificativa = justificativaSangria;

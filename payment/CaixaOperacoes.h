@@ -30,6 +30,13 @@ inline constexpr int CAIXA_SANGRIA = 3;
 inline constexpr int SANGRIA_DINHEIRO = 0;
 inline constexpr int SANGRIA_CHEQUE = 1;
 
+// --- the reason of a supply or withdrawal ---------------------------------------
+
+// Blanks are no reason for money put into or taken out of the drawer: what
+// the operator is told ("Digite uma justificativa.") when `texto` holds
+// nothing else; empty when it will do.
+QString recusaDaJustificativa(const QString& texto);
+
 // --- receipt of a supply or withdrawal ------------------------------------------
 
 // The receipt is printed by the receipt printing, installed at start-up. Until
