@@ -73,7 +73,11 @@ IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao) {
 }
 
 QString recusaDaJustificativa(const QString& texto) {
-    return texto.trimmed().isEmpty() ? QStringLiteral("Digite uma justificativa.") : QString();
+    if (texto.trimmed().isEmpty()) return QStringLiteral("Digite uma justificativa.");
+    // The launch's note (Lancto.dsObs) holds 500 characters: a longer one is
+    // refused here, not by the database after the operator was asked.
+    if (texto.size() > 500) return QStringLiteral("A justificativa deve ter no máximo 500 caracteres.");
+    return {};
 }
 
 void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,

@@ -32,9 +32,10 @@ inline constexpr int SANGRIA_CHEQUE = 1;
 
 // --- the reason of a supply or withdrawal ---------------------------------------
 
-// Blanks are no reason for money put into or taken out of the drawer: what
-// the operator is told ("Digite uma justificativa.") when `texto` holds
-// nothing else; empty when it will do.
+// Blanks are no reason for money put into or taken out of the drawer, and
+// the launch's note holds 500 characters: what the operator is told ("Digite
+// uma justificativa.", or the limit) when `texto` will not do; empty when it
+// will.
 QString recusaDaJustificativa(const QString& texto);
 
 // --- receipt of a supply or withdrawal ------------------------------------------

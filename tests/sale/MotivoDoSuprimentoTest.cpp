@@ -107,6 +107,7 @@ TEST_P(MotivoDoSuprimento, MotivoEmBrancoConfirmadoERecusadoEPedidoDeNovo) {
     const QString PERGUNTA = QStringLiteral("Atenção|Digite o motivo para este suprimento: |Passar Troco");
     const QString RECUSA = QStringLiteral("Digite uma justificativa.");
     const QString CONFIRMADO = QStringLiteral("Lançamento confirmado com sucesso!");
+    const QString LONGA = QStringLiteral("A justificativa deve ter no máximo 500 caracteres.");
     struct Caso {
         const char* nome;
         std::deque<Operador::Resposta> respostas;
@@ -123,6 +124,10 @@ TEST_P(MotivoDoSuprimento, MotivoEmBrancoConfirmadoERecusadoEPedidoDeNovo) {
          QStringLiteral("Moedas"), {PERGUNTA, PERGUNTA}, {RECUSA, CONFIRMADO}},
         {"brancos com OK, depois Cancelar", {{QStringLiteral("  ")}, {QStringLiteral("x"), false}},
          QStringLiteral("Passar Troco"), {PERGUNTA, PERGUNTA}, {RECUSA, CONFIRMADO}},
+        // The launch's note holds 500 characters: one more is refused at the
+        // box, on both engines, before anything is stored.
+        {"501 caracteres, depois 500", {{QString(501, QLatin1Char('m'))}, {QString(500, QLatin1Char('m'))}},
+         QString(500, QLatin1Char('m')), {PERGUNTA, PERGUNTA}, {LONGA, CONFIRMADO}},
     };
     for (Caso& c : casos) {
         SCOPED_TRACE(c.nome);
