@@ -72,6 +72,14 @@ IImpressaoCaixa* definirImpressaoCaixa(IImpressaoCaixa* impressao) {
     return anterior;
 }
 
+QString recusaDaJustificativa(const QString& texto) {
+    if (texto.trimmed().isEmpty()) return QStringLiteral("Digite uma justificativa.");
+    // The launch's note (Lancto.dsObs) holds 500 characters: a longer one is
+    // refused here, not by the database after the operator was asked.
+    if (texto.size() > 500) return QStringLiteral("A justificativa deve ter no máximo 500 caracteres.");
+    return {};
+}
+
 void impressaoSuprimSangriaAbertura(const QString& titulo, const QString& rotulo, const QString& justificativa,
                                     const QString& lancamento, Currency valor) {
     if (!impressaoInstalada)
@@ -151,10 +159,18 @@ QString TCaixaOperacoes::salvarSupSangAberturaCaixa(int tipo, Currency valor, co
     QString especie;
     if (tipo == CAIXA_SUPRIMENTO) {
         const QString padrao = QStringLiteral("Passar Troco");
-        justificativa = padrao;
-        if (!ui::pedirTexto(QStringLiteral("Atenção"), QStringLiteral("Digite o motivo para este suprimento: "),
-                            justificativa))
+        // Asked again while only blanks are confirmed; Cancelar keeps the default.
+        for (;;) {
             justificativa = padrao;
+            if (!ui::pedirTexto(QStringLiteral("Atenção"), QStringLiteral("Digite o motivo para este suprimento: "),
+                                justificativa)) {
+                justificativa = padrao;
+                break;
+            }
+            const QString recusa = recusaDaJustificativa(justificativa);
+            if (recusa.isEmpty()) break;
+            avisar(recusa);
+        }
     } else if (tipo == CAIXA_SANGRIA) {
         especie = especieDaSangria(tipoSangria);
         justificativa = justificativaSangria;

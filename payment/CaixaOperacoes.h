@@ -30,6 +30,14 @@ inline constexpr int CAIXA_SANGRIA = 3;
 inline constexpr int SANGRIA_DINHEIRO = 0;
 inline constexpr int SANGRIA_CHEQUE = 1;
 
+// --- the reason of a supply or withdrawal ---------------------------------------
+
+// Blanks are no reason for money put into or taken out of the drawer, and
+// the launch's note holds 500 characters: what the operator is told ("Digite
+// uma justificativa.", or the limit) when `texto` will not do; empty when it
+// will.
+QString recusaDaJustificativa(const QString& texto);
+
 // --- receipt of a supply or withdrawal ------------------------------------------
 
 // The receipt is printed by the receipt printing, installed at start-up. Until

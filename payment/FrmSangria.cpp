@@ -152,8 +152,8 @@ void TFormSangria::btnConfirmarClick() {
     const Currency valor = lerValorNoCentavo(EdtValor->text()).value_or(Currency());
     if (tipo < 0) return atencao(QStringLiteral("Selecione o tipo da sangria, Dinheiro ou Cheque."));
     if (valor <= Currency()) return atencao(QStringLiteral("O valor da sangria deve ser maior que zero."));
-    // Blanks are no reason for money taken out of the drawer.
-    if (edtJustificativa->text().trimmed().isEmpty()) return atencao(QStringLiteral("Digite uma justificativa."));
+    if (const QString recusa = recusaDaJustificativa(edtJustificativa->text()); !recusa.isEmpty())
+        return atencao(recusa);
 
     IContextoSangria& ctx = contextoSangria();
     int quem = 0;

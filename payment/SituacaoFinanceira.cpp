@@ -93,7 +93,10 @@ Currency TSituacaoFinanceira::figura(int n, int cdPessoa, const QDate& data, con
     if ((n == 2 || n == 3) && conexao_.motor() != db::Motor::SQLServer)
         q.param(QStringLiteral("DIA_SEGUINTE"), data.addDays(1));
     q.open();
-    if (n == 1) return q.eof() ? Currency() : q.campo(coluna).asCurrency();
+    // The limit at the cent, as the restrictions screen shows it and as the
+    // balances below are counted: one another program left at 1000,005 is
+    // the 1000,01 the operator reads.
+    if (n == 1) return q.eof() ? Currency() : q.campo(coluna).asCurrency().arredondada(2);
     // The instalments' balances, each what the settlement charges (at the
     // cent), and the cheques, each at the cent as the financial look-up
     // lists them; the procedure's single sum is taken the same way.

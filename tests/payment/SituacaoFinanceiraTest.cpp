@@ -261,6 +261,39 @@ TEST_P(SituacaoFinanceira, SaldosAlemDoCentavoSomadosNoCentavo) {
                  ErroLimiteDeCredito);
 }
 
+// A limit another program left beyond the cent (1000,005) is compared as
+// the restrictions screen shows it (1000,01), both when the tender is
+// chosen and when the sale is stored: 200,02 open and 799,99 to bill fit.
+TEST_P(SituacaoFinanceira, LimiteAlemDoCentavoComparadoComoMostrado) {
+    configurar("N", "S", "N");
+    parcela(QStringLiteral("L1-1"), "100,005", 30);
+    parcela(QStringLiteral("L1-2"), "100,005", -20);
+    const struct {
+        const char* limite;
+        const char* cabe;
+        const char* naoCabe;
+    } casos[] = {{"1000,005", "799,99", "800,00"}, {"1000,0049", "799,98", "799,99"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.limite);
+        {
+            db::Query q(c());
+            q.setSQL(QStringLiteral("update Cliente set dsLimCredito = :l where cdPessoa = 5"));
+            q.param(QStringLiteral("l"), *Currency::deTexto(QString::fromUtf8(caso.limite)));
+            q.execSQL();
+        }
+        TSituacaoFinanceira s(c());
+        EXPECT_TRUE(s.semRestricoes(verificacao(caso.cabe)));
+        EXPECT_NO_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(),
+                                                   *Currency::deTexto(QString::fromUtf8(caso.cabe))));
+        EXPECT_FALSE(s.semRestricoes(verificacao(caso.naoCabe)));
+        // What the restrictions screen shows is what was compared.
+        EXPECT_EQ(s.figuras().limite, Currency::deTexto(s.figuras().limite.formatar(2)));
+        EXPECT_THROW(s.conferirLimiteNaGravacao(5, QDate::currentDate(),
+                                                *Currency::deTexto(QString::fromUtf8(caso.naoCabe))),
+                     ErroLimiteDeCredito);
+    }
+}
+
 // The payment screen let a term sale of 400,00 through (limit 1000,00,
 // 300,00 open); before the store, the customer's limit was changed on
 // another till, another term sale of his was stored, or both. The store
