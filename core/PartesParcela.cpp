@@ -44,6 +44,11 @@ QString ordemDaParcela(const QString& tabela) {
            QStringLiteral(", ") + ordemDoDocumento(tabela);
 }
 
+QString ordemDoVencimento(const QString& tabela) {
+    const QString coluna = (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) + QStringLiteral("dtVencimento");
+    return QStringLiteral("CASE WHEN ") + coluna + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + coluna;
+}
+
 SaldoLido saldoLido(Currency gravado) { return {gravado, gravado.arredondada(2)}; }
 
 std::optional<Currency> SaldoLido::quitadoPor(Currency valor) const {

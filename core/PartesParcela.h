@@ -52,6 +52,17 @@ QString ordemDoDocumento(const QString& tabela = {});
 // order, its receipt and the sale screen take it.
 QString ordemDaParcela(const QString& tabela = {});
 
+// The order of instalments by due date, the first term of every ORDER BY
+// that takes them by it: one left without a due date (another program's
+// row) after the dated ones on every engine, then the date. SQLite puts a
+// NULL first and PostgreSQL last, so a list, what a partial settlement or
+// the customer's credit pays first, and the order the settlement, the credit
+// use and the order cancellation lock one customer's instalments in would
+// differ by server. Put after it the launch and `ordemDaParcela`.
+// scripts/verificar-partes-parcela.sh fails on a query ordering by
+// dtVencimento by hand.
+QString ordemDoVencimento(const QString& tabela = {});
+
 // A balance (`saldo` above) as the till reads it. Another program sharing
 // the database may leave more than two decimals (an instalment of 10,005,
 // a credit document of 45,004): what is owed is the balance at the cent,

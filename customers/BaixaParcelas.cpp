@@ -120,8 +120,8 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
                           "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and ") +
            lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ") +
            (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
-           (valorBruto ? QStringLiteral("Order by P.dtVencimento, L.dtEmissao, P.dsLancamento, ")
-                       : QStringLiteral("Order by P.dtVencimento, P.dsLancamento, ")) +
+           QStringLiteral("Order by ") + parcela::ordemDoVencimento(QStringLiteral("P")) +
+           (valorBruto ? QStringLiteral(", L.dtEmissao, P.dsLancamento, ") : QStringLiteral(", P.dsLancamento, ")) +
            parcela::ordemDaParcela(QStringLiteral("P"));
 }
 

@@ -114,7 +114,8 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
            QStringLiteral(" ");
     if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
     if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
-    sql += QStringLiteral("Order By P.dtVencimento, P.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("P"));
+    sql += QStringLiteral("Order By ") + parcela::ordemDoVencimento(QStringLiteral("P")) +
+           QStringLiteral(", P.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("P"));
     q.setSQL(sql);
     codigo(q);
     if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));

@@ -67,7 +67,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and ") +
           lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ");
     if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
-    sql += QStringLiteral("Order By A.dtVencimento, A.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("A"));
+    sql += QStringLiteral("Order By ") + parcela::ordemDoVencimento(QStringLiteral("A")) +
+           QStringLiteral(", A.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("A"));
     db::Query q(conexao);
     q.setSQL(sql);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);

@@ -97,8 +97,8 @@ void travarCreditoEmOrdem(db::Query& q, const QList<DocumentoDeCredito>& documen
         condicoes << QStringLiteral("(cdPessoa = :P%1 and dsLancamento = :L%1 and dsDocumento = :D%1)").arg(n);
     q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where ") + lancamento::creditoDoCliente() +
              QStringLiteral(" and (%1) "
-                            "Order by dtVencimento, dsLancamento, %2 For Update")
-                 .arg(condicoes.join(QStringLiteral(" or ")), parcela::ordemDaParcela()));
+                            "Order by %2, dsLancamento, %3 For Update")
+                 .arg(condicoes.join(QStringLiteral(" or ")), parcela::ordemDoVencimento(), parcela::ordemDaParcela()));
     for (qsizetype n = 0; n < documentos.size(); ++n) {
         q.param(QStringLiteral("P%1").arg(n + 1), documentos.at(n).cdPessoa);
         q.param(QStringLiteral("L%1").arg(n + 1), documentos.at(n).lancamento);
@@ -649,7 +649,8 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     if (conexao_.motor() == db::Motor::PostgreSQL) {
         q.setSQL(QStringLiteral("Select dsDocumento From Parcela Where cdPessoa = :codigoDestinatario "
                                 "and dsStatus = :status and dsLancamento = :numeroLancamento "
-                                "Order by dtVencimento, ") + parcela::ordemDaParcela() + QStringLiteral(" For Update"));
+                                "Order by ") + parcela::ordemDoVencimento() + QStringLiteral(", ") + parcela::ordemDaParcela() +
+                 QStringLiteral(" For Update"));
         chave();
         q.enfileirar();
     }

@@ -40,7 +40,8 @@ QString colunasDocumento() {
 // number after them, then a shorter document first), as the cancellation that
 // gives credit back and the settlement at the till lock them.
 const QString ORDEM =
-    QStringLiteral(" ORDER BY P.dtVencimento, P.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("P"));
+    QStringLiteral(" ORDER BY ") + parcela::ordemDoVencimento(QStringLiteral("P")) + QStringLiteral(", P.dsLancamento, ") +
+    parcela::ordemDaParcela(QStringLiteral("P"));
 
 Currency moedaDoTexto(const QString& texto) { return Currency::deTexto(texto.trimmed()).value_or(Currency()); }
 
@@ -82,8 +83,8 @@ QString TLiquidacaoCreditoCliente::sqlParcelasDoCredito() {
            QStringLiteral(" and ") +
            parcela::devidoAcimaDeZero(QStringLiteral("P")) +
            QStringLiteral(" and ") + lancamento::creditoDoCliente(QStringLiteral("L")) +
-           QStringLiteral(" and L.dsLancamento = :dslancamento and L.cdPessoa = :cdpessoa ORDER BY P.dtVencimento, ") +
-           parcela::ordemDaParcela(QStringLiteral("P"));
+           QStringLiteral(" and L.dsLancamento = :dslancamento and L.cdPessoa = :cdpessoa ORDER BY ") +
+           parcela::ordemDoVencimento(QStringLiteral("P")) + QStringLiteral(", ") + parcela::ordemDaParcela(QStringLiteral("P"));
 }
 
 db::EscritaNaLinhaLida TLiquidacaoCreditoCliente::amortizacao(const QString& lancamento, const QString& documento,

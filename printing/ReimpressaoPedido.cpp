@@ -140,7 +140,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
                             "and ") + statusSql(QStringLiteral("P.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
-             QStringLiteral(") D ORDER BY CASE WHEN D.dtVencimento IS NULL THEN 1 ELSE 0 END, D.dtVencimento, ") +
+             QStringLiteral(") D ORDER BY ") + parcela::ordemDoVencimento(QStringLiteral("D")) + QStringLiteral(", ") +
                  parcela::ordemDaParcela(QStringLiteral("D")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), numero);

@@ -17,6 +17,16 @@
 # tables' columns of the same names (L.vlValor of Lancto) are not Parcela's.
 # Columns only read or compared are not counted.
 #
+# In the same files, an ORDER BY naming dtVencimento (alias.dtVencimento or
+# the bare column) in a query's text is a breach too: instalments go by due
+# date through parcela::ordemDoVencimento, which puts one without a due date
+# after the dated ones on every engine (SQLite sorts a NULL first,
+# PostgreSQL last; lists, what a settlement pays first and the order the
+# rows are locked in would differ by server). The ORDER BY runs from its
+# keywords to the next SELECT, FROM, WHERE, LIMIT, FOR, UNION, a text that
+# starts another statement, a closing parenthesis of a subquery or a text
+# of one bare word (a field read by name).
+#
 # Prints one line per breach (file:line: what) and exits 1 when there is one.
 # tests/, bench/ and the schema's migrations and demo data are not checked.
 # Usage: scripts/verificar-partes-parcela.sh [source folder]
@@ -92,6 +102,33 @@ for rel, caminho in checagem.fontes():
                     checagem.falha(rel, linha_de(m.start()),
                                    '%s somada à mão numa consulta de Parcela (use core/PartesParcela.h: a '
                                    'parte NULL conta como zero)' % m.group(0))
-checagem.terminar('Parte de parcela somada à mão: veja as linhas acima.',
-                  'Partes das parcelas: toda soma passa por core/PartesParcela.h.')
+        # A text that is one bare word (a field read by name, a parameter)
+        # is no part of a query: an ORDER BY ends before it.
+        vistos = set()
+        palavras = [inicio for (inicio, _), (_, t) in zip(linhas, partes) if re.fullmatch(r'\s*\w+\s*', t)]
+        for m in re.finditer(r'\border\s+by\b', junto, re.I):
+            fim, nivel = next((i for i in palavras if i >= m.end()), len(junto)), 0
+            for k in range(m.end(), fim):
+                ch = junto[k]
+                if ch == '(':
+                    nivel += 1
+                elif ch == ')':
+                    if nivel == 0:
+                        fim = k
+                        break
+                    nivel -= 1
+                elif nivel == 0 and re.match(r'(?<!\w)(?:select|insert|update|delete|from|where|limit|for|union|'
+                                             r'having|group|offset|fetch)\b', junto[k:k + 8], re.I) \
+                        and (k == 0 or not (junto[k - 1].isalnum() or junto[k - 1] in '_.')):
+                    fim = k
+                    break
+            for c in re.finditer(r'(?<![\w])(?:[A-Za-z_]\w*\.)?dtVencimento\b', junto[m.end():fim]):
+                if (linha_de(m.end() + c.start()), c.group(0)) in vistos:
+                    continue
+                vistos.add((linha_de(m.end() + c.start()), c.group(0)))
+                checagem.falha(rel, linha_de(m.end() + c.start()),
+                               '%s na ordem de uma consulta de Parcela (use parcela::ordemDoVencimento: a '
+                               'parcela sem vencimento depois das datadas em todo motor)' % c.group(0))
+checagem.terminar('Parte de parcela somada à mão ou vencimento ordenado à mão: veja as linhas acima.',
+                  'Partes das parcelas: toda soma e toda ordem por vencimento passam por core/PartesParcela.h.')
 PY

@@ -378,7 +378,8 @@ std::optional<Currency> parcelaAbertaDoMes(db::Conexao& conexao, int cdPessoa, c
         "and L.cdConvenio is null and ") + lancamento::naoCreditoDoCliente(QStringLiteral("L")) + QStringLiteral(" and P.dtPagamento is null and ") +
              parcela::devidoAcimaDeZero(QStringLiteral("P")) + QStringLiteral(" and ") +
              lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-             QStringLiteral(" Order By L.dtEmissao, P.dtVencimento, P.dsLancamento, ") +
+             QStringLiteral(" Order By L.dtEmissao, ") + parcela::ordemDoVencimento(QStringLiteral("P")) +
+             QStringLiteral(", P.dsLancamento, ") +
              parcela::ordemDaParcela(QStringLiteral("P")) + QStringLiteral(" {LIMIT 1}"));
     q.param(QStringLiteral("codigoPessoa"), cdPessoa);
     q.param(QStringLiteral("inicio"), inicio);

@@ -543,6 +543,43 @@ TEST_P(LiquidacaoCredito, DocumentosCortadosDoMesmoDiaPeloNumeroDaParcela) {
     }
 }
 
+// A credit document another program left without a due date is spent after
+// the dated ones on every engine (SQLite sorted it first, PostgreSQL last):
+// 15,00 of credit pays the dated 2/2 in full and 5,00 of the undated 1/2, in
+// the general mode and by the referenced launch alike, and the credit
+// dialog lists the undated one last.
+TEST_P(LiquidacaoCredito, DocumentoSemVencimentoGastoDepoisDosDatados) {
+    struct Caso {
+        const char* nome;
+        bool referenciado;
+    } casos[] = {{"geral", false}, {"pelo lançamento referenciado", true}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novoBanco();
+        db::Conexao& c = conexao();
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-1/2"), QStringLiteral("10"), QDate());
+        documentoDeCredito(c, QStringLiteral("CR1"), QStringLiteral("CR1-2/2"), QStringLiteral("10"),
+                           QDate(2030, 1, 10));
+        db::Query q(c);
+        q.setSQL(TLiquidacaoCreditoCliente::sqlParcelasDoCredito());
+        q.param(QStringLiteral("dslancamento"), QStringLiteral("CR1")).param(QStringLiteral("cdpessoa"), 5);
+        QStringList listados;
+        for (q.open(); !q.eof(); q.next()) listados << q.campo(0).asString().trimmed();
+        q.close();
+        EXPECT_EQ(listados, (QStringList{QStringLiteral("CR1-2/2"), QStringLiteral("CR1-1/2")}));
+        TDadosLiquidacaoCredito d;
+        d.porCreditoReferenciado = caso.referenciado;
+        if (caso.referenciado)
+            d.creditosReferenciados = {{QStringLiteral("CR1"), QStringLiteral("10,00")},
+                                       {QStringLiteral("CR1"), QStringLiteral("5,00")}};
+        VendaComCredito venda(c, QStringLiteral("15"), d);
+        QString motivo;
+        ASSERT_TRUE(gravar(venda, &motivo)) << motivo.toStdString();
+        EXPECT_EQ(documentosDeCredito(c), (QStringList{QStringLiteral("CR1|CR1-1/2|5,00|null"),
+                                                       QStringLiteral("CR1|CR1-2/2|10,00|") + hoje()}));
+    }
+}
+
 // A loyalty product's prize of value is put into the credit part by the
 // payment screen: the settlement never takes it from the stored credit.
 TEST_P(LiquidacaoCredito, PremioEmValorNaoConsomeCreditoGuardado) {
