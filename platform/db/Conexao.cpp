@@ -20,6 +20,7 @@
 #include <QSqlResult>
 
 #include <algorithm>
+#include <atomic>
 
 #include <libpq-fe.h>
 
@@ -91,9 +92,10 @@ std::shared_ptr<TextoSql> trabalharTexto(const QString& sql, const Dialeto* dial
 } // namespace
 
 Conexao::Conexao(QString nomeComponente) : nome_(std::move(nomeComponente)) {
-    static int contador = 0;
     // Qt's registry of connections needs unique names: several copies of the
-    // data module may live in one process (tests).
+    // data module may live in one process (tests), and connections are opened
+    // by worker threads too (the self-update, two tills in one test).
+    static std::atomic<int> contador{0};
     nome_ += QLatin1Char('#') + QString::number(++contador);
 }
 

@@ -7,12 +7,14 @@
 
 #include "platform/db/Esquema.h"
 #include "platform/db/Query.h"
+#include "platform/db/Conexao.h"
 #include "platform/db/StringConexao.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QSet>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 using db::Motor;
 
@@ -208,6 +210,25 @@ TEST(Conexao, SenhaMascaradaQualquerQueSejaOTamanho) {
 
 // The installation's SQLite database must be a file: names SQLite reads
 // as a database in memory (gone with the program) or as a URI are refused.
+// Connections are named apart even when worker threads open them at once:
+// Qt drops a connection whose name another takes, under a sale in progress.
+TEST(Conexao, NomesDistintosAbertasEmVariasThreads) {
+    constexpr int threads = 8;
+    constexpr int porThread = 500;
+    std::mutex guarda;
+    QSet<QString> nomes;
+    std::vector<std::thread> trabalhos;
+    for (int t = 0; t < threads; ++t)
+        trabalhos.emplace_back([&] {
+            QStringList meus;
+            for (int i = 0; i < porThread; ++i) meus << db::Conexao(QStringLiteral("Caixa")).nome();
+            const std::lock_guard<std::mutex> trava(guarda);
+            for (const QString& n : meus) nomes.insert(n);
+        });
+    for (std::thread& t : trabalhos) t.join();
+    EXPECT_EQ(nomes.size(), threads * porThread);
+}
+
 TEST(Conexao, BancoSqliteQueNaoEArquivoERecusado) {
     QTemporaryDir pasta;
     struct Caso {
