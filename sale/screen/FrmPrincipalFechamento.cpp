@@ -548,11 +548,13 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
     // are done: a stop among them is settled by the next login, which finds
     // the sale stored, runs nothing again and names the ticket's number.
     // (The items' file kept open for appending opens its file anew when the
-    // name holds another one or none.)
+    // name holds another one or none.) Steps the store could not claim would
+    // be run again by that login: the mark then goes now.
     depoisDaGravacao(QStringLiteral("a remoção do espelho da venda"), [this] {
         for (const QString& caminho : {caminhoEspelhoItens(), caminhoEspelhoDestinatario()})
             if (QFileInfo::exists(caminho) && !QFile::remove(caminho))
                 qWarning().noquote() << "Não foi possível apagar" << caminho;
+        if (!gravacaoVenda->passosReservados) apagarEspelhos();
     });
     // The customers of the finished comandas leave now, never before the commit.
     liberarComandasDaVendaNaCatraca();

@@ -255,16 +255,43 @@ TEST_P(SenhaPainelMortaNaImpressao, MortoEntreOPedidoEASenhaOLoginDizASenha) {
 
 // Not killed: the mark is on disk while the order and the ticket print
 // (the mirror files already gone: the sale would not come back) and gone
-// once they are done, so the next login finds nothing to settle.
-TEST_P(SenhaPainelMortaNaImpressao, MarcaDuranteAImpressaoESaiDepois) {
-    MarcaNaImpressao impressao(pasta);
-    IImpressaoPedidoVenda* anterior = definirImpressaoPedidoVenda(&impressao);
-    venderComSenha(pasta, banco().stringConexao());
-    definirImpressaoPedidoVenda(anterior);
-    EXPECT_EQ(impressao.senha, QStringLiteral("042"));
-    EXPECT_EQ(impressao.marca, std::optional<bool>(true));
-    EXPECT_FALSE(impressao.espelho);
-    EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + MARCA));
+// once they are done, so the next login finds nothing to settle. When the
+// store could not claim those steps (the completion of its operation
+// refused after the COMMIT), a login finding the mark would print the order
+// and the ticket a second time: the mark goes before the printing then.
+TEST_P(SenhaPainelMortaNaImpressao, MarcaDuranteAImpressaoSoComOsPassosReservados) {
+    struct Caso {
+        const char* nome;
+        bool conclusaoRecusada;
+    };
+    for (const Caso caso : {Caso{"passos reservados", false}, Caso{"conclusão recusada", true}}) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("update Sequencial set nrNotaD1 = 41"));
+        if (caso.conclusaoRecusada) {
+            if (GetParam() == db::Motor::PostgreSQL) {
+                conexao().executar(QStringLiteral(
+                    "CREATE FUNCTION recusar_conclusao() RETURNS trigger AS $$ BEGIN "
+                    "IF NEW.dtConcluida IS NOT NULL THEN RAISE EXCEPTION 'conclusão recusada'; END IF; "
+                    "RETURN NEW; END $$ LANGUAGE plpgsql"));
+                conexao().executar(QStringLiteral("CREATE TRIGGER recusar_conclusao BEFORE UPDATE ON OperacaoCaixa "
+                                                  "FOR EACH ROW EXECUTE FUNCTION recusar_conclusao()"));
+            } else {
+                conexao().executar(QStringLiteral(
+                    "CREATE TRIGGER recusar_conclusao BEFORE UPDATE ON OperacaoCaixa WHEN NEW.dtConcluida IS NOT NULL "
+                    "BEGIN SELECT RAISE(ABORT, 'conclusão recusada'); END"));
+            }
+        }
+        MarcaNaImpressao impressao(pasta);
+        IImpressaoPedidoVenda* anterior = definirImpressaoPedidoVenda(&impressao);
+        venderComSenha(pasta, banco().stringConexao());
+        definirImpressaoPedidoVenda(anterior);
+        EXPECT_EQ(impressao.senha, QStringLiteral("042"));
+        EXPECT_EQ(impressao.marca, std::optional<bool>(!caso.conclusaoRecusada));
+        EXPECT_FALSE(impressao.espelho);
+        EXPECT_FALSE(QFile::exists(pasta + QLatin1Char('/') + MARCA));
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from OperacaoCaixa where dtConcluida is null")),
+                  caso.conclusaoRecusada ? 1 : 0);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(SenhaPainelMortaNaImpressao);
