@@ -543,11 +543,24 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
         }
     };
     // The mirror goes first: the receipt, the drawer and the questions below
-    // may take long, and the sale must not come back at the next login.
-    depoisDaGravacao(QStringLiteral("a remoção do espelho da venda"), [this] { apagarEspelhos(); });
+    // may take long, and the sale must not come back at the next login. The
+    // sale's mark stays until the turnstile, the order and the panel ticket
+    // are done: a stop among them is settled by the next login, which finds
+    // the sale stored, runs nothing again and names the ticket's number.
+    // (The items' file kept open for appending opens its file anew when the
+    // name holds another one or none.) Steps the store could not claim would
+    // be run again by that login: the mark then goes now.
+    depoisDaGravacao(QStringLiteral("a remoção do espelho da venda"), [this] {
+        for (const QString& caminho : {caminhoEspelhoItens(), caminhoEspelhoDestinatario()})
+            if (QFileInfo::exists(caminho) && !QFile::remove(caminho))
+                qWarning().noquote() << "Não foi possível apagar" << caminho;
+        if (!gravacaoVenda->passosReservados) apagarEspelhos();
+    });
     // The customers of the finished comandas leave now, never before the commit.
     liberarComandasDaVendaNaCatraca();
     depoisDaGravacao(QStringLiteral("a impressão do pedido"), [this] { imprimirPedidoVenda(*this); });
+    // The mark goes with the mirror files gone (one left behind keeps it).
+    depoisDaGravacao(QStringLiteral("a remoção da marca da venda"), [this] { apagarEspelhos(); });
     depoisDaGravacao(QStringLiteral("o relatório de duplicatas"), [this] {
         if (!pagamentoComposto || pagamentoComposto->crediario->valor <= Currency() ||
             imprimirPromissoria != QLatin1String("S"))

@@ -234,11 +234,12 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
     gravada = true;
     // The sale's event-log rows committed with it. What is left marks the
     // steps after the commit as done, so that a login that finds this sale
-    // later runs none of them again; a failure here loses nothing (at worst
-    // that login tells the order may not have been printed), so the operator
-    // is not told of it.
+    // later runs none of them again; a failure here loses nothing (the
+    // screen then lets the sale's mark go before those steps, as nothing
+    // could tell a login they ran), so the operator is not told of it.
     try {
         if (registro_) db::concluirOperacao(conexao_, operacao_, {});
+        passosReservados = registro_ != nullptr;
     } catch (const std::exception& e) {
         qWarning().noquote() << QStringLiteral("Lançamento %1 gravado; a conclusão da operação não foi marcada: %2")
                                     .arg(numeroDaNota, mensagemDe(e));

@@ -183,6 +183,12 @@ public:
     QString sequenciaPainel;
     QString dataServidor;          // the business date the store used
     bool gravada = false;          // committed: the sale is stored
+    // The steps after the commit (order, panel ticket, turnstile, drawer)
+    // claimed for this till with the operation's completion, so that a
+    // login that finds the sale later runs none of them again. False when
+    // that completion failed: such a login would run them a second time,
+    // so the sale's mark must not outlive the commit then.
+    bool passosReservados = false;
     // The comandas the store finished (with UsaDulmDelivery, through the
     // database finish): released at the turnstile once the sale is committed.
     QList<int> comandasParaLiberar;
