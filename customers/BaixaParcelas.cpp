@@ -104,7 +104,7 @@ QString TParcelaAberta::texto(bool valorBruto) const {
     const QString quinto = valorBruto ? (saldo + descontoLancamento).formatar(2) : data(emissao);
     const QString sep = QStringLiteral(" |");
     return campo(lancamento, 10) + sep + campo(documento, 10) + sep + campo(data(vencimento), 10) + sep +
-           campo(saldo.formatar(2), 10) + sep + campo(quinto, 10) + sep + campo(vendedor, 5) + sep + status + sep +
+           campo(saldo.formatar(2), 10) + sep + campo(quinto, 10) + sep + campo(vendedor, 5) + sep + status.trimmed() + sep +
            campo(valor.formatar(2), 10) + sep + campo(acrescimo.formatar(2), 10) + sep +
            campo(desconto.formatar(2), 10);
 }
@@ -140,7 +140,8 @@ std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPesso
         p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
         p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
         p.vendedor = q.campo(QStringLiteral("cdComissao")).asString().trimmed();
-        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        // Kept as stored: it is part of the key the settlement writes the row by.
+        p.status = q.campo(QStringLiteral("dsStatus")).asString();
         p.descontoLancamento = q.campo(QStringLiteral("Desconto")).asCurrency();
         p.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
         const parcela::SaldoLido saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo")));
@@ -442,7 +443,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             if (b.acrescimo > Currency() && r.auxiliarAcrescimo.eZero()) r.auxiliarAcrescimo = b.acrescimo;
             ultima = &p;
         }
-        r.statusDaParcela = ultima ? ultima->status.left(1) : QString();
+        r.statusDaParcela = ultima ? ultima->status.trimmed().left(1) : QString();
 
         struct Tender {
             Currency valor;

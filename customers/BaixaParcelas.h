@@ -44,7 +44,7 @@ struct TParcelaAberta {
     QDate emissao;                 // Lancto.dtEmissao
     Currency descontoLancamento;   // Lancto.vlDesconto
     QString vendedor;              // Lancto.cdComissao as text, empty when none
-    QString status;                // Lancto.dsStatus
+    QString status;                // Lancto.dsStatus as stored (a key of the row: 'F ' of another program kept)
     Currency valor;                // Parcela.vlValor
     Currency acrescimo;            // Parcela.vlAcrescimo
     Currency desconto;             // Parcela.vlDesconto

@@ -91,7 +91,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         p.observacaoListada = p.observacao;
         p.diasAtraso = diasEmAtraso(p.vencimento, dataNegocio);
         p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
-        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        // Kept as stored: it is part of the key the save writes the row by.
+        p.status = q.campo(QStringLiteral("dsStatus")).asString();
         r << p;
     }
     q.close();

@@ -38,7 +38,7 @@ struct TParcelaJuros {
     QString observacaoListada;
     int diasAtraso = 0;
     QString lancamento;
-    QString status;
+    QString status;   // as stored: part of the key the save writes the row by
     // The surcharge computed for this row; none until computed.
     bool calculado = false;
     Currency acrescimo;

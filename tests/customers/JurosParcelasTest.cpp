@@ -145,6 +145,25 @@ TEST_P(JurosParcelas, ParcelaSemNumeroRecebeJuros) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
 }
 
+// The sale's status as another program leaves it, with a space after the
+// letter ('F '; the SQLite file keeps it, PostgreSQL's column drops it): the
+// instalments are listed, and the save finds them as listed and writes the
+// surcharge (never refused as gone).
+TEST_P(JurosParcelas, StatusComEspacoDeOutroProgramaRecebeJuros) {
+    executar(QStringLiteral("update Lancto set dsStatus = 'F ' where dsLancamento = '000100'"));
+    executar(QStringLiteral("update Parcela set dsStatus = 'F ' where dsLancamento = '000100'"));
+    QList<TParcelaJuros> l = carregar();
+    ASSERT_EQ(l.size(), 2);
+    calcularJurosDasParcelas(l, m("2"), Currency());
+    try {
+        EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+    } catch (const Excecao& e) {
+        ADD_FAILURE() << e.mensagem().toStdString();
+    }
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("2"));
+    EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
+}
+
 // A balance another program left with more than two decimals is listed,
 // and takes its fine, at the cent the till charges: 100,005 is 100,01 and
 // 10 % of it is 10,00 (10,001), not the 10,0005 of the stored value.
