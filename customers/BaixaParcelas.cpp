@@ -42,9 +42,9 @@ db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, C
     e.exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlAcrescimo, 0)"), QStringLiteral("ACRESCIMO_LISTADO")))
         .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlDesconto, 0)"), QStringLiteral("DESCONTO_LISTADO")))
         .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("VALOR_LISTADO")));
-    e.param(QStringLiteral("LANCAMENTO"), p.lancamento);
+    e.param(QStringLiteral("LANCAMENTO"), p.lancamentoGravado);
     e.param(QStringLiteral("COD_PESSOA"), cdPessoa);
-    e.param(QStringLiteral("DOCUMENTO"), p.documento);
+    e.param(QStringLiteral("DOCUMENTO"), p.documentoGravado);
     e.param(QStringLiteral("STATUS"), p.status);
     e.param(QStringLiteral("SALDO_LISTADO"), saldoListado);
     e.param(QStringLiteral("ACRESCIMO_LISTADO"), acrescimoListado);
@@ -104,7 +104,7 @@ QString TParcelaAberta::texto(bool valorBruto) const {
     const QString quinto = valorBruto ? (saldo + descontoLancamento).formatar(2) : data(emissao);
     const QString sep = QStringLiteral(" |");
     return campo(lancamento, 10) + sep + campo(documento, 10) + sep + campo(data(vencimento), 10) + sep +
-           campo(saldo.formatar(2), 10) + sep + campo(quinto, 10) + sep + campo(vendedor, 5) + sep + status + sep +
+           campo(saldo.formatar(2), 10) + sep + campo(quinto, 10) + sep + campo(vendedor, 5) + sep + status.trimmed() + sep +
            campo(valor.formatar(2), 10) + sep + campo(acrescimo.formatar(2), 10) + sep +
            campo(desconto.formatar(2), 10);
 }
@@ -136,11 +136,14 @@ std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPesso
     std::vector<TParcelaAberta> r;
     for (; !q.eof(); q.next()) {
         TParcelaAberta p;
-        p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
-        p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        p.lancamentoGravado = q.campo(QStringLiteral("dsLancamento")).asString();
+        p.documentoGravado = q.campo(QStringLiteral("dsDocumento")).asString();
+        p.lancamento = p.lancamentoGravado.trimmed();
+        p.documento = p.documentoGravado.trimmed();
         p.vencimento = q.campo(QStringLiteral("dtVencimento")).asDate();
         p.vendedor = q.campo(QStringLiteral("cdComissao")).asString().trimmed();
-        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        // Kept as stored: it is part of the key the settlement writes the row by.
+        p.status = q.campo(QStringLiteral("dsStatus")).asString();
         p.descontoLancamento = q.campo(QStringLiteral("Desconto")).asCurrency();
         p.emissao = q.campo(QStringLiteral("dtEmissao")).asDate();
         const parcela::SaldoLido saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo")));
@@ -331,8 +334,8 @@ void TBaixaParcelas::consumirCredito(db::Query& q, const TDadosBaixa& d) {
     q.param(QStringLiteral("PESSOA"), d.cdPessoa);
     q.open();
     for (; !q.eof(); q.next())
-        docs.push_back({q.campo(QStringLiteral("Lancamento")).asString().trimmed(),
-                        q.campo(QStringLiteral("Documento")).asString().trimmed(),
+        // The credit's key as stored (another program may leave a space after it).
+        docs.push_back({q.campo(QStringLiteral("Lancamento")).asString(), q.campo(QStringLiteral("Documento")).asString(),
                         parcela::lerSaldo(q.campo(QStringLiteral("Saldo")))});
     q.close();
     Currency resto = d.recebido.credito;
@@ -424,7 +427,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             } else {
                 QString documento = p.documento;
                 if (d.valorBruto && !documento.isEmpty()) documento = documento.left(documento.size() - 1) + u'P';
-                escrita.definir(QStringLiteral("dsDocumento"), documento, p.documento)
+                escrita.definir(QStringLiteral("dsDocumento"), documento, p.documentoGravado)
                     .definir(QStringLiteral("dtPagamento"), b.quita ? d.dataBaixa : QDate(), QDate());
                 r.mensagemRestante = QStringLiteral("Quitado parcialmente. Documento: ") + r.lancamentoDaParcela +
                                      QStringLiteral("- Resta :") +
@@ -442,7 +445,7 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
             if (b.acrescimo > Currency() && r.auxiliarAcrescimo.eZero()) r.auxiliarAcrescimo = b.acrescimo;
             ultima = &p;
         }
-        r.statusDaParcela = ultima ? ultima->status.left(1) : QString();
+        r.statusDaParcela = ultima ? ultima->status.trimmed().left(1) : QString();
 
         struct Tender {
             Currency valor;

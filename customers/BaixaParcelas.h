@@ -44,7 +44,13 @@ struct TParcelaAberta {
     QDate emissao;                 // Lancto.dtEmissao
     Currency descontoLancamento;   // Lancto.vlDesconto
     QString vendedor;              // Lancto.cdComissao as text, empty when none
-    QString status;                // Lancto.dsStatus
+    QString status;                // Lancto.dsStatus as stored (a key of the row: 'F ' of another program kept)
+    // The launch and the document as stored (another program may leave a
+    // space after them): the key the settlement writes the row by;
+    // `lancamento` and `documento` are what the list, the receipt and the
+    // till's line show.
+    QString lancamentoGravado;
+    QString documentoGravado;
     Currency valor;                // Parcela.vlValor
     Currency acrescimo;            // Parcela.vlAcrescimo
     Currency desconto;             // Parcela.vlDesconto

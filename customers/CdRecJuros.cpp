@@ -264,7 +264,7 @@ void TFrmCdRecJuros::mostrarLinhas() {
         celula(l, cObservacao, p.observacao);
         celula(l, cAtraso, QString::number(p.diasAtraso));
         celula(l, cLancto, p.lancamento);
-        celula(l, cStatus, p.status);
+        celula(l, cStatus, p.status.trimmed());
     }
 }
 

@@ -80,7 +80,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
     for (; !q.eof(); q.next()) {
         TParcelaJuros p;
         p.parcela = q.campo(QStringLiteral("nrParcelas")).asInteger();
-        p.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+        p.documentoGravado = q.campo(QStringLiteral("dsDocumento")).asString();
+        p.documento = p.documentoGravado.trimmed();
         p.valor = q.campo(QStringLiteral("vlValor")).asCurrency();
         p.amortizado = q.campo(QStringLiteral("vlAmortizado")).asCurrency();
         p.saldo = parcela::lerSaldo(q.campo(QStringLiteral("Saldo"))).devido;
@@ -91,8 +92,10 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         p.descontoListado = p.desconto;
         p.observacaoListada = p.observacao;
         p.diasAtraso = diasEmAtraso(p.vencimento, dataNegocio);
-        p.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
-        p.status = q.campo(QStringLiteral("dsStatus")).asString().trimmed();
+        p.lancamentoGravado = q.campo(QStringLiteral("dsLancamento")).asString();
+        p.lancamento = p.lancamentoGravado.trimmed();
+        // Kept as stored: it is part of the key the save writes the row by.
+        p.status = q.campo(QStringLiteral("dsStatus")).asString();
         r << p;
     }
     q.close();
@@ -132,9 +135,9 @@ const QString CHAVE_JUROS =
 
 void chaveJuros(db::Query& q, int cdPessoa, const TParcelaJuros& p) {
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
-    q.param(QStringLiteral("dsLancamento"), p.lancamento);
+    q.param(QStringLiteral("dsLancamento"), p.lancamentoGravado);
     q.param(QStringLiteral("dsStatus"), p.status);
-    q.param(QStringLiteral("dsDocumento"), p.documento);
+    q.param(QStringLiteral("dsDocumento"), p.documentoGravado);
     q.param(QStringLiteral("vlAmortizadoListado"), p.amortizado);
     q.param(QStringLiteral("vlValorListado"), p.valor);
     q.param(QStringLiteral("vencimentoListado"), p.vencimento);
@@ -162,9 +165,9 @@ QString oQueMudouNaParcela(db::Conexao& conexao, int cdPessoa, const TParcelaJur
                             "Where cdPessoa = :cdPessoa and dsLancamento = :dsLancamento and dsStatus = :dsStatus "
                             "and dsDocumento = :dsDocumento"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
-    q.param(QStringLiteral("dsLancamento"), p.lancamento);
+    q.param(QStringLiteral("dsLancamento"), p.lancamentoGravado);
     q.param(QStringLiteral("dsStatus"), p.status);
-    q.param(QStringLiteral("dsDocumento"), p.documento);
+    q.param(QStringLiteral("dsDocumento"), p.documentoGravado);
     q.open();
     if (q.eof()) return QStringLiteral("não existe mais");
     QStringList mudou;
@@ -235,9 +238,9 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
             .definir(QStringLiteral("vlDesconto"), p.desconto, p.descontoListado)
             .definir(QStringLiteral("dsObservacao"), p.observacao, p.observacaoListada);
         escrita.param(QStringLiteral("cdPessoa"), cdPessoa)
-            .param(QStringLiteral("dsLancamento"), p.lancamento)
+            .param(QStringLiteral("dsLancamento"), p.lancamentoGravado)
             .param(QStringLiteral("dsStatus"), p.status)
-            .param(QStringLiteral("dsDocumento"), p.documento)
+            .param(QStringLiteral("dsDocumento"), p.documentoGravado)
             .param(QStringLiteral("vlAmortizadoListado"), p.amortizado)
             .param(QStringLiteral("vlValorListado"), p.valor)
             .param(QStringLiteral("vencimentoListado"), p.vencimento)

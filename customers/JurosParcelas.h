@@ -38,7 +38,12 @@ struct TParcelaJuros {
     QString observacaoListada;
     int diasAtraso = 0;
     QString lancamento;
-    QString status;
+    QString status;   // as stored: part of the key the save writes the row by
+    // The launch and the document as stored (another program may leave a
+    // space after them): the key the save finds the row by; `lancamento` and
+    // `documento` are what the screen shows.
+    QString lancamentoGravado;
+    QString documentoGravado;
     // The surcharge computed for this row; none until computed.
     bool calculado = false;
     Currency acrescimo;

@@ -650,6 +650,58 @@ TEST_P(BaixaDeParcelas, CreditoAlemDoCentavoGastoInteiroPelaVenda) {
     }
 }
 
+// The key of the instalments as another program leaves it, with a space
+// after the text: the sale's status 'F ' (the SQLite file keeps it,
+// PostgreSQL's column drops it), the document '100-1/2 ' or the credit's
+// 'CR1-1/1 ' (kept by both):
+// the instalments are listed and settled as any other, the settlement finds
+// the rows it listed (never refused as changed by another till), and the
+// till's line carries the status' letter.
+TEST_P(BaixaDeParcelas, StatusComEspacoDeOutroProgramaBaixado) {
+    const struct {
+        const char* nome;
+        const char* mudanca[2];
+    } casos[] = {
+        {"status 'F '",
+         {"update Lancto set dsStatus = 'F ' where dsLancamento = '100'",
+          "update Parcela set dsStatus = 'F ' where dsLancamento = '100'"}},
+        {"documento com espaço no fim",
+         {"update Parcela set dsDocumento = dsDocumento || ' ' where dsLancamento = '100'", "select 1"}},
+        {"documento do crédito com espaço no fim",
+         {"update Parcela set dsDocumento = dsDocumento || ' ' where dsLancamento = 'CR1'", "select 1"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        for (const char* sql : caso.mudanca) conexao().executar(QString::fromLatin1(sql));
+        TDadosBaixa d = baixa(conexao(), {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}, "100");
+        ASSERT_EQ(d.parcelas.size(), 3u);
+        EXPECT_EQ(pegaCampoDelimitado(d.parcelas[0].texto(false), QStringLiteral("|"), 7), QStringLiteral("F"));
+        // 20,00 of the customer's credit (CR1, the first due) and 80,00 in cash.
+        d.recebido.credito = v("20");
+        d.recebido.dinheiro = v("80");
+        TBaixaParcelas store(conexao());
+        try {
+            store.gravar(d);
+        } catch (const Excecao& e) {
+            ADD_FAILURE() << e.mensagem().toStdString();
+        }
+        const QString hoje = QStringLiteral("14/12/2026");
+        // (In status order the rows of 'F ' follow those of 'F' on SQLite.)
+        QStringList lidas = parcelas(conexao());
+        lidas.sort();
+        EXPECT_EQ(lidas, parcelasCom({QStringLiteral("100|100-1/2|60,00|0,00|0,00|0,00|") + hoje,
+                                      QStringLiteral("100|100-2/2|40,00|0,00|0,00|0,00|null"),
+                                      QStringLiteral("CR1|CR1-1/1|20,00|0,00|0,00|0,00|") + hoje}));
+        EXPECT_EQ(caixas(conexao()),
+                  (QStringList{QStringLiteral("100|5|F|17|14/12/2026|1|20,00|C|Credito|Recebimento de Contas|2|3|null|"
+                                              "null"),
+                               QStringLiteral("100|5|F|17|14/12/2026|1|80,00|C|Dinheiro|Recebimento de Contas|2|3|null|"
+                                              "null")}));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(BaixaDeParcelas);
 
 // The receipt's number is the one the insert itself returns, on every engine.

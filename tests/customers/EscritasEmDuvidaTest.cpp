@@ -1087,6 +1087,11 @@ TEST(CartaoDaBaixaEmDuvida, RetomadaNaoDizPendenteOCartaoQuePodeEstarGravado) {
 // server back, settles the first by its key and then stores its own under
 // the second's key: two receivables, and the second told as its own store.
 // (Same launch and amount are not the same receivable.)
+// Whether the first was stored is what the second's look-up found: a COMMIT
+// cut after it reached the server runs there on the server's own time (on a
+// loaded machine after the first form has given up), and the look-up ends
+// the first's session before it reads the key. So the first's fate is read
+// after the look-up, and its message has to agree with it.
 TEST(CartaoDaBaixaEmDuvida, OutraBaixaDaMesmaParcelaNaoTomaORecebivelEmDuvida) {
     const struct {
         const char* nome;
@@ -1145,13 +1150,25 @@ TEST(CartaoDaBaixaEmDuvida, OutraBaixaDaMesmaParcelaNaoTomaORecebivelEmDuvida) {
             f->reject();
             EXPECT_FALSE(f->lancado());
         }
-        const qint64 daPrimeira = recebiveis();
 
-        // The second, with the server back.
+        // The second, with the server back: its look-up settles the first
+        // for good.
         proxy->recusarConexoes(false);
         ditas.clear();
         auto f = baixa(1);
         const QString aoAbrir = ditas.join(QStringLiteral(" || "));
+        const qint64 daPrimeira = recebiveis();
+        const auto gravadas = [&](const QString& chave) {
+            db::Query q(admin);
+            q.setSQL(QStringLiteral("select count(*) from OperacaoCaixa where cdOperacao = :k and dsTipo <> 'ANULADA'"));
+            q.param(QStringLiteral("k"), chave);
+            q.open();
+            return q.campo(0).asInteger();
+        };
+        EXPECT_EQ(gravadas(chaves[0].last()), daPrimeira) << aoAbrir.toStdString();
+        EXPECT_EQ(aoAbrir.contains(QStringLiteral("que estava sem confirmação, foi gravado.")), daPrimeira == 1)
+            << aoAbrir.toStdString();
+        EXPECT_EQ(aoAbrir.contains(QStringLiteral(" não foi gravado.")), daPrimeira == 0) << aoAbrir.toStdString();
         EXPECT_FALSE(f->lancado()) << aoAbrir.toStdString();
         EXPECT_FALSE(aoAbrir.contains(QStringLiteral("Pressione F2"))) << aoAbrir.toStdString();
         if (!f->lancado()) {
@@ -1161,6 +1178,7 @@ TEST(CartaoDaBaixaEmDuvida, OutraBaixaDaMesmaParcelaNaoTomaORecebivelEmDuvida) {
         }
         EXPECT_TRUE(f->lancado());
         EXPECT_EQ(recebiveis(), daPrimeira + 1) << ditas.join(QStringLiteral(" || ")).toStdString();
+        EXPECT_EQ(gravadas(chaves[1].last()), 1);
         for (const QString& c : chaves[1]) EXPECT_FALSE(chaves[0].contains(c)) << "a chave da primeira baixa";
     }
 }

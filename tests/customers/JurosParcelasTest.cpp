@@ -145,6 +145,45 @@ TEST_P(JurosParcelas, ParcelaSemNumeroRecebeJuros) {
     EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
 }
 
+// The key of the instalments as another program leaves it, with a space
+// after the text: the sale's status 'F ' (the SQLite file keeps it,
+// PostgreSQL's column drops it) or the document '000100-1/3 ' (kept by
+// both): the instalments are listed, and the save finds them as listed and
+// writes the surcharge (never refused as gone).
+TEST_P(JurosParcelas, StatusComEspacoDeOutroProgramaRecebeJuros) {
+    const struct {
+        const char* nome;
+        const char* mudanca[2];
+    } casos[] = {
+        {"status 'F '",
+         {"update Lancto set dsStatus = 'F ' where dsLancamento = '000100'",
+          "update Parcela set dsStatus = 'F ' where dsLancamento = '000100'"}},
+        {"documento com espaço no fim",
+         {"update Parcela set dsDocumento = dsDocumento || ' ' where dsLancamento = '000100'", "select 1"}},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        for (const char* sql : caso.mudanca) executar(QString::fromLatin1(sql));
+        QList<TParcelaJuros> l = carregar();
+        ASSERT_EQ(l.size(), 2);
+        EXPECT_EQ(l[0].documento, QStringLiteral("000100-1/3"));
+        EXPECT_EQ(l[0].status, QStringLiteral("F").leftJustified(l[0].status.size()));
+        calcularJurosDasParcelas(l, m("2"), Currency());
+        try {
+            EXPECT_EQ(gravarAcrescimosJuros(modulo().conexao(), 51, l, {}), 2);
+        } catch (const Excecao& e) {
+            ADD_FAILURE() << e.mensagem().toStdString();
+        }
+        executar(QStringLiteral("update Parcela set dsDocumento = RTRIM(dsDocumento) where cdPessoa = 51"));
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-1/3")), m("2"));
+        EXPECT_EQ(acrescimoGravado(QStringLiteral("000100-2/3")), m("2"));
+        // As they were, for the next case.
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0 where cdPessoa = 51"));
+        executar(QStringLiteral("update Lancto set dsStatus = 'F' where dsLancamento = '000100'"));
+        executar(QStringLiteral("update Parcela set dsStatus = 'F' where dsLancamento = '000100'"));
+    }
+}
+
 // A balance another program left with more than two decimals is listed,
 // and takes its fine, at the cent the till charges: 100,005 is 100,01 and
 // 10 % of it is 10,00 (10,001), not the 10,0005 of the stored value.
