@@ -12,6 +12,12 @@ namespace {
 
 QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate(); }
 
+// A launch of status "B" (a settlement, a card company's receivable) is no
+// sale: it has no sale receipt nor receivables of a sale. The status is the
+// launch's as given, which another program may have written 'b' or 'B '; as
+// a key in the queries below it is kept as given (its row holds it so).
+bool naoEVenda(const QString& status) { return mesmoCodigo(status, QStringLiteral("B")); }
+
 // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
 // instalments of a sale under an agreement (the card that goes with it)
 // follow the receipt's lines; the part paid at sight is both a line of the
@@ -47,7 +53,7 @@ QDate diaDoLancamento(db::Conexao& conexao, const QString& numeroLancamento, int
                             "and dsStatus = :STATUS"));
     q.param(QStringLiteral("N"), numeroLancamento.trimmed());
     q.param(QStringLiteral("PESSOA"), cdPessoa);
-    q.param(QStringLiteral("STATUS"), status.trimmed());
+    q.param(QStringLiteral("STATUS"), status);
     q.open();
     const QDate dia = q.eof() ? QDate() : dataOuNada(q.campo(QStringLiteral("dtEmissao")));
     q.close();
@@ -58,7 +64,7 @@ QDate diaDoLancamento(db::Conexao& conexao, const QString& numeroLancamento, int
 // sale's), after the rows above.
 void lerParcelasDosRecebiveis(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa,
                               const QString& status, const QDate& dia, QList<TLinhaDocumentoRecibo>& r) {
-    if (numeroLancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return;
+    if (numeroLancamento.trimmed().isEmpty() || naoEVenda(status)) return;
     if (!dia.isValid()) return;
     db::Query q(conexao);
     for (const TChaveRecebivel& k : recebiveisCartaoDaVenda(conexao, numeroLancamento.trimmed(), cdPessoa, dia).daVenda) {
@@ -118,10 +124,10 @@ void porNumeroDaParcela(QList<TLinhaDocumentoRecibo>& linhas) {
 }  // namespace
 
 int reciboDaVenda(db::Conexao& conexao, int cdPessoa, const QString& lancamento, const QString& status) {
-    if (lancamento.trimmed().isEmpty() || status.trimmed() == QLatin1String("B")) return 0;
+    if (lancamento.trimmed().isEmpty() || naoEVenda(status)) return 0;
     db::Query q(conexao);
     q.setSQL(sqlRecibosDaVenda(true));
-    ligarRecibosDaVenda(q, cdPessoa, status.trimmed(), lancamento.trimmed());
+    ligarRecibosDaVenda(q, cdPessoa, status, lancamento.trimmed());
     q.open();
     QList<int> recibos;
     for (; !q.eof(); q.next()) recibos << q.campo(0).asInteger();

@@ -139,8 +139,10 @@ QString tituloRelPedidoPorStatus(const QString& status) {
         {QStringLiteral("H"), QStringLiteral("Outras Saídas")}, {QStringLiteral("J"), QStringLiteral("Demonstração")},
         {QStringLiteral("R"), QStringLiteral("Doação")},        {QStringLiteral("L"), QStringLiteral("Transferência")},
         {QStringLiteral("M"), QStringLiteral("Devolução Fornecedor")}};
+    // The status as the launch's row holds it: another program may write
+    // 'i' or 'I ' for a repair.
     for (const auto& [s, titulo] : titulos)
-        if (status == s) return titulo;
+        if (mesmoCodigo(status, s)) return titulo;
     return QStringLiteral("Pedido");
 }
 

@@ -83,3 +83,50 @@ TEST(PdfDaNota, CopiaDoNomeLidoForaNuncaFicaSemArquivo) {
             << dir.entryList(QDir::Files | QDir::Hidden).join(QLatin1Char(' ')).toStdString();
     }
 }
+
+// A document printed again: its new PDF is never byte for byte the old one
+// (the file carries the moment it was made). The name read outside holding
+// the copy of this document's earlier print, or of another document's, is a
+// copy and is replaced; only a print that is no copy of any own file (as it
+// was before the reprint) is set aside.
+TEST(PdfDaNota, ReimpressaoDoMesmoDocumentoNaoGuardaACopiaComoAnterior) {
+    struct Caso {
+        const char* nome;
+        QByteArray deFora;     // what "CC - 321.pdf" holds before the reprint
+        QByteArray anterior;   // what "CC - 321 - anterior.pdf" holds afterwards (empty: none)
+    };
+    const QByteArray carta1 = "%PDF carta 1 feita as 10:00:00";
+    const QByteArray carta2 = "%PDF carta 2 feita as 10:00:00";
+    const QByteArray carta2DeNovo = "%PDF carta 2 feita as 10:00:01";
+    const QByteArray antiga = "%PDF impressa antes de cada carta ter o seu";
+    const Caso casos[] = {
+        {"cópia da mesma carta impressa antes", carta2, {}},
+        {"cópia da outra carta", carta1, {}},
+        {"impressão antiga", antiga, antiga},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        ASSERT_TRUE(pasta.isValid());
+        const QDir dir(pasta.path());
+        escrever(dir.filePath(QStringLiteral("CC - 321 - CHAVE - 01.pdf")), carta1);
+        escrever(dir.filePath(QStringLiteral("CC - 321 - CHAVE - 02.pdf")), carta2);
+        escrever(dir.filePath(QStringLiteral("CC - 321.pdf")), c.deFora);
+        const QString proprio = arquivarPdfComCopia(pasta.path(), QStringLiteral("CC - 321"), QStringLiteral("CHAVE - 02"),
+                                                    [&](const QString& arquivo) {
+                                                        QFile f(arquivo);
+                                                        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+                                                               f.write(carta2DeNovo) == carta2DeNovo.size();
+                                                    });
+        EXPECT_EQ(proprio, dir.filePath(QStringLiteral("CC - 321 - CHAVE - 02.pdf")));
+        EXPECT_EQ(ler(proprio), carta2DeNovo);
+        EXPECT_EQ(ler(dir.filePath(QStringLiteral("CC - 321.pdf"))), carta2DeNovo);
+        EXPECT_EQ(ler(dir.filePath(QStringLiteral("CC - 321 - CHAVE - 01.pdf"))), carta1);
+        const QString anterior = dir.filePath(QStringLiteral("CC - 321 - anterior.pdf"));
+        EXPECT_EQ(QFile::exists(anterior), !c.anterior.isEmpty())
+            << dir.entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+        if (!c.anterior.isEmpty()) {
+            EXPECT_EQ(ler(anterior), c.anterior);
+        }
+    }
+}

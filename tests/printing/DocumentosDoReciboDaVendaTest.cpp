@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ComparacaoCodigos.h"
 #include "payment/ClassesPagamento.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/DocumentosRecibo.h"
@@ -143,6 +145,53 @@ TEST_P(DocumentosDoReciboDaVenda, ParcelasDoRecebivelEmOrdemComUmaSemNumero) {
             recebivel << l.documento + QLatin1Char(' ') + l.valor.formatar(2);
     EXPECT_EQ(recebivel, (QStringList{QStringLiteral("01001-1/3 10,00"), QStringLiteral("01001-2/3 5,00"),
                                       QStringLiteral("01001-3/3 5,00")}));
+}
+
+// The card that goes with the sale leaves a launch of status "B" under the
+// sale's number and customer (the card company's receivable). Asked for by
+// that launch, also as another program writes its status ('b', 'b '), the
+// receipt lists what it lists for "B": not the sale's other receivables, and
+// no receipt of the sale is taken for its own.
+TEST_P(DocumentosDoReciboDaVenda, RecebivelComStatusDeOutroProgramaListaSoOSeu) {
+    for (const char* status : {"B", "b", "b "}) {
+        SCOPED_TRACE(std::string("'") + status + "'");
+        for (const char* tabela : {"Caixa", "Parcela", "IteRecibo", "Recibo", "IteLcto", "Lancto"})
+            conexao().executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        conexao().executar(QStringLiteral("update Sequencial set nrPedidos = %1").arg(cenario_gravacao::CONTADOR_INICIAL));
+        documentosDaVenda([&](TPagamentoComposto& p) {
+            p.addPagamentoEmDinheiro(Currency::deDouble(30), Currency::deDouble(30));
+            for (const QList<int>& parcelas : {QList<int>{20}, QList<int>{20}, QList<int>{20}}) {
+                auto c = cartao(40 + static_cast<int>(p.cartao->cartoes.Count()), parcelas);
+                p.cartao->valor += c->valor;
+                p.cartao->cartoes.Add(std::move(c));
+            }
+        });
+        ASSERT_FALSE(dados_.numeroLancamento.isEmpty());
+        for (const char* tabela : {"Lancto", "Parcela", "Caixa"}) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("update %1 set dsStatus = :S where dsLancamento = :N and cdPessoa = 5 and "
+                                    "dsStatus = 'B'").arg(QLatin1String(tabela)));
+            q.param(QStringLiteral("S"), QString::fromLatin1(status));
+            q.param(QStringLiteral("N"), dados_.numeroLancamento);
+            q.execSQL();
+        }
+        // The status as read from the receivable's row (PostgreSQL keeps 'b '
+        // as 'b').
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select dsStatus from Lancto where dsLancamento = :N and cdPessoa = 5 and ") +
+                 statusSql(QStringLiteral("dsStatus"), {"B"}));
+        q.param(QStringLiteral("N"), dados_.numeroLancamento);
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const QString lido = q.campo(0).asString();
+        q.close();
+        QStringList listados;
+        for (const TLinhaDocumentoRecibo& l : lerDocumentosDoRecibo(conexao(), 0, 5, dados_.numeroLancamento, lido))
+            listados << l.lancamento + QLatin1Char(' ') + l.documento + QLatin1Char(' ') + l.valor.formatar(2);
+        // The receivable's own instalment, once.
+        EXPECT_EQ(S(listados.join(QStringLiteral(" | "))), "001001 01001-1/1 20,00");
+        EXPECT_EQ(reciboDaVenda(conexao(), 5, dados_.numeroLancamento, lido), 0);
+    }
 }
 
 }  // namespace

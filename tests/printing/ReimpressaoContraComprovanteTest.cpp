@@ -14,6 +14,7 @@
 #include "payment/ClassesPagamento.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovanteVenda.h"
+#include "printing/DocumentosRecibo.h"
 #include "printing/ReimpressaoPedido.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
@@ -724,6 +725,55 @@ TEST_P(ReimpressaoContraComprovante, DocumentosDoReciboNaOrdemDasParcelasNosDois
         const QStringList noA4 = a4.gerar().textos(QStringLiteral("QREdsDocumento"));
         EXPECT_EQ(quarenta.join(QStringLiteral(", ")).toStdString(), caso.documentos.join(QStringLiteral(", ")).toStdString());
         EXPECT_EQ(noA4.join(QStringLiteral(", ")).toStdString(), caso.documentos.join(QStringLiteral(", ")).toStdString());
+    }
+}
+
+// The documents as "launch|document|value|issue".
+QStringList linhasDosDocumentos(const QList<TLinhaDocumentoRecibo>& linhas) {
+    QStringList r;
+    for (const TLinhaDocumentoRecibo& l : linhas)
+        r << l.lancamento + QLatin1Char('|') + l.documento + QLatin1Char('|') + l.valor.formatar(2) + QLatin1Char('|') +
+                 l.emissao.toString(QStringLiteral("dd/MM/yyyy"));
+    return r;
+}
+
+// A sale another program stored, its status as that program writes it ('F ',
+// kept so by SQLite; 'f'), and its receipt asked for by the status as read
+// from the launch's row: the receipt its till rows name is found under that
+// key (not under the key cut of its blanks, which is no row's on SQLite),
+// and the part paid at sight takes the sale's day.
+TEST_P(ReimpressaoContraComprovante, ReciboDaVendaPeloStatusComoLidoDaLinha) {
+    const QDateTime dia(QDate(2024, 3, 8), QTime(0, 0));
+    for (const char* status : {"F", "F ", "f"}) {
+        SCOPED_TRACE(std::string("'") + status + "'");
+        novoBanco();
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlDesconto, "
+                                "vlAcrescimo) values ('000300', 5, :S, :DIA, 30, 0, 0)"));
+        q.param(QStringLiteral("S"), QString::fromLatin1(status));
+        q.param(QStringLiteral("DIA"), dia);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                                "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, nrRecibo) values ('000300', 5, :S, "
+                                "5, :DIA, 30, 'C', 'Dinheiro', 'Venda de Produtos', 1, 1, 41)"));
+        q.param(QStringLiteral("S"), QString::fromLatin1(status));
+        q.param(QStringLiteral("DIA"), dia);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Recibo (idRecibo, cdPessoa, dtEmissao, vlValor) values (41, 5, :DIA, 30)"));
+        q.param(QStringLiteral("DIA"), dia);
+        q.execSQL();
+        conexao().executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                                          "values (41, '000300', '000300-0/1', 30)"));
+        q.setSQL(QStringLiteral("select dsStatus from Lancto where dsLancamento = '000300'"));
+        q.open();
+        ASSERT_FALSE(q.eof());
+        const QString lido = q.campo(0).asString();
+        q.close();
+        EXPECT_EQ(reciboDaVenda(conexao(), 5, QStringLiteral("000300"), lido), 41);
+        EXPECT_EQ(linhasDosDocumentos(lerDocumentosDoRecibo(conexao(), 0, 5, QStringLiteral("000300"), lido))
+                      .join(QStringLiteral(" / "))
+                      .toStdString(),
+                  "000300|000300-0/1|30,00|08/03/2024");
     }
 }
 

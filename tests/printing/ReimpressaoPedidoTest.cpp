@@ -831,6 +831,27 @@ TEST_P(ReimpressaoPedidoBanco, ItemDeProdutoFornecidoPeloProprioClienteEntraNaCo
     }
 }
 
+// The A4's title by the launch's status as another program writes it ('i',
+// 'h ' and the like, found by the reprint's search as their capitals are):
+// a repair is titled "Conserto", never "Pedido".
+TEST_P(ReimpressaoPedidoBanco, TituloDoA4PeloStatusEscritoPorOutroPrograma) {
+    const struct {
+        const char* status;
+        const char* titulo;
+    } casos[] = {{"i", "Conserto"}, {"I ", "Conserto"}, {"h", "Outras Saídas"}, {"m ", "Devolução Fornecedor"},
+                 {"f", "Pedido"}, {"I", "Conserto"}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.status);
+        for (const char* tabela : {"Lancto", "IteLcto", "Caixa", "Parcela"})
+            executar(QStringLiteral("update %1 set dsStatus = '%2' where dsLancamento = '000123'")
+                         .arg(QLatin1String(tabela), QLatin1String(c.status)));
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), QStringLiteral("000123"), 2, {}, HOJE));
+        EXPECT_EQ(itensDoA4(r).toStdString(), "3,5");
+        EXPECT_EQ(r.controle(QStringLiteral("QRLblTitulo")).texto.toStdString(), c.titulo);
+    }
+}
+
 // The database keeps no link between an item and the catalogue: the back
 // office may take a sold product out of it, and another program may write an
 // item with no product. The item is the order's all the same (the order's
