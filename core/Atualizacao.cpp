@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -178,6 +180,35 @@ std::optional<QByteArray> assinaturaDoPrograma(const TProgramaLocal& programa,
 
 } // namespace
 
+namespace {
+
+// An exclusive lock on a folder (flock on the folder itself: nothing is
+// left in it), dropped when the object goes. Held by an open file
+// description, so two installations of one process exclude each other as
+// two processes do.
+class TravaDaPasta {
+public:
+    enum class Estado { Tomada, Ocupada, SemTrava };
+    explicit TravaDaPasta(const QString& pasta)
+        : fd_(::open(QFile::encodeName(pasta).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    ~TravaDaPasta() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TravaDaPasta(const TravaDaPasta&) = delete;
+    TravaDaPasta& operator=(const TravaDaPasta&) = delete;
+
+    Estado tentar() {
+        if (fd_ < 0) return Estado::SemTrava;
+        if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return Estado::Tomada;
+        return errno == EWOULDBLOCK || errno == EINTR ? Estado::Ocupada : Estado::SemTrava;
+    }
+
+private:
+    int fd_;
+};
+
+} // namespace
+
 QString TProgramaLocal::caminhoBackup() const {
     return QFileInfo(caminho).absoluteDir().filePath(QStringLiteral("OLD_") + nome());
 }
@@ -189,8 +220,7 @@ bool TSubstituicaoExecutavel::gravar(QFile& arquivo, const QByteArray& bytes) {
 bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QByteArray& binario,
                                        const QByteArray& assinatura,
                                        const std::function<bool(const QByteArray&)>& confere, QString& motivo) {
-    const QFileInfo atual(programa.caminho);
-    const QString pasta = atual.absolutePath();
+    const QString pasta = QFileInfo(programa.caminho).absolutePath();
     const QString novo = QDir(pasta).filePath(QStringLiteral(".") + programa.nome() + QStringLiteral(".novo"));
     const QString assinaturaNova = caminhoAssinaturaPendente(programa);
     const QString backup = programa.caminhoBackup();
@@ -202,6 +232,34 @@ bool TSubstituicaoExecutavel::instalar(const TProgramaLocal& programa, const QBy
         QFile::remove(backupNovo);
         return false;
     };
+
+    // 0. The folder's lock: another copy of the program installing here
+    //    is waited for. A file system without locks installs as before.
+    TravaDaPasta trava(pasta);
+    TravaDaPasta::Estado estado = trava.tentar();
+    if (estado == TravaDaPasta::Estado::Ocupada) {
+        outraCopiaInstalando();
+        const QDeadlineTimer prazo{std::chrono::seconds{ESPERA_OUTRA_INSTALACAO}};
+        while (estado == TravaDaPasta::Estado::Ocupada && !prazo.hasExpired()) {
+            QThread::msleep(50);
+            estado = trava.tentar();
+        }
+        if (estado == TravaDaPasta::Estado::Ocupada) {
+            motivo = QStringLiteral("outra cópia do programa ainda está instalando uma versão em %1").arg(pasta);
+            return false;
+        }
+    }
+    // Read once the lock is held: another copy may have just put its file
+    // in place.
+    const QFileInfo atual(programa.caminho);
+    // These very bytes already in place (another copy installed them):
+    // nothing moves.
+    if (const auto noLugar = lerArquivo(programa.caminho); noLugar && *noLugar == binario && atual.isExecutable()) {
+        motivo = QStringLiteral("a nova versão já estava em %1, instalada por outra cópia do programa")
+                     .arg(programa.caminho);
+        return true;
+    }
+
     QFile::remove(novo);
     QFile::remove(assinaturaNova);
 

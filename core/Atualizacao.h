@@ -103,8 +103,17 @@ struct TProgramaLocal {
 // "<executable>.sig", so the new build can publish itself once it runs. On
 // any failure before the executable's rename the running file and its
 // signature stay as they were and the partial copies are removed.
+//
+// One installation at a time in a folder: another copy of the program may
+// run from it (on another database, or from a folder the tills share). The
+// installation holds a lock on the folder from its first write to its last
+// rename; another copy waits for it (at most ESPERA_OUTRA_INSTALACAO
+// seconds) and, finding the same bytes already in place, moves nothing: the
+// backup keeps the version that ran before, and it reports success.
 class TSubstituicaoExecutavel {
 public:
+    static constexpr int ESPERA_OUTRA_INSTALACAO = 120;
+
     virtual ~TSubstituicaoExecutavel() = default;
     // `confere` checks the signature of the bytes written. False with the
     // reason in `motivo` when nothing was replaced; true with a `motivo` when
@@ -116,6 +125,9 @@ public:
 protected:
     // Writes the bytes to the open file; false when the write failed.
     virtual bool gravar(QFile& arquivo, const QByteArray& bytes);
+    // Called once when another copy of the program is installing in the
+    // same folder, before this one waits for it.
+    virtual void outraCopiaInstalando() {}
 };
 
 // --- one check ------------------------------------------------------------------

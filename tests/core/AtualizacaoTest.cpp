@@ -9,6 +9,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -790,6 +791,165 @@ TEST_P(AtualizacaoEmBanco, LigadaNaPartidaSoComConfiguracaoEChave) {
     ASSERT_TRUE(verificada.wait(60000));
     EXPECT_TRUE(dm.ultimaAtualizacao().feito) << dm.ultimaAtualizacao().erro.toStdString();
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("1010|%1|A|1|assinada").arg(versao)});
+}
+
+// --- two copies of the program installing in one folder -------------------------------
+
+namespace {
+
+// Lets the test go on once it is told that another copy is installing.
+class EsperaOutraCopia : public TSubstituicaoExecutavel {
+public:
+    explicit EsperaOutraCopia(std::function<void()> aviso) : aviso_(std::move(aviso)) {}
+    std::atomic<int> avisada{0};
+
+protected:
+    void outraCopiaInstalando() override {
+        ++avisada;
+        aviso_();
+    }
+
+private:
+    std::function<void()> aviso_;
+};
+
+// A copy stopped in the middle of its write (killed, or a slow disk): half
+// the bytes are in its file when the test lets it stop.
+class GravacaoCortada : public TSubstituicaoExecutavel {
+public:
+    QSemaphore parou, liberar;
+
+protected:
+    bool gravar(QFile& arquivo, const QByteArray& bytes) override {
+        arquivo.write(bytes.left(bytes.size() / 2));
+        arquivo.flush();
+        parou.release();
+        liberar.tryAcquire(1, 60000);
+        return false;
+    }
+    void outraCopiaInstalando() override { parou.release(); }
+};
+
+} // namespace
+
+// Two copies of the program in one folder (a second database, a folder the
+// tills share) install the same published version at one moment. One puts
+// it in place; the other, held on the way, is not told a failure that is
+// not true, does not install it again later (the backup keeps the version
+// that ran before) and leaves nothing behind.
+TEST_P(AtualizacaoEmBanco, DuasCopiasNaMesmaPastaInstalamUmaVez) {
+    ui::RoteiroAtivo roteiro;
+    LogCapturado log;
+    publicadaAssinada(QStringLiteral("1.0.0.10"), 'C');
+
+    // The first copy, on a thread of its own, is held inside its write.
+    auto presa = std::make_shared<GravacaoPresa>();
+    TAmbienteAtualizacao primeira = ambiente();
+    primeira.substituicao = presa;
+    primeira.memoria = std::make_shared<TMemoriaAtualizacao>();
+    TAtualizacao verificacao(primeira);
+    verificacao.start();
+    ASSERT_TRUE(presa->entrou.tryAcquire(1, 60000));
+
+    // The second copy checks meanwhile; the first goes on as soon as the
+    // second finds it installing.
+    std::atomic<bool> solta{false};
+    auto soltar = [&] {
+        if (!solta.exchange(true)) presa->liberar.release();
+    };
+    auto segunda = std::make_shared<EsperaOutraCopia>(soltar);
+    substituicao = segunda;
+    const TResultadoAtualizacao r2 = verificar();
+    soltar();
+    ASSERT_TRUE(verificacao.wait(QDeadlineTimer(60000)));
+    QCoreApplication::processEvents();  // its message, posted to this thread
+    const TResultadoAtualizacao r1 = verificacao.resultado();
+    EXPECT_TRUE(r1.erro.isEmpty()) << r1.erro.toStdString();
+
+    EXPECT_EQ(lerBytes(programa.caminho), binario('C'));
+    EXPECT_TRUE(QFileInfo(programa.caminho).isExecutable());
+    EXPECT_EQ(lerBytes(programa.caminhoBackup()), binario('A'));
+    EXPECT_TRUE(r1.feito) << log.linhas().join(u'\n').toStdString();
+    EXPECT_TRUE(r2.feito) << log.linhas().join(u'\n').toStdString();
+    // Each operator is told the truth: the next start runs 1.0.0.10.
+    const QString atualizado =
+        QStringLiteral("KELV100 foi atualizado(a).\rAs alterações terão efeito após sua reinicialização.");
+    QStringList textos;
+    for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+    for (const ui::Mensagem& m : avisos) textos << m.texto;
+    EXPECT_EQ(textos, (QStringList{atualizado, atualizado}));
+    EXPECT_EQ(log.contendo(QStringLiteral("não foi instalada")), 0) << log.linhas().join(u'\n').toStdString();
+
+    // The later checks of either copy install nothing again: the backup
+    // still holds the version that ran before.
+    for (auto m : {primeira.memoria, memoria}) {
+        memoria = m;
+        substituicao.reset();
+        verificar();
+    }
+    EXPECT_EQ(lerBytes(programa.caminho), binario('C'));
+    EXPECT_EQ(lerBytes(programa.caminhoBackup()), binario('A'));
+    EXPECT_EQ(sobras(), QStringList{QStringLiteral("OLD_KELV100")});
+}
+
+// The installation's write and its move into place belong to one copy: a
+// copy whose write stops half-way while another puts the same version in
+// place never puts its half file under the executable's name.
+TEST(SubstituicaoExecutavel, CopiaParadaNoMeioDaEscritaNaoEntraNoLugar) {
+    QTemporaryDir pasta;
+    const TProgramaLocal programa{pasta.filePath(QStringLiteral("KELV100")), VERSAO_LOCAL};
+    gravarBytes(programa.caminho, binario('A'), true);
+    const QString versao = QStringLiteral("1.0.0.10");
+    const QByteArray c = binario('C');
+    const QByteArray assinatura = chave().assinarPrograma(versao, c);
+    const TChavePublica publica = chave().publica();
+
+    // The first copy is held right after it checked what it wrote; the
+    // second starts then and stops in the middle of its own write.
+    QSemaphore conferiu, segue;
+    std::atomic<int> conferencias{0};
+    auto confereEPara = [&](const QByteArray& bytes) {
+        const bool ok = publica.confere(mensagemAssinada(versao, bytes), assinatura);
+        if (conferencias++ == 0) {
+            conferiu.release();
+            segue.tryAcquire(1, 60000);
+        }
+        return ok;
+    };
+    bool ok1 = false;
+    QString motivo1;
+    std::unique_ptr<QThread> primeira(QThread::create([&] {
+        TSubstituicaoExecutavel s;
+        ok1 = s.instalar(programa, c, assinatura, confereEPara, motivo1);
+    }));
+    primeira->start();
+    ASSERT_TRUE(conferiu.tryAcquire(1, 60000));
+
+    GravacaoCortada cortada;
+    bool ok2 = true;
+    QString motivo2;
+    std::unique_ptr<QThread> segunda(QThread::create([&] {
+        ok2 = cortada.instalar(programa, c, assinatura,
+                               [&](const QByteArray& b) { return publica.confere(mensagemAssinada(versao, b), assinatura); },
+                               motivo2);
+    }));
+    segunda->start();
+    ASSERT_TRUE(cortada.parou.tryAcquire(1, 60000));
+    segue.release();
+    ASSERT_TRUE(primeira->wait(QDeadlineTimer(60000)));
+    cortada.liberar.release();
+    ASSERT_TRUE(segunda->wait(QDeadlineTimer(60000)));
+
+    EXPECT_TRUE(ok1) << motivo1.toStdString();
+    const QByteArray noLugar = lerBytes(programa.caminho);
+    EXPECT_EQ(noLugar.size(), c.size());
+    EXPECT_EQ(noLugar, c);
+    EXPECT_TRUE(publica.confere(mensagemAssinada(versao, noLugar), lerBytes(programa.caminhoAssinatura())));
+    EXPECT_EQ(lerBytes(programa.caminhoBackup()), binario('A'));
+    QStringList sobras = QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden);
+    sobras.sort();
+    EXPECT_EQ(sobras, (QStringList{QStringLiteral("KELV100"), QStringLiteral("KELV100.sig"),
+                                   QStringLiteral("OLD_KELV100")}));
 }
 
 INSTANCIAR_EM_CADA_BANCO(AtualizacaoEmBanco);
