@@ -331,11 +331,15 @@ void TTotaisNF::totalTributos(TImpostosNF& t, Currency creditosSimples) const {
 
 // --- per-item sums -----------------------------------------------------------------------------
 
+Currency precoOriginalDaLinha(const TItemNF& item) {
+    return item._precoOriginal > Currency() ? item._precoOriginal : item._PrecoReal;
+}
+
 Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens) {
     Currency soma;
     if (itens)
         for (const TItemNF* item : *itens)
-            soma += decimal::valorDaLinha(item->_quantidade, item->_precoOriginal);
+            soma += decimal::valorDaLinha(item->_quantidade, precoOriginalDaLinha(*item));
     return soma;
 }
 

@@ -217,10 +217,15 @@ TTextosTotais textosDosTotais(const TImpostosNF& totais);
 // Its edtSubTotalC alone.
 QString textoSubtotalVenda(const TImpostosNF& totais);
 
-// The products total at original prices: each line's quantity x original
-// price (through currency) rounded to two decimals with halves away from zero
-// on its decimal value, the sum rounded to two by arredondarCasasDecimais.
-// 0 without items.
+// A line's price before any discount of its own: its original price when it
+// carries one, else the price it is sold at (a line read at the shelf price
+// went below nothing). The same rule as the item's stored gross unit price.
+Currency precoOriginalDaLinha(const TItemNF& item);
+
+// The products total at original prices: each line's quantity x
+// precoOriginalDaLinha (through currency) rounded to two decimals with halves
+// away from zero on its decimal value, the sum rounded to two by
+// arredondarCasasDecimais. 0 without items.
 Currency valorProdutosPrecoOriginal(const TLista<TItemNF>* itens);
 
 // --- group totals ---------------------------------------------------------------

@@ -1375,11 +1375,10 @@ TEST_P(ImportacaoPrevenda, PrecoBaixadoAoLadoDaPrevendaComDescontoIgualDepoisDaP
 // discount, so the header's discount is the pre-sale's 2,00 over products
 // of 41,89 (39,89 charged), as with the sugar's price lowered by Ctrl+F10.
 // The customer's registered discount (5 %, given only when no item went
-// below its original price) is not given on top of the pre-sale's. (Off
-// until the sum of the original prices counts a line without one at its
-// price: today the header stores 0,00, or the customer's 1,99 on lines
-// lowered again.)
-TEST_P(ImportacaoPrevenda, DISABLED_LinhaSemPrecoOriginalAoLadoDaPrevendaComDesconto) {
+// below its original price) is not given on top of the pre-sale's. (The
+// sum of the original prices once counted the plain line as 0: the header
+// stored 0,00, or the customer's 1,99 on lines lowered again.)
+TEST_P(ImportacaoPrevenda, LinhaSemPrecoOriginalAoLadoDaPrevendaComDesconto) {
     const IImpressaoPedidoVenda* impressao = definirImpressaoPedidoVenda(nullptr);
     executar(QStringLiteral("update Pessoa set dsEmail = '5' where cdPessoa = 2"));
     struct Caso {
