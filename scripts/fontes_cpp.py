@@ -107,3 +107,36 @@ def funcoes(codigo):
             inicio_cabecalho = i + 1
         i += 1
     return trechos
+
+
+class Unidade:
+    """The texts of one function (or those outside any function: chave -1),
+    joined in order with a blank between them, as a query built from several
+    strings reads; linha_de(pos) gives the source line of an offset in it."""
+
+    def __init__(self, chave, partes):
+        self.chave, self.partes = chave, partes
+        self.junto, self.inicios = '', []
+        for linha, t in partes:
+            self.inicios.append((len(self.junto), linha))
+            self.junto += t + ' '
+
+    def linha_de(self, pos):
+        r = self.inicios[0][1]
+        for inicio, l in self.inicios:
+            if inicio <= pos:
+                r = l
+        return r
+
+
+def unidades_de_texto(codigo, lidos=None):
+    """The file's texts grouped by the function they stand in: [Unidade]."""
+    if lidos is None:
+        lidos = textos(codigo)
+    limpo = sem_comentarios_e_textos(codigo)
+    trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
+    grupos = {}
+    for linha, t in lidos:
+        chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
+        grupos.setdefault(chave, []).append((linha, t))
+    return [Unidade(chave, partes) for chave, partes in grupos.items()]

@@ -26,7 +26,7 @@ import os, re, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
 from checagem import Checagem
-from fontes_cpp import funcoes, sem_comentarios_e_textos, textos as textos_do
+from fontes_cpp import textos as textos_do, unidades_de_texto
 
 checagem = Checagem(sys.argv)
 REGRA = 'platform/db/LinhaConfiguracao.h'
@@ -40,20 +40,9 @@ for rel, caminho in checagem.fontes():
     textos = textos_do(codigo)
     if not any(re.search(r'\bConfiguracao\b', t, re.I) for _, t in textos):
         continue
-    limpo = sem_comentarios_e_textos(codigo)
-    trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
-    unidades = {}
-    for linha, t in textos:
-        chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
-        unidades.setdefault(chave, []).append((linha, t))
-    for partes in unidades.values():
-        junto, linhas = '', []
-        for linha, t in partes:
-            linhas.append((len(junto), linha))
-            junto += t + ' '
-        for m in LEITURA.finditer(junto):
-            inicio = m.end() - len('Configuracao')
-            linha = max((l for p, l in linhas if p <= inicio), default=linhas[0][1])
+    for u in unidades_de_texto(codigo, textos):
+        for m in LEITURA.finditer(u.junto):
+            linha = u.linha_de(m.end() - len('Configuracao'))
             checagem.falha(rel, linha, 'Configuracao lida fora da regra (use db::sqlConfiguracao: a linha 1 da loja)')
 checagem.terminar('Configuracao lida fora da regra: veja as linhas acima.',
                   'Configuracao: toda leitura passa por db::sqlConfiguracao (a linha 1 da loja).')

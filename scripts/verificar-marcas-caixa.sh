@@ -43,7 +43,7 @@ import os, re, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
 from checagem import Checagem
-from fontes_cpp import funcoes, sem_comentarios_e_textos, textos as textos_do
+from fontes_cpp import textos as textos_do, unidades_de_texto
 
 checagem = Checagem(sys.argv)
 tabela = checagem.tabela('CAIXA', 1, formato='file, count, reason')
@@ -70,23 +70,9 @@ for rel, caminho in checagem.fontes():
     textos = textos_do(codigo)
     if not any(re.search(r'\bds(?:Caixa|Deb_Cred|Extenso|Flag)\b', t, re.I) for _, t in textos):
         continue
-    limpo = sem_comentarios_e_textos(codigo)
-    trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
-    unidades = {}
-    for linha, t in textos:
-        chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
-        unidades.setdefault(chave, []).append((linha, t))
-    for chave, partes in unidades.items():
-        junto, linhas = '', []
-        for linha, t in partes:
-            linhas.append((len(junto), linha))
-            junto += t + ' '
-        def linha_de(pos):
-            r = linhas[0][1]
-            for inicio, l in linhas:
-                if inicio <= pos:
-                    r = l
-            return r
+    unidades = unidades_de_texto(codigo, textos)
+    for u in unidades:
+        chave, junto, linha_de = u.chave, u.junto, u.linha_de
         if CAIXA.search(junto):
             colunas = r'(?:dsCaixa|dsDeb_Cred|dsExtenso|dsFlag)'
         elif not ALGUMA_TABELA.search(junto):

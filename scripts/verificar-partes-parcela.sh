@@ -40,7 +40,7 @@ import os, re, sys
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(sys.argv[2])))
 from checagem import Checagem
-from fontes_cpp import funcoes, sem_comentarios_e_textos, textos as textos_do
+from fontes_cpp import textos as textos_do, unidades_de_texto
 
 checagem = Checagem(sys.argv)
 COLUNAS = r'(?:vlValor|vlAcrescimo|vlDesconto|vlAmortizado)'
@@ -58,34 +58,21 @@ for rel, caminho in checagem.fontes():
     textos = textos_do(codigo)
     if not any(re.search(r'\bParcela\b', t, re.I) for _, t in textos):
         continue
-    limpo = sem_comentarios_e_textos(codigo)
-    trechos = [(limpo.count('\n', 0, a) + 1, limpo.count('\n', 0, b) + 1) for a, b, _ in funcoes(limpo)]
-    unidades = {}
-    for linha, t in textos:
-        chave = next((k for k, (a, b) in enumerate(trechos) if a <= linha <= b), -1)
-        unidades.setdefault(chave, []).append((linha, t))
+    unidades = unidades_de_texto(codigo, textos)
     # The aliases Parcela has anywhere in the file (a query's text is
     # often built from constants and functions' texts together).
     aliases, sem_alias_em = set(), set()
-    for chave, partes in unidades.items():
-        for _, t in partes:
+    for u in unidades:
+        chave = u.chave
+        for _, t in u.partes:
             for m in TABELA.finditer(t):
                 a = m.group(1)
                 if a is None or a.lower() in NAO_ALIAS:
                     sem_alias_em.add(chave)
                 else:
                     aliases.add(re.escape(a))
-    for chave, partes in unidades.items():
-        junto, linhas = '', []
-        for linha, t in partes:
-            linhas.append((len(junto), linha))
-            junto += t + ' '
-        def linha_de(pos):
-            r = linhas[0][1]
-            for inicio, l in linhas:
-                if inicio <= pos:
-                    r = l
-            return r
+    for u in unidades:
+        chave, junto, linha_de = u.chave, u.junto, u.linha_de
         refs = []
         if aliases:
             refs.append(r'\b(?:' + '|'.join(sorted(aliases)) + r')\.' + COLUNAS + r'\b')
@@ -105,7 +92,7 @@ for rel, caminho in checagem.fontes():
         # A text that is one bare word (a field read by name, a parameter)
         # is no part of a query: an ORDER BY ends before it.
         vistos = set()
-        palavras = [inicio for (inicio, _), (_, t) in zip(linhas, partes) if re.fullmatch(r'\s*\w+\s*', t)]
+        palavras = [inicio for (inicio, _), (_, t) in zip(u.inicios, u.partes) if re.fullmatch(r'\s*\w+\s*', t)]
         for m in re.finditer(r'\border\s+by\b', junto, re.I):
             fim, nivel = next((i for i in palavras if i >= m.end()), len(junto)), 0
             for k in range(m.end(), fim):
