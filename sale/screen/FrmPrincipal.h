@@ -597,6 +597,9 @@ public:
     // The sale's mark as this screen last wrote it (before the counter, so
     // that the commit seldom writes it again).
     std::shared_ptr<class TMarcaNoDisco> marcaNoDisco_;
+    // The kit and wholesale lines (linhasEspelhoKitsETabela) as the recipient
+    // file last got them: an item line written with others rewrites it.
+    QStringList kitsETabelaNoEspelho_;
     // ==== END MIRROR FILES ====
 
     // ==== BEGIN RECIPIENT (customers/ and sale/screen/FrmPrincipalDestinatario.cpp) ====

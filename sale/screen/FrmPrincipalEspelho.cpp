@@ -171,6 +171,20 @@ public:
         p_.premioFidelidade = std::move(premio);
     }
 
+    void restaurarKits(const QList<TLinhaEspelhoKit>& kits) override {
+        auto lista = std::make_unique<TLista<TProdutoComposto>>();
+        for (const TLinhaEspelhoKit& k : kits) {
+            auto kit = TProdutoComposto::Novo();
+            kit->_codigo = k.codigo;
+            kit->_quantidade = k.quantidade;
+            kit->_precoTotal = k.precoTotal;
+            lista->Add(std::move(kit));
+        }
+        p_.listaDeProdutosCompostos = std::move(lista);
+    }
+
+    void restaurarAtacado() override { p_.precoDeVarejo = false; }
+
     void restaurarDescontoDoPagamento(Currency percentual) override {
         p_.aplicarPercentualDoPagamento(percentual);
         p_.percentualDoPagamento = p_.percentualDoPagamentoNosItens;
@@ -236,10 +250,27 @@ QString TPrincipal::caminhoNFeLocal() { return caminhoNaInstalacao(nomeNFeLocal(
 void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
     if (replayDoEspelhoEmCurso || pedidoEmImportacao || vendaForaDoEspelho()) return;
     if (!espelhoDosItens_) espelhoDosItens_ = std::make_shared<TArquivoDeLinhas>();
+    // The recipient file written for this sale follows its kits and its
+    // table: a kit read or the switch to wholesale comes with an item line.
+    // Its failure loses no line: the sale goes on and the next line tries
+    // again.
+    const auto destinatarioEmDia = [this] {
+        if (!dest || linhasEspelhoKitsETabela(listaDeProdutosCompostos.get(), precoDeVarejo) == kitsETabelaNoEspelho_ ||
+            !QFileInfo::exists(caminhoEspelhoDestinatario()))
+            return;
+        try {
+            preencherEspelhoNFDestinatario();
+        } catch (const std::exception& e) {
+            principal_interno::avisarFalhaNaTela(
+                QStringLiteral("A cópia da venda em disco não pôde ser atualizada; a venda segue na tela.\rMotivo: ") +
+                mensagemDe(e));
+        }
+    };
     if (item) {
         espelhoDosItens_->acrescentar(pastaAtual(), nomeEspelhoItens(),
                                       linhaEspelhoItem(item->_numeroItem, *item,
                                                        itensEditados_.contains(item->_numeroItem)));
+        destinatarioEmDia();
         return;
     }
     espelhoDosItens_->fechar();
@@ -250,6 +281,7 @@ void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
             linhas << linhaEspelhoItem(++numero, *i, itensEditados_.contains(i->_numeroItem));
     }
     gravarLinhasSubstituindo(caminhoEspelhoItens(), linhas);
+    destinatarioEmDia();
 }
 
 void TPrincipal::espelharItemEditado(int numeroItem) {
@@ -286,7 +318,10 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
         for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
     if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
+    const QStringList kitsETabela = linhasEspelhoKitsETabela(listaDeProdutosCompostos.get(), precoDeVarejo);
+    linhas << kitsETabela;
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
+    kitsETabelaNoEspelho_ = kitsETabela;
 }
 
 void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {

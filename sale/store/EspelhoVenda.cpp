@@ -426,6 +426,40 @@ std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha) {
     return p;
 }
 
+QString linhaEspelhoKit(const TProdutoComposto& kit) {
+    return montarLinhaEspelho(
+        {marcaKitEspelho(), kit._codigo, floatParaTexto(kit._quantidade), kit._precoTotal.formatar(4)});
+}
+
+std::optional<TLinhaEspelhoKit> lerLinhaEspelhoKit(const QString& linha) {
+    if (campoEspelho(linha, 1) != marcaKitEspelho()) return std::nullopt;
+    static const QRegularExpression codigo(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression quantidade(QStringLiteral("^[0-9]+(,[0-9]+)?$"));
+    static const QRegularExpression preco(QStringLiteral("^[0-9]{1,12}(,[0-9]{1,4})?$"));
+    TLinhaEspelhoKit k;
+    k.codigo = campoEspelho(linha, 2);
+    const QString q = campoEspelho(linha, 3);
+    const QString v = campoEspelho(linha, 4);
+    if (!codigo.match(k.codigo).hasMatch() || !quantidade.match(q).hasMatch() || !preco.match(v).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    k.quantidade = textoParaFloat(q, &ok);
+    if (!ok || !std::isfinite(k.quantidade) || k.quantidade <= 0 || k.quantidade > LIMITE_NUMERO_ESPELHO)
+        return std::nullopt;
+    const std::optional<Currency> total = decimal::moedaDoTexto(v);
+    if (!total) return std::nullopt;
+    k.precoTotal = *total;
+    return k;
+}
+
+QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo) {
+    QStringList r;
+    if (kits)
+        for (const TProdutoComposto* k : *kits) r << linhaEspelhoKit(*k);
+    if (!precoDeVarejo) r << marcaAtacadoEspelho();
+    return r;
+}
+
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
@@ -713,7 +747,9 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         }
         comPrevendas = comPrevendas || (campoEspelho(l, 1) != marcaPremioEspelho() &&
                                         campoEspelho(l, 1) != marcaComandaEspelho() &&
-                                        campoEspelho(l, 1) != marcaDescontoEspelho() && !eLinhaEspelhoItensMarcados(l));
+                                        campoEspelho(l, 1) != marcaDescontoEspelho() &&
+                                        campoEspelho(l, 1) != marcaKitEspelho() &&
+                                        campoEspelho(l, 1) != marcaAtacadoEspelho() && !eLinhaEspelhoItensMarcados(l));
     }
     const auto doPedido = [](const QString& linha) {
         return linha.trimmed().endsWith(QLatin1Char('|') + marcaPedidoEspelho());
@@ -760,6 +796,9 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     while (comPrevendas && antesDasPrevendas < linhas.size() && doPremio(linhas.at(antesDasPrevendas)))
         ++antesDasPrevendas;
     QString descontoDoPagamento;   // its line in the recipient file
+    QList<TLinhaEspelhoKit> kits;  // read now, put back once the lines are
+    bool kitIlegivel = false;
+    bool atacado = false;
     int proxima = 0;   // the next item line to replay
     // The item lines up to `ate` (excluded); false when a step stopped the
     // replay. A prize line beside pre-sales that does not come back is left
@@ -826,6 +865,15 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaDescontoEspelho()) {
             // Read now, put on the lines once they are back.
             descontoDoPagamento = linhasDestinatario.at(i);
+        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaKitEspelho()) {
+            if (const std::optional<TLinhaEspelhoKit> k = lerLinhaEspelhoKit(linhasDestinatario.at(i))) {
+                kits << *k;
+            } else {
+                kitIlegivel = true;
+                r.linhasDeixadasDeFora << QStringLiteral("kit: ") + linhasDestinatario.at(i);
+            }
+        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaAtacadoEspelho()) {
+            atacado = true;
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaComandaEspelho()) {
             try {
                 passos.restaurarComanda(lerLinhaEspelhoComanda(linhasDestinatario.at(i)));
@@ -915,6 +963,28 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
         }
     }
     premio();
+    const auto somarParada = [&r](const QString& parada) {
+        r.parada = r.parada.isEmpty() ? parada : r.parada + QStringLiteral("; ") + parada;
+    };
+    // The kits and the table, once the lines they cover are back. A kit line
+    // that cannot be read leaves the list as the lines brought it (half a
+    // list would miss a kit the other half has).
+    if (!kits.isEmpty() && !kitIlegivel) {
+        try {
+            passos.restaurarKits(kits);
+            r.kits = kits;
+        } catch (const std::exception& e) {
+            somarParada(QStringLiteral("kits: ") + mensagemDe(e));
+        }
+    }
+    if (atacado) {
+        try {
+            passos.restaurarAtacado();
+            r.atacado = true;
+        } catch (const std::exception& e) {
+            somarParada(QStringLiteral("tabela de atacado: ") + mensagemDe(e));
+        }
+    }
     // The payment screen's percentage on the lines that came back.
     if (descontoDoPagamento.isEmpty()) return r;
     const auto parar = [&r](const QString& motivo) {

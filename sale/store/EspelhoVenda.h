@@ -35,7 +35,12 @@
 //                    then, when a loyalty prize was chosen, "PREMIO" | its id;
 //                    then, when the payment screen left a discount on the
 //                    items, "DESCONTO" | its percentage (a surcharge is in
-//                    the item lines' prices)
+//                    the item lines' prices);
+//                    then one line per kit sold: "KIT" | code | quantity |
+//                    price x quantity (its components are the item lines);
+//                    then, when the sale tab is at the wholesale table,
+//                    "ATACADO" (a file without these lines restores the
+//                    kits and the table as before: none, the customer's)
 // temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
 //                    carrier), one REG2 per item
 //
@@ -271,6 +276,34 @@ QString linhaEspelhoDesconto(Currency percentual);
 // percentage is no number of at most four decimals within -1000 and 100.
 std::optional<Currency> lerLinhaEspelhoDesconto(const QString& linha);
 
+// The kits sold (listaDeProdutosCompostos: what the store writes to
+// iteComposicao and what the next read of a kit counts against its stock),
+// one line each after the discount line: marcaKitEspelho() | _codigo |
+// _quantidade | _precoTotal (four decimals). The replay puts them back as
+// the sale's whole list once the item lines are back.
+inline QString marcaKitEspelho() { return QStringLiteral("KIT"); }
+struct TLinhaEspelhoKit {
+    QString codigo;
+    double quantidade = 0;
+    Currency precoTotal;
+    bool operator==(const TLinhaEspelhoKit&) const = default;
+};
+QString linhaEspelhoKit(const TProdutoComposto& kit);
+// The kit of a kit line; empty when the line is not one, its code is not a
+// number, its quantity not a number above 0 (up to LIMITE_NUMERO_ESPELHO)
+// or its price not a number of at most four decimals of 0 or more.
+std::optional<TLinhaEspelhoKit> lerLinhaEspelhoKit(const QString& linha);
+
+// The sale tab switched to the wholesale table (thirty drinks, a wholesale
+// customer): marcaAtacadoEspelho() alone, last. The replay puts the tab back
+// on it once the lines are back (the lines come at the prices they had).
+inline QString marcaAtacadoEspelho() { return QStringLiteral("ATACADO"); }
+
+// The lines above for a sale: one per kit, then the wholesale line when the
+// tab is not at retail. What the screen compares to know whether the
+// recipient file written for the sale is behind it.
+QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo);
+
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
 // The launch the sale of the mirror files is being stored under, named as
@@ -440,6 +473,11 @@ public:
     // what the item editor had written (`linhas`) give it back to the lines
     // imported again (edicoesDosItensDePedido).
     virtual void restaurarEdicoesDosPedidos(const QList<TLinhaEspelhoItem>& /*linhas*/) {}
+    // The kits of the mirror, once the lines are back: the sale's list of
+    // kits becomes them (a pre-sale loaded again brought its kits anew).
+    virtual void restaurarKits(const QList<TLinhaEspelhoKit>& /*kits*/) {}
+    // The sale tab at the wholesale table, once the lines are back.
+    virtual void restaurarAtacado() {}
 };
 
 // What the replay did.
@@ -451,9 +489,12 @@ struct TResultadoReplay {
     QStringList pedidos;          // the orders imported again
     int premio = 0;               // the loyalty prize's id in the recipient file (0: none)
     Currency descontoDoPagamento; // the payment screen's percentage in the file (0: none)
+    QList<TLinhaEspelhoKit> kits; // the kits put back
+    bool atacado = false;         // the tab put back at the wholesale table
     // Item lines whose numbers could not be read, left out of the sale:
     // "linha N: <reason>", in file order; then the orders that did not come
-    // back: "pedido N: <reason>".
+    // back: "pedido N: <reason>"; a kit line that cannot be read, "kit:
+    // <the line>" (the kits then stay as the lines brought them).
     QStringList linhasDeixadasDeFora;
     // The item lines that came back (their numbers in the file, from 1).
     QList<int> linhasRestauradas;

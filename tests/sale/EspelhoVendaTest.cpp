@@ -621,6 +621,13 @@ public:
         if (p.numero == QLatin1String("P404")) throw Excecao(QStringLiteral("já vendido"));
         passos << QStringLiteral("pedido %1 %2").arg(p.numero).arg(p.codigoPessoa);
     }
+    void restaurarKits(const QList<TLinhaEspelhoKit>& kits) override {
+        QStringList t;
+        for (const TLinhaEspelhoKit& k : kits)
+            t << k.codigo + QLatin1Char('/') + floatParaTexto(k.quantidade) + QLatin1Char('/') + k.precoTotal.formatar(4);
+        passos << QStringLiteral("kits ") + t.join(QLatin1Char(','));
+    }
+    void restaurarAtacado() override { passos << QStringLiteral("atacado"); }
     QStringList passos;
 };
 
@@ -967,6 +974,63 @@ TEST_F(EspelhoVendaArquivos, ReplayDoDescontoDoPagamentoDepoisDasLinhasEDoPremio
         const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
         EXPECT_EQ(passos.passos, c.passos);
         EXPECT_EQ(r.parada, c.parada);
+    }
+}
+
+// The kits sold and the wholesale table go in the recipient file after the
+// other lines and come back once the lines they cover are: never read as a
+// pre-sale (whose items would then replace the lines), a kit line that
+// cannot be read named and the kits then left as the lines brought them.
+TEST_F(EspelhoVendaArquivos, ReplayDosKitsEDoAtacadoDepoisDasLinhas) {
+    TLista<TProdutoComposto> kits;
+    for (const auto& [codigo, quantidade, bruto] :
+         {std::tuple{"12", 1.0, std::int64_t{199000}}, std::tuple{"7", 2.5, std::int64_t{123455}}}) {
+        auto k = TProdutoComposto::Novo();
+        k->_codigo = QString::fromLatin1(codigo);
+        k->_quantidade = quantidade;
+        k->_precoTotal = Currency::deBruto(bruto);
+        kits.Add(std::move(k));
+    }
+    EXPECT_EQ(linhasEspelhoKitsETabela(&kits, false),
+              (QStringList{QStringLiteral("KIT|12|1|19,9000"), QStringLiteral("KIT|7|2,5|12,3455"),
+                           QStringLiteral("ATACADO")}));
+    // A sale without kits at retail writes nothing new: its file reads as before.
+    EXPECT_EQ(linhasEspelhoKitsETabela(nullptr, true), QStringList());
+    EXPECT_EQ(lerLinhaEspelhoKit(QStringLiteral("KIT|7|2,5|12,3455")),
+              (TLinhaEspelhoKit{QStringLiteral("7"), 2.5, Currency::deBruto(123455)}));
+    for (const char* ruim : {"KIT|x|1|1", "KIT||1|1", "KIT|7|0|1", "KIT|7|-1|1", "KIT|7|1|-1", "KIT|7|1|1,00005",
+                             "KIT|7|1e3|1", "KIT|7|1|", "KIT|7|9999999999|1", "PREMIO|7"})
+        EXPECT_FALSE(lerLinhaEspelhoKit(QString::fromLatin1(ruim))) << ruim;
+
+    const QString itens = arquivo(nomeEspelhoItens());
+    const QString dest = arquivo(nomeEspelhoDestinatario());
+    escreverBytes(itens, "1|3|1|11,8333\r\n2|4|2|4,0333\r\n");
+    const QStringList linhas{QStringLiteral("dest 57/N"), QStringLiteral("item 3 1 11,8333"),
+                             QStringLiteral("item 4 2 4,0333")};
+    struct Caso {
+        const char* nome;
+        QByteArray destinatario;
+        QStringList depoisDasLinhas;
+        QStringList deFora;
+        QString parada;
+    } casos[] = {
+        {"kit e atacado", "57|8|NFC-e|123|N|1\r\nKIT|12|1|19,9000\r\nATACADO\r\n",
+         {QStringLiteral("kits 12/1/19,9000"), QStringLiteral("atacado")}, {}, {}},
+        {"depois do prêmio, antes do desconto", "57|8|NFC-e|123|N|1\r\nPREMIO|2\r\nDESCONTO|5\r\nKIT|12|1|19,9\r\n",
+         {QStringLiteral("premio 2"), QStringLiteral("kits 12/1/19,9000"), QStringLiteral("desconto 5,0000")}, {}, {}},
+        {"kit ilegível", "57|8|NFC-e|123|N|1\r\nKIT|12|1|19,9000\r\nKIT|x|1|2\r\nATACADO\r\n",
+         {QStringLiteral("atacado")}, {QStringLiteral("kit: KIT|x|1|2")}, {}},
+        {"espelho anterior", "57|8|NFC-e|123|N|1\r\n", {}, {}, {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escreverBytes(dest, c.destinatario);
+        PassosGravados passos;
+        const TResultadoReplay r = reproduzirEspelhos(itens, dest, passos);
+        EXPECT_EQ(passos.passos, linhas + c.depoisDasLinhas);
+        EXPECT_EQ(r.linhasDeixadasDeFora, c.deFora);
+        EXPECT_EQ(r.parada, c.parada);
+        EXPECT_EQ(r.prevendas, 0);
     }
 }
 

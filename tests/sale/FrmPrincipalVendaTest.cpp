@@ -1378,10 +1378,11 @@ TEST_P(VendaNaTela, DISABLED_DescontoDoConvenioIcmsIgualDepoisDaParada) {
 // A kit sold (the toilet paper made of one rice and two beans) and a plain
 // line beside it: the restore gives back the kit as sold — the list of kits
 // the store writes to iteComposicao and the next line of the same kit is
-// checked against — and the components' lines as they were. (Off until the
-// mirror carries the kit: today the components come back as plain lines and
-// the kit is lost, so the stored sale has no iteComposicao row.)
-TEST_P(VendaNaTela, DISABLED_KitVoltaComoKitDepoisDaParada) {
+// checked against — and the components' lines as they were; the sale stored
+// after the restore writes the kit's iteComposicao row. (The mirror once
+// brought the components back as plain lines, without the kit, and the
+// stored sale had no such row.)
+TEST_P(VendaNaTela, KitVoltaComoKitDepoisDaParada) {
     const auto foto = [this] {
         QStringList r;
         if (tela->listaDeItensNF)
@@ -1407,13 +1408,89 @@ TEST_P(VendaNaTela, DISABLED_KitVoltaComoKitDepoisDaParada) {
     EXPECT_EQ(foto(), antes);
 }
 
+// The recipient file written when the sale began (as the customer's
+// identification writes it) follows a kit read and the switch to wholesale
+// (kept when the line that made the thirty is cancelled) by itself, with the
+// item lines: a stop right after them brings back the
+// kit (and the sale stored then writes its iteComposicao row: the kit 12,
+// one, 19,90) and the wholesale table (the next rice at 23,50).
+TEST_P(VendaNaTela, KitEAtacadoSeguemOEspelhoSemOutraGravacao) {
+    const auto ajuste = [](TPrincipal& t) {
+        t.isNFC = true;
+        t.perfil.atacadoPorQuantidadeGrupo = true;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void()> vender;
+        std::function<void()> conferir;
+    };
+    const Caso casos[] = {
+        {"kit",
+         [&] {
+             kitDeDoisComponentes();
+             ler(QStringLiteral("12"));
+         },
+         [&] {
+             ASSERT_TRUE(tela->listaDeProdutosCompostos);
+             ASSERT_EQ(tela->listaDeProdutosCompostos->Count(), 1);
+             EXPECT_EQ(tela->listaDeProdutosCompostos->Items(0)->_codigo, QStringLiteral("12"));
+             EXPECT_EQ(tela->listaDeProdutosCompostos->Items(0)->_precoTotal, Currency::deBruto(199000));
+             ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+                 pagarEmDinheiro(p, QStringLiteral("20"));
+                 confirmarPagamento(p);
+             }));
+             db::Query q(modulo().conexao());
+             q.setSQL(QStringLiteral("select cdProduto, nrQtd, vlTotal from iteComposicao"));
+             q.open();
+             QStringList linhas;
+             for (; !q.eof(); q.next())
+                 linhas << QString::number(q.campo(QStringLiteral("cdProduto")).asInteger()) + QLatin1Char('/') +
+                               floatParaTexto(q.campo(QStringLiteral("nrQtd")).asFloat()) + QLatin1Char('/') +
+                               q.campo(QStringLiteral("vlTotal")).asCurrency().formatar(2);
+             EXPECT_EQ(linhas, QStringList{QStringLiteral("12/1/19,90")});
+         }},
+        {"atacado",
+         [&] {
+             // The line that made the thirty cancelled: the replay alone
+             // would not switch again.
+             permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+             tela->edtQtdC->setText(QStringLiteral("29"));
+             ler(QStringLiteral("2"));
+             ler(QStringLiteral("1"));
+             respostas << QStringLiteral("2");
+             tecla(Qt::Key_F3);
+             ASSERT_FALSE(tela->precoDeVarejo);
+         },
+         [&] {
+             EXPECT_FALSE(tela->precoDeVarejo);
+             ler(QStringLiteral("3"));
+             EXPECT_EQ(tela->listaDeItensNF->Items(tela->listaDeItensNF->Count() - 1)->_PrecoReal.formatar(2),
+                       QStringLiteral("23,50"));
+         }},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        fechar();
+        for (const char* nome : {"EspelhoKE.txt", "EspelhoKEDest.txt"}) QFile::remove(pasta.filePath(QLatin1String(nome)));
+        abrir(pasta.path(), ajuste);
+        consumidorFinal();
+        tela->preencherEspelhoNFDestinatario();
+        EXPECT_NO_FATAL_FAILURE(c.vender());
+        fechar();
+        abrir(pasta.path(), ajuste);
+        tela->restaurarVendaPendente();
+        EXPECT_TRUE(tela->existeVendaPendente);
+        EXPECT_NO_FATAL_FAILURE(c.conferir());
+        tela->cancelarTela(1, false, false);
+    }
+}
+
 // Thirty drinks switch the sale tab to wholesale (the water 2 at 2,20 from
 // 2,50), and the tab stays wholesale when the line that made the thirty is
 // cancelled: the rice read next is at its wholesale 23,50. A stop and the
-// restore keep the table the sale was at. (Off until the mirror carries the
-// switch: today the restore takes the customer's table again and the rice
-// comes at 24,90.)
-TEST_P(VendaNaTela, DISABLED_AtacadoDoGrupoSegueDepoisDaParada) {
+// restore keep the table the sale was at. (The restore once took the
+// customer's table again and the rice came at 24,90.)
+TEST_P(VendaNaTela, AtacadoDoGrupoSegueDepoisDaParada) {
     const auto ajuste = [](TPrincipal& t) {
         t.isNFC = true;
         t.perfil.atacadoPorQuantidadeGrupo = true;
