@@ -1323,7 +1323,7 @@ TEST(LancamentoSemFinanceiroNaTela, AbaEPedidos) {
 // read before the stop. (Off until the agreement's rule gives the restored
 // line its discount: today the milk comes back at 6,70 without it, and a
 // milk read after the restore has no agreement.)
-TEST_P(VendaNaTela, DISABLED_DescontoDoConvenioIcmsIgualDepoisDaParada) {
+TEST_P(VendaNaTela, DescontoDoConvenioIcmsIgualDepoisDaParada) {
     const auto ajuste = [](TPrincipal& t) {
         t.isNFC = true;
         t.perfil.convenioIcmsCst40 = true;
