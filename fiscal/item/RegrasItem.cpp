@@ -568,7 +568,7 @@ QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& p
     // every digit): that price stays and only its discount is taken again,
     // so the line equals the one before the stop and nothing is raised twice.
     const Escrito preco = lerEscrito(precoUnitario).value_or(Escrito{});
-    const bool reentrada = ctx_.venda.existeVendaPendente;
+    const bool reentrada = ctx_.venda.reentradaDoEspelho;
     const bool prevenda = ctx_.temPrevendaCarregada();
     const int casasBruto = reentrada ? preco.casas : prevenda ? 4 : casasDoPreco(ctx_.config.vCasasPreco);
     const int casasDesconto = std::clamp(ctx_.config.vCasasPreco, 0, 4);

@@ -131,7 +131,7 @@ public:
         const int antes = p_.listaDeItensNF ? p_.listaDeItensNF->Count() : 0;
         // Only while the line itself is re-entered: its price is the one it
         // had (the agreement's gross price), not a price of the catalogue.
-        p_.existeVendaPendente = true;
+        ctx.venda.reentradaDoEspelho = true;
         try {
             p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
                             regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
@@ -140,12 +140,12 @@ public:
         } catch (...) {
             ctx.produto = nullptr;
             p_.lotesDoItemRestaurado = nullptr;
-            p_.existeVendaPendente = false;
+            ctx.venda.reentradaDoEspelho = false;
             throw;
         }
         ctx.produto = nullptr;
         p_.lotesDoItemRestaurado = nullptr;
-        p_.existeVendaPendente = false;
+        ctx.venda.reentradaDoEspelho = false;
         TItemNF* novo = p_.listaDeItensNF && p_.listaDeItensNF->Count() > antes
                             ? p_.listaDeItensNF->Items(p_.listaDeItensNF->Count() - 1)
                             : nullptr;
@@ -427,13 +427,14 @@ void TPrincipal::restaurarVendaPendente() {
     }
     ui::aviso(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"),
               QStringLiteral("Atenção"));
+    existeVendaPendente = true;
 
-    // existeVendaPendente only while a mirror line is re-entered
-    // (reentrarItem): that line comes at the price it had (the agreement's
-    // discount taken again on its gross price, not raised twice); a pre-sale
-    // or an order loaded again, and a line read after the restore, take the
-    // agreement from their own price as at first. Only the replay is kept out
-    // of the mirror (its items are already there).
+    // existeVendaPendente stays True until the reset; only the replay itself
+    // is kept out of the mirror (its items are already there). The ICMS
+    // agreement does not read it: it asks only whether the line at hand is a
+    // mirror line being re-entered (reentradaDoEspelho, set in reentrarItem),
+    // so a pre-sale or an order loaded again and a line read after the
+    // restore take the agreement from their own price as at first.
     TResultadoReplay r;
     {
         ReplayEmCurso replay(replayDoEspelhoEmCurso);
@@ -454,7 +455,6 @@ void TPrincipal::restaurarVendaPendente() {
             r.parada = mensagemDe(e);
         }
     }
-    existeVendaPendente = false;
     if (r.inteira()) return;
     separarEspelhoDaRestauracao(r);
 }

@@ -1130,7 +1130,7 @@ TEST_F(EspelhoVendaTela, VendaGravadaItemAItemELidaNoProximoLogin) {
               QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!"));
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Atenção"));
     EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
-    EXPECT_FALSE(tela->existeVendaPendente);  // on only while a mirror line is re-entered
+    EXPECT_TRUE(tela->existeVendaPendente);
     EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
     EXPECT_TRUE(tela->isNFC);
     EXPECT_EQ(tela->pgcNFC->currentWidget(), tela->tsNFC);
@@ -1158,7 +1158,7 @@ TEST_F(EspelhoVendaTela, ItensEDestinatarioDepoisDaRestauracaoTambemSaoGravados)
     tela->preencherEspelhoNFDestinatario();
     novoLogin();
     tela->restaurarVendaPendente();
-    ASSERT_FALSE(tela->existeVendaPendente);  // on only while a mirror line is re-entered
+    ASSERT_TRUE(tela->existeVendaPendente);
 
     adicionarItem(QStringLiteral("505"), 4, 1.25);
     EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|2|3,5\r\n2|505|4|1,25\r\n"));
@@ -1280,7 +1280,7 @@ TEST_F(EspelhoVendaTela, FalhaNaRestauracaoParaESeparaOsArquivos) {
     ASSERT_TRUE(tela->listaDeItensNF);
     EXPECT_EQ(tela->listaDeItensNF->Count(), 1);
     EXPECT_FALSE(tela->replayDoEspelhoEmCurso);
-    EXPECT_FALSE(tela->existeVendaPendente);  // on only while a mirror line is re-entered
+    EXPECT_TRUE(tela->existeVendaPendente);
     EXPECT_EQ(lerBytes(itens()), QByteArray("1|101|1|1\r\n"));
     EXPECT_EQ(lerBytes(destinatario()), DESTINATARIO_DA_VENDA);
     const QStringList guardados =
@@ -1553,7 +1553,7 @@ TEST_P(EspelhoVendaEmBanco, VendaInterrompidaVoltaNoProximoLogin) {
     // The program stops here without a reset; the next login replays the sale.
     novoLogin();
     tela->restaurarVendaPendente();
-    EXPECT_FALSE(tela->existeVendaPendente);  // on only while a mirror line is re-entered
+    EXPECT_TRUE(tela->existeVendaPendente);
     ASSERT_TRUE(tela->dest);
     EXPECT_EQ(tela->dest->_CODIGO, QStringLiteral("2"));
     EXPECT_EQ(tela->dest->_codigoVendedor, QStringLiteral("4"));
@@ -1790,7 +1790,7 @@ TEST_P(EspelhoVendaEmBanco, MarcaDeVendaGravadaDescartaOEspelho) {
         EXPECT_FALSE(QFile::exists(arquivo(nomeEspelhoGravado())));
         EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoItens())), !c.descartada);
         EXPECT_EQ(QFile::exists(arquivo(nomeEspelhoDestinatario())), !c.descartada);
-        EXPECT_FALSE(tela->existeVendaPendente);  // on only while a mirror line is re-entered
+        EXPECT_EQ(tela->existeVendaPendente, !c.descartada);
         EXPECT_EQ(tela->listaDeItensEstaVazia(), c.descartada);
         EXPECT_FALSE(tela->lancamentoEmDuvidaDoLogin);
         QStringList textos;

@@ -243,7 +243,7 @@ TEST_P(RecuperacaoQueda, VendaInacabadaVoltaNoInicioDoTurno) {
     const QStringList textos = textosMostrados();
     EXPECT_TRUE(textos.contains(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!")))
         << textos.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_FALSE(p.existeVendaPendente);  // on only while a mirror line is re-entered
+    EXPECT_TRUE(p.existeVendaPendente);
 
     // The same customer...
     ASSERT_TRUE(p.dest);
@@ -328,7 +328,7 @@ TEST_P(RecuperacaoQueda, RetomadaQueFalhaNoInicioDoTurnoNaoPulaAVendaInacabada) 
     const QStringList textos = textosMostrados();
     EXPECT_TRUE(textos.contains(QStringLiteral("Existe uma venda em aberto. Pressione enter para recuperar as informações!")))
         << textos.join(QStringLiteral(" / ")).toStdString();
-    EXPECT_FALSE(p.existeVendaPendente);  // on only while a mirror line is re-entered
+    EXPECT_TRUE(p.existeVendaPendente);
     EXPECT_EQ(itensDaVenda(p).size(), 3);
     EXPECT_EQ(arquivo(ITENS), espelhoItens);
     const auto falha = std::find_if(textos.begin(), textos.end(), [](const QString& t) {
