@@ -225,6 +225,10 @@ struct TDadosVenda {
     bool isPrecoVenda = true;
     bool lancamentoDeOS = false;
     bool existeVendaPendente = false;
+    // True only while the restore re-enters one line of the sale's mirror:
+    // that line comes at the price it had (with the ICMS agreement, the
+    // gross price already raised), not at a price of the catalogue.
+    bool reentradaDoEspelho = false;
     bool alterarCfopQuandise = false;
     bool vCalcSub = false;          // the operator chose to charge ICMS-ST on this document
     double mvaSTTemp = 0;           // MVA typed for an AL customer with "Gerar a GNRE"

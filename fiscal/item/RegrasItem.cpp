@@ -549,7 +549,7 @@ void TRegrasItem::aplicarTabelaPrecoItens() {
 }
 
 QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& precoUnitario) {
-    if (ctx_.venda.existeVendaPendente || !ctx_.intraestadual()) return precoUnitario;
+    if (!ctx_.intraestadual()) return precoUnitario;
     const QString codigo = item._CST_ICMS.mid(1, 2);
     const bool venda = ctx_.isNotaDeVenda();
     const bool aplica =
@@ -563,19 +563,29 @@ QString TRegrasItem::aplicarDescontoConvenioICMS(TItemNF& item, const QString& p
     // p / 0,82 = p x 100 / 82, exact, rounded once to the price places (the
     // price columns' four with a pre-sale loaded); 18 % of that gross price,
     // exact, at the price places (four at most); the line's discount is that
-    // per unit times the quantity.
+    // per unit times the quantity. A line the restore re-enters from the
+    // mirror comes at the gross price the agreement gave it (the mirror keeps
+    // every digit): that price stays and only its discount is taken again,
+    // so the line equals the one before the stop and nothing is raised twice.
     const Escrito preco = lerEscrito(precoUnitario).value_or(Escrito{});
+    const bool reentrada = ctx_.venda.reentradaDoEspelho;
     const bool prevenda = ctx_.temPrevendaCarregada();
-    const int casasBruto = prevenda ? 4 : casasDoPreco(ctx_.config.vCasasPreco);
+    const int casasBruto = reentrada ? preco.casas : prevenda ? 4 : casasDoPreco(ctx_.config.vCasasPreco);
     const int casasDesconto = std::clamp(ctx_.config.vCasasPreco, 0, 4);
     std::optional<__int128> unidadesBruto =
-        quocienteExato(preco.unidades * 100, 82 * potenciaDeDez(preco.casas), casasBruto);
+        reentrada ? std::optional<__int128>(preco.unidades)
+                  : quocienteExato(preco.unidades * 100, 82 * potenciaDeDez(preco.casas), casasBruto);
     if (unidadesBruto && *unidadesBruto < 0) unidadesBruto = 0;  // a price below 0 is 0
     const std::optional<__int128> unidadesDesconto =
         unidadesBruto ? quocienteExato(*unidadesBruto * 18, 100 * potenciaDeDez(casasBruto), casasDesconto)
                       : std::nullopt;
     const std::optional<Currency> desconto =
         unidadesDesconto ? decimal::moedaDoTexto(decimal::escalado(*unidadesDesconto, casasDesconto)) : std::nullopt;
+    if (reentrada) {
+        if (!desconto) throw Excecao(Currency::mensagemForaDoLimite());
+        item._vDescontoConvenioICMS = decimal::totalDaLinha(item._quantidade, *desconto);
+        return precoUnitario;
+    }
     const std::optional<Currency> brutoNaColuna =
         prevenda && unidadesBruto ? decimal::moedaDoTexto(decimal::escalado(*unidadesBruto, 4)) : std::nullopt;
     if (!desconto || (prevenda && !brutoNaColuna)) throw Excecao(Currency::mensagemForaDoLimite());

@@ -129,6 +129,9 @@ public:
         // The item construction reads the row in use.
         p_.lotesDoItemRestaurado = &l.lotes;
         const int antes = p_.listaDeItensNF ? p_.listaDeItensNF->Count() : 0;
+        // Only while the line itself is re-entered: its price is the one it
+        // had (the agreement's gross price), not a price of the catalogue.
+        ctx.venda.reentradaDoEspelho = true;
         try {
             p_.setDadosItem(l.codigo, produto.dsprodutonota, produto.dsUnidade,
                             regras.retornarQuantidadeFormatada(quantidade), preco, cst, ncm, cfop, QString(),
@@ -137,10 +140,12 @@ public:
         } catch (...) {
             ctx.produto = nullptr;
             p_.lotesDoItemRestaurado = nullptr;
+            ctx.venda.reentradaDoEspelho = false;
             throw;
         }
         ctx.produto = nullptr;
         p_.lotesDoItemRestaurado = nullptr;
+        ctx.venda.reentradaDoEspelho = false;
         TItemNF* novo = p_.listaDeItensNF && p_.listaDeItensNF->Count() > antes
                             ? p_.listaDeItensNF->Items(p_.listaDeItensNF->Count() - 1)
                             : nullptr;
@@ -460,7 +465,11 @@ void TPrincipal::restaurarVendaPendente() {
     existeVendaPendente = true;
 
     // existeVendaPendente stays True until the reset; only the replay itself
-    // is kept out of the mirror (its items are already there).
+    // is kept out of the mirror (its items are already there). The ICMS
+    // agreement does not read it: it asks only whether the line at hand is a
+    // mirror line being re-entered (reentradaDoEspelho, set in reentrarItem),
+    // so a pre-sale or an order loaded again and a line read after the
+    // restore take the agreement from their own price as at first.
     TResultadoReplay r;
     {
         ReplayEmCurso replay(replayDoEspelhoEmCurso);

@@ -1320,10 +1320,9 @@ TEST(LancamentoSemFinanceiroNaTela, AbaEPedidos) {
 // is shown at the gross price with the agreement's discount, the customer
 // pays the price read. A stop and the restore give back the same lines and
 // the same total; a line read after the restore takes the agreement as one
-// read before the stop. (Off until the agreement's rule gives the restored
-// line its discount: today the milk comes back at 6,70 without it, and a
-// milk read after the restore has no agreement.)
-TEST_P(VendaNaTela, DISABLED_DescontoDoConvenioIcmsIgualDepoisDaParada) {
+// read before the stop (the sale's restore mark stays on after the
+// restore; the agreement asks only whether a mirror line is re-entered).
+TEST_P(VendaNaTela, DescontoDoConvenioIcmsIgualDepoisDaParada) {
     const auto ajuste = [](TPrincipal& t) {
         t.isNFC = true;
         t.perfil.convenioIcmsCst40 = true;

@@ -1426,3 +1426,46 @@ TEST_P(ImportacaoPrevenda, LinhaSemPrecoOriginalAoLadoDaPrevendaComDesconto) {
     }
     definirImpressaoPedidoVenda(const_cast<IImpressaoPedidoVenda*>(impressao));
 }
+
+// The agreement's ICMS discount on CST x40 lines (the milk 8) in a pre-sale
+// and on a milk read beside it: the restore loads the pre-sale again and
+// its milk takes the agreement from the pre-sale's price as at the first
+// load (not the discount alone on the price read, nor none), and the milk
+// re-entered from the mirror keeps its gross price with the same discount.
+TEST_P(ImportacaoPrevenda, ConvenioIcmsDaPrevendaIgualDepoisDaParada) {
+    const auto ajuste = [](TPrincipal& t) {
+        t.isNFC = true;
+        t.perfil.convenioIcmsCst40 = true;
+        t.vEstado = QStringLiteral("SP");
+    };
+    const auto foto = [this] {
+        QStringList r;
+        if (tela->listaDeItensNF)
+            for (const TItemNF* i : *tela->listaDeItensNF)
+                r << QStringList{i->_codigo, floatParaTexto(i->_quantidade), i->_PrecoReal.formatar(4),
+                                 i->_precoUnitario.formatar(4), i->_vDescontoConvenioICMS.formatar(2),
+                                 i->_precoTotal.formatar(2), i->_itemDePrevenda ? QStringLiteral("P") : QStringLiteral("-")}
+                         .join(QLatin1Char('/'));
+        r << (tela->totaisNF ? tela->totaisNF->_vTotalNF.formatar(2) : QString());
+        return r;
+    };
+    fechar();
+    abrir(pasta.path(), ajuste);
+    Prevenda p;
+    p.itens = {{8, 2, 5.49, 5.49}, {3, 1, 24.9, 24.9}};
+    p.valor = 35.88;
+    gravar(p);
+    destinatario(2);
+    digitarPrevenda(QStringLiteral("123"));
+    ler(QStringLiteral("8"));
+    const QStringList antes = foto();
+    ASSERT_EQ(antes.size(), 4) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    ASSERT_NE(antes[0].section(QLatin1Char('/'), 4, 4), QStringLiteral("0,00")) << antes.join(QLatin1Char(' ')).toStdString();
+    ASSERT_NE(antes[2].section(QLatin1Char('/'), 4, 4), QStringLiteral("0,00")) << antes.join(QLatin1Char(' ')).toStdString();
+    fechar();   // the till stops
+    abrir(pasta.path(), ajuste);
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    EXPECT_EQ(foto(), antes);
+    tela->cancelarTela(1, false, false);
+}
