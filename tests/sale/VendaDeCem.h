@@ -3,6 +3,7 @@
 // pays it its own way through the helpers below and sets what else it needs.
 #pragma once
 
+#include "core/NotaEletronica.h"
 #include "payment/ClassesPagamento.h"
 #include "sale/store/GravacaoVenda.h"
 
