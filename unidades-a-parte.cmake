@@ -52,6 +52,9 @@ set(KELV_A_PARTE
   tests/sale/RelatoriosA4TelaTest.cpp
   tests/sale/RotinasVendaTest.cpp
   tests/sale/TotaisNFTest.cpp
+  tests/sale/EditorDeItemNoLimiteTest.cpp
+  tests/sale/QuantidadeDoLoteNoEmpateTest.cpp
+  tests/sale/CalculoPrecoAlemDoLimiteTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})

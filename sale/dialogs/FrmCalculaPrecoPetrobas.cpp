@@ -63,6 +63,9 @@ QString calcularPrecoUnitarioSemIpi(const QString& quantidade, const QString& ip
     const __int128 resto = dividendo % divisor;
     if ((resto < 0 ? -resto : resto) * 2 >= (divisor < 0 ? -divisor : divisor))
         preco += (dividendo < 0) != (divisor < 0) ? -1 : 1;
+    // A small quantity under a large total: a price no amount holds.
+    if (preco > static_cast<__int128>(INT64_MAX) || preco < -static_cast<__int128>(INT64_MAX))
+        throw Excecao(Currency::mensagemForaDoLimite());
     return Currency::deBruto(static_cast<std::int64_t>(preco)).formatar(4);
 }
 

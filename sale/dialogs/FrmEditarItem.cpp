@@ -23,6 +23,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <QSet>
+
 #include <optional>
 #include <type_traits>
 
@@ -35,14 +37,15 @@ QString texto(Currency v) { return decimal::textoSemZeros(v); }
 // as the exact decimal at the item's four places, halves away from zero on
 // the digits typed: "0,335" is 0,3350 and "1,00005" is 1,0001, not the
 // double nearest to them nor the even neighbour. A number with an exponent
-// ("1,5E3") is rounded the same way on its digits.
-Currency moedaDoTexto(const QString& t) {
+// ("1,5E3") is rounded the same way on its digits. Empty when the amount
+// does not fit an amount (beyond 922.337.203.685.477,5807).
+std::optional<Currency> moedaDoTexto(const QString& t) {
     if (const std::optional<QString> semMarcas = decimal::semMarcasBrasileiras(t.trimmed())) {
         if (const std::optional<Currency> c = decimal::moedaDoTexto(*semMarcas)) return *c;
         if (const std::optional<QString> quatro = decimal::arredondarTexto(*semMarcas, 4))
             if (const std::optional<Currency> c = decimal::moedaDoTexto(*quatro)) return *c;
     }
-    return Currency::deDouble(textoParaFloat(t));
+    return Currency::deExtendedSeCouber(textoParaFloat(t));
 }
 
 // Places label + edit pairs on a grid, `colunas` pairs per row.
@@ -465,6 +468,20 @@ void TfrmEditarItem::BtnMdUltimoClick() { irParaLinha(gradeNavegada()->rowCount(
 
 // --- save -----------------------------------------------------------------------------------------
 
+void TfrmEditarItem::recusarValor(QLineEdit* e, const QString& texto) {
+    const bool ligado = processaMsgAtivo();
+    NaoProcessaMsg();
+    ui::mostrar({texto + QStringLiteral("\rCorrija o valor antes de salvar."), QStringLiteral("Atenção"),
+                 ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                this);
+    if (ligado) ProcessaMsg();
+    // The tab that holds the field comes to the front.
+    for (int i = 0; i < pgcImpostos->count(); ++i)
+        if (pgcImpostos->widget(i)->isAncestorOf(e)) pgcImpostos->setCurrentIndex(i);
+    e->setFocus();
+    e->selectAll();
+}
+
 bool TfrmEditarItem::lerValor(QLineEdit* e, const QString& rotulo, double& v) {
     const QString t = e->text().trimmed();
     if (t.isEmpty()) {
@@ -474,18 +491,8 @@ bool TfrmEditarItem::lerValor(QLineEdit* e, const QString& rotulo, double& v) {
     bool ok = false;
     v = textoParaFloat(t, &ok);
     if (ok) return true;
-    const bool ligado = processaMsgAtivo();
-    NaoProcessaMsg();
-    ui::mostrar({QStringLiteral("O valor digitado em \"") + rotulo + QStringLiteral("\" não é um número: ") + t +
-                     QStringLiteral(".\rCorrija o valor antes de salvar."),
-                 QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
-                this);
-    if (ligado) ProcessaMsg();
-    // The tab that holds the field comes to the front.
-    for (int i = 0; i < pgcImpostos->count(); ++i)
-        if (pgcImpostos->widget(i)->isAncestorOf(e)) pgcImpostos->setCurrentIndex(i);
-    e->setFocus();
-    e->selectAll();
+    recusarValor(e, QStringLiteral("O valor digitado em \"") + rotulo + QStringLiteral("\" não é um número: ") + t +
+                        QLatin1Char('.'));
     return false;
 }
 
@@ -497,46 +504,83 @@ bool TfrmEditarItem::BitMdSalvarClick() {
     }
     // Every changed amount is read first: a refusal writes nothing.
     QHash<QLineEdit*, double> lidos;
+    QHash<QLineEdit*, Currency> moedas;
     QList<QPair<QLineEdit*, QString>> amostras{{edtPrecoItem, rotulos_.value(edtPrecoItem)},
                                                {edtPrecoTotalItem, rotulos_.value(edtPrecoTotalItem)},
                                                {edtDescontoItem, rotulos_.value(edtDescontoItem)}};
+    QSet<QLineEdit*> deMoeda{edtPrecoItem, edtPrecoTotalItem, edtDescontoItem};
     for (const CampoValor& c : valores_)
-        if (c.salva) amostras.append({c.edit, c.rotulo});
+        if (c.salva) {
+            amostras.append({c.edit, c.rotulo});
+            if (c.moeda) deMoeda.insert(c.edit);
+        }
+    const auto foraDoLimite = [this](QLineEdit* e, const QString& rotulo) {
+        recusarValor(e, QStringLiteral("O valor digitado em \"") + rotulo +
+                            QStringLiteral("\" passa do limite aceito (até 922.337.203.685.477,58): ") +
+                            e->text().trimmed() + QLatin1Char('.'));
+    };
     for (const auto& [e, rotulo] : amostras) {
         if (!mudou(e)) continue;
         double v = 0;
         if (!lerValor(e, rotulo, v)) return false;
         lidos.insert(e, v);
+        if (!deMoeda.contains(e)) continue;
+        const std::optional<Currency> moeda = moedaDoTexto(e->text());
+        if (!moeda) {
+            foraDoLimite(e, rotulo);
+            return false;
+        }
+        moedas.insert(e, *moeda);
     }
 
-    if (lidos.contains(edtPrecoItem)) {
-        // The price before the document discount moves with it (the products
-        // total is counted from it), so the discount per unit stays.
-        const Currency novo = moedaDoTexto(edtPrecoItem->text());
-        item->_PrecoReal += novo - item->_precoUnitario;
-        item->_PrecoRealTotal = decimal::totalDaLinha(item->_quantidade, item->_PrecoReal);
-        item->_precoUnitario = novo;
+    // The line's amounts are worked out before any is written: an amount
+    // that leaves the limit on the way (a price times the quantity) is
+    // refused like a typed one.
+    Currency precoUnitario = item->_precoUnitario;
+    Currency precoReal = item->_PrecoReal;
+    Currency precoRealTotal = item->_PrecoRealTotal;
+    Currency precoTotal = item->_precoTotal;
+    Currency desconto = item->_vDesconto;
+    QLineEdit* emCalculo = edtPrecoItem;
+    try {
+        if (moedas.contains(edtPrecoItem)) {
+            // The price before the document discount moves with it (the
+            // products total is counted from it), so the discount per unit
+            // stays.
+            const Currency novo = moedas.value(edtPrecoItem);
+            precoReal = precoReal + (novo - precoUnitario);
+            precoRealTotal = decimal::totalDaLinha(item->_quantidade, precoReal);
+            precoUnitario = novo;
+        }
+        if (moedas.contains(edtPrecoTotalItem)) {
+            precoTotal = moedas.value(edtPrecoTotalItem);
+        } else if (moedas.contains(edtPrecoItem)) {
+            // A new unit price with the line total left as shown: the line
+            // follows the price.
+            precoTotal = decimal::totalDaLinha(item->_quantidade, precoUnitario);
+        }
+        emCalculo = edtDescontoItem;
+        if (moedas.contains(edtDescontoItem) || moedas.contains(edtDescontoConvenioICMS)) {
+            const Currency convenio = moedas.contains(edtDescontoConvenioICMS) ? moedas.value(edtDescontoConvenioICMS)
+                                                                               : item->_vDescontoConvenioICMS;
+            const Currency digitado = moedas.contains(edtDescontoItem)
+                                          ? moedas.value(edtDescontoItem)
+                                          : item->_vDesconto - item->_vDescontoConvenioICMS;
+            desconto = digitado + convenio;
+        }
+    } catch (const std::exception&) {
+        foraDoLimite(emCalculo, rotulos_.value(emCalculo));
+        return false;
     }
-    if (lidos.contains(edtPrecoTotalItem)) {
-        item->_precoTotal = moedaDoTexto(edtPrecoTotalItem->text());
-    } else if (lidos.contains(edtPrecoItem)) {
-        // A new unit price with the line total left as shown: the line
-        // follows the price.
-        item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
-    }
-    if (lidos.contains(edtDescontoItem) || lidos.contains(edtDescontoConvenioICMS)) {
-        const Currency convenio = lidos.contains(edtDescontoConvenioICMS)
-                                      ? moedaDoTexto(edtDescontoConvenioICMS->text())
-                                      : item->_vDescontoConvenioICMS;
-        const Currency digitado = lidos.contains(edtDescontoItem)
-                                      ? moedaDoTexto(edtDescontoItem->text())
-                                      : item->_vDesconto - item->_vDescontoConvenioICMS;
-        item->_vDesconto = digitado + convenio;
-    }
+    item->_precoUnitario = precoUnitario;
+    item->_PrecoReal = precoReal;
+    item->_PrecoRealTotal = precoRealTotal;
+    item->_precoTotal = precoTotal;
+    item->_vDesconto = desconto;
     for (const CampoValor& c : valores_) {
         if (!c.salva || !lidos.contains(c.edit)) continue;
         if (c.moeda)
-            item->*(c.moeda) = moedaDoTexto(c.edit->text());
+            item->*(c.moeda) = moedas.value(c.edit);
         else
             item->*(c.numero) = lidos.value(c.edit);
     }

@@ -124,6 +124,9 @@ private:
     bool mudou(QLineEdit* e) const;
     void irParaLinha(int linha);
     bool lerValor(QLineEdit* e, const QString& rotulo, double& valor);
+    // The warning on a value that cannot be saved; the field's tab comes to
+    // the front and the field takes the keys.
+    void recusarValor(QLineEdit* e, const QString& texto);
 
     QList<CampoValor> valores_;
     QList<CampoTexto> textos_;

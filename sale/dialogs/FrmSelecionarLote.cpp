@@ -37,6 +37,27 @@ const QStringList TITULOS_LOTES{QStringLiteral("Indice"), QStringLiteral("Lote")
 
 } // namespace
 
+namespace {
+
+// The batch quantity as its field shows it once left: with the places of
+// the till's quantities, rounded on the digits typed with halves away from
+// zero (2,675 at two places is 2,68, as the item's own quantity is; never
+// the double nearest it, 2,67499…); blank, negative or no number is 0.
+QString quantidadeDoLoteNaSaida(const QString& digitado, int casasDoCaixa) {
+    const QString mascara = mascaraQuantidade(casasDoCaixa);
+    const qsizetype ponto = mascara.indexOf(QLatin1Char('.'));
+    const int casas = ponto < 0 ? 0 : static_cast<int>(mascara.size() - ponto - 1);
+    const QString t = digitado.trimmed();
+    bool ok = false;
+    const double valor = textoParaFloat(t, &ok);
+    if (t.isEmpty() || !ok || valor <= 0) return formatarFloat(0, mascara);
+    if (const std::optional<QString> escrito = decimal::semMarcasBrasileiras(t))
+        if (const std::optional<QString> arredondado = decimal::arredondarTexto(*escrito, casas)) return *arredondado;
+    return formatarFloat(valor, mascara);
+}
+
+} // namespace
+
 TFrmSelecionarLote::TFrmSelecionarLote(TItemNF* item, const TContextoLote& contexto, QWidget* pai)
     : QDialog(pai, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), item_(item) {
     setObjectName(QStringLiteral("FrmSelecionarLote"));
@@ -259,11 +280,7 @@ void TFrmSelecionarLote::reject() {
 
 bool TFrmSelecionarLote::eventFilter(QObject* objeto, QEvent* evento) {
     if (objeto == EdtQtdLote && evento->type() == QEvent::FocusOut) {
-        QString t = EdtQtdLote->text().trimmed();
-        bool ok = false;
-        double valor = textoParaFloat(t, &ok);
-        if (t.isEmpty() || !ok || valor < 0) valor = 0;
-        EdtQtdLote->setText(formatarFloat(valor, mascaraQuantidade(Principal ? Principal->vCasasQtd : 2)));
+        EdtQtdLote->setText(quantidadeDoLoteNaSaida(EdtQtdLote->text(), Principal ? Principal->vCasasQtd : 2));
     }
     return QDialog::eventFilter(objeto, evento);
 }
