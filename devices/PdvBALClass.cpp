@@ -327,6 +327,9 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
         if (parte.isEmpty() && gasto < fatia)
             Pausar(static_cast<int>(std::min<qint64>(fatia - gasto, MillisecTimeOut - relogio.elapsed())));
     }
+    // The port runs without handshake: XON and XOFF a scale or an adapter
+    // sends to pause its output come among the bytes and are never weight.
+    lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
     return terminador.isEmpty() ? semQuadroAbertoDepoisDeUmInteiro(lido) : lido;
 }
 

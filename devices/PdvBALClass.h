@@ -100,7 +100,8 @@ protected:
     QByteArray LinhaDoPeso() const;
     // Reads from the port for at most `MillisecTimeOut`: up to and including
     // `terminador` when it is given; otherwise whatever arrives until the
-    // line goes quiet. Short or empty when time runs out.
+    // line goes quiet. Short or empty when time runs out. XON and XOFF
+    // (flow control, never weight) are left out.
     QByteArray LerDaPorta(int MillisecTimeOut, const QByteArray& terminador = {});
     // Pause that keeps the window alive (user input waits).
     static void Pausar(int milissegundos);
