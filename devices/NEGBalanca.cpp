@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ports/PdvDevice.h"
 #include "platform/ui/Mensagem.h"
 
@@ -52,7 +53,9 @@ bool TNEGBalanca::fechaPorta(TPdvBAL& componentePdvBalanca) {
 
 QString TNEGBalanca::lerPeso(TPdvBAL& componentePdvBalanca) {
     try {
-        return formatarFloat(componentePdvBalanca.LePeso(2000), QStringLiteral("0.000"));
+        // Rounded on the decimal the scale wrote (1,2345 kg is 1,235; the
+        // double nearest it, 1,23449…, gave 1,234), halves away from zero.
+        return decimal::arredondarDouble(componentePdvBalanca.LePeso(2000), 3);
     } catch (...) {
         return QStringLiteral("0,000");
     }

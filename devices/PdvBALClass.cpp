@@ -124,9 +124,10 @@ double TPdvBALClass::LePeso(int MillisecTimeOut) {
     return fpUltimoPesoLido;
 }
 
-double TPdvBALClass::InterpretarRepostaPeso(const QByteArray& resposta) {
-    if (resposta.isEmpty()) return 0;
+double TPdvBALClass::InterpretarRepostaPeso(const QByteArray& lida) {
+    if (lida.isEmpty()) return 0;
     if (fpPosIni == 0 && fpPosFim == 0) return 0;
+    const QByteArray resposta = UltimoQuadro(lida);
     return AplicarRegraNumero(Aparar(Copia(resposta, fpPosIni, fpPosFim)));
 }
 
@@ -238,6 +239,18 @@ double TPdvBALClass::AplicarRegraNumero(const QByteArray& campo, int divisor, bo
     return PesoDaLetra(c, comS);
 }
 
+QByteArray TPdvBALClass::UltimoQuadro(const QByteArray& resposta) {
+    auto fimDeQuadro = [&](qsizetype i) {
+        const char c = resposta.at(i);
+        return c == '\x03' || c == '\r' || c == '\n';
+    };
+    qsizetype i = resposta.size();
+    while (i > 0 && !fimDeQuadro(i - 1)) --i;   // bytes after the last end
+    while (i > 0 && fimDeQuadro(i - 1)) --i;    // the last frame's end bytes
+    while (i > 0 && !fimDeQuadro(i - 1)) --i;   // the last frame
+    return resposta.mid(i);
+}
+
 QByteArray TPdvBALClass::Traduzir(const QByteArray& dados) {
     QByteArray r;
     r.reserve(dados.size());
@@ -314,6 +327,9 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
         if (parte.isEmpty() && gasto < fatia)
             Pausar(static_cast<int>(std::min<qint64>(fatia - gasto, MillisecTimeOut - relogio.elapsed())));
     }
+    // The port runs without handshake: XON and XOFF a scale or an adapter
+    // sends to pause its output come among the bytes and are never weight.
+    lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
     return terminador.isEmpty() ? semQuadroAbertoDepoisDeUmInteiro(lido) : lido;
 }
 

@@ -80,6 +80,13 @@ public:
     static double AplicarRegraNumero(const QByteArray& campo, int divisor = 1000, bool comS = true);
     // The value of a field that could not be converted (the letters above).
     static double PesoDaLetra(const QByteArray& campo, bool comS = true);
+    // The reply to the latest request. A reply that came too late for an
+    // earlier request is still on the line when the next weight is asked,
+    // before the new reply: when the answer holds more than one whole frame
+    // (a frame ends at ETX or at a line end, CR or LF, the end bytes in a row
+    // belonging to it), the last whole one and the bytes after it. An answer
+    // with one frame or no end byte comes back as it is.
+    static QByteArray UltimoQuadro(const QByteArray& resposta);
     // Control bytes written by name: 02 "[STX]", 05 "[ENQ]", others "[n]".
     static QByteArray Traduzir(const QByteArray& dados);
 
@@ -93,7 +100,8 @@ protected:
     QByteArray LinhaDoPeso() const;
     // Reads from the port for at most `MillisecTimeOut`: up to and including
     // `terminador` when it is given; otherwise whatever arrives until the
-    // line goes quiet. Short or empty when time runs out.
+    // line goes quiet. Short or empty when time runs out. XON and XOFF
+    // (flow control, never weight) are left out.
     QByteArray LerDaPorta(int MillisecTimeOut, const QByteArray& terminador = {});
     // Pause that keeps the window alive (user input waits).
     static void Pausar(int milissegundos);

@@ -6,7 +6,8 @@ TPdvBALFilizola::TPdvBALFilizola(QObject* dono) : TPdvBALClass(dono) {
 
 double TPdvBALFilizola::LePeso(int MillisecTimeOut) { return EsperarPeso(MillisecTimeOut, true); }
 
-double TPdvBALFilizola::InterpretarRepostaPeso(const QByteArray& resposta) {
+double TPdvBALFilizola::InterpretarRepostaPeso(const QByteArray& lida) {
+    const QByteArray resposta = UltimoQuadro(lida);
     // The field lies after STX (or from the start) up to ETX, else CR, else the end.
     const qsizetype s = Posicao("\x02", resposta);
     qsizetype e = Posicao("\x03", resposta, s + 1);

@@ -6,7 +6,8 @@ TPdvBALUrano::TPdvBALUrano(QObject* dono) : TPdvBALClass(dono) {
 
 double TPdvBALUrano::LePeso(int MillisecTimeOut) { return EsperarPeso(MillisecTimeOut, true); }
 
-double TPdvBALUrano::InterpretarRepostaPeso(const QByteArray& resposta) {
+double TPdvBALUrano::InterpretarRepostaPeso(const QByteArray& lida) {
+    const QByteArray resposta = UltimoQuadro(lida);
     qsizetype a = Posicao(":", resposta);
     if (a == 0) a = Posicao("N0", resposta);
     const qsizetype p = Posicao("PESO", resposta);
