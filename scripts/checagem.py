@@ -56,6 +56,23 @@ class Checagem:
                                                     campos[-1].strip())
         return linhas
 
+    def conferir(self, tabela, achados, fora, contagem, sobra):
+        """The sites found, {file: [(line, what)]}, against a table of counts
+        by file (`tabela` above, one key field): every site of a file the
+        table does not name is a breach (`fora` % what); a named file whose
+        count differs is one (`contagem` % (found, listed, their lines)); a
+        named file with none left is one too (`sobra` % file)."""
+        for rel, sitios in sorted(achados.items()):
+            if rel not in tabela:
+                for linha, o_que in sitios:
+                    self.falha(rel, linha, fora % o_que)
+            elif tabela[rel][1] != len(sitios):
+                self.falha(rel, sitios[0][0], contagem % (len(sitios), tabela[rel][1],
+                                                          ' '.join(str(l) for l, _ in sitios)))
+        for rel, (n, *_resto) in sorted(tabela.items()):
+            if rel not in achados:
+                self.falha(self.nome_script, n, sobra % rel)
+
     def fontes(self, topos=PASTAS, extensoes=('.cpp', '.h')):
         """(path from the source folder, full path) of every source file under
         `topos`, in a fixed order."""

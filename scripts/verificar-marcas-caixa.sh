@@ -89,18 +89,11 @@ for rel, caminho in checagem.fontes():
                 continue
             achados.setdefault(rel, []).append((linha_de(m.start()), m.group(0)))
 
-for rel, sitios in sorted(achados.items()):
-    if rel not in tabela:
-        for linha, coluna in sitios:
-            checagem.falha(rel, linha, '%s comparada fora da regra (core/HistoricosCaixa.h: caixaDoTipoSql, '
-                           'caixaCreditoSql; ou diga em CAIXA por que não precisa)' % coluna)
-    elif tabela[rel][1] != len(sitios):
-        checagem.falha(rel, sitios[0][0], '%d comparações de marca da linha de caixa fora da regra, CAIXA diz %d '
-                       '(linhas: %s)' % (len(sitios), tabela[rel][1], ' '.join(str(l) for l, _ in sitios)))
-for rel, (n, *_resto) in sorted(tabela.items()):
-    if rel not in achados:
-        checagem.falha(checagem.nome_script, n, 'CAIXA nomeia %s, que não compara mais marca da linha de caixa '
-                       'fora da regra: tire a linha' % rel)
+checagem.conferir(tabela, achados,
+                  '%s comparada fora da regra (core/HistoricosCaixa.h: caixaDoTipoSql, '
+                  'caixaCreditoSql; ou diga em CAIXA por que não precisa)',
+                  '%d comparações de marca da linha de caixa fora da regra, CAIXA diz %d (linhas: %s)',
+                  'CAIXA nomeia %s, que não compara mais marca da linha de caixa fora da regra: tire a linha')
 checagem.terminar('Marca da linha de caixa comparada fora da regra: veja as linhas acima.',
                   'Marcas da linha de caixa: comparadas pela regra de core/HistoricosCaixa.h ou ditas em CAIXA.')
 PY

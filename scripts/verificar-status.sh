@@ -80,18 +80,11 @@ for rel, caminho in checagem.fontes():
             if COMPARADA.match(depois) or CODIGO_ANTES.search(antes):
                 achados.setdefault(rel, []).append((linha_de(m.start()), m.group(0)))
 
-for rel, sitios in sorted(achados.items()):
-    if rel not in tabela:
-        for linha, coluna in sitios:
-            checagem.falha(rel, linha, '%s comparado com um código fora da regra (core/ComparacaoCodigos.h: '
-                           'statusSql, statusForaSql; ou diga em STATUS por que não precisa)' % coluna)
-    elif tabela[rel][1] != len(sitios):
-        checagem.falha(rel, sitios[0][0], '%d comparações de status com código fora da regra, STATUS diz %d '
-                       '(linhas: %s)' % (len(sitios), tabela[rel][1], ' '.join(str(l) for l, _ in sitios)))
-for rel, (n, *_resto) in sorted(tabela.items()):
-    if rel not in achados:
-        checagem.falha(checagem.nome_script, n, 'STATUS nomeia %s, que não compara mais status com código '
-                       'fora da regra: tire a linha' % rel)
+checagem.conferir(tabela, achados,
+                  '%s comparado com um código fora da regra (core/ComparacaoCodigos.h: '
+                  'statusSql, statusForaSql; ou diga em STATUS por que não precisa)',
+                  '%d comparações de status com código fora da regra, STATUS diz %d (linhas: %s)',
+                  'STATUS nomeia %s, que não compara mais status com código fora da regra: tire a linha')
 checagem.terminar('Status comparado com código fora da regra: veja as linhas acima.',
                   'Status dos lançamentos: comparados pela regra de core/ComparacaoCodigos.h ou ditos em STATUS.')
 PY
