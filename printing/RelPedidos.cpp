@@ -46,6 +46,18 @@ QString aplicarCasasDecimais(const QString& texto, int casas) {
 }
 
 TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, Currency vlAcrescimo) {
+    // The launch's total is its value plus its surcharge less its discount,
+    // as its instalments and every other report of it (the duplicatas'
+    // invoice) tell. This program's sale never stores the two together;
+    // another program's launch may: the page then shows what they come to,
+    // a net discount as the discount, a net surcharge as the surcharge,
+    // nothing when they cancel out, so that subtotal and the figure beside
+    // it make the total.
+    if (vlDesconto != Currency() && vlAcrescimo != Currency()) {
+        const Currency liquido = vlDesconto - vlAcrescimo;
+        vlDesconto = liquido > Currency() ? liquido : Currency();
+        vlAcrescimo = liquido < Currency() ? -liquido : Currency();
+    }
     TTotaisRelPedido t;
     const QString zero = QStringLiteral("0,00");
     if (vlAcrescimo != Currency()) {

@@ -26,9 +26,11 @@ struct TTotaisRelPedido {
     QString acrescimoDesconto;  // QrlAcreDesc
     QString total;              // QrlTotalG
 };
-// A surcharge shows itself and adds to the total; a discount (which wins when
-// both are set) shows itself, takes from the total and gives the percentage
-// (0,00 when vlValor is zero). Every value is written "0.00".
+// A surcharge shows itself and adds to the total; a discount shows itself,
+// takes from the total and gives the percentage (0,00 when vlValor is zero).
+// Both set (another program's launch): what they come to together, a net
+// discount or a net surcharge, so the total is the launch's. Every value is
+// written "0.00".
 TTotaisRelPedido calcularTotaisRelPedido(Currency vlValor, Currency vlDesconto, Currency vlAcrescimo);
 
 // The report's title for the launch status ("F" Pedido, "I" Conserto ...);

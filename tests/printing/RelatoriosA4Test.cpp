@@ -71,7 +71,8 @@ TEST(RegrasRelPedidos, TotaisDoSumario) {
         {100, 10, 0, "10,00", "10,00", "90,00"},             // discount only
         {100, 0, 5, "0,00", "5,00", "105,00"},               // surcharge only
         {100, 0, 0, "0,00", "0,00", "100,00"},               // neither
-        {100, 10, 5, "10,00", "10,00", "90,00"},             // both: the discount decides
+        {100, 10, 5, "5,00", "5,00", "95,00"},               // both: what they come to, a net discount
+        {100, 2, 12, "0,00", "10,00", "110,00"},             // both: a net surcharge
         {0, 10, 0, "0,00", "10,00", "-10,00"},               // no division by zero
         {2000000, 1234567.89, 0, "61,73", "1234567,89", "765432,11"},   // cents kept above a million
         {43.5, 5, 0, "11,49", "5,00", "38,50"},
