@@ -81,13 +81,20 @@ void TFrmRelRecJuros::preencher(const QString& cliente, const QString& taxa, con
     // VALOR is the balance, which already holds the surcharge stored on the
     // instalment; ACRESCIMO is what the computation adds to it (Salvar adds
     // nothing to a row not computed), so that VALOR + ACRESCIMO is what the
-    // customer would owe.
-    for (const TParcelaJuros& p : parcelas)
+    // customer would owe. On a computed row Salvar also writes the grid's
+    // discount over the one listed: the balance is then the one it leaves
+    // (its parts with that discount, to the cent, as the balance is read).
+    for (const TParcelaJuros& p : parcelas) {
+        const Currency saldo =
+            p.calculado && p.desconto != p.descontoListado
+                ? (p.valor + p.acrescimoGravado - p.desconto - p.amortizado).arredondada(2)
+                : p.saldo;
         d.linhas << QVariantList{p.documento,
                                  p.lancamento,
                                  p.vencimento,
-                                 QVariant::fromValue(p.saldo),
+                                 QVariant::fromValue(saldo),
                                  QVariant::fromValue(p.calculado ? p.acrescimo : Currency()),
                                  p.diasAtraso};
+    }
     QRMdRel.dados = d;
 }
