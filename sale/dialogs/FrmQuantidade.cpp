@@ -70,6 +70,30 @@ ILeitorBalanca* definirLeitorBalanca(ILeitorBalanca* leitor) {
     return anterior;
 }
 
+// --- the typed quantity -------------------------------------------------------------
+
+TQuantidadeDigitada lerQuantidadeDigitada(const QString& digitado) {
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty()) return {QStringLiteral("1"), {}};
+    int marcas = 0;
+    int algarismos = 0;
+    bool outro = false;
+    for (const QChar c : texto) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ++algarismos;
+        else if (c == QLatin1Char(',') || c == QLatin1Char('.')) ++marcas;
+        else outro = true;
+    }
+    if (texto.contains(QLatin1Char('-')))
+        return {std::nullopt, QStringLiteral("A quantidade não pode ser negativa (digitado: «%1»). Digite a quantidade "
+                                             "sem o sinal, ou Esc para voltar.")
+                                  .arg(texto)};
+    if (outro || marcas > 1 || algarismos == 0)
+        return {std::nullopt, QStringLiteral("«%1» não é uma quantidade. Digite só algarismos, com uma vírgula antes "
+                                             "das casas decimais (por exemplo 2 ou 0,735), ou Esc para voltar.")
+                                  .arg(texto)};
+    return {trocarPontoPorVirgula(texto), {}};
+}
+
 // --- the form ------------------------------------------------------------------------
 
 TFrmQuantidade::TFrmQuantidade(QWidget* pai)
@@ -199,34 +223,29 @@ void TFrmQuantidade::focarCodigoDaVenda() {
 }
 
 void TFrmQuantidade::confirmar() {
-    if (EdtQuantidade->text().isEmpty()) EdtQuantidade->setText(QStringLiteral("1"));
-    try {
-        const QString texto = trocarPontoPorVirgula(retornarSomenteNumerosDecimais(EdtQuantidade->text()));
-        EdtQuantidade->setText(texto);
-        bool numero = true;
-        if (!texto.trimmed().isEmpty()) textoParaFloat(texto, &numero);
-        if (!numero) throw Excecao(QStringLiteral("'%1' não é um valor numérico válido").arg(texto));
-        const int casasQtd = Principal ? Principal->vCasasQtd : 0;
-        const QString normal = formatarCampoNumerico(EdtQuantidade, casasQtd > 2 ? casasQtd : 3, true);
-        EdtQuantidade->setText(normal);
-        const double valor = textoParaFloat(normal);
-        if (Principal) {
-            if (abaNFeNaFrente()) {
-                Principal->EdtQtd->setText(valor <= 0 ? QStringLiteral("0,000") : normal);
-            } else {
-                Principal->edtQtdC->setText(valor <= 0 ? QStringLiteral("1") : normal);
-                Principal->edtQtdC->repaint();
-                Principal->edtCaixaLivreC->clear();
-                Principal->edtPrecoC->setText(QStringLiteral("0,00"));
-                Principal->edtCodigoC->clear();
-                focarCodigoDaVenda();
-            }
+    const TQuantidadeDigitada lida = lerQuantidadeDigitada(EdtQuantidade->text());
+    if (!lida.texto) {
+        // Nothing typed is lost: the operator corrects it or leaves with Esc.
+        ui::aviso(lida.recusa);
+        EdtQuantidade->setFocus();
+        return;
+    }
+    EdtQuantidade->setText(*lida.texto);
+    const int casasQtd = Principal ? Principal->vCasasQtd : 0;
+    const QString normal = formatarCampoNumerico(EdtQuantidade, casasQtd > 2 ? casasQtd : 3, true);
+    EdtQuantidade->setText(normal);
+    const double valor = textoParaFloat(normal);
+    if (Principal) {
+        if (abaNFeNaFrente()) {
+            Principal->EdtQtd->setText(valor <= 0 ? QStringLiteral("0,000") : normal);
+        } else {
+            Principal->edtQtdC->setText(valor <= 0 ? QStringLiteral("1") : normal);
+            Principal->edtQtdC->repaint();
+            Principal->edtCaixaLivreC->clear();
+            Principal->edtPrecoC->setText(QStringLiteral("0,00"));
+            Principal->edtCodigoC->clear();
+            focarCodigoDaVenda();
         }
-    } catch (const std::exception&) {
-        // The tab's quantity keeps its former value.
-        QString texto = EdtQuantidade->text();
-        texto.chop(1);
-        EdtQuantidade->setText(texto);
     }
     ProcessaMsg();
     accept();

@@ -17,6 +17,8 @@
 #include <QDialog>
 #include <QString>
 
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QTimer;
@@ -55,6 +57,19 @@ ILeitorBalanca& leitorBalanca();
 // one installed before.
 ILeitorBalanca* definirLeitorBalanca(ILeitorBalanca* leitor);
 
+// The quantity as the operator typed it in the dialog, read strictly: blanks
+// around, digits with at most one decimal mark (a comma, or a full stop
+// read as a comma). An empty text is 1. `texto` holds the quantity with a
+// comma ("2,5", ",5", "3"); for anything else (a sign, a letter, a second
+// mark) it is empty and `recusa` says, in the operator's words, why it was
+// not taken. A quantity never comes from part of what was typed ("1a5" is
+// not 15, "-2" is not 2).
+struct TQuantidadeDigitada {
+    std::optional<QString> texto;
+    QString recusa;
+};
+TQuantidadeDigitada lerQuantidadeDigitada(const QString& digitado);
+
 class TFrmQuantidade : public QDialog {
     Q_OBJECT
 public:
@@ -71,7 +86,10 @@ public:
     // weight shown before is no longer vouched for). Each reading beeps.
     void tCapturarTimer();
     // Enter and Esc; every key first stops the reading. Returns whether the
-    // key was used up (Enter and Esc); other keys are typed as usual.
+    // key was used up (Enter and Esc); other keys are typed as usual. Enter
+    // on a text that is not a quantity (lerQuantidadeDigitada) says why and
+    // leaves the dialog open with the text as typed; the tab's quantity
+    // does not change.
     bool EdtQuantidadeKeyPress(QChar tecla);
 
     // The reading runs: until the first key or the closing.

@@ -488,13 +488,29 @@ bool TConstrucaoItem::instanciarItem(const QString& codigoProduto, const QString
 
 QString TConstrucaoItem::solicitarNumeroItemPedido() {
     QString resposta;
-    bool respondeu = false;
+    QString digitos;
     {
         EnterComoTabDesligado gancho(ctx_.tela);
-        respondeu = ui::pedirTexto(QStringLiteral("Solicitação da Tag <nItemPed>"),
-                                   QStringLiteral("Código do produto presente no pedido de compra:"), resposta);
+        for (;;) {
+            if (!ui::pedirTexto(QStringLiteral("Solicitação da Tag <nItemPed>"),
+                                QStringLiteral("Código do produto presente no pedido de compra:"), resposta))
+                break;
+            // The item's number in the buyer's order: digits only. Nothing
+            // else is dropped silently ("A12" is not item 12); the answer is
+            // proposed again to be corrected, and cancelling gives "00000".
+            const QString texto = resposta.trimmed();
+            bool soAlgarismos = true;
+            for (const QChar c : texto)
+                if (c < QLatin1Char('0') || c > QLatin1Char('9')) soAlgarismos = false;
+            if (soAlgarismos) {
+                digitos = texto;
+                break;
+            }
+            ui::aviso(QStringLiteral("O número do item no pedido de compra tem só algarismos (digitado: «%1»). "
+                                     "Corrija-o, ou cancele para não informar.")
+                          .arg(texto));
+        }
     }
-    QString digitos = respondeu ? retornarSomenteNumeros(resposta) : QString();
     while (digitos.size() > 1 && digitos.startsWith(QLatin1Char('0'))) digitos.remove(0, 1);
     if (digitos.isEmpty()) digitos = QStringLiteral("0");
     return digitos.rightJustified(5, QLatin1Char('0'));

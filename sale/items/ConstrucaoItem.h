@@ -24,7 +24,8 @@ public:
                         Currency valorDescontoItem, QString* motivo = nullptr);
 
     // Asks the order item number (the <nItemPed> tag): five digits at least;
-    // "00000" for an empty or cancelled answer.
+    // "00000" for an empty or cancelled answer. An answer with anything but
+    // digits (blanks around aside) is told and asked again, as typed.
     QString solicitarNumeroItemPedido();
 
 private:

@@ -224,6 +224,53 @@ TEST_P(ConstrucaoDoItem, NumeroDoItemDoPedido) {
     EXPECT_EQ(TConstrucaoItem(*c().ctx).solicitarNumeroItemPedido(), QStringLiteral("1234567"));
 }
 
+// An answer that is not the item's number (a letter, a sign, a mark) is no
+// longer read by its digits ("A12" was item 12, "abc" was "00000", which
+// also stopped the question for the rest of the note): it is told, proposed
+// again as typed, and the corrected answer taken; cancelling gives "00000".
+TEST_P(ConstrucaoDoItem, NumeroDoItemDoPedidoForaDaGramatica) {
+    c().nfe();
+    c().destinatario(QStringLiteral("SP"));
+    c().config.forcarNumeroPedido = true;
+    struct Caso {
+        const char* digitado;
+        bool recusado;
+        const char* corrigido;   // nullptr: the second question is cancelled
+        const char* esperado;
+    } casos[] = {{"A12", true, "12", "00012"}, {"-3", true, "3", "00003"}, {"1.2", true, "120", "00120"},
+                 {"abc", true, nullptr, "00000"}, {" 7 ", false, nullptr, "00007"}};
+    for (const Caso& k : casos) {
+        SCOPED_TRACE(k.digitado);
+        ui::RoteiroAtivo roteiro;
+        QStringList propostos;
+        int perguntas = 0;
+        roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString& valor) {
+            propostos << valor;
+            ++perguntas;
+            if (perguntas == 1) {
+                valor = QString::fromUtf8(k.digitado);
+                return true;
+            }
+            if (!k.corrigido) return false;
+            valor = QString::fromUtf8(k.corrigido);
+            return true;
+        };
+        EXPECT_EQ(TConstrucaoItem(*c().ctx).solicitarNumeroItemPedido(), QString::fromUtf8(k.esperado));
+        if (!k.recusado) {
+            EXPECT_EQ(perguntas, 1);
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            continue;
+        }
+        EXPECT_EQ(perguntas, 2);
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QString::fromUtf8(k.digitado).trimmed()))
+            << roteiro.mostradas()[0].texto.toStdString();
+        // Nothing typed is lost: the second question proposes the first answer.
+        ASSERT_EQ(propostos.size(), 2);
+        EXPECT_EQ(propostos[1], QString::fromUtf8(k.digitado));
+    }
+}
+
 TEST_P(ConstrucaoDoItem, ServicoNaoMexeNoEstoque) {
     TLinhaProduto s = produtoDeTeste(15);
     s.dsflag = QStringLiteral("S");

@@ -346,6 +346,24 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
              ler(QStringLiteral("2"));
          }},
         {"etiqueta de peso", [&] { ler(QStringLiteral("3")); ler(QStringLiteral("2000014012345")); }},
+        // 0,150 kg x 49,90 = 7,485: the line's cent is a tie, away from zero.
+        {"empate no centavo da linha",
+         [&] {
+             tela->edtQtdC->setText(QStringLiteral("0,15"));
+             ler(QStringLiteral("13"));
+             ler(QStringLiteral("2"));
+             EXPECT_EQ(celula(tela->sgProdutosC, 1, 6), QStringLiteral("7,49"));
+         }},
+        {"preço baixado (Ctrl+F10) na etiqueta de peso",
+         [&] {
+             permitir({permissao::ALTERAR_PRECO_ITEM});
+             ler(QStringLiteral("2000014012345"));
+             ler(QStringLiteral("3"));
+             respostas << QStringLiteral("1") << QStringLiteral("5,55");
+             tecla(Qt::Key_F10, Qt::ControlModifier);
+             EXPECT_EQ(celula(tela->sgProdutosC, 1, 5), QStringLiteral("5,55"));
+             EXPECT_EQ(celula(tela->sgProdutosC, 1, 6), QStringLiteral("6,85"));   // 1,234 x 5,55 = 6,8487
+         }},
         {"quantidade fracionada digitada",
          [&] {
              tela->edtQtdC->setText(QStringLiteral("0,735"));

@@ -164,11 +164,69 @@ INSTANTIATE_TEST_SUITE_P(
         // Zero: 1 on the sale tab, "0,000" on the NF-e tab.
         CasoDigitado{false, 3, "0", "1", "0,000"}, CasoDigitado{true, 3, "0", "0,000", "0,000"},
         CasoDigitado{true, 3, "12,5", "12,500", "12,500"},
-        // Letters are dropped; nothing left counts as 0.
-        CasoDigitado{false, 3, "abc", "1", "0,000"}, CasoDigitado{false, 3, "1a5", "15,000", "15,000"},
-        // A text that is no number: the tab keeps its quantity, the edit
-        // loses its last character.
-        CasoDigitado{false, 3, "1,2,3", "5,000", "1,2,"}, CasoDigitado{true, 3, "1,,", "7,000", "1,"}));
+        // Blanks around and a mark with no digits on one side.
+        CasoDigitado{false, 3, " 2,5 ", "2,500", "2,500"}, CasoDigitado{false, 3, ",5", "0,500", "0,500"},
+        CasoDigitado{true, 3, "4,", "4,000", "4,000"}));
+
+// What is not a quantity (a sign, a letter, a second mark, a mark alone) is
+// refused with a message: the dialog stays open with the text as typed, the
+// tab keeps its quantity, and the operator's next try is taken. Before, "-2"
+// became 2, "1a5" became 15, "abc" 1 and "1,2,3" closed the dialog without a
+// word, the next item going in with the quantity the tab had.
+struct CasoRecusado {
+    bool nfe;
+    const char* digitado;
+    const char* trecho;   // part of the message
+};
+
+class QuantidadeRecusada : public DialogoQuantidade, public ::testing::WithParamInterface<CasoRecusado> {};
+
+TEST_P(QuantidadeRecusada, AvisaEMantemODialogoComOTextoDigitado) {
+    const CasoRecusado& c = GetParam();
+    if (c.nfe) abaNFe();
+    tela->vCasasQtd = 3;
+    tela->EdtQtd->setText(QStringLiteral("7,000"));
+    tela->edtQtdC->setText(QStringLiteral("5,000"));
+    LeitorRoteirizado leitor;
+    definirLeitorBalanca(&leitor);
+    QLineEdit* daAba = c.nfe ? tela->EdtQtd : tela->edtQtdC;
+    bool aberto = false;
+    QString mostrado;
+    dirigir([&](TFrmQuantidade& d) {
+        d.EdtQuantidade->selectAll();
+        QTest::keyClick(d.EdtQuantidade, Qt::Key_Backspace);
+        QTest::keyClicks(d.EdtQuantidade, u(c.digitado));
+        QTest::keyClick(d.EdtQuantidade, Qt::Key_Return);
+        aberto = d.isVisible();
+        mostrado = d.EdtQuantidade->text();
+        EXPECT_EQ(daAba->text(), QString::fromLatin1(c.nfe ? "7,000" : "5,000"));
+        // The operator corrects it: taken as any quantity.
+        d.EdtQuantidade->selectAll();
+        QTest::keyClicks(d.EdtQuantidade, QStringLiteral("3"));
+        QTest::keyClick(d.EdtQuantidade, Qt::Key_Return);
+        EXPECT_FALSE(d.isVisible());
+    });
+    EXPECT_TRUE(aberto) << "o diálogo fechou sem aviso";
+    EXPECT_EQ(mostrado, u(c.digitado));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_TRUE(roteiro.mostradas().front().texto.contains(u(c.trecho)))
+        << roteiro.mostradas().front().texto.toStdString();
+    EXPECT_TRUE(roteiro.mostradas().front().texto.contains(u(c.digitado).trimmed()));
+    EXPECT_EQ(daAba->text(), QStringLiteral("3,000"));
+    EXPECT_TRUE(processaMsgAtivo());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, QuantidadeRecusada,
+    ::testing::Values(CasoRecusado{false, "-2", "não pode ser negativa"},
+                      CasoRecusado{true, "-0,5", "não pode ser negativa"},
+                      CasoRecusado{false, "1a5", "não é uma quantidade"},
+                      CasoRecusado{false, "abc", "não é uma quantidade"},
+                      CasoRecusado{false, "1,2,3", "não é uma quantidade"},
+                      CasoRecusado{true, "1,,", "não é uma quantidade"},
+                      CasoRecusado{false, "1.000,5", "não é uma quantidade"},
+                      CasoRecusado{false, ",", "não é uma quantidade"},
+                      CasoRecusado{true, "2x", "não é uma quantidade"}));
 
 TEST_F(DialogoQuantidade, EnterNaAbaDeVendaPreparaOProximoItem) {
     LeitorRoteirizado leitor;
