@@ -600,6 +600,10 @@ public:
     // The kit and wholesale lines (linhasEspelhoKitsETabela) as the recipient
     // file last got them: an item line written with others rewrites it.
     QStringList kitsETabelaNoEspelho_;
+    // The recipient's own table as a restore takes it without a table line
+    // (code, retail): read again with each whole recipient file.
+    std::optional<std::pair<QString, bool>> tabelaDoClienteNoEspelho_;
+    QStringList linhasKitsETabelaDoEspelho(bool lerCliente);
     // ==== END MIRROR FILES ====
 
     // ==== BEGIN RECIPIENT (customers/ and sale/screen/FrmPrincipalDestinatario.cpp) ====

@@ -189,6 +189,7 @@ public:
     }
 
     void restaurarAtacado() override { p_.precoDeVarejo = false; }
+    void restaurarVarejo() override { p_.precoDeVarejo = true; }
 
     void restaurarDescontoDoPagamento(Currency percentual) override {
         p_.aplicarPercentualDoPagamento(percentual);
@@ -260,10 +261,9 @@ void TPrincipal::gravarEspelhoVenda(const TItemNF* item) {
     // Its failure loses no line: the sale goes on and the next line tries
     // again.
     const auto destinatarioEmDia = [this] {
-        if (!dest || linhasEspelhoKitsETabela(listaDeProdutosCompostos.get(), precoDeVarejo) == kitsETabelaNoEspelho_ ||
-            !QFileInfo::exists(caminhoEspelhoDestinatario()))
-            return;
+        if (!dest || !QFileInfo::exists(caminhoEspelhoDestinatario())) return;
         try {
+            if (linhasKitsETabelaDoEspelho(false) == kitsETabelaNoEspelho_) return;
             preencherEspelhoNFDestinatario();
         } catch (const std::exception& e) {
             principal_interno::avisarFalhaNaTela(
@@ -308,6 +308,27 @@ void TPrincipal::restaurarEdicaoDoItem(TItemNF& item, const TEdicaoItemEspelho& 
         principal_interno::escreverCelula(grid, item._numeroItem, 8, item._CFOP);
 }
 
+QStringList TPrincipal::linhasKitsETabelaDoEspelho(bool lerCliente) {
+    // The customer's table matters only at retail (wholesale is always
+    // written); read once per whole recipient file, not per item line. A
+    // read that fails leaves the file as it was written before the retail
+    // line existed (the mirror is never stopped by the database).
+    bool varejoDoCliente = true;
+    if (precoDeVarejo && dest) {
+        if (lerCliente || !tabelaDoClienteNoEspelho_ || tabelaDoClienteNoEspelho_->first != dest->_CODIGO) {
+            bool varejo = true;
+            try {
+                varejo = TFrmNotaCidada::getTipoPreco(textoParaInteiro(dest->_CODIGO));
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "Tabela de preço do cliente não lida para o espelho:" << mensagemDe(e);
+            }
+            tabelaDoClienteNoEspelho_ = std::pair{dest->_CODIGO, varejo};
+        }
+        varejoDoCliente = tabelaDoClienteNoEspelho_->second;
+    }
+    return linhasEspelhoKitsETabela(listaDeProdutosCompostos.get(), precoDeVarejo, varejoDoCliente);
+}
+
 void TPrincipal::preencherEspelhoNFDestinatario() {
     TTelaEspelhoPrincipal propria(*this);
     ITelaEspelho& tela = telaEspelho ? *telaEspelho : propria;
@@ -323,7 +344,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
         for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
     if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
-    const QStringList kitsETabela = linhasEspelhoKitsETabela(listaDeProdutosCompostos.get(), precoDeVarejo);
+    const QStringList kitsETabela = linhasKitsETabelaDoEspelho(true);
     linhas << kitsETabela;
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
     kitsETabelaNoEspelho_ = kitsETabela;

@@ -981,8 +981,17 @@ void TPrincipal::perguntarQualItemExcluir() {
             TRegrasItem regras(contextoItem());
             precoDeVarejo = numeroDoTexto(regras.somarQuantidadeItensGrupo(1)) < 30;
         }
-        // The reset after the last line leaves nothing to re-price.
-        if (!listaDeItensEstaVazia()) TRegrasItem(contextoItem()).aplicarTabelaPrecoItens();
+        // The reset after the last line leaves nothing to re-price. The
+        // mirror follows the new prices and table (written above before them).
+        if (!listaDeItensEstaVazia()) {
+            TRegrasItem(contextoItem()).aplicarTabelaPrecoItens();
+            try {
+                gravarEspelhoVenda();
+            } catch (const std::exception& e) {
+                mensagemSemEnterComoTab(QStringLiteral("Motivo: ") + mensagemDe(e), QStringLiteral("Atenção"),
+                                        ui::Icone::Erro);
+            }
+        }
     }
     focarCodigo();
 }

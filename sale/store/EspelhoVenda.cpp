@@ -452,12 +452,20 @@ std::optional<TLinhaEspelhoKit> lerLinhaEspelhoKit(const QString& linha) {
     return k;
 }
 
-QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo) {
+QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo, bool varejoDoCliente) {
     QStringList r;
     if (kits)
         for (const TProdutoComposto* k : *kits) r << linhaEspelhoKit(*k);
-    if (!precoDeVarejo) r << marcaAtacadoEspelho();
+    if (!precoDeVarejo)
+        r << marcaAtacadoEspelho();
+    else if (!varejoDoCliente)
+        r << marcaVarejoEspelho();
     return r;
+}
+
+bool eLinhaEspelhoTabela(const QString& linha) {
+    const QString marca = campoEspelho(linha, 1);
+    return marca == marcaAtacadoEspelho() || marca == marcaVarejoEspelho();
 }
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
@@ -749,7 +757,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                                         campoEspelho(l, 1) != marcaComandaEspelho() &&
                                         campoEspelho(l, 1) != marcaDescontoEspelho() &&
                                         campoEspelho(l, 1) != marcaKitEspelho() &&
-                                        campoEspelho(l, 1) != marcaAtacadoEspelho() && !eLinhaEspelhoItensMarcados(l));
+                                        !eLinhaEspelhoTabela(l) && !eLinhaEspelhoItensMarcados(l));
     }
     const auto doPedido = [](const QString& linha) {
         return linha.trimmed().endsWith(QLatin1Char('|') + marcaPedidoEspelho());
@@ -798,7 +806,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
     QString descontoDoPagamento;   // its line in the recipient file
     QList<TLinhaEspelhoKit> kits;  // read now, put back once the lines are
     bool kitIlegivel = false;
-    bool atacado = false;
+    std::optional<bool> varejo;   // the table's line, put back once the lines are
     int proxima = 0;   // the next item line to replay
     // The item lines up to `ate` (excluded); false when a step stopped the
     // replay. A prize line beside pre-sales that does not come back is left
@@ -872,8 +880,8 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                 kitIlegivel = true;
                 r.linhasDeixadasDeFora << QStringLiteral("kit: ") + linhasDestinatario.at(i);
             }
-        } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaAtacadoEspelho()) {
-            atacado = true;
+        } else if (eLinhaEspelhoTabela(linhasDestinatario.at(i))) {
+            varejo = campoEspelho(linhasDestinatario.at(i), 1) == marcaVarejoEspelho();
         } else if (campoEspelho(linhasDestinatario.at(i), 1) == marcaComandaEspelho()) {
             try {
                 passos.restaurarComanda(lerLinhaEspelhoComanda(linhasDestinatario.at(i)));
@@ -977,12 +985,18 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
             somarParada(QStringLiteral("kits: ") + mensagemDe(e));
         }
     }
-    if (atacado) {
+    if (varejo) {
         try {
-            passos.restaurarAtacado();
-            r.atacado = true;
+            if (*varejo) {
+                passos.restaurarVarejo();
+                r.varejo = true;
+            } else {
+                passos.restaurarAtacado();
+                r.atacado = true;
+            }
         } catch (const std::exception& e) {
-            somarParada(QStringLiteral("tabela de atacado: ") + mensagemDe(e));
+            somarParada((*varejo ? QStringLiteral("tabela de varejo: ") : QStringLiteral("tabela de atacado: ")) +
+                        mensagemDe(e));
         }
     }
     // The payment screen's percentage on the lines that came back.

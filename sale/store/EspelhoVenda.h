@@ -38,9 +38,11 @@
 //                    the item lines' prices);
 //                    then one line per kit sold: "KIT" | code | quantity |
 //                    price x quantity (its components are the item lines);
-//                    then, when the sale tab is at the wholesale table,
-//                    "ATACADO" (a file without these lines restores the
-//                    kits and the table as before: none, the customer's)
+//                    then the sale tab's table when it is not the
+//                    customer's own: "ATACADO" (any customer) or "VAREJO"
+//                    (a wholesale customer) (a file without these lines
+//                    restores the kits and the table as before: none, the
+//                    customer's)
 // temp_NF.txt        REG0 (the recipient form's choices), REG1 (recipient and
 //                    carrier), one REG2 per item
 //
@@ -294,15 +296,26 @@ QString linhaEspelhoKit(const TProdutoComposto& kit);
 // or its price not a number of at most four decimals of 0 or more.
 std::optional<TLinhaEspelhoKit> lerLinhaEspelhoKit(const QString& linha);
 
-// The sale tab switched to the wholesale table (thirty drinks, a wholesale
-// customer): marcaAtacadoEspelho() alone, last. The replay puts the tab back
-// on it once the lines are back (the lines come at the prices they had).
+// The sale tab's table, alone on the last line, when a restore would not
+// take it from the customer: the wholesale table (thirty drinks, a wholesale
+// customer), or the retail one at a wholesale customer (the tab put back at
+// retail when an item cancelled left fewer than thirty drinks; an
+// installation that prices without the customer's type). The replay puts the
+// tab back on it once the lines are back (the lines come at the prices they
+// had); without the line the tab keeps the customer's own table.
 inline QString marcaAtacadoEspelho() { return QStringLiteral("ATACADO"); }
+inline QString marcaVarejoEspelho() { return QStringLiteral("VAREJO"); }
+// True for either line of the table.
+bool eLinhaEspelhoTabela(const QString& linha);
 
 // The lines above for a sale: one per kit, then the wholesale line when the
-// tab is not at retail. What the screen compares to know whether the
-// recipient file written for the sale is behind it.
-QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo);
+// tab is not at retail, or the retail line when it is and the customer's own
+// table (`varejoDoCliente`, what the restore takes without a line) is not. A
+// retail customer at retail writes no table line: its file reads as before.
+// What the screen compares to know whether the recipient file written for
+// the sale is behind it.
+QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool precoDeVarejo,
+                                     bool varejoDoCliente = true);
 
 // --- EspelhoKEGravado.txt ---------------------------------------------------------------
 
@@ -478,6 +491,9 @@ public:
     virtual void restaurarKits(const QList<TLinhaEspelhoKit>& /*kits*/) {}
     // The sale tab at the wholesale table, once the lines are back.
     virtual void restaurarAtacado() {}
+    // The sale tab at the retail table, once the lines are back (whatever
+    // the customer's own table).
+    virtual void restaurarVarejo() {}
 };
 
 // What the replay did.
@@ -491,6 +507,7 @@ struct TResultadoReplay {
     Currency descontoDoPagamento; // the payment screen's percentage in the file (0: none)
     QList<TLinhaEspelhoKit> kits; // the kits put back
     bool atacado = false;         // the tab put back at the wholesale table
+    bool varejo = false;          // the tab put back at the retail table
     // Item lines whose numbers could not be read, left out of the sale:
     // "linha N: <reason>", in file order; then the orders that did not come
     // back: "pedido N: <reason>"; a kit line that cannot be read, "kit:
