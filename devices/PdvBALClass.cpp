@@ -38,10 +38,14 @@ bool quadroAberto(const QByteArray& lido) {
 // At the time-out, a frame begun with STX that never ended after a whole
 // frame (a repeat cut off, noise after the answer) is dropped: the answer is
 // the whole frame. Alone, the open frame stays, read by the family's rule for
-// a frame without end byte.
-QByteArray semQuadroAbertoDepoisDeUmInteiro(const QByteArray& lido) {
+// a frame without end byte, unless every frame of the family ends
+// (`quadroTemFim`): then it was cut off and is dropped too, with any open
+// frame before it, leaving no weight rather than the digits that came
+// ("01.2" of 01.250 read 1,200 kg).
+QByteArray semQuadroAbertoNoFim(const QByteArray& lido, bool quadroTemFim) {
     if (!quadroAberto(lido)) return lido;
     const QByteArray antes = lido.left(lido.lastIndexOf('\x02'));
+    if (quadroTemFim) return semQuadroAbertoNoFim(antes, true);
     const qsizetype stx = antes.lastIndexOf('\x02');
     if (stx < 0 || quadroAberto(antes)) return lido;
     return antes;
@@ -330,7 +334,7 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
     // The port runs without handshake: XON and XOFF a scale or an adapter
     // sends to pause its output come among the bytes and are never weight.
     lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
-    return terminador.isEmpty() ? semQuadroAbertoDepoisDeUmInteiro(lido) : lido;
+    return terminador.isEmpty() ? semQuadroAbertoNoFim(lido, fpQuadroTemFim) : lido;
 }
 
 void TPdvBALClass::Pausar(int milissegundos) {

@@ -109,6 +109,11 @@ protected:
     TPdvDevice* fpDevice = nullptr;
     bool fpAtivo = false;
     QString fpModeloStr;
+    // Every frame of the family begun with STX ends with ETX or CR (the
+    // named families; the generic one reads by positions whatever comes). A
+    // frame still open when the reading's time runs out was cut off (the
+    // scale went away mid-frame): it is no weight.
+    bool fpQuadroTemFim = false;
     double fpUltimoPesoLido = 0;
     QByteArray fpUltimaResposta;
     QString fpArqLOG;

@@ -2,6 +2,7 @@
 
 TPdvBALFilizola::TPdvBALFilizola(QObject* dono) : TPdvBALClass(dono) {
     fpModeloStr = QStringLiteral("Filizola");
+    fpQuadroTemFim = true;
 }
 
 double TPdvBALFilizola::LePeso(int MillisecTimeOut) { return EsperarPeso(MillisecTimeOut, true); }

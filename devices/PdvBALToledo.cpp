@@ -5,6 +5,7 @@
 TPdvBALToledo::TPdvBALToledo(QObject* dono)
     : TPdvBALClass(dono), fProtocolo(toWindows1252(QStringLiteral("Não Definido"))) {
     fpModeloStr = QStringLiteral("Toledo");
+    fpQuadroTemFim = true;
 }
 
 void TPdvBALToledo::LeSerial(int MillisecTimeOut) {

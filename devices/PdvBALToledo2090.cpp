@@ -25,6 +25,7 @@ QList<QByteArray> linhas(const QByteArray& texto) {
 
 TPdvBALToledo2090::TPdvBALToledo2090(QObject* dono) : TPdvBALClass(dono) {
     fpModeloStr = QStringLiteral("Toledo 2090");
+    fpQuadroTemFim = true;
 }
 
 void TPdvBALToledo2090::SolicitarPeso() {

@@ -2,6 +2,7 @@
 
 TPdvBALToledo2180::TPdvBALToledo2180(QObject* dono) : TPdvBALClass(dono) {
     fpModeloStr = QStringLiteral("Toledo 2180");
+    fpQuadroTemFim = true;
 }
 
 void TPdvBALToledo2180::LeSerial(int MillisecTimeOut) {

@@ -2,6 +2,7 @@
 
 TPdvBALUrano::TPdvBALUrano(QObject* dono) : TPdvBALClass(dono) {
     fpModeloStr = QStringLiteral("Urano");
+    fpQuadroTemFim = true;
 }
 
 double TPdvBALUrano::LePeso(int MillisecTimeOut) { return EsperarPeso(MillisecTimeOut, true); }

@@ -9,6 +9,7 @@
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -34,6 +35,12 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         return linha.endsWith(fim) ? vendor::textoLiteral(linha.chopped(fim.size()), l) + fim
                                    : vendor::textoLiteral(linha, l);
     };
+    // The text-file printer's receipt is 48 columns wide (its rules, titles
+    // and total line are): no item line goes past them, or the printer would
+    // wrap or cut it and split the item total across two lines. The other
+    // models print the items condensed, on 57.
+    const bool arquivoTexto = m.isEmpty();
+    const int largura = arquivoTexto ? 48 : 57;
     QString bloco;
     int sequencia = 1;
     for (const TItemNF* item : itens) {
@@ -52,18 +59,21 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
                               item->_unidade + QLatin1Char('x') + preco + QLatin1Char(' ');
         ++sequencia;
         if (!daruma && !epson && !simples) continue;
-        if (curta.size() + total.size() <= 57) {
-            const QString linha = montarLinhaComValor(m.isEmpty() ? 48 : 57, curta, total);
+        if (curta.size() + total.size() <= largura) {
+            const QString linha = montarLinhaComValor(largura, curta, total);
             if (daruma) bloco += QStringLiteral("<c>") + literal(linha) + QStringLiteral("</c><l></l>");
             else if (epson) bloco += QStringLiteral("<c>") + literal(linha) + QStringLiteral("</c>") + LF;
             else bloco += linha + LF;
         } else {
-            // The widths count the end mark.
-            bloco += literal(montarLinhaComValor(47,
-                                                 QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) +
-                                                     QLatin1Char(' ') + codigo + QLatin1Char(' '),
-                                                 completarComEspacos(item->_descricao.left(30), 30, 1) + fim));
-            bloco += literal(montarLinhaComValor(54,
+            // The widths count the end mark. On the text file the
+            // description takes what the code leaves of the 48 columns (a
+            // fourteen-digit code leaves 29) and the total ends on the 48th.
+            const QString rotulo =
+                QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) + QLatin1Char(' ') + codigo + QLatin1Char(' ');
+            const int descricao = arquivoTexto ? static_cast<int>(std::clamp<qsizetype>(largura - rotulo.size(), 0, 30)) : 30;
+            bloco += literal(montarLinhaComValor(47, rotulo,
+                                                 completarComEspacos(item->_descricao.left(descricao), descricao, 1) + fim));
+            bloco += literal(montarLinhaComValor(arquivoTexto ? largura + 1 : 54,
                                                  QStringLiteral("    ") + qtd + item->_unidade + QLatin1Char('x') +
                                                      preco + QLatin1Char(' '),
                                                  total + fim));

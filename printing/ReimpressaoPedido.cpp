@@ -18,6 +18,23 @@
 namespace {
 
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
+
+// The launch `tabela` as one of the order's: a sale kind (sale, repair, other
+// outputs, demonstration, donation, transfer, supplier return) not marked
+// cancelled. The launch key is number, person and status: the same customer
+// may hold the number as a purchase from them ("E"), or as a launch another
+// program cancelled leaving its till rows and instalments. Neither is the
+// order; every reader of the copy and of the A4 report that joins the launch
+// takes this one condition.
+//
+// With `recebivel`, also the sale's card receivable kept under the customer
+// ("B", a second card), whose till row is the sale's payment too.
+QString lancamentoDoPedido(const QString& tabela, bool recebivel = false) {
+    const QString status = tabela + QStringLiteral(".dsStatus");
+    return (recebivel ? statusSql(status, {"F", "H", "I", "J", "R", "L", "M", "B"})
+                      : statusSql(status, {"F", "H", "I", "J", "R", "L", "M"})) +
+           QStringLiteral(" and ") + linhaNaoCancelada(tabela);
+}
 // Quantities: numbers, not money, rounded on the decimal they stand for
 // (1,005 kg prints 1,01), as the sale receipt prints them.
 QString numero00(double valor) { return decimal::arredondarDouble(valor, 2); }
@@ -48,7 +65,7 @@ QString sqlPagamentos(int numerosDeRecebivel) {
                "INNER JOIN Lancto L ON L.cdPessoa = C.cdPessoa AND L.dsLancamento = C.dsLancamento "
                "AND L.dsStatus = C.dsStatus "
                "Where NOT (%2) and ((C.dsLancamento = :DSLANCAMENTO and "
-               "C.cdPessoa = :CDPESSOA) or (%4 and C.cdPessoa <> :CDPESSOA_VENDA and "
+               "C.cdPessoa = :CDPESSOA and %6) or (%4 and C.cdPessoa <> :CDPESSOA_VENDA and "
                "L.cdConvenio = C.cdPessoa and %3 and C.dsLancamento in (%1) and "
                "exists (Select 1 From Lancto V {NOLOCK} Where V.dsLancamento = :DSLANCAMENTO_VENDA and "
                "V.cdPessoa = :CDPESSOA_EMISSAO and %5 and V.dtEmissao = L.dtEmissao))) "
@@ -56,7 +73,8 @@ QString sqlPagamentos(int numerosDeRecebivel) {
         .arg(marcas.join(QStringLiteral(", ")),
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaRecebimentoDeContas())),
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())),
-             statusSql(QStringLiteral("C.dsStatus"), {"B"}), statusForaSql(QStringLiteral("V.dsStatus"), {"B"}));
+             statusSql(QStringLiteral("C.dsStatus"), {"B"}), statusForaSql(QStringLiteral("V.dsStatus"), {"B"}),
+             lancamentoDoPedido(QStringLiteral("L"), true));
 }
 
 // A row's tender in this program's spelling, read as the shop's database
@@ -138,7 +156,7 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
                             "ON L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
-                            "and ") + statusSql(QStringLiteral("P.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and P.dtPagamento is null") +
+                            "and ") + lancamentoDoPedido(QStringLiteral("L")) + QStringLiteral(" and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
              QStringLiteral(") D ORDER BY ") + parcela::ordemDoVencimento(QStringLiteral("D")) + QStringLiteral(", ") +
                  parcela::ordemDaParcela(QStringLiteral("D")));
@@ -497,7 +515,8 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                   primeiroTexto(conexao,
                                 QStringLiteral("Select T.dsDescricao From Tp_Cobranca T {NOLOCK} inner join Lancto L "
                                                "{NOLOCK} on T.cdCobranca = L.cdCobranca "
-                                               "Where L.dsLancamento = :dsLancamento and L.cdPessoa = :cdPessoa"),
+                                               "Where L.dsLancamento = :dsLancamento and L.cdPessoa = :cdPessoa and ") +
+                                    lancamentoDoPedido(QStringLiteral("L")),
                                 {{QStringLiteral("dsLancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
                                 QStringLiteral("dsDescricao")));
     {
@@ -519,7 +538,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                                 QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} INNER JOIN Lancto L "
                                                "{NOLOCK} ON P.cdPessoa = L.cdComissao WHERE L.dsLancamento = "
                                                ":N_Lancamento and L.cdPessoa = :cdPessoa and ") +
-                                    statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}),
+                                    lancamentoDoPedido(QStringLiteral("L")),
                                 {{QStringLiteral("N_Lancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
                                 QStringLiteral("nmPessoa")));
     r.legenda(QStringLiteral("QrlCliente"),

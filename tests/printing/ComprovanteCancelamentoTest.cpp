@@ -52,8 +52,48 @@ TEST_F(ComprovanteCancelamento, LinhaLongaEmDuasComNumeroDeTresDigitosEServicoSe
          QStringLiteral("KG"), 1.255, 1234.56, 1549.37);
     EXPECT_EQ(blocoItensCancelamento(QString(), itens, 3, 2),
               QStringLiteral("001 7891234567895 Queijo Minas Frescal Especial \n") + QStringLiteral("    1,255KGx1234,56 ") +
-                  QString(26, QLatin1Char(' ')) + QStringLiteral("1549,37\n"));
+                  QString(21, QLatin1Char(' ')) + QStringLiteral("1549,37\n"));   // ends on column 48
     EXPECT_TRUE(blocoItensCancelamento(QStringLiteral("DARUMA"), itens, 3, 2).endsWith(QStringLiteral("1549,37<l></l>")));
+}
+
+// The receipt of the text-file printer (the empty model) is 48 columns wide:
+// its rules, titles and total line are. Every item line ends by column 48
+// with the item total whole at its end; a line past it would be wrapped or
+// cut by the printer, the total split across two lines ("15" | "49,37").
+// The other models keep their 57 condensed columns.
+TEST_F(ComprovanteCancelamento, LinhasDoArquivoTextoCabemEm48ComOTotalInteiro) {
+    const struct {
+        const char* nome;
+        const char* codigo;
+        const char* barras;
+        const char* descricao;
+        const char* unidade;
+        double qtd, preco, total;
+        const char* totalTexto;
+    } casos[] = {
+        // Short form of 51 characters: six-digit code, two-place quantity.
+        {"codigo de seis", "123456", "", "Cafe Torrado", "UN", 12, 34.56, 414.72, "414,72"},
+        // Two lines: the second ended at column 53.
+        {"codigo de barras", "88", "7891234567895", "Queijo Minas Frescal Especial Grande", "KG", 1.255, 1234.56,
+         1549.37, "1549,37"},
+        {"GTIN-14", "89", "17891234567892", "Biscoito Recheado Chocolate Pacote", "CX", 3, 45.9, 137.7, "137,70"},
+        {"sem descricao nem unidade", "999999", "", "", "", 10, 999.99, 9999.9, "9999,90"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        itens.Clear();
+        item(QString::fromLatin1(c.codigo), QString::fromLatin1(c.barras), QString::fromLatin1(c.descricao),
+             QString::fromLatin1(c.unidade), c.qtd, c.preco, c.total);
+        const QStringList linhas = blocoItensCancelamento(QString(), itens, 3, 2).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_FALSE(linhas.isEmpty());
+        for (const QString& l : linhas) EXPECT_LE(l.size(), 48) << "«" << l.toStdString() << "»";
+        EXPECT_TRUE(linhas.last().endsWith(QLatin1Char(' ') + QString::fromLatin1(c.totalTexto)))
+            << linhas.last().toStdString();
+        // The condensed models as before: one line up to column 57.
+        const QString epson = blocoItensCancelamento(QStringLiteral("EPSON"), itens, 3, 2);
+        for (const QString& l : epson.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            EXPECT_LE(l.size(), QStringLiteral("<c></c>").size() + 57) << l.toStdString();
+    }
 }
 
 // A line total on a half cent is printed rounded on its exact value (1,0050
