@@ -281,7 +281,11 @@ QString TPagamentoEmCrediario::getTipoVencimento(int cdCliente, int& vencimento1
     }
     vencimento1 = q.campo(QStringLiteral("nrdiavenc")).asInteger();
     vencimento2 = q.campo(QStringLiteral("nrdiavenc2")).asInteger();
-    return q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+    // A rule left NULL or blank (the back-office program may leave it so) is
+    // the registration's default, "Normal (30 dias após a venda)": that is how
+    // the registration shows and saves such a customer.
+    const QString tipo = q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+    return tipo.isEmpty() ? QStringLiteral("I") : tipo;
 }
 
 QString TPagamentoEmCrediario::getFlagEmpresa() const {

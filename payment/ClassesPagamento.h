@@ -161,7 +161,7 @@ public:
     void gerarParcelas(const QList<int>& seisPrazos, const QDate& hoje);
 
     // The customer's due-date type (trimmed, upper case) and day numbers;
-    // "I", 0, 0 when the customer has no Cliente row.
+    // "I" when it is NULL or blank; "I", 0, 0 when there is no Cliente row.
     QString getTipoVencimento(int cdCliente, int& vencimento1, int& vencimento2) const;
     // Configuracao.Campo_19 of row 1, upper-cased (the installation profile).
     QString getFlagEmpresa() const;

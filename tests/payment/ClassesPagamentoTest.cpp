@@ -473,6 +473,9 @@ protected:
         cliente(4, QStringLiteral("4"), 20, 5);
         cliente(5, QStringLiteral("Z"), 0, 0);
         cliente(6, QVariant(), 0, 0);
+        cliente(7, QStringLiteral(""), 0, 0);
+        cliente(8, QStringLiteral("   "), 0, 0);
+        cliente(9, QStringLiteral("i "), 0, 0);
     }
     void executar(const QString& sql) { conexao().executar(sql); }
     void cliente(int codigo, const QVariant& tipo, int d1, int d2) {
@@ -555,7 +558,7 @@ TEST_P(CrediarioEmBanco, ParcelasPeloTipoDoClienteComADataDoServidor) {
 TEST_P(CrediarioEmBanco, TipoDesconhecidoRecusadoSemPerderOQueHavia) {
     TPagamentoComposto p(&conexao());
     p.addPagamentoEmCrediario(2, reais("90"), 3, 30, 7, QStringLiteral("CARNE"));
-    for (int cliente : {5, 6}) {   // "Z" and an empty type
+    for (int cliente : {5}) {   // "Z"
         EXPECT_THROW(p.addPagamentoEmCrediario(cliente, reais("500"), 2, 30, 9, QStringLiteral("OUTRO")), Excecao);
         EXPECT_EQ(p.crediario->valor, reais("90"));
         EXPECT_EQ(p.crediario->numeroParcelas, 3);
@@ -564,6 +567,24 @@ TEST_P(CrediarioEmBanco, TipoDesconhecidoRecusadoSemPerderOQueHavia) {
         EXPECT_EQ(p.crediario->parcelas.Count(), 3);
     }
     EXPECT_EQ(p.montante(), reais("90"));
+}
+
+// The back-office program may leave the due-date rule NULL or blank; the
+// registration shows such a customer as "Normal (30 dias após a venda)" and
+// saves it as "I", and the store-credit dialog offers the days field: the
+// instalments are those of "I", as for a customer without a row.
+TEST_P(CrediarioEmBanco, TipoNuloOuEmBrancoValeComoNormal) {
+    const QDate hoje(2024, 12, 31);
+    for (int cliente : {6, 7, 8, 9}) {   // NULL, '', blanks, "i "
+        SCOPED_TRACE(cliente);
+        TPagamentoEmCrediario cred(&conexao());
+        int d1 = -1, d2 = -1;
+        EXPECT_EQ(cred.getTipoVencimento(cliente, d1, d2), QStringLiteral("I"));
+        cred.valor = reais("100");
+        cred.numeroParcelas = 2;
+        ASSERT_NO_THROW(cred.gerarParcelas(cliente, 30, hoje));
+        EXPECT_EQ(datasDe(cred.parcelas), (QList<QDate>{QDate(2025, 1, 30), QDate(2025, 3, 1)}));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CrediarioEmBanco);
