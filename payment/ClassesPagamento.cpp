@@ -19,6 +19,11 @@ std::unique_ptr<TPagamentoComposto> pagamentoComposto;
 
 Currency arredondarParaMoeda(long double valor) { return Currency::deExtended(valor); }
 
+Currency percentualDe(Currency parte, Currency base) {
+    if (base.eZero()) return {};
+    return Currency::proporcaoArredondada(parte, Currency::deBruto(100 * Currency::ESCALA), base, 4);
+}
+
 Currency arredondarDuasCasasPar(long double valor) {
     // rintl follows the default rounding mode: to nearest, ties to even.
     return Currency::deExtended(std::rintl(valor * 100.0L) / 100.0L);
@@ -443,8 +448,7 @@ Currency TPagamentoComposto::getTrocoEmDinheiro() const { return dinheiro->receb
 
 Currency TPagamentoComposto::getDescontoPorcentagem(Currency valoresAcessorios) const {
     const Currency base = valor - valoresAcessorios;
-    if (base.eZero()) return {};
-    return arredondarParaMoeda(descontoDevido().paraExtended() / base.paraExtended() * 100.0L);
+    return percentualDe(descontoDevido(), base);
 }
 
 void TPagamentoComposto::excluirFormasDePagamento(bool excluirCartao) {

@@ -332,6 +332,24 @@ TEST_F(PagamentoComposto, DescontoEmPorcentagem) {
     p.valor = reais("3");
     p.valorDesconto = reais("1");
     EXPECT_EQ(p.getDescontoPorcentagem({}), reais("33.3333"));
+
+    // A tie at the fifth place goes away from zero on both signs, on the
+    // exact decimal (1,00 of 3.200,00 is 0,03125 %).
+    const struct {
+        const char* valor;
+        const char* desconto;
+        const char* acessorios;
+        const char* percentual;
+    } empates[] = {
+        {"3200", "1", "0", "0.0313"},      {"3200", "-1", "0", "-0.0313"}, {"32", "0.01", "0", "0.0313"},
+        {"6.4", "0.01", "0", "0.1563"},    {"3210", "1", "10", "0.0313"},  {"3200", "0.0001", "0", "0"},
+    };
+    for (const auto& e : empates) {
+        SCOPED_TRACE(std::string(e.valor) + " " + e.desconto);
+        p.valor = reais(e.valor);
+        p.valorDesconto = reais(e.desconto);
+        EXPECT_EQ(p.getDescontoPorcentagem(reais(e.acessorios)).formatar(4), reais(e.percentual).formatar(4));
+    }
 }
 
 TEST_F(PagamentoComposto, TransferenciasNumeradasERemovidas) {
