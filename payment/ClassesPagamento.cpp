@@ -150,8 +150,12 @@ QList<QDate> TPagamentoEmCrediario::datasPorTipoDeCliente(const QString& tipo, i
     if (t == QLatin1String("I") || t == QLatin1String("3")) {
         for (int k = 1; k <= n; ++k) datas << hoje.addDays(static_cast<qint64>(numDiasVencimento) * k);
     } else if (t == QLatin1String("2")) {
-        QDate data = d1 >= hoje.day() + prazoMinimo ? diaDoMes(hoje.year(), hoje.month(), d1)
-                                                    : diaDoMesSeguinte(hoje, d1);
+        // The grace period counts to the date itself: day 31 of February is
+        // the 28th, which the day number alone would take 4 days after the 24th.
+        const QDate nesteMes = diaDoMes(hoje.year(), hoje.month(), d1);
+        QDate data = d1 >= hoje.day() + prazoMinimo && hoje.daysTo(nesteMes) >= prazoMinimo
+                         ? nesteMes
+                         : diaDoMesSeguinte(hoje, d1);
         for (int k = 1; k <= n; ++k) {
             datas << naoAntesDeHoje(data, hoje);
             data = diaDoMesSeguinte(data, d1);

@@ -215,6 +215,13 @@ const CasoVencimento CASOS_VENCIMENTO[] = {
     {"DataBaseForaDoPrazo", "2", 10, 0, 0, 2, QDate(2024, 5, 8), 5, "", {QDate(2024, 6, 10), QDate(2024, 7, 10)}},
     {"DataBaseViraOAno", "2", 5, 0, 0, 2, QDate(2024, 12, 20), 5, "", {QDate(2025, 1, 5), QDate(2025, 2, 5)}},
     {"DataBasePrazoDoBanco", "2", 10, 0, 0, 1, QDate(2024, 5, 8), 2, "", {QDate(2024, 5, 10)}},
+    // Day 31 of a shorter month is its last day, and the grace period counts
+    // from that date: on 24/02/2025 the 28th is 4 days away (it was taken,
+    // 31 >= 24 + 5), so the first is day 31 of March; the same on 26/04.
+    {"DataBaseDia31NaCarenciaDeFevereiro", "2", 31, 0, 0, 2, QDate(2025, 2, 24), 5, "",
+     {QDate(2025, 3, 31), QDate(2025, 4, 30)}},
+    {"DataBaseDia31NaCarenciaDeAbril", "2", 31, 0, 0, 1, QDate(2024, 4, 26), 5, "", {QDate(2024, 5, 31)}},
+    {"DataBaseDia31ForaDaCarencia", "2", 31, 0, 0, 1, QDate(2025, 2, 23), 5, "", {QDate(2025, 2, 28)}},
     {"DoisVencimentosEntreOsDias", "4", 5, 20, 0, 3, QDate(2024, 3, 12), 5, "12.345.678/0001-95",
      {QDate(2024, 4, 20), QDate(2024, 5, 20), QDate(2024, 6, 20)}},
     {"DoisVencimentosForaDosDias", "4", 5, 20, 0, 3, QDate(2024, 3, 25), 5, "12.345.678/0001-95",
