@@ -19,6 +19,11 @@ std::unique_ptr<TPagamentoComposto> pagamentoComposto;
 
 Currency arredondarParaMoeda(long double valor) { return Currency::deExtended(valor); }
 
+Currency percentualDe(Currency parte, Currency base) {
+    if (base.eZero()) return {};
+    return Currency::proporcaoArredondada(parte, Currency::deBruto(100 * Currency::ESCALA), base, 4);
+}
+
 Currency arredondarDuasCasasPar(long double valor) {
     // rintl follows the default rounding mode: to nearest, ties to even.
     return Currency::deExtended(std::rintl(valor * 100.0L) / 100.0L);
@@ -145,8 +150,12 @@ QList<QDate> TPagamentoEmCrediario::datasPorTipoDeCliente(const QString& tipo, i
     if (t == QLatin1String("I") || t == QLatin1String("3")) {
         for (int k = 1; k <= n; ++k) datas << hoje.addDays(static_cast<qint64>(numDiasVencimento) * k);
     } else if (t == QLatin1String("2")) {
-        QDate data = d1 >= hoje.day() + prazoMinimo ? diaDoMes(hoje.year(), hoje.month(), d1)
-                                                    : diaDoMesSeguinte(hoje, d1);
+        // The grace period counts to the date itself: day 31 of February is
+        // the 28th, which the day number alone would take 4 days after the 24th.
+        const QDate nesteMes = diaDoMes(hoje.year(), hoje.month(), d1);
+        QDate data = d1 >= hoje.day() + prazoMinimo && hoje.daysTo(nesteMes) >= prazoMinimo
+                         ? nesteMes
+                         : diaDoMesSeguinte(hoje, d1);
         for (int k = 1; k <= n; ++k) {
             datas << naoAntesDeHoje(data, hoje);
             data = diaDoMesSeguinte(data, d1);
@@ -281,7 +290,11 @@ QString TPagamentoEmCrediario::getTipoVencimento(int cdCliente, int& vencimento1
     }
     vencimento1 = q.campo(QStringLiteral("nrdiavenc")).asInteger();
     vencimento2 = q.campo(QStringLiteral("nrdiavenc2")).asInteger();
-    return q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+    // A rule left NULL or blank (the back-office program may leave it so) is
+    // the registration's default, "Normal (30 dias após a venda)": that is how
+    // the registration shows and saves such a customer.
+    const QString tipo = q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+    return tipo.isEmpty() ? QStringLiteral("I") : tipo;
 }
 
 QString TPagamentoEmCrediario::getFlagEmpresa() const {
@@ -439,8 +452,7 @@ Currency TPagamentoComposto::getTrocoEmDinheiro() const { return dinheiro->receb
 
 Currency TPagamentoComposto::getDescontoPorcentagem(Currency valoresAcessorios) const {
     const Currency base = valor - valoresAcessorios;
-    if (base.eZero()) return {};
-    return arredondarParaMoeda(descontoDevido().paraExtended() / base.paraExtended() * 100.0L);
+    return percentualDe(descontoDevido(), base);
 }
 
 void TPagamentoComposto::excluirFormasDePagamento(bool excluirCartao) {

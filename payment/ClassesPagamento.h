@@ -15,6 +15,8 @@
 //   - arredondarParaMoeda: "rounded to currency", the currency conversion
 //     (nearest ten-thousandth, ties to even);
 //   - arredondarDuasCasasPar: two decimals, ties to even (store-credit shares);
+//   - percentualDe: discount percentages, four places with halves away from
+//     zero on the exact decimal value;
 //   - card shares and fees: two decimals with halves away from zero on the
 //     exact decimal value (Currency::divididaArredondada, arredondada).
 
@@ -45,6 +47,10 @@ Currency arredondarParaMoeda(long double valor);
 // Two decimals, ties to the even neighbour: the value times 100 rounded to a
 // whole number in extended precision, divided by 100, as currency.
 Currency arredondarDuasCasasPar(long double valor);
+// `parte` as a percentage of `base`, worked out on the exact decimal and
+// rounded once to four places with halves away from zero (0 for a base of 0):
+// the one rule of every discount percentage shown or given to the items.
+Currency percentualDe(Currency parte, Currency base);
 
 // --- what the model reads of the shift and the installation ----------------------
 
@@ -161,7 +167,7 @@ public:
     void gerarParcelas(const QList<int>& seisPrazos, const QDate& hoje);
 
     // The customer's due-date type (trimmed, upper case) and day numbers;
-    // "I", 0, 0 when the customer has no Cliente row.
+    // "I" when it is NULL or blank; "I", 0, 0 when there is no Cliente row.
     QString getTipoVencimento(int cdCliente, int& vencimento1, int& vencimento2) const;
     // Configuracao.Campo_19 of row 1, upper-cased (the installation profile).
     QString getFlagEmpresa() const;
@@ -403,8 +409,8 @@ public:
 
     // Change in cash: recebido - valor of the cash part.
     Currency getTrocoEmDinheiro() const;
-    // descontoDevido / (valor - valoresAcessorios) * 100 rounded to currency;
-    // 0 when the divisor is 0.
+    // descontoDevido as a percentage of (valor - valoresAcessorios), by
+    // percentualDe (four places, halves away from zero); 0 when that is 0.
     Currency getDescontoPorcentagem(Currency valoresAcessorios) const;
 
     // Empties the tenders for a new discount: valorDesconto 0 and every part

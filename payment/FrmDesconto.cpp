@@ -38,13 +38,6 @@ public:
 
 IContextoDesconto* contextoDescontoInstalado = nullptr;
 
-// `parte` as a percentage of `base`, worked out on the exact decimal and
-// rounded once to four places with halves away from zero (0 for a base of 0).
-Currency percentualDe(Currency parte, Currency base) {
-    if (base.eZero()) return {};
-    return Currency::proporcaoArredondada(parte, Currency::deBruto(100 * Currency::ESCALA), base, 4);
-}
-
 // Enter moves on (when the application's switch is off), Esc closes on release.
 bool teclaDosDialogos(QDialog& dialogo, QEvent* evento) {
     if (evento->type() != QEvent::KeyPress && evento->type() != QEvent::KeyRelease) return false;

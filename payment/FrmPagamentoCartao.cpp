@@ -387,8 +387,7 @@ void TfrmPagamentoCartao::btnPOSClick() {
         cartao->numeroParcelas = cbxNumParcelas->currentText().toInt();
         cartao->prazoCadastro = TCartao::getQtdDiasCadastro(c, cartao->codigo, cartao->tipoTransacao.toInt());
         cartao->taxaAdiministracao =
-            TCartao::getTaxaAdministracao(c, cartao->codigo, cartao->TipoPagamentoSistema, cartao->numeroParcelas)
-                .paraDouble();
+            TCartao::getTaxaAdministracao(c, cartao->codigo, cartao->TipoPagamentoSistema, cartao->numeroParcelas);
         cartao->gerarParcelas(cartao->numeroParcelas, agora.date());
         cartao->tpIntegra = 2;
         // Counted when it joins the list, never before.

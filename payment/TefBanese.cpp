@@ -238,8 +238,7 @@ bool TPagamentoEmCartao::pagamentoAutorizadoBanese(const QString& identificador,
         cartao->TipoPagamentoSistema = TCartao::getTipoPagamentoCartao(cartao->tipoTransacao);
         cartao->codigo = TCartao::getCodigoCartao(*conexao, cartao->nomeRede);
         cartao->taxaAdiministracao =
-            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas)
-                .paraDouble();
+            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas);
         // Due from the card's own date: a second read of the server's clock
         // could fall on the next day at midnight.
         cartao->gerarParcelas(cartao->tipoTransacao == QLatin1String("12") ? 1 : parcelas,

@@ -360,8 +360,7 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         cartao->nomeCartaoSistema = cartao->nomeRede;
         cartao->numeroParcelas = parcelas;
         cartao->taxaAdiministracao =
-            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas)
-                .paraDouble();
+            TCartao::getTaxaAdministracao(*conexao, cartao->codigo, cartao->TipoPagamentoSistema, parcelas);
         QString nome;
         guardarArquivoResposta(0, nome);
         cartao->nomeArquivoRetorno = nome;

@@ -33,9 +33,13 @@ Currency cortadaNoCentavo(Currency valor) {
     return Currency::deBruto(valor.bruto() / centavo * centavo);
 }
 
-// The fee share rule: rounded to currency, then to two decimals with halves
-// away from zero on that decimal value (1,0050 gives 1,01).
-Currency taxaDuasCasas(long double valor) { return arredondarParaMoeda(valor).arredondada(2); }
+// The fee share rule: base x taxa / 100 on the exact decimal value, rounded
+// to currency, then to two decimals with halves away from zero on that
+// decimal value (1,0050 gives 1,01; 0,09495 is 0,0950 and so 0,10). Through
+// the long double the product could fall just short of its tie.
+Currency taxaDuasCasas(Currency base, Currency taxa) {
+    return Currency::produtoArredondado(base, taxa, 100, 4).arredondada(2);
+}
 
 // ASCII letters only, as the original's comparison did.
 QString minusculasAscii(const QString& texto) {
@@ -76,11 +80,10 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     const int n = numParcelas;
     if (n <= 0) return;
     const bool banese = isBanese();
-    const long double taxa = static_cast<long double>(taxaAdiministracao);
 
     const Currency parte = banese ? cortadaNoCentavo(valor.divididaArredondada(n, 4)) : valor.divididaArredondada(n, 2);
-    const Currency taxaTotal = taxaDuasCasas(valor.paraExtended() * taxa / 100.0L);
-    const Currency taxaParte = taxaDuasCasas(parte.paraExtended() * taxa / 100.0L);
+    const Currency taxaTotal = taxaDuasCasas(valor, taxaAdiministracao);
+    const Currency taxaParte = taxaDuasCasas(parte, taxaAdiministracao);
     const int comResto = banese ? n : 1;
 
     for (int k = 1; k <= n; ++k) {

@@ -10,8 +10,10 @@
 //     zero on the exact decimal value (Currency::divididaArredondada,
 //     Currency::arredondada), so 2,01 in two gives 1,01 and a fee of 1,005
 //     gives 1,01;
-//   - "rounded to currency" (fee products, the Banese share before its cut):
-//     arredondarParaMoeda, the currency conversion (nearest, ties to even);
+//   - "rounded to currency": the fee products on the exact decimal value
+//     (Currency::produtoArredondado, four places) before their two places,
+//     so a fee of 0,09495 is 0,0950 and then 0,10; the Banese share before
+//     its cut;
 //   - the Banese share: cut to two decimals through its text.
 
 #include "core/Objetos.h"
@@ -55,7 +57,7 @@ public:
     bool confirmado = false;
     bool credito = false;
     int codigo = 0;                    // the card company (Cartao.cdPessoa)
-    double taxaAdiministracao = 0;     // administrator's fee in percent (2.5 is 2.5 %)
+    Currency taxaAdiministracao;       // administrator's fee in percent (2,5 is 2,5 %), exact
     int prazoCadastro = 0;             // days to the first receivable; <= 0 spaces them by 31
     QString identificacao;             // TEF transaction identifier; empty on a stand-alone terminal
     QString finalizacaoCancelamento;

@@ -38,13 +38,9 @@ customers/ReceberCartao.cpp                1  the card fee rate is a rate (a num
 fiscal/TotaisEditaveisNFe.cpp              1  the weight split writes each line's weight, a quantity, back to the item's double
 fiscal/item/ImpostosItem.cpp               2  a discount rate of more than four decimals is applied in extended precision; the purchase ICMS rate is kept in a MONEY column and applied as a rate (a number)
 fiscal/item/RegrasItem.cpp                1  the wholesale quantity threshold compares a quantity (a number)
-payment/ClassesPagamento.cpp               3  the instalment split and the discount percentage are divisions by a count or a base, rounded back at once
+payment/ClassesPagamento.cpp               1  the store-credit instalment split is a division by a count in extended precision (its written rule), rounded back at once
 payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
 payment/FrmPagamento.cpp                   1  a surcharge undone with its percentage (a number, exact to four places)
-payment/FrmPagamentoCartao.cpp             1  the card fee rate is a rate (a number) read from a MONEY column
-payment/TefBanese.cpp                      1  the card fee rate is a rate (a number) read from a MONEY column
-payment/TefDial.cpp                        1  the card fee rate is a rate (a number) read from a MONEY column
-payment/TransacaoCartao.cpp                2  the card fee is the amount times a rate (a number), rounded back at once
 platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
 platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the payment screen's percentage (exact to four places) becomes the items' rate
@@ -80,7 +76,6 @@ payment/FrmDesconto.cpp                    1  limiteDesconto is the discount lim
 payment/FrmPagamento.cpp                   1  acrescimo is the surcharge rate in percent (a number)
 payment/FrmPagamento.h                     2  acrescimo is the surcharge rate in percent (a number)
 payment/RegraDesconto.h                    1  limiteDesconto is the discount limit in percent (a number)
-payment/TransacaoCartao.cpp                1  a fee quotient turned into a Currency at once
 platform/db/Query.h                        1  binding a double parameter (the driver's interface), not for money
 platform/money/Currency.cpp                4  the type's own conversions from a binary number
 platform/money/Currency.h                  4  the type's own conversions from a binary number

@@ -215,6 +215,13 @@ const CasoVencimento CASOS_VENCIMENTO[] = {
     {"DataBaseForaDoPrazo", "2", 10, 0, 0, 2, QDate(2024, 5, 8), 5, "", {QDate(2024, 6, 10), QDate(2024, 7, 10)}},
     {"DataBaseViraOAno", "2", 5, 0, 0, 2, QDate(2024, 12, 20), 5, "", {QDate(2025, 1, 5), QDate(2025, 2, 5)}},
     {"DataBasePrazoDoBanco", "2", 10, 0, 0, 1, QDate(2024, 5, 8), 2, "", {QDate(2024, 5, 10)}},
+    // Day 31 of a shorter month is its last day, and the grace period counts
+    // from that date: on 24/02/2025 the 28th is 4 days away (it was taken,
+    // 31 >= 24 + 5), so the first is day 31 of March; the same on 26/04.
+    {"DataBaseDia31NaCarenciaDeFevereiro", "2", 31, 0, 0, 2, QDate(2025, 2, 24), 5, "",
+     {QDate(2025, 3, 31), QDate(2025, 4, 30)}},
+    {"DataBaseDia31NaCarenciaDeAbril", "2", 31, 0, 0, 1, QDate(2024, 4, 26), 5, "", {QDate(2024, 5, 31)}},
+    {"DataBaseDia31ForaDaCarencia", "2", 31, 0, 0, 1, QDate(2025, 2, 23), 5, "", {QDate(2025, 2, 28)}},
     {"DoisVencimentosEntreOsDias", "4", 5, 20, 0, 3, QDate(2024, 3, 12), 5, "12.345.678/0001-95",
      {QDate(2024, 4, 20), QDate(2024, 5, 20), QDate(2024, 6, 20)}},
     {"DoisVencimentosForaDosDias", "4", 5, 20, 0, 3, QDate(2024, 3, 25), 5, "12.345.678/0001-95",
@@ -332,6 +339,24 @@ TEST_F(PagamentoComposto, DescontoEmPorcentagem) {
     p.valor = reais("3");
     p.valorDesconto = reais("1");
     EXPECT_EQ(p.getDescontoPorcentagem({}), reais("33.3333"));
+
+    // A tie at the fifth place goes away from zero on both signs, on the
+    // exact decimal (1,00 of 3.200,00 is 0,03125 %).
+    const struct {
+        const char* valor;
+        const char* desconto;
+        const char* acessorios;
+        const char* percentual;
+    } empates[] = {
+        {"3200", "1", "0", "0.0313"},      {"3200", "-1", "0", "-0.0313"}, {"32", "0.01", "0", "0.0313"},
+        {"6.4", "0.01", "0", "0.1563"},    {"3210", "1", "10", "0.0313"},  {"3200", "0.0001", "0", "0"},
+    };
+    for (const auto& e : empates) {
+        SCOPED_TRACE(std::string(e.valor) + " " + e.desconto);
+        p.valor = reais(e.valor);
+        p.valorDesconto = reais(e.desconto);
+        EXPECT_EQ(p.getDescontoPorcentagem(reais(e.acessorios)).formatar(4), reais(e.percentual).formatar(4));
+    }
 }
 
 TEST_F(PagamentoComposto, TransferenciasNumeradasERemovidas) {
@@ -473,6 +498,9 @@ protected:
         cliente(4, QStringLiteral("4"), 20, 5);
         cliente(5, QStringLiteral("Z"), 0, 0);
         cliente(6, QVariant(), 0, 0);
+        cliente(7, QStringLiteral(""), 0, 0);
+        cliente(8, QStringLiteral("   "), 0, 0);
+        cliente(9, QStringLiteral("i "), 0, 0);
     }
     void executar(const QString& sql) { conexao().executar(sql); }
     void cliente(int codigo, const QVariant& tipo, int d1, int d2) {
@@ -555,7 +583,7 @@ TEST_P(CrediarioEmBanco, ParcelasPeloTipoDoClienteComADataDoServidor) {
 TEST_P(CrediarioEmBanco, TipoDesconhecidoRecusadoSemPerderOQueHavia) {
     TPagamentoComposto p(&conexao());
     p.addPagamentoEmCrediario(2, reais("90"), 3, 30, 7, QStringLiteral("CARNE"));
-    for (int cliente : {5, 6}) {   // "Z" and an empty type
+    for (int cliente : {5}) {   // "Z"
         EXPECT_THROW(p.addPagamentoEmCrediario(cliente, reais("500"), 2, 30, 9, QStringLiteral("OUTRO")), Excecao);
         EXPECT_EQ(p.crediario->valor, reais("90"));
         EXPECT_EQ(p.crediario->numeroParcelas, 3);
@@ -564,6 +592,24 @@ TEST_P(CrediarioEmBanco, TipoDesconhecidoRecusadoSemPerderOQueHavia) {
         EXPECT_EQ(p.crediario->parcelas.Count(), 3);
     }
     EXPECT_EQ(p.montante(), reais("90"));
+}
+
+// The back-office program may leave the due-date rule NULL or blank; the
+// registration shows such a customer as "Normal (30 dias após a venda)" and
+// saves it as "I", and the store-credit dialog offers the days field: the
+// instalments are those of "I", as for a customer without a row.
+TEST_P(CrediarioEmBanco, TipoNuloOuEmBrancoValeComoNormal) {
+    const QDate hoje(2024, 12, 31);
+    for (int cliente : {6, 7, 8, 9}) {   // NULL, '', blanks, "i "
+        SCOPED_TRACE(cliente);
+        TPagamentoEmCrediario cred(&conexao());
+        int d1 = -1, d2 = -1;
+        EXPECT_EQ(cred.getTipoVencimento(cliente, d1, d2), QStringLiteral("I"));
+        cred.valor = reais("100");
+        cred.numeroParcelas = 2;
+        ASSERT_NO_THROW(cred.gerarParcelas(cliente, 30, hoje));
+        EXPECT_EQ(datasDe(cred.parcelas), (QList<QDate>{QDate(2025, 1, 30), QDate(2025, 3, 1)}));
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CrediarioEmBanco);

@@ -191,7 +191,7 @@ TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
     EXPECT_EQ(c.tipoTransacao, u("11"));
     EXPECT_EQ(c.numeroParcelas, 3);
     EXPECT_EQ(c.parcelas.Count(), 3);
-    EXPECT_DOUBLE_EQ(c.taxaAdiministracao, 3);   // nrTaxa11: no instalment table row
+    EXPECT_EQ(c.taxaAdiministracao, R("3"));   // nrTaxa11: no instalment table row
     EXPECT_EQ(c.prazoCadastro, 30);
     EXPECT_EQ(c.tpIntegra, 2);
     EXPECT_TRUE(c.identificacao.isEmpty());

@@ -978,6 +978,31 @@ TEST_F(DescontoPercentualNaTela, EmpatesDoDescontoArredondamParaCima) {
     }
 }
 
+// A new total one real away from 3.200,00 is a share of 0,03125 %: a tie at
+// the fifth place, shown and given to the items away from zero on both
+// signs, as the percentage dialog rounds it (it went through the long
+// double, ties to even: 0,0312 and -0,0312).
+TEST_F(DescontoPercentualNaTela, NovoTotalComPercentualEmEmpateArredondaParaLongeDoZero) {
+    const struct {
+        const char* novo;
+        const char* rotulo;
+        double aplicado;
+    } casos[] = {{"3199", "0,0313", 0.0313}, {"3201", "-0,0313", -0.0313}, {"3199,99", "0,0003", 0.0003}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.novo);
+        ctx.totaisValor = {R("3200"), Currency(), R("3200")};
+        ctx.percentuaisAplicados.clear();
+        abrir("3200");
+        simAsPerguntas();
+        novoTotal([&](TfrmDescontoEmValor& d) { digitarComF2(d.edtValorLiquido, c.novo); });
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(tela->lblDesctoPorcentagem->text(), u(c.rotulo));
+        EXPECT_EQ(ctx.percentuaisAplicados, QList<double>{c.aplicado});
+        tela.reset();
+        pagamentoComposto.reset();
+    }
+}
+
 TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
     abrir("100");
     simAsPerguntas();

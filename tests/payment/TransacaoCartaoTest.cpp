@@ -50,7 +50,7 @@ TEST_P(ParcelasDoCartao, ValoresETaxas) {
     TCartao cartao;
     cartao.nomeCartaoSistema = QString::fromLatin1(c.cartao);
     cartao.valor = reais(c.valor);
-    cartao.taxaAdiministracao = c.taxa;
+    cartao.taxaAdiministracao = Currency::deExtended(c.taxa);
     cartao.gerarParcelas(c.n, QDate(2024, 4, 1));
     EXPECT_EQ(valores(cartao), c.valores);
     EXPECT_EQ(descontos(cartao), c.descontos);
@@ -88,6 +88,16 @@ const CasoParcelasCartao CASOS_CARTAO[] = {
     {"EmpateNaParcela", "VISA", "2.01", 0.0, 2, lista({"1,0000", "1,0100"}), lista({"0,0000", "0,0000"})},
     {"EmpateNaTaxa", "VISA", "40.20", 2.5, 2, lista({"20,1000", "20,1000"}), lista({"0,5100", "0,5000"})},
     {"EmpateNaTaxaUmaParcela", "VISA", "40.20", 2.5, 1, lista({"40,2000"}), lista({"1,0100"})},
+    // A fee of exactly x,xx495 is x,xx50 rounded to currency and so x,xx+1 at
+    // two places, whichever amount gives it: 0,11 at 4,5 % (0,00495) gave
+    // 0,01, but 2,11 at 4,5 % (0,09495) gave 0,09 and 2,33 at 1,5 % (0,03495)
+    // 0,03, the product in binary falling just short of the tie.
+    {"TaxaX495Pequena", "VISA", "0.11", 4.5, 1, lista({"0,1100"}), lista({"0,0100"})},
+    {"TaxaX495", "VISA", "2.11", 4.5, 1, lista({"2,1100"}), lista({"0,1000"})},
+    {"TaxaX495Banese", "BANESECARD", "2.33", 1.5, 1, lista({"2,3300"}), lista({"0,0400"})},
+    // Each share of 2,33 at 1,5 % is 0,04; the total 0,0699 is 0,07, and the
+    // first instalment takes the -0,01.
+    {"TaxaX495NasParcelas", "VISA", "4.66", 1.5, 2, lista({"2,3300", "2,3300"}), lista({"0,0300", "0,0400"})},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cartoes, ParcelasDoCartao, ::testing::ValuesIn(CASOS_CARTAO),
