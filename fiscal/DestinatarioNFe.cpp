@@ -5,11 +5,14 @@
 #include "core/DAOTelefone.h"
 #include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
+#include "fiscal/Referenciamento.h"
 #include "fiscal/item/FuncoesFiscais.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextoLike.h"
 #include "platform/money/TextoDecimal.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -88,6 +91,23 @@ QString motivoDaUFDaPessoa(const PessoaNFe& p) {
     if (p.uf.isEmpty()) return QStringLiteral("o endereço principal do destinatário não tem UF") + corrija;
     if (!p.ufCadastrada)
         return QStringLiteral("a UF %1 do endereço principal do destinatário não está cadastrada").arg(p.uf) + corrija;
+    // The note carries the main address's municipality code as stored (an
+    // address abroad, "EX", takes 9999999): seven digits, the first two the
+    // state's IBGE code, or the authoriser refuses the note after it took
+    // its number.
+    if (p.uf == QLatin1String("EX")) return {};
+    if (p.municipio.isEmpty())
+        return QStringLiteral("o endereço principal do destinatário não tem o código do município (IBGE)") + corrija;
+    static const QRegularExpression seteDigitos(QStringLiteral("^[0-9]{7}$"));
+    if (!seteDigitos.match(p.municipio).hasMatch())
+        return QStringLiteral("o código do município %1 do endereço principal do destinatário não tem 7 dígitos")
+                   .arg(p.municipio) +
+               corrija;
+    const int codigoUF = retornarCodigoIBGEUF(p.uf);
+    if (codigoUF > 0 && p.municipio.left(2).toInt() != codigoUF)
+        return QStringLiteral("o código do município %1 do endereço principal do destinatário não é de %2")
+                   .arg(p.municipio, p.uf) +
+               corrija;
     return {};
 }
 

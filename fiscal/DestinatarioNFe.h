@@ -43,7 +43,9 @@ struct PessoaNFe {
 // The person with its main address; none without a Pessoa row.
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo);
 // Why the person's main address cannot be an NF-e recipient's (no address,
-// no state, a state the table of states has not); empty when it can.
+// no state, a state the table of states has not; outside "EX", no
+// municipality code, one that is not seven digits or one of another state);
+// empty when it can.
 QString motivoDaUFDaPessoa(const PessoaNFe& pessoa);
 // Pessoa.ser, empty without a row.
 QString papelDaPessoa(db::Conexao& conexao, int codigo);

@@ -125,16 +125,25 @@ QString cadastradoComo(const QString& ser) {
 }
 
 QString formatarCnpjCpf(const QString& documento) {
-    QString semBrancos = documento;
-    semBrancos.remove(QLatin1Char(' '));
-    const QString& d = documento;
-    if (semBrancos.size() == 14)
+    // The mask is laid on the digits alone: a document another program
+    // stored with its own mask or with blanks between the groups
+    // ("529.982.247-25", "529 982 247 25") is the same CPF. Anything but
+    // digits, blanks and the mask's own signs (a foreign document, letters)
+    // is shown as stored.
+    QString d;
+    for (const QChar c : documento) {
+        if (c.isDigit() && c.unicode() < 128)
+            d += c;
+        else if (c != QLatin1Char(' ') && c != QLatin1Char('.') && c != QLatin1Char('/') && c != QLatin1Char('-'))
+            return documento;
+    }
+    if (d.size() == 14)
         return d.mid(0, 2) + QLatin1Char('.') + d.mid(2, 3) + QLatin1Char('.') + d.mid(5, 3) + QLatin1Char('/') +
                d.mid(8, 4) + QLatin1Char('-') + d.mid(12, 2);
-    if (semBrancos.size() == 11)
+    if (d.size() == 11)
         return d.mid(0, 3) + QLatin1Char('.') + d.mid(3, 3) + QLatin1Char('.') + d.mid(6, 3) + QLatin1Char('-') +
                d.mid(9, 2);
-    return d;
+    return documento;
 }
 
 Financeiro habilitarOuNaoFinanceiro(int tipo, int natureza, const PerfilFormDestinatario& perfil,

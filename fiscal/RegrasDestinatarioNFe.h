@@ -60,7 +60,9 @@ QStringList papeisDaNatureza(int natureza);
 bool papelAceito(int natureza, const QString& ser);
 // "Cadastrado como:" of a role; empty for the others.
 QString cadastradoComo(const QString& ser);
-// 14 characters as NN.NNN.NNN/NNNN-NN, 11 as NNN.NNN.NNN-NN, others as stored.
+// The document's digits masked: 14 as NN.NNN.NNN/NNNN-NN, 11 as
+// NNN.NNN.NNN-NN, whatever blanks or mask signs it was stored with; other
+// counts, and any other character (letters of a foreign document), as stored.
 QString formatarCnpjCpf(const QString& documento);
 
 // --- the financial boxes ---------------------------------------------------------------

@@ -565,6 +565,61 @@ TEST_P(DestinatarioNFeEmBanco, UFDoEnderecoPrincipalEscritaPorOutroPrograma) {
     }
 }
 
+// The note's recipient takes the main address's municipality code from the
+// register as stored (the form's field is not read back): an NF-e whose code
+// is missing, not seven digits or of another state is refused by the
+// authoriser after it took its number. The confirmation says why instead and
+// builds no recipient; an address abroad takes 9999999 and an NFC-e the
+// issuer's state, so neither is refused.
+TEST_P(DestinatarioNFeEmBanco, CodigoDoMunicipioDoEnderecoPrincipal) {
+    executar(QStringLiteral("insert into Estado (dsUF, nmEstado, nrICMS) values ('EX', 'EXTERIOR', 0)"));
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo, dsIndIEDest) values "
+                            "(25, 'CASA DO PAO LTDA', 'J', 'C', 'S', 1)"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) values "
+                            "(25, '11222333000181', 'CASA DO PAO LTDA', '')"));
+    executar(QStringLiteral("insert into Cliente (cdPessoa, dsAtacado) values (25, 'N')"));
+    const QString corrija = QStringLiteral("; corrija o cadastro da pessoa.");
+    struct Caso {
+        const char* municipio;   // as written (SQL)
+        const char* uf;
+        bool nfce;
+        const char* naNota;      // the recipient's cMun when built
+        const char* motivo;      // told when confirming, when not built
+    };
+    const std::vector<Caso> casos{
+        {"'3550308'", "SP", false, "3550308", nullptr},
+        {"NULL", "SP", false, nullptr, "o endereço principal do destinatário não tem o código do município (IBGE)"},
+        {"''", "SP", false, nullptr, "o endereço principal do destinatário não tem o código do município (IBGE)"},
+        {"'   '", "SP", false, nullptr, "o endereço principal do destinatário não tem o código do município (IBGE)"},
+        {"'355030'", "SP", false, nullptr,
+         "o código do município 355030 do endereço principal do destinatário não tem 7 dígitos"},
+        {"'35503O8'", "SP", false, nullptr,
+         "o código do município 35503O8 do endereço principal do destinatário não tem 7 dígitos"},
+        {"'2704302'", "SP", false, nullptr,
+         "o código do município 2704302 do endereço principal do destinatário não é de SP"},
+        {"''", "EX", false, "9999999", nullptr},
+        {"NULL", "SP", true, "", nullptr},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.municipio) + " " + c.uf + (c.nfce ? " NFC-e" : " NF-e"));
+        executar(QStringLiteral("delete from Endereco where cdPessoa = 25"));
+        executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, nrNumero, dsBairro, dsCidade, "
+                                "cdMunicipio, dsUF, dsCEP) values (25, 'RUA DO PAO', '7', 'CENTRO', 'SAO PAULO', "
+                                "%1, '%2', '01001000')")
+                     .arg(QLatin1String(c.municipio), QLatin1String(c.uf)));
+        tela->isNFC = c.nfce;
+        const bool lido = carregar(25);
+        tela->isNFC = false;
+        EXPECT_EQ(lido, c.naNota != nullptr);
+        EXPECT_EQ(FrmDestinatario->motivoLeitura, c.motivo ? QString::fromUtf8(c.motivo) + corrija : QString());
+        EXPECT_EQ(static_cast<bool>(tela->dest), c.naNota != nullptr)
+            << "cMun na nota: " << (tela->dest ? tela->dest->_cMun.toStdString() : std::string("-"));
+        if (tela->dest && c.naNota) {
+            EXPECT_EQ(tela->dest->_cMun.trimmed(), QString::fromLatin1(c.naNota));
+        }
+    }
+}
+
 // The supplier's active flag as another program may write it: active only
 // when it holds 'S' in any case, as every other reader of the flag (the
 // recipient form's own person search, the carrier list) takes it; NULL and

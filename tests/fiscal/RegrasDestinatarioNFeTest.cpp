@@ -206,6 +206,38 @@ TEST(RegrasDestinatarioNFe, PapeisDaPesquisaEDaCarga) {
     EXPECT_EQ(formatarCnpjCpf(QStringLiteral("1234")), QStringLiteral("1234"));
 }
 
+// The form shows the recipient's document through formatarCnpjCpf and the
+// note's recipient is built from what the field holds: a document another
+// program stored with its own mask or with blanks must keep every digit and
+// read as the CPF or CNPJ it is; a foreign document is not masked.
+TEST(RegrasDestinatarioNFe, DocumentoGravadoPorOutroProgramaMantemOsDigitos) {
+    struct Caso {
+        const char* gravado;
+        const char* mostrado;
+    } casos[] = {
+        {"529.982.247-25", "529.982.247-25"},        // CPF with its mask (was read as a CNPJ)
+        {"529 982 247 25", "529.982.247-25"},        // blanks between groups (lost the last digits)
+        {"529982247-25", "529.982.247-25"},
+        {"98.765.432/0001-98", "98.765.432/0001-98"},
+        {"98 765 432 0001 98", "98.765.432/0001-98"},
+        {"98765432/0001-98", "98.765.432/0001-98"},
+        {"AB1234567CD", "AB1234567CD"},              // a foreign document of 11 characters
+        {"P1234567X0123", "P1234567X0123"},
+        {"5299822472", "5299822472"},                 // ten digits: no mask fits
+        {"", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.gravado);
+        const QString mostrado = formatarCnpjCpf(QString::fromUtf8(c.gravado));
+        EXPECT_EQ(mostrado, QString::fromUtf8(c.mostrado));
+        // Not a digit is lost or added on the way to the field.
+        QString digitosGravados, digitosMostrados;
+        for (QChar ch : QString::fromUtf8(c.gravado)) if (ch.isDigit()) digitosGravados += ch;
+        for (QChar ch : mostrado) if (ch.isDigit()) digitosMostrados += ch;
+        EXPECT_EQ(digitosMostrados, digitosGravados);
+    }
+}
+
 TEST(RegrasDestinatarioNFe, RecusasDaConfirmacaoNaOrdem) {
     EntradaConfirmacao ok;
     ok.tipo = 2;
