@@ -1,5 +1,6 @@
 #include "fiscal/CartaArquivada.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/PdfDaNota.h"
@@ -143,10 +144,10 @@ namespace {
 std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& chave) {
     const QString sqls[] = {
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM xml_emitidos {NOLOCK} WHERE chaveacesso = :CHAVE "
-                       "and dsModelo = '55' and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
+                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
                        "Order By 1, 2"),
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM Lancto {NOLOCK} WHERE nrChvAcesso = :CHAVE "
-                       "and dsModelo = '55' and nrProtocolo IS NOT NULL Order By 1, 2"),
+                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL Order By 1, 2"),
     };
     for (const QString& sql : sqls) {
         db::Query q(conexao);
