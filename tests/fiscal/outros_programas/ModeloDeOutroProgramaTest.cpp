@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "fiscal/DestinatarioNFe.h"
+#include "fiscal/ReenvioNFCe.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QDateTime>
+#include <QTemporaryDir>
 
 // A launch's model (Lancto.dsModelo) is written by the issuing program too,
 // which may store '2d' for a fiscal coupon, or '65 ' with a blank after it.
@@ -50,6 +52,76 @@ TEST_P(ModeloDeOutroPrograma, CupomDoDestinatarioEmQualquerGrafia) {
         }
         EXPECT_EQ(cupomJaUtilizado(conexao(), QStringLiteral("710")), c.cupom);
         EXPECT_EQ(cuponsComNumero(conexao(), QStringLiteral("711")), c.cupom ? 2 : 0);
+    }
+}
+
+namespace {
+
+// Authorises every note it is sent, protocol "P<n>".
+class AutorizaTudo : public nfe::IEnvioNFCe {
+public:
+    int enviadas = 0;
+    nfe::RespostaSefaz enviar(const QByteArray& xml, const QString&, int) override {
+        nfe::RespostaSefaz r;
+        r.cStat = 100;
+        r.nProt = QStringLiteral("P%1").arg(++enviadas);
+        const qsizetype id = xml.indexOf("Id=\"NFe");
+        r.chaves << QString::fromLatin1(xml.mid(id + 7, 44));
+        r.protNFe = "<protNFe versao=\"" + nfe::versaoDoLeiaute(xml).toLatin1() + "\"><infProt><nProt>" +
+                    r.nProt.toLatin1() + "</nProt><cStat>100</cStat></infProt></protNFe>";
+        return r;
+    }
+    nfe::RespostaSefaz consultar(const QString&, const QString&, const QString&, int) override { return {}; }
+};
+
+} // namespace
+
+// An NFC-e waiting for its protocol whose rows another program wrote with
+// the model '65 ' or the status 'e' is sent, takes its protocol in both rows
+// and is not also reported among the notes "fora do status 'E'".
+TEST_P(ModeloDeOutroPrograma, NFCeAEsperaEmQualquerGrafiaEnviadaENaoDadaComoFora) {
+    const struct {
+        const char* nome;
+        const char* statusXml;
+        const char* modelo;   // of both rows
+    } casos[] = {{"status 'e' em xml_emitidos", "e", "65"}, {"modelo '65 '", "E", "65 "}};
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ++n;
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        conexao().executar(QStringLiteral("delete from Lancto"));
+        const QString chave = QStringLiteral("352612123456780001956500100000%1").arg(n, 14, 10, QLatin1Char('0'));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, arquivo) values ('000001', 10, :S, :M, {GETDATE}, :C, :X)"));
+        q.param(QStringLiteral("S"), QString::fromLatin1(c.statusXml));
+        q.param(QStringLiteral("M"), QString::fromLatin1(c.modelo));
+        q.param(QStringLiteral("C"), chave);
+        q.param(QStringLiteral("X"), QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe") +
+                                         chave + QStringLiteral("\" versao=\"4.00\"><ide><mod>65</mod></ide></infNFe></NFe>"));
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dsModelo, dtEmissao) "
+                                "values ('000001', 10, 'E', :M, {GETDATE})"));
+        q.param(QStringLiteral("M"), QString::fromLatin1(c.modelo));
+        q.execSQL();
+
+        QTemporaryDir pasta;
+        TAmbienteReenvio ambiente;
+        ambiente.pastaBase = pasta.path();
+        ambiente.dataServidor = QDate(2023, 3, 15);
+        ambiente.ambienteNFe = 2;
+        AutorizaTudo envio;
+        TReenvioNFCe reenvio(conexao(), envio, ambiente);
+        const TRelatorioReenvio r = reenvio.executar(0);
+        EXPECT_EQ(envio.enviadas, 1);
+        EXPECT_EQ(r.autorizadas, 1);
+        EXPECT_EQ(r.foraDoStatus, 0) << r.texto().toStdString();
+        q.setSQL(QStringLiteral("select (select nrProtocolo from xml_emitidos), (select NRPROTOCOLO from Lancto)"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asString(), QStringLiteral("P1"));
+        EXPECT_EQ(q.campo(1).asString(), QStringLiteral("P1"));
+        q.close();
     }
 }
 
