@@ -103,7 +103,7 @@ bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& l, QString* m
         // IMMEDIATE).
         bloquearNumeracoes(q, {QStringLiteral("xml_emitidos")});
         q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos {HOLDLOCK} Where chaveacesso = :chaveacesso and "
-                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+                                "nrProtocolo = :protocolo and ") + marcaLigadaSql(QStringLiteral("dsCartaCorrecao")));
         q.param(QStringLiteral("chaveacesso"), l.chave);
         q.param(QStringLiteral("protocolo"), l.protocolo);
         q.open();
@@ -168,7 +168,7 @@ std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& ch
 bool jaGravada(db::Conexao& conexao, const TCartaArquivada& c) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
-                            "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+                            "nrProtocolo = :protocolo and ") + marcaLigadaSql(QStringLiteral("dsCartaCorrecao")));
     q.param(QStringLiteral("chaveacesso"), c.chave);
     q.param(QStringLiteral("protocolo"), c.protocolo);
     q.open();
@@ -327,8 +327,8 @@ QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QStr
 
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and "
-                            "dsCartaCorrecao = 'S' and arquivo is not null"));
+    q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and ") +
+             marcaLigadaSql(QStringLiteral("dsCartaCorrecao")) + QStringLiteral(" and arquivo is not null"));
     q.param(QStringLiteral("chaveacesso"), chave);
     q.open();
     for (; !q.eof(); q.next()) {

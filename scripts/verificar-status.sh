@@ -48,7 +48,6 @@ COLUNAS
 : <<'STATUS'
 platform/db/OperacaoUnica.cpp          1  own: OperacaoCaixa is this program's own table (its dsTipo is written only by it)
 sale/imports/ImportacaoPrevenda.cpp    1  the release of a pre-sale on SQL Server alone (marcasComDonoNoBanco false), whose collation compares without case and trailing blanks
-fiscal/CartaArquivada.cpp              3  deixado: dsCartaCorrecao = 'S' of a filed correction letter; not seen failing (a letter marked 's' by another program would not be found by its key and number), dono: fiscal
 STATUS
 
 set -uo pipefail

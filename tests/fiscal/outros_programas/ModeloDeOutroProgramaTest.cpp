@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fiscal/CartaArquivada.h"
 #include "fiscal/DestinatarioNFe.h"
 #include "fiscal/ReenvioNFCe.h"
 #include "platform/db/Query.h"
@@ -121,6 +122,39 @@ TEST_P(ModeloDeOutroPrograma, NFCeAEsperaEmQualquerGrafiaEnviadaENaoDadaComoFora
         q.open();
         EXPECT_EQ(q.campo(0).asString(), QStringLiteral("P1"));
         EXPECT_EQ(q.campo(1).asString(), QStringLiteral("P1"));
+        q.close();
+    }
+}
+
+// A correction letter's row (xml_emitidos.dsCartaCorrecao) another program
+// marked 's' or 'S ': the same letter (key and protocol) stored again by this
+// till is found and not stored twice.
+TEST_P(ModeloDeOutroPrograma, CartaMarcadaPorOutroProgramaNaoGravadaDuasVezes) {
+    const QString chave = QStringLiteral("35261212345678000195550010000001231000001234");
+    for (const char* marca : {"S", "s", "S ", "s "}) {
+        SCOPED_TRACE(marca);
+        conexao().executar(QStringLiteral("delete from xml_emitidos"));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into xml_emitidos (dsLancamento, cdPessoa, dsStatus, dsModelo, dtemissao, "
+                                "chaveacesso, nrProtocolo, arquivo, dsCartaCorrecao) values ('000123', 10, 'E', '55', "
+                                ":D, :C, '135240000000001', '<x/>', :M)"));
+        q.param(QStringLiteral("D"), QDateTime(QDate(2024, 6, 3), QTime(10, 0)));
+        q.param(QStringLiteral("C"), chave);
+        q.param(QStringLiteral("M"), QString::fromLatin1(marca));
+        q.execSQL();
+        TLinhaDaCarta l;
+        l.lancamento = QStringLiteral("000123");
+        l.cdPessoa = 10;
+        l.dsStatus = QStringLiteral("E");
+        l.chave = chave;
+        l.protocolo = QStringLiteral("135240000000001");
+        l.xml = QStringLiteral("<x/>");
+        l.emissao = QDate(2024, 6, 4);
+        QString motivo;
+        EXPECT_TRUE(gravarLinhaDaCarta(conexao(), l, &motivo)) << motivo.toStdString();
+        q.setSQL(QStringLiteral("select count(*) from xml_emitidos where nrProtocolo = '135240000000001'"));
+        q.open();
+        EXPECT_EQ(q.campo(0).asInteger(), 1);
         q.close();
     }
 }
