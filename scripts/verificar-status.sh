@@ -4,8 +4,8 @@
 #
 # The columns are in COLUNAS below: a launch's status dsStatus (of Lancto,
 # Parcela, Caixa, IteLcto, TpLancto, AbreCupom, Contrato, andamentoPedido...),
-# a note's model dsModelo ("55", "65", "2D"), a call's type dsTipo ("P"), a
-# correction letter's mark dsCartaCorrecao and a pre-sale's mark dsEmUso.
+# a note's model dsModelo ("55", "65", "2D") and a call's type dsTipo ("P").
+# (The 'S'/'N' marks are the check of scripts/verificar-sql.sh, MARCAS.)
 # Another program may write them 'f', 'F ' or '2d' for "F" or "2D". SQL
 # compares them with a code only as core/ComparacaoCodigos.h does (codigoSql,
 # codigoForaSql, codigoIgualAoParametroSql; statusSql and statusForaSql for a
@@ -39,15 +39,12 @@
 dsStatus         chave
 dsModelo         parametro
 dsTipo           parametro
-dsCartaCorrecao  parametro
-dsEmUso          parametro
 COLUNAS
 
 # File, number of comparisons, why. "own": rows this program has just
 # written in the same transaction, read back in its own spelling.
 : <<'STATUS'
 platform/db/OperacaoUnica.cpp          1  own: OperacaoCaixa is this program's own table (its dsTipo is written only by it)
-sale/imports/ImportacaoPrevenda.cpp    1  the release of a pre-sale on SQL Server alone (marcasComDonoNoBanco false), whose collation compares without case and trailing blanks
 STATUS
 
 set -uo pipefail

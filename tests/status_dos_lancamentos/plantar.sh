@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The check of a launch's status (and of the other code columns another
-# program writes: a model, a call's type, a letter's or a pre-sale's mark)
+# program writes: a note's model, a call's type)
 # compared with a code, against planted
 # sites: a copy of the sources passes as it is; then, one case at a time, a
 # copy gets a status compared outside the rule and the check must fail naming
@@ -39,15 +39,13 @@ caso_cada_forma() {   # each way a status is compared with a code, one copy each
             erro "$forma: linha esperada customers/Plantado.cpp:$n não dita: $(cat "$d.out")"
     done
 }
-caso_outras_colunas() {   # a model, a call's type, a letter's or a pre-sale's mark; a status in COALESCE
+caso_outras_colunas() {   # a model, a call's type; a status in COALESCE
     local forma n d k=0
     for forma in \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = '$q'55'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo in ('$q'2D'$q','$q'65'$q')"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = :MODELO"); }' \
         'QString f() { return QStringLiteral("select 1 from Chamado C where C.dsTipo = '$q'P'$q'"); }' \
-        'QString f() { return QStringLiteral("select 1 from xml_emitidos where dsCartaCorrecao = '$q'S'$q'"); }' \
-        'QString f() { return QStringLiteral("update orcamento set dsEmUso = '$q'N'$q' where dsEmUso = '$q'S'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from xml_emitidos X where COALESCE(X.dsStatus, '$q''$q') = '$q'E'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where UPPER(RTRIM(L.dsModelo)) = '$q'2d'$q'"); }'; do
         k=$((k + 1)); d="$tmp/coluna$k"; copia "$d"
@@ -107,8 +105,7 @@ caso_nao_conta() {   # the rule, a write, a join, a key parameter, a comment
         'QString l() { return QStringLiteral("select 1 from Lancto L where UPPER(RTRIM(L.dsModelo)) IN ('$q'2D'$q','$q'65'$q')"); }' \
         'QString m() { return QStringLiteral("select 1 from xml_emitidos X where UPPER(RTRIM(X.dsModelo)) = :MODELO"); }' \
         'QString n() { return QStringLiteral("select 1 from Chamado C where UPPER(RTRIM(C.dsTipo)) = '$q'P'$q'"); }' \
-        'QString o() { return QStringLiteral("select 1 from orcamento where UPPER(RTRIM(COALESCE(dsEmUso, '$q'N'$q'))) = '$q'S'$q'"); }' \
-        'QString p() { return QStringLiteral("select 1 from xml_emitidos where dsCartaCorrecao is null"); }' \
+        'QString o() { return QStringLiteral("select 1 from Chamado C where UPPER(RTRIM(COALESCE(C.dsTipo, '$q'P'$q'))) = '$q'P'$q'"); }' \
         'QString r() { return QStringLiteral("insert into Chamado (dsStatus, dsTipo) values ('$q'A'$q', '$q'P'$q')"); }' >/dev/null
     [ "$(rodar "$d")" = 0 ] || erro "não conta: falhou: $(cat "$d.out")"
 }
