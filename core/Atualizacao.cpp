@@ -420,20 +420,46 @@ void gravarAssinatura(db::Conexao& c, int codigo, const QByteArray& assinatura) 
 bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional<QString>& sobre) {
     const auto assinado = programaAssinado(a);
     if (!assinado) return false;
-    db::Transacao t(c);
-    db::Query q(c);
-    if (!sobre) {
-        q.setSQL(sqlPrimeiraPublicacao());
-    } else {
-        q.setSQL(sqlNovaPublicacao());
-        q.param(QStringLiteral("lida"), *sobre);
+    try {
+        db::Transacao t(c);
+        db::Query q(c);
+        if (!sobre) {
+            q.setSQL(sqlPrimeiraPublicacao());
+        } else {
+            q.setSQL(sqlNovaPublicacao());
+            q.param(QStringLiteral("lida"), *sobre);
+        }
+        q.param(QStringLiteral("cdSistema"), a.codigoSistema)
+            .param(QStringLiteral("nrVersao"), a.programa.versao)
+            .param(QStringLiteral("dsBinary"), QVariant(assinado->first));
+        if (q.execSQL() != 1) return false;
+        gravarAssinatura(c, a.codigoSistema, assinado->second);
+        t.confirmar();
+    } catch (const std::exception&) {
+        // The first copy: another till's row of the same code written
+        // between this check's read and its insert (the key refuses the
+        // second) is no failure: nothing was published here, and the next
+        // check decides by that row. Anything else, or no row, fails as it
+        // came.
+        if (sobre) throw;
+        db::Query l(c);
+        l.setSQL(QStringLiteral("select nrVersao, dsBinary from ProgramasQuorvel where cdSistema = :cdSistema"));
+        l.param(QStringLiteral("cdSistema"), a.codigoSistema);
+        l.open();
+        if (l.eof()) throw;
+        const QString versao = l.campo(QStringLiteral("nrVersao")).asString();
+        const bool propria = versao == a.programa.versao && l.campo(QStringLiteral("dsBinary")).asBytes() == assinado->first;
+        l.close();
+        // This till's own row: the commit was stored and only its answer lost.
+        if (!propria) {
+            registrar(QStringLiteral("a versão %1 não foi publicada para o código %2: outro caixa publicou a versão %3 "
+                                     "primeiro.")
+                          .arg(a.programa.versao)
+                          .arg(a.codigoSistema)
+                          .arg(versao));
+            return false;
+        }
     }
-    q.param(QStringLiteral("cdSistema"), a.codigoSistema)
-        .param(QStringLiteral("nrVersao"), a.programa.versao)
-        .param(QStringLiteral("dsBinary"), QVariant(assinado->first));
-    if (q.execSQL() != 1) return false;
-    gravarAssinatura(c, a.codigoSistema, assinado->second);
-    t.confirmar();
     registrar(QStringLiteral("versão %1 publicada para o código %2.").arg(a.programa.versao).arg(a.codigoSistema));
     return true;
 }

@@ -20,16 +20,17 @@ inline QString marcaLigadaSql(const QString& coluna) {
     return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna + QStringLiteral(", 'N'))) = 'S'");
 }
 
-// A status column (dsStatus of Lancto, Parcela, Caixa, IteLcto, TpLancto,
-// AbreCupom, Contrato, andamentoPedido...) in SQL, compared with this
+// A code or mark column that another program of the shop also writes (a
+// launch's status, a call's type dsTipo, a note's model dsModelo, a
+// correction letter's mark dsCartaCorrecao...) in SQL, compared with this
 // program's own codes as the shop's database compares codes: another program
-// may write 'f' or 'F ' for "F". `codigos` are plain ASCII capitals; one code
-// gives `=`, several give IN. A NULL status is none of them (and, with
-// statusForaSql, not "other than" them either), as with a comparison of the
-// column itself. Every text that compares a status with a code takes one of
-// these two (scripts/verificar-status.sh).
+// may write 'f' or 'F ' for "F", '2d' for "2D". `codigos` are plain ASCII
+// capitals; one code gives `=`, several give IN. A NULL is none of them (and,
+// with codigoForaSql, not "other than" them either), as with a comparison of
+// the column itself. Every text that compares such a column with a code
+// takes one of these (scripts/verificar-status.sh names the columns).
 namespace codigos_detalhe {
-inline QString comparacaoDeStatus(const QString& coluna, std::initializer_list<const char*> codigos, bool fora) {
+inline QString comparacaoDeCodigo(const QString& coluna, std::initializer_list<const char*> codigos, bool fora) {
     Q_ASSERT(codigos.size() > 0);
     QString lista;
     for (const char* c : codigos) {
@@ -43,9 +44,25 @@ inline QString comparacaoDeStatus(const QString& coluna, std::initializer_list<c
 }
 } // namespace codigos_detalhe
 
+inline QString codigoSql(const QString& coluna, std::initializer_list<const char*> codigos) {
+    return codigos_detalhe::comparacaoDeCodigo(coluna, codigos, false);
+}
+inline QString codigoForaSql(const QString& coluna, std::initializer_list<const char*> codigos) {
+    return codigos_detalhe::comparacaoDeCodigo(coluna, codigos, true);
+}
+
+// The same column against a code the screen or a caller supplies (a model
+// typed "55", the screen's own status "F"): `UPPER(RTRIM(coluna)) = :param`,
+// the value bound through codigoParaComparar.
+inline QString codigoIgualAoParametroSql(const QString& coluna, const QString& parametro) {
+    return QStringLiteral("UPPER(RTRIM(") + coluna + QStringLiteral(")) = :") + parametro;
+}
+
+// A launch's status (dsStatus of Lancto, Parcela, Caixa, IteLcto, TpLancto,
+// AbreCupom, Contrato, andamentoPedido...): the same rule.
 inline QString statusSql(const QString& coluna, std::initializer_list<const char*> codigos) {
-    return codigos_detalhe::comparacaoDeStatus(coluna, codigos, false);
+    return codigoSql(coluna, codigos);
 }
 inline QString statusForaSql(const QString& coluna, std::initializer_list<const char*> codigos) {
-    return codigos_detalhe::comparacaoDeStatus(coluna, codigos, true);
+    return codigoForaSql(coluna, codigos);
 }

@@ -141,7 +141,7 @@ bool clienteTemNFeNoMes(db::Conexao& conexao, int cdPessoa) {
     q.setSQL(QStringLiteral(
         "select {TOP 1} L.cdPessoa from lancto L {NOLOCK} "
         "inner join tplancto T {NOLOCK} on T.cdtipo = L.cdtipo "
-        "where L.dsmodelo = '55' and L.cdpessoa = :cdPessoa "
+        "where ") + codigoSql(QStringLiteral("L.dsmodelo"), {"55"}) + QStringLiteral(" and L.cdpessoa = :cdPessoa "
         "and ((") + statusSql(QStringLiteral("T.dsstatus"), {"C"}) + QStringLiteral(" and L.dtemissao >= :inicio and L.dtemissao < :fim) "
         "or (") + statusSql(QStringLiteral("T.dsstatus"), {"D"}) + QStringLiteral(" and L.dt_efefiva_e_s >= :inicio and L.dt_efefiva_e_s < :fim)) {LIMIT 1}"));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);

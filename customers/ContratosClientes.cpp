@@ -29,7 +29,7 @@ std::vector<QDate> datasDasVisitas(int tipoCliente, int visitas, const QDate& in
 bool possuiChamadosAbertos(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select C.cdChamado From Chamado C {NOLOCK} Where C.cdPessoa = :CDPESSOA and ") +
-             statusSql(QStringLiteral("C.dsStatus"), {"A"}) + QStringLiteral(" and C.dsTipo = 'P' and C.cdPessoa_1 In (Select F.cdPessoa From "
+             statusSql(QStringLiteral("C.dsStatus"), {"A"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("C.dsTipo"), {"P"}) + QStringLiteral(" and C.cdPessoa_1 In (Select F.cdPessoa From "
                             "Funcionario F {NOLOCK})"));
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.open();

@@ -1,5 +1,6 @@
 #include "fiscal/CartaArquivada.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "fiscal/ContingenciaNFCe.h"
 #include "fiscal/PdfDaNota.h"
@@ -102,7 +103,7 @@ bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& l, QString* m
         // IMMEDIATE).
         bloquearNumeracoes(q, {QStringLiteral("xml_emitidos")});
         q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos {HOLDLOCK} Where chaveacesso = :chaveacesso and "
-                                "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+                                "nrProtocolo = :protocolo and ") + marcaLigadaSql(QStringLiteral("dsCartaCorrecao")));
         q.param(QStringLiteral("chaveacesso"), l.chave);
         q.param(QStringLiteral("protocolo"), l.protocolo);
         q.open();
@@ -143,10 +144,10 @@ namespace {
 std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& chave) {
     const QString sqls[] = {
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM xml_emitidos {NOLOCK} WHERE chaveacesso = :CHAVE "
-                       "and dsModelo = '55' and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
+                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
                        "Order By 1, 2"),
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM Lancto {NOLOCK} WHERE nrChvAcesso = :CHAVE "
-                       "and dsModelo = '55' and nrProtocolo IS NOT NULL Order By 1, 2"),
+                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL Order By 1, 2"),
     };
     for (const QString& sql : sqls) {
         db::Query q(conexao);
@@ -167,7 +168,7 @@ std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& ch
 bool jaGravada(db::Conexao& conexao, const TCartaArquivada& c) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select Count(*) From XML_Emitidos Where chaveacesso = :chaveacesso and "
-                            "nrProtocolo = :protocolo and dsCartaCorrecao = 'S'"));
+                            "nrProtocolo = :protocolo and ") + marcaLigadaSql(QStringLiteral("dsCartaCorrecao")));
     q.param(QStringLiteral("chaveacesso"), c.chave);
     q.param(QStringLiteral("protocolo"), c.protocolo);
     q.open();
@@ -326,8 +327,8 @@ QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QStr
 
 std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and "
-                            "dsCartaCorrecao = 'S' and arquivo is not null"));
+    q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and ") +
+             marcaLigadaSql(QStringLiteral("dsCartaCorrecao")) + QStringLiteral(" and arquivo is not null"));
     q.param(QStringLiteral("chaveacesso"), chave);
     q.open();
     for (; !q.eof(); q.next()) {

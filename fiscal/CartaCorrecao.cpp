@@ -1,5 +1,6 @@
 #include "fiscal/CartaCorrecao.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
 #include "fiscal/CartaArquivada.h"
@@ -219,11 +220,11 @@ void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
     const QString sqls[] = {
         QStringLiteral("SELECT X.CHAVEACESSO as CHAVEACESSO, X.CDPESSOA, X.DSSTATUS, P.nmPessoa "
                        "FROM xml_emitidos X {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = X.cdpessoa "
-                       "WHERE X.DSLANCAMENTO = :NOTA and X.dsModelo = :MODELO and X.nrProtocolo IS NOT NULL "
+                       "WHERE X.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("X.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" and X.nrProtocolo IS NOT NULL "
                        "and X.dsCartaCorrecao is null"),
         QStringLiteral("SELECT L.nrChvAcesso as CHAVEACESSO, L.CDPESSOA, L.DSSTATUS, P.nmPessoa "
                        "FROM Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
-                       "WHERE L.DSLANCAMENTO = :NOTA and L.dsModelo = :MODELO AND L.nrProtocolo IS NOT NULL"),
+                       "WHERE L.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("L.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" AND L.nrProtocolo IS NOT NULL"),
     };
     struct Nota {
         int cdPessoa = 0;
@@ -243,7 +244,7 @@ void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
         db::Query q(*c_.conexao);
         q.setSQL(sql + QStringLiteral(" Order By 2, 1"));
         q.param(QStringLiteral("NOTA"), nota);
-        q.param(QStringLiteral("MODELO"), modelo);
+        q.param(QStringLiteral("MODELO"), codigoParaComparar(modelo));
         q.open();
         QList<Nota> notas;
         for (; !q.eof(); q.next()) {

@@ -195,7 +195,7 @@ QStringList listarUFsCadastradas(db::Conexao& conexao) {
 bool cupomJaUtilizado(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("SELECT COUNT(*) AS cont FROM Lancto {NOLOCK} WHERE dsLancamento = :CUPOM AND ") +
-             lancamento::naNota() + QStringLiteral(" AND dsModelo in ('2D','65') and ") + statusSql(QStringLiteral("dsStatus"), {"E"}));
+             lancamento::naNota() + QStringLiteral(" AND ") + codigoSql(QStringLiteral("dsModelo"), {"2D", "65"}) + QStringLiteral(" and ") + statusSql(QStringLiteral("dsStatus"), {"E"}));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     return !q.eof() && q.campo(QStringLiteral("cont")).asInteger() > 0;
@@ -205,7 +205,7 @@ int cuponsComNumero(db::Conexao& conexao, const QString& numero) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select L.dtEmissao From Lancto L {NOLOCK} Where L.dsLancamento = :CUPOM "
                             "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
-             QStringLiteral(" and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo in ('2D','65')"));
+             QStringLiteral(" and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"2D", "65"}));
     q.param(QStringLiteral("CUPOM"), numero);
     q.open();
     int n = 0;

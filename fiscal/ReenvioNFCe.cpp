@@ -85,9 +85,9 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
                         const QString& chave) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
-                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65' and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
+                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
                             "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
-                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65' and dsCartaCorrecao is null "
+                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and dsCartaCorrecao is null "
                             "and chaveacesso = :CHAVE and nrProtocolo = :PROTOCOLO) as gravadas"));
     q.param(QStringLiteral("CHAVE"), chave);
     q.param(QStringLiteral("L"), lancamento);
@@ -139,7 +139,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         // below reads it trimmed.
         q.setSQL(QStringLiteral("Update Lancto set NRCOD_SIT = :NRCOD_SIT, NRPROTOCOLO = :PROTOCOLO "
                                 "Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
-                                "and dsModelo = '65' and (nrChvAcesso is null or RTRIM(nrChvAcesso) = '' "
+                                "and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and (nrChvAcesso is null or RTRIM(nrChvAcesso) = '' "
                                 "or nrChvAcesso = :chave)"));
         q.param(QStringLiteral("NRCOD_SIT"), nrCodSit);
         q.param(QStringLiteral("PROTOCOLO"), protocolo);
@@ -149,7 +149,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         const int lanctos = q.execSQL();
         if (lanctos == 0) {
             q.setSQL(QStringLiteral("Select nrChvAcesso From Lancto Where dsLancamento = :dsLancamento "
-                                    "and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and dsModelo = '65'"));
+                                    "and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(""));
             q.param(QStringLiteral("dsLancamento"), lancamento);
             q.param(QStringLiteral("cdPessoa"), cdPessoa);
             q.open();
@@ -174,7 +174,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
         q.setSQL(QStringLiteral("Update XML_Emitidos set nrProtocolo = :protocolo, nrCod_Sit = :nrCod_Sit") +
                  (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
                  QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
-                                "and dsModelo = '65' and chaveacesso = :chave and nrProtocolo is null "
+                                "and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and chaveacesso = :chave and nrProtocolo is null "
                                 "and dsCartaCorrecao is null"));
         q.param(QStringLiteral("protocolo"), protocolo);
         q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
@@ -288,10 +288,10 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         // xml_emitidos and in Lancto. Any other is reported apart, never sent.
         const QString aEspera = QStringLiteral(
             "From xml_emitidos X {NOLOCK} "
-            "Where X.dsModelo = '65' and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and X.nrProtocolo is null "
+            "Where ") + codigoSql(QStringLiteral("X.dsModelo"), {"65"}) + QStringLiteral(" and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and X.nrProtocolo is null "
             "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
             "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
-            "and L.cdPessoa = X.cdPessoa and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo = '65') ");
+            "and L.cdPessoa = X.cdPessoa and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"65"}) + QStringLiteral(") ");
         const int linhas = limite > 0 ? limite : 1000000;
         q.setSQL(QStringLiteral("Select {TOP %1} X.cdPessoa, X.dsLancamento, X.arquivo, X.chaveacesso ").arg(linhas) +
                  aEspera + QStringLiteral("Order by X.dtemissao, X.dsLancamento {LIMIT %1}").arg(linhas));
@@ -369,11 +369,11 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
                                    "(Select MIN(L.dsStatus) From Lancto L {NOLOCK} "
                                    "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa) as statusLancto "
                                    "From xml_emitidos X {NOLOCK} "
-                                   "Where X.dsModelo = '65' and X.nrProtocolo is null and X.arquivo is not null "
+                                   "Where ") + codigoSql(QStringLiteral("X.dsModelo"), {"65"}) + QStringLiteral(" and X.nrProtocolo is null and X.arquivo is not null "
                                    "and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
-                                   "and not (COALESCE(X.dsStatus, '') = 'E' and exists (Select 1 From Lancto L {NOLOCK} "
+                                   "and not (X.dsStatus is not null and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and exists (Select 1 From Lancto L {NOLOCK} "
                                    "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa "
-                                   "and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo = '65')) "
+                                   "and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"65"}) + QStringLiteral(")) "
                                    "Order by X.dtemissao, X.dsLancamento"));
         fora.param(QStringLiteral("DESDE"), desde);
         fora.open();

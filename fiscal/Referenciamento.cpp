@@ -1,5 +1,6 @@
 #include "fiscal/Referenciamento.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/Funcoes.h"
 #include "core/PartesLancamento.h"
 #include "fiscal/item/FuncoesFiscais.h"
@@ -214,7 +215,7 @@ QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& cone
         "Inner Join Pessoa P {NOLOCK} on P.cdPessoa = L.cdPessoa "
         "Left Join P_Fisica PF {NOLOCK} on PF.cdPessoa = P.cdPessoa "
         "Left Join P_Juridica PJ {NOLOCK} on PJ.cdPessoa = P.cdPessoa "
-        "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and L.dsModelo in ('65','55','2D') "
+        "Where L.cdPessoa = :CODIGO and L.dsLancamento = :LANCAMENTO and ") + codigoSql(QStringLiteral("L.dsModelo"), {"65", "55", "2D"}) + QStringLiteral(" "
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(
         " and exists (Select 1 From IteLcto I {NOLOCK} Where I.dsLancamento = L.dsLancamento "
         "and I.cdPessoa = L.cdPessoa and I.dsStatus = L.dsStatus and ") +

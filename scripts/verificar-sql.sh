@@ -125,7 +125,6 @@ core/ComparacaoCodigos.h               1  rule: marcaLigadaSql, the rule's tail
 core/PartesLancamento.cpp              1  rule: linhaNaoCancelada, the rule's tail
 core/DAOPremio.cpp                     1  the second half of a UNION whose first half takes every prize of the period already: the product's marks change no row
 core/ManutencaoInventario.cpp          2  the shop's inventory procedure's own rule: a rate without a flag stays out of the snapshot, as the procedure does (both texts, tested)
-fiscal/CartaArquivada.cpp              3  own: the correction letter's row, written 'S' by this program only (a note's row has NULL)
 sale/imports/ImportacaoPrevenda.cpp    1  own: the release of this till's own in-use claim, written 'S' with its till and id just before
 sale/screen/FrmPrincipalDescontos.cpp  1  status: IteOrcamento.dsSituacao, an item's situation, not a flag
 sale/screen/FrmPrincipalRecibos.cpp    1  own: the pre-sale this sale has just written off (dsImpresso set 'S' by the import)

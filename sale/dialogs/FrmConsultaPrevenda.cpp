@@ -129,7 +129,7 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
                            "(L.vlValor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as Valor, "
                            "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
                            "From Lancto L {NOLOCK}, Pessoa P {NOLOCK} "
-                           "Where P.cdPessoa = L.cdPessoa and ") + statusSql(QStringLiteral("L.dsstatus"), {"E"}) + QStringLiteral(" and dsModelo in ('2D','65') and ") +
+                           "Where P.cdPessoa = L.cdPessoa and ") + statusSql(QStringLiteral("L.dsstatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"2D", "65"}) + QStringLiteral(" and ") +
             lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.codigoNoFormulario.trimmed().isEmpty()) {
         s.sql += QStringLiteral("and L.cdPessoa = :CODIGO ");

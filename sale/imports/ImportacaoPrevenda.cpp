@@ -499,7 +499,7 @@ QString fragmentoStatusLancamento(const TFiltroLancamentoImportado& f) {
     const QString pedido = vivoE(statusSql(QStringLiteral("L.dsStatus"), {"F"})) + semNota;
     if (f.abaVenda) return pedido;
     switch (f.tipoLancamento) {
-    case 0: return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and L.dsModelo in ('2D','65')"));
+    case 0: return vivoE(statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"2D", "65"}));
     case 1: return pedido;
     case 2:
         switch (f.natureza) {

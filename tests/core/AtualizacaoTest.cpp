@@ -472,6 +472,37 @@ TEST_P(AtualizacaoEmBanco, PublicacaoNaoPassaPorCimaDeOutraMaisNova) {
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.9|C|1|assinada")});
 }
 
+// Two tills publishing the first copy at once: the one whose insert meets
+// the other's row (the same code) has published nothing and failed at
+// nothing; the other's copy stands, and the next check decides by it.
+TEST_P(AtualizacaoEmBanco, PrimeiraPublicacaoDeOutroCaixaAntesNaoEhFalha) {
+    // The executable is a pipe: the check, having found no row, waits on it
+    // until this test has published the other till's copy.
+    QFile::remove(programa.caminho);
+    const QByteArray caminho = QFile::encodeName(programa.caminho);
+    ASSERT_EQ(::mkfifo(caminho.constData(), 0700), 0);
+    TAtualizacao verificacao(ambiente());
+    verificacao.start();
+    int fd = -1;
+    for (int i = 0; i < 6000 && fd < 0; ++i) {
+        fd = ::open(caminho.constData(), O_WRONLY | O_NONBLOCK);  // only once the check opened it
+        if (fd < 0) QThread::msleep(10);
+    }
+    ASSERT_GE(fd, 0);
+    ::fcntl(fd, F_SETFL, 0);
+
+    publicadaAssinada(QStringLiteral("1.0.0.9"), 'C');
+    const QByteArray a = binario('A');
+    EXPECT_EQ(::write(fd, a.constData(), static_cast<size_t>(a.size())), a.size());
+    ::close(fd);
+
+    ASSERT_TRUE(verificacao.wait(QDeadlineTimer(60000)));
+    EXPECT_TRUE(verificacao.resultado().erro.isEmpty()) << verificacao.resultado().erro.toStdString();
+    EXPECT_EQ(verificacao.resultado().decisao, Decisao::PublicarNovo);
+    EXPECT_FALSE(verificacao.resultado().feito);
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.9|C|1|assinada")});
+}
+
 // A newer signed copy is installed for the next start: the new file holds the
 // stored bytes and runs, the old one is kept as OLD_KELV100, and the
 // operator is told once.

@@ -38,7 +38,7 @@ TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
     const std::vector<Caso> casos{
         {true, 0, 0, pedido},
         {true, 2, 1, pedido},
-        {false, 0, 0, vivo + "UPPER(RTRIM(L.dsStatus)) = 'E' and L.dsModelo in ('2D','65') "},
+        {false, 0, 0, vivo + "UPPER(RTRIM(L.dsStatus)) = 'E' and UPPER(RTRIM(L.dsModelo)) IN ('2D','65') "},
         {false, 1, 0, pedido},
         {false, 2, 2, vivo + "UPPER(RTRIM(L.dsStatus)) IN ('K','M') " + semNota},
         {false, 2, 7, vivo + "UPPER(RTRIM(L.dsStatus)) IN ('Q','G','K') " + semNota},

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The check of a launch's status compared with a code, against planted
+# The check of a launch's status (and of the other code columns another
+# program writes: a note's model, a call's type)
+# compared with a code, against planted
 # sites: a copy of the sources passes as it is; then, one case at a time, a
 # copy gets a status compared outside the rule and the check must fail naming
 # exactly that file and line (or the count apart of a listed file, or a
@@ -34,6 +36,23 @@ caso_cada_forma() {   # each way a status is compared with a code, one copy each
         [ "$(rodar "$d")" = 1 ] || erro "$forma: passou"
         grep -q "^customers/Plantado.cpp:$n: .*dsStatus comparado com um código fora da regra" "$d.out" ||
             grep -q "^customers/Plantado.cpp:$n: .*dsstatus comparado com um código fora da regra" "$d.out" ||
+            erro "$forma: linha esperada customers/Plantado.cpp:$n não dita: $(cat "$d.out")"
+    done
+}
+caso_outras_colunas() {   # a model, a call's type; a status in COALESCE
+    local forma n d k=0
+    for forma in \
+        'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = '$q'55'$q'"); }' \
+        'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo in ('$q'2D'$q','$q'65'$q')"); }' \
+        'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = :MODELO"); }' \
+        'QString f() { return QStringLiteral("select 1 from Chamado C where C.dsTipo = '$q'P'$q'"); }' \
+        'QString f() { return QStringLiteral("select 1 from xml_emitidos X where COALESCE(X.dsStatus, '$q''$q') = '$q'E'$q'"); }' \
+        'QString f() { return QStringLiteral("select 1 from Lancto L where UPPER(RTRIM(L.dsModelo)) = '$q'2d'$q'"); }'; do
+        k=$((k + 1)); d="$tmp/coluna$k"; copia "$d"
+        n=$(plantar "$d/customers/Plantado.cpp" '#include <QString>' "$forma")
+        n=$((n + 1))
+        [ "$(rodar "$d")" = 1 ] || erro "$forma: passou"
+        grep -q "^customers/Plantado.cpp:$n: .* comparado com um código fora da regra" "$d.out" ||
             erro "$forma: linha esperada customers/Plantado.cpp:$n não dita: $(cat "$d.out")"
     done
 }
@@ -82,9 +101,14 @@ caso_nao_conta() {   # the rule, a write, a join, a key parameter, a comment
         'QString h() { return QStringLiteral("select 1 from Lancto L join Parcela P on P.dsStatus = L.dsStatus"); }' \
         'QString i() { return QStringLiteral("select 1 from Lancto where dsStatus = :STATUS and cdPessoa = :P"); }' \
         'QString j() { return QStringLiteral("insert into Lancto (dsLancamento, dsStatus) values (:N, '$q'F'$q')"); }' \
-        'QString k() { return QStringLiteral("select dsStatus from Lancto order by dsStatus"); }' >/dev/null
+        'QString k() { return QStringLiteral("select dsStatus from Lancto order by dsStatus"); }' \
+        'QString l() { return QStringLiteral("select 1 from Lancto L where UPPER(RTRIM(L.dsModelo)) IN ('$q'2D'$q','$q'65'$q')"); }' \
+        'QString m() { return QStringLiteral("select 1 from xml_emitidos X where UPPER(RTRIM(X.dsModelo)) = :MODELO"); }' \
+        'QString n() { return QStringLiteral("select 1 from Chamado C where UPPER(RTRIM(C.dsTipo)) = '$q'P'$q'"); }' \
+        'QString o() { return QStringLiteral("select 1 from Chamado C where UPPER(RTRIM(COALESCE(C.dsTipo, '$q'P'$q'))) = '$q'P'$q'"); }' \
+        'QString r() { return QStringLiteral("insert into Chamado (dsStatus, dsTipo) values ('$q'A'$q', '$q'P'$q')"); }' >/dev/null
     [ "$(rodar "$d")" = 0 ] || erro "não conta: falhou: $(cat "$d.out")"
 }
 
 terminar "Verificação dos status dos lançamentos: todos os casos plantados como esperado." \
-    caso_cada_forma caso_partido caso_tabela caso_nao_conta
+    caso_cada_forma caso_outras_colunas caso_partido caso_tabela caso_nao_conta
