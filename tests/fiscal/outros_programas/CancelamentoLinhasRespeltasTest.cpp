@@ -21,7 +21,7 @@
 namespace {
 
 // The rows `sql` reads, one "a|b" a row, "; " between them.
-std::string linhas(db::Conexao& c, const QString& sql) {
+std::string linhasJuntas(db::Conexao& c, const QString& sql) {
     return cenario_gravacao::linhas(c, sql).join(QStringLiteral("; ")).toStdString();
 }
 
@@ -115,15 +115,15 @@ TEST_P(CancelamentoLinhasRespeltas, AsLinhasDaVendaSaemEmQualquerGrafia) {
             "select L.cdPessoa, L.dsLancamento, CASE WHEN C.vlValor = 10 THEN 1 ELSE 0 END from Lancto L left join Caixa C on C.cdPessoa = L.cdPessoa "
             "and C.dsLancamento = L.dsLancamento and C.dsStatus = L.dsStatus where L.dsStatus = 'B'");
         ASSERT_FALSE(cenario_gravacao::linhas(conexao(), daVenda.arg(numero)).isEmpty());
-        ASSERT_EQ(linhas(conexao(), recibos), "5");
+        ASSERT_EQ(linhasJuntas(conexao(), recibos), "5");
         ASSERT_EQ(cenario_gravacao::linhas(conexao(), itensDoRecibo).size(), 1);
-        ASSERT_EQ(linhas(conexao(), recebiveis + QStringLiteral(" order by L.cdPessoa, L.dsLancamento")), "5|001001|1; 40|001001|1");
+        ASSERT_EQ(linhasJuntas(conexao(), recebiveis + QStringLiteral(" order by L.cdPessoa, L.dsLancamento")), "5|001001|1; 40|001001|1");
         ASSERT_TRUE(cancelar(numero));
-        EXPECT_EQ(linhas(conexao(), daVenda.arg(numero)), "");
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select idRecibo, cdPessoa from Recibo")), "");
-        EXPECT_EQ(linhas(conexao(), itensDoRecibo), "");
-        EXPECT_EQ(linhas(conexao(), recebiveis), "");
-        EXPECT_EQ(linhas(conexao(), daVenda.arg(QStringLiteral("009999"))), "009999|F");
+        EXPECT_EQ(linhasJuntas(conexao(), daVenda.arg(numero)), "");
+        EXPECT_EQ(linhasJuntas(conexao(), QStringLiteral("select idRecibo, cdPessoa from Recibo")), "");
+        EXPECT_EQ(linhasJuntas(conexao(), itensDoRecibo), "");
+        EXPECT_EQ(linhasJuntas(conexao(), recebiveis), "");
+        EXPECT_EQ(linhasJuntas(conexao(), daVenda.arg(QStringLiteral("009999"))), "009999|F");
     }
 }
 
@@ -169,7 +169,7 @@ TEST_P(CancelamentoLinhasRespeltas, OCreditoUsadoVoltaEmQualquerGrafia) {
             amortizado << q.campo(0).asString() + QLatin1Char(' ') + q.campo(1).asCurrency().formatar(2);
         q.close();
         EXPECT_EQ(amortizado.join(QStringLiteral("; ")).toStdString(), "C00001-1/3 0,00; C00001-2/3 10,00");
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsExtenso from Caixa where dsLancamento = '000012'")), "");
+        EXPECT_EQ(linhasJuntas(conexao(), QStringLiteral("select dsExtenso from Caixa where dsLancamento = '000012'")), "");
     }
 }
 
