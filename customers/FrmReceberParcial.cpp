@@ -689,10 +689,16 @@ void TFrmReceberParcial::EdtCdClienteExit() {
     limparDadosDoCliente(false);
     const QString codigo = EdtCdCliente->text().trimmed();
     if (codigo.isEmpty()) return;
+    // The code is a number: «05» is customer 5, as the list shows it.
+    bool numero = false;
+    const int digitado = codigo.toInt(&numero);
     const QSignalBlocker b(CbxCliente);
     CbxCliente->setEditText(QString());
     for (int i = 0; i < CbxCliente->count(); ++i) {
-        if (pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2) != codigo) continue;
+        const QString doItem = pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2);
+        bool itemNumero = false;
+        const int codigoDoItem = doItem.toInt(&itemNumero);
+        if (numero && itemNumero ? codigoDoItem != digitado : doItem != codigo) continue;
         CbxCliente->setCurrentIndex(i);
         CbxCliente->setEditText(CbxCliente->itemText(i));
         carregarDadosDoCliente();

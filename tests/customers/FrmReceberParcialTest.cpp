@@ -297,6 +297,28 @@ TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
     }
 }
 
+// The customer code typed with zeros before it is the same code: «05» finds
+// customer 5 (its instalments listed, the field showing 5), as «5» does; a
+// code no customer holds still lists nothing.
+TEST_P(TelaDeBaixa, CodigoDoClienteComZerosAEsquerda) {
+    const struct {
+        const char* digitado;
+        int parcelas;
+    } casos[] = {{"5", 3}, {"05", 3}, {"0005", 3}, {"50", 0}, {"0", 0}};
+    TFrmReceberParcial& f = abrir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        escolherCliente(QStringLiteral("6"));
+        escolherCliente(QString::fromLatin1(c.digitado));
+        EXPECT_EQ(f.CheckListBox1->count(), c.parcelas);
+        EXPECT_EQ(f.CbxCliente->currentText(), c.parcelas ? QStringLiteral("MARIA DEVEDORA | 5") : QString());
+        if (c.parcelas) {
+            EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+            EXPECT_EQ(f.EdtCnpjCpf->text(), QStringLiteral("11122233344"));
+        }
+    }
+}
+
 // The customer whose CPF another program stored with its punctuation is
 // found by the CPF typed, with or without it.
 TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
