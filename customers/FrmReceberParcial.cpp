@@ -1,4 +1,5 @@
 #include "customers/FrmReceberParcial.h"
+#include "customers/LancamentoDigitado.h"
 
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
@@ -818,8 +819,10 @@ void TFrmReceberParcial::selecionarParcelasDeUmLancamento() {
                         lancamento, this))
         return;
     int achados = 0;
+    const QString procurado = lancamento_digitado::paraComparar(lancamento);
     for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (parcelaDaLinha(i).lancamento == lancamento && (CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) {
+        if (lancamento_digitado::paraComparar(parcelaDaLinha(i).lancamento) == procurado &&
+            (CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) {
             marcar(i, true);
             ++achados;
         }

@@ -1,7 +1,8 @@
 #pragma once
 // The launch number the operator types to narrow a customer's list (the
 // interest screen, the settlement's "one launch only", the credit list of the
-// credit enquiry), compared with the stored one as the shop's database
+// credit enquiry) or to tick a launch's instalments (the settlement's F10),
+// compared with the stored one as the shop's database
 // compares codes: another program may leave blanks after the number, and the
 // operator may type blanks around it. Both sides go through the same rule.
 

@@ -424,6 +424,23 @@ TEST_P(TelaDeBaixa, MarcacaoPorLancamentoEDestaque) {
     EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("150,00"));
 }
 
+// F10: the launch typed with a blank before or after it (pasted, or a key
+// too many) is the same launch: its two instalments ticked and told, not
+// «encontrado: 0 vez(es)».
+TEST_P(TelaDeBaixa, LancamentoDigitadoComEspacosMarcaAsParcelas) {
+    TFrmReceberParcial& f = abrir();
+    for (const char* digitado : {"100", "100 ", " 100", " 100  "}) {
+        SCOPED_TRACE(std::string("'") + digitado + "'");
+        escolherCliente(QStringLiteral("6"));
+        escolherCliente(QStringLiteral("5"));
+        textos = {QString::fromLatin1(digitado)};
+        tecla(Qt::Key_F10);
+        EXPECT_EQ(marcadas(), (QStringList{QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}));
+        EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("130,00"));
+        EXPECT_EQ(mostradas().last(), QStringLiteral("Esse lançamento foi encontrado: 2 vez(es)"));
+    }
+}
+
 TEST_P(TelaDeBaixa, RecebimentosDeUmClienteNaoPassamParaOutro) {
     TFrmReceberParcial& f = abrir();
     escolherCliente(QStringLiteral("5"));
