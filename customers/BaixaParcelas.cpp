@@ -2,6 +2,7 @@
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "customers/JurosParcelas.h"
+#include "customers/LancamentoDigitado.h"
 
 #include "core/Funcoes.h"
 #include "core/LogEventos.h"
@@ -119,7 +120,11 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
                           "L.cdPessoa and P.dsStatus = L.dsStatus) "
                           "Where P.cdPessoa = :CODIGO and P.dtPagamento is null and ") +
            lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ") +
-           (porLancamento ? QStringLiteral("and L.dsLancamento = :numeroLancamento ") : QString()) +
+           (porLancamento ? QStringLiteral("and ") +
+                                lancamento_digitado::condicaoSql(QStringLiteral("L.dsLancamento"),
+                                                                 QStringLiteral("numeroLancamento")) +
+                                QStringLiteral(" ")
+                          : QString()) +
            QStringLiteral("Order by ") + parcela::ordemDoVencimento(QStringLiteral("P")) +
            (valorBruto ? QStringLiteral(", L.dtEmissao, P.dsLancamento, ") : QStringLiteral(", P.dsLancamento, ")) +
            parcela::ordemDaParcela(QStringLiteral("P"));
@@ -128,10 +133,10 @@ QString TBaixaParcelas::sqlParcelasAbertas(bool porLancamento, bool valorBruto) 
 std::vector<TParcelaAberta> lerParcelasAbertas(db::Conexao& conexao, int cdPessoa, const QString& lancamento,
                                                bool valorBruto) {
     db::Query q(conexao);
-    const bool porLancamento = !lancamento.isEmpty();
+    const bool porLancamento = lancamento_digitado::informado(lancamento);
     q.setSQL(TBaixaParcelas::sqlParcelasAbertas(porLancamento, valorBruto));
     q.param(QStringLiteral("CODIGO"), cdPessoa);
-    if (porLancamento) q.param(QStringLiteral("numeroLancamento"), lancamento);
+    if (porLancamento) q.param(QStringLiteral("numeroLancamento"), lancamento_digitado::paraComparar(lancamento));
     q.open();
     std::vector<TParcelaAberta> r;
     for (; !q.eof(); q.next()) {

@@ -1,4 +1,5 @@
 #include "customers/ConsultaCredito.h"
+#include "customers/LancamentoDigitado.h"
 #include "core/ComparacaoCodigos.h"
 
 #include "core/DAOEndereco.h"
@@ -113,14 +114,16 @@ TListaCredito listarCredito(db::Conexao& conexao, int cdPessoa, OpcaoCredito opc
                                            : lancamento::naoCreditoDoCliente(QStringLiteral("L"))) +
            QStringLiteral(" ");
     if (opcao == OpcaoCredito::EmAtraso) sql += QStringLiteral("and P.dtVencimento < :LIMITE ");
-    if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty()) sql += QStringLiteral("and P.dsLancamento = :LANCTO ");
+    const bool umLancamento = opcao == OpcaoCredito::Credito && lancamento_digitado::informado(lancamento);
+    if (umLancamento)
+        sql += QStringLiteral("and ") + lancamento_digitado::condicaoSql(QStringLiteral("P.dsLancamento"), QStringLiteral("LANCTO")) +
+               QStringLiteral(" ");
     sql += QStringLiteral("Order By ") + parcela::ordemDoVencimento(QStringLiteral("P")) +
            QStringLiteral(", P.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("P"));
     q.setSQL(sql);
     codigo(q);
     if (opcao == OpcaoCredito::EmAtraso) q.param(QStringLiteral("LIMITE"), hoje.addDays(1 - toleranciaDias));
-    if (opcao == OpcaoCredito::Credito && !lancamento.trimmed().isEmpty())
-        q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    if (umLancamento) q.param(QStringLiteral("LANCTO"), lancamento_digitado::paraComparar(lancamento));
     q.open();
     r.colunas = {QStringLiteral("Lançamento"), QStringLiteral("Documento"), QStringLiteral("Vencimento"),
                  QStringLiteral("Saldo"), opcao == OpcaoCredito::EmAtraso ? QStringLiteral("Dias_Atraso")

@@ -1,4 +1,5 @@
 #include "customers/FrmReceberParcial.h"
+#include "customers/LancamentoDigitado.h"
 
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
@@ -689,10 +690,16 @@ void TFrmReceberParcial::EdtCdClienteExit() {
     limparDadosDoCliente(false);
     const QString codigo = EdtCdCliente->text().trimmed();
     if (codigo.isEmpty()) return;
+    // The code is a number: «05» is customer 5, as the list shows it.
+    bool numero = false;
+    const int digitado = codigo.toInt(&numero);
     const QSignalBlocker b(CbxCliente);
     CbxCliente->setEditText(QString());
     for (int i = 0; i < CbxCliente->count(); ++i) {
-        if (pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2) != codigo) continue;
+        const QString doItem = pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2);
+        bool itemNumero = false;
+        const int codigoDoItem = doItem.toInt(&itemNumero);
+        if (numero && itemNumero ? codigoDoItem != digitado : doItem != codigo) continue;
         CbxCliente->setCurrentIndex(i);
         CbxCliente->setEditText(CbxCliente->itemText(i));
         carregarDadosDoCliente();
@@ -812,8 +819,10 @@ void TFrmReceberParcial::selecionarParcelasDeUmLancamento() {
                         lancamento, this))
         return;
     int achados = 0;
+    const QString procurado = lancamento_digitado::paraComparar(lancamento);
     for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (parcelaDaLinha(i).lancamento == lancamento && (CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) {
+        if (lancamento_digitado::paraComparar(parcelaDaLinha(i).lancamento) == procurado &&
+            (CheckListBox1->item(i)->flags() & Qt::ItemIsEnabled)) {
             marcar(i, true);
             ++achados;
         }

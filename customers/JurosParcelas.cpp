@@ -1,5 +1,7 @@
 #include "customers/JurosParcelas.h"
 
+#include "customers/LancamentoDigitado.h"
+
 #include "core/PartesLancamento.h"
 #include "core/PartesParcela.h"
 #include "core/EscritaEmDuvida.h"
@@ -66,7 +68,9 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
         "and A.dtPagamento is null and A.cdPessoa = :CDPESSOA "
         "and A.dtVencimento >= :DT1 and A.dtVencimento < :DT2 and ") +
           lancamento::devidaPeloCliente(QStringLiteral("L")) + QStringLiteral(" ");
-    if (!lancamento.trimmed().isEmpty()) sql += QStringLiteral("and A.dsLancamento = :LANCTO ");
+    if (lancamento_digitado::informado(lancamento))
+        sql += QStringLiteral("and ") + lancamento_digitado::condicaoSql(QStringLiteral("A.dsLancamento"), QStringLiteral("LANCTO")) +
+               QStringLiteral(" ");
     sql += QStringLiteral("Order By ") + parcela::ordemDoVencimento(QStringLiteral("A")) +
            QStringLiteral(", A.dsLancamento, ") + parcela::ordemDaParcela(QStringLiteral("A"));
     db::Query q(conexao);
@@ -74,7 +78,8 @@ QList<TParcelaJuros> carregarParcelasJuros(db::Conexao& conexao, int cdPessoa, c
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
     q.param(QStringLiteral("DT1"), inicio);
     q.param(QStringLiteral("DT2"), ate.addDays(1));
-    if (!lancamento.trimmed().isEmpty()) q.param(QStringLiteral("LANCTO"), lancamento.trimmed());
+    if (lancamento_digitado::informado(lancamento))
+        q.param(QStringLiteral("LANCTO"), lancamento_digitado::paraComparar(lancamento));
     q.open();
     QList<TParcelaJuros> r;
     for (; !q.eof(); q.next()) {

@@ -714,7 +714,7 @@ TEST(BaixaDeParcelasSql, ReciboDevolveOProprioNumero) {
     const QString lista = TBaixaParcelas::sqlParcelasAbertas(true, false);
     EXPECT_TRUE(lista.contains(QStringLiteral("P.cdPessoa = :CODIGO")));
     EXPECT_TRUE(lista.contains(QStringLiteral("UPPER(RTRIM(L.dsStatus)) <> 'Y'")));
-    EXPECT_TRUE(lista.contains(QStringLiteral("L.dsLancamento = :numeroLancamento")));
+    EXPECT_TRUE(lista.contains(QStringLiteral("UPPER(RTRIM(L.dsLancamento)) = :numeroLancamento")));
 }
 
 // Two tills listed the same customer and both settle the 60,00 instalment:

@@ -297,6 +297,28 @@ TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
     }
 }
 
+// The customer code typed with zeros before it is the same code: «05» finds
+// customer 5 (its instalments listed, the field showing 5), as «5» does; a
+// code no customer holds still lists nothing.
+TEST_P(TelaDeBaixa, CodigoDoClienteComZerosAEsquerda) {
+    const struct {
+        const char* digitado;
+        int parcelas;
+    } casos[] = {{"5", 3}, {"05", 3}, {"0005", 3}, {"50", 0}, {"0", 0}};
+    TFrmReceberParcial& f = abrir();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        escolherCliente(QStringLiteral("6"));
+        escolherCliente(QString::fromLatin1(c.digitado));
+        EXPECT_EQ(f.CheckListBox1->count(), c.parcelas);
+        EXPECT_EQ(f.CbxCliente->currentText(), c.parcelas ? QStringLiteral("MARIA DEVEDORA | 5") : QString());
+        if (c.parcelas) {
+            EXPECT_EQ(f.EdtCdCliente->text(), QStringLiteral("5"));
+            EXPECT_EQ(f.EdtCnpjCpf->text(), QStringLiteral("11122233344"));
+        }
+    }
+}
+
 // The customer whose CPF another program stored with its punctuation is
 // found by the CPF typed, with or without it.
 TEST_P(TelaDeBaixa, ClientePeloCpfGravadoComPontuacao) {
@@ -400,6 +422,23 @@ TEST_P(TelaDeBaixa, MarcacaoPorLancamentoEDestaque) {
     EXPECT_EQ(f.EdtSomaCheque->text(), QStringLiteral("90,00"));
     f.BtnMarcarTodasClick();
     EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("150,00"));
+}
+
+// F10: the launch typed with a blank before or after it (pasted, or a key
+// too many) is the same launch: its two instalments ticked and told, not
+// «encontrado: 0 vez(es)».
+TEST_P(TelaDeBaixa, LancamentoDigitadoComEspacosMarcaAsParcelas) {
+    TFrmReceberParcial& f = abrir();
+    for (const char* digitado : {"100", "100 ", " 100", " 100  "}) {
+        SCOPED_TRACE(std::string("'") + digitado + "'");
+        escolherCliente(QStringLiteral("6"));
+        escolherCliente(QStringLiteral("5"));
+        textos = {QString::fromLatin1(digitado)};
+        tecla(Qt::Key_F10);
+        EXPECT_EQ(marcadas(), (QStringList{QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}));
+        EXPECT_EQ(f.EdtBaixa->text(), QStringLiteral("130,00"));
+        EXPECT_EQ(mostradas().last(), QStringLiteral("Esse lançamento foi encontrado: 2 vez(es)"));
+    }
 }
 
 TEST_P(TelaDeBaixa, RecebimentosDeUmClienteNaoPassamParaOutro) {
