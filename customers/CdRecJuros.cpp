@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -57,6 +58,35 @@ std::optional<Currency> centavosDoTexto(const QString& texto) {
     const std::optional<QString> escrito = decimal::semMarcasBrasileiras(texto);
     const std::optional<QString> centavos = escrito ? decimal::arredondarTexto(*escrito, 2) : std::nullopt;
     return centavos ? Currency::deTexto(*centavos) : std::nullopt;
+}
+
+// What Salvar would store from the grid as the operator leaves it, shown
+// as it goes: each row's «Saldo» by the rule Salvar and the simulation keep
+// (saldoQueOSalvarDeixa), its discount and surcharge read as Salvar reads
+// them (a cell that is no amount keeps the listed value: Salvar refuses it);
+// once computed, «Juros + Multa =» and «Total =» over the same rows.
+void mostrarOQueOSalvarGrava(QTableWidget* grade, QList<TParcelaJuros> parcelas, bool calculadas, QLabel* juros,
+                             QLabel* total) {
+    Currency acrescimos, saldos;
+    for (int i = 0; i < parcelas.size(); ++i) {
+        TParcelaJuros& p = parcelas[i];
+        auto valor = [&](int c) -> std::optional<Currency> {
+            const QTableWidgetItem* item = grade->item(i + 1, c);
+            const std::optional<Currency> v = item ? centavosDoTexto(item->text().trimmed()) : std::nullopt;
+            return v && *v >= Currency() ? v : std::nullopt;
+        };
+        if (const std::optional<Currency> v = valor(cDesconto)) p.desconto = *v;
+        if (p.calculado)
+            if (const std::optional<Currency> v = valor(cAcrescimo)) p.acrescimo = *v;
+        const Currency saldo = saldoQueOSalvarDeixa(p);
+        if (QTableWidgetItem* item = grade->item(i + 1, cSaldo); item && item->text() != v00(saldo))
+            item->setText(v00(saldo));
+        if (p.calculado) acrescimos += p.acrescimo;
+        saldos += saldo;
+    }
+    if (!calculadas) return;
+    juros->setText(QStringLiteral("Juros + Multa = ") + v00(acrescimos));
+    total->setText(QStringLiteral("Total = ") + v00(acrescimos + saldos));
 }
 
 TCampoData* novaData(QWidget* pai, const QString& nome, const QDate& d) {
@@ -163,6 +193,10 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
     connect(dtInicial, &TCampoData::dateChanged, this, [this] { carregarLista(); });
     connect(dtFinal, &TCampoData::dateChanged, this, [this] { carregarLista(); });
     connect(edtLancto, &QLineEdit::editingFinished, this, [this] { carregarLista(); });
+    connect(SgContas, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->row() > 0 && (item->column() == cDesconto || item->column() == cAcrescimo))
+            mostrarOQueOSalvarGrava(SgContas, parcelas_, taxaEMultaCalculadas_.has_value(), LblTotal, LblValorTotal);
+    });
 
     // A save left in doubt is settled before anything else.
     if (std::optional<TEscritaPendente> p = lerPendencia(arquivoEmDuvida_)) {
@@ -234,6 +268,8 @@ void TFrmCdRecJuros::carregarLista() {
 }
 
 void TFrmCdRecJuros::mostrarLinhas() {
+    // Built whole before the grid's changes are followed.
+    const QSignalBlocker montando(SgContas);
     SgContas->clear();
     SgContas->setRowCount(1 + static_cast<int>(parcelas_.size()));
     const QStringList titulos{QStringLiteral("Parc."),    QStringLiteral("Documento"),  QStringLiteral("Valor"),
@@ -327,13 +363,9 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
         return;
     }
     mostrarLinhas();
-    Currency acrescimos, total;
-    for (const TParcelaJuros& p : parcelas_) {
-        acrescimos += p.acrescimo;
-        total += p.saldo;
-    }
-    LblTotal->setText(QStringLiteral("Juros + Multa = ") + v00(acrescimos));
-    LblValorTotal->setText(QStringLiteral("Total = ") + v00(acrescimos + total));
+    mostrarOQueOSalvarGrava(SgContas, parcelas_, true, LblTotal, LblValorTotal);
+    Currency total;
+    for (const TParcelaJuros& p : parcelas_) total += p.saldo;
     if (total.eZero()) {
         ui::informacao(QStringLiteral("Este cliente não possui parcelas vencidas!"));
         BtnMdSairClick();

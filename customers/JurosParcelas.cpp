@@ -118,6 +118,12 @@ QString mensagemParcelaMudou(const QString& documento, const QString& oQueMudou)
            QStringLiteral("); nada foi gravado. Liste as parcelas de novo.");
 }
 
+Currency saldoQueOSalvarDeixa(const TParcelaJuros& p) {
+    return p.calculado && p.desconto != p.descontoListado
+               ? (p.valor + p.acrescimoGravado - p.desconto - p.amortizado).arredondada(2)
+               : p.saldo;
+}
+
 QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido) {
     return QStringLiteral("O desconto da parcela ") + documento + QStringLiteral(" (R$ ") +
            decimal::formatarMoeda(desconto, true) + QStringLiteral(") passa do que ela deve com o acréscimo (R$ ") +

@@ -49,6 +49,13 @@ struct TParcelaJuros {
     Currency acrescimo;
 };
 
+// The balance Salvar leaves the instalment with, before the surcharge it
+// adds: on a computed row whose discount the operator changed, its parts
+// with that discount, to the cent as the balance is read; otherwise the
+// listed balance (Salvar writes no other row). The screen's balance and
+// total and the printed simulation all show this.
+Currency saldoQueOSalvarDeixa(const TParcelaJuros& p);
+
 // Days late at the base date: base - due date in whole days, 0 when the
 // instalment is not yet due.
 int diasEmAtraso(const QDate& vencimento, const QDate& dataBase);

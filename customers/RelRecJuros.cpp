@@ -82,13 +82,9 @@ void TFrmRelRecJuros::preencher(const QString& cliente, const QString& taxa, con
     // instalment; ACRESCIMO is what the computation adds to it (Salvar adds
     // nothing to a row not computed), so that VALOR + ACRESCIMO is what the
     // customer would owe. On a computed row Salvar also writes the grid's
-    // discount over the one listed: the balance is then the one it leaves
-    // (its parts with that discount, to the cent, as the balance is read).
+    // discount over the one listed: the balance is then the one it leaves.
     for (const TParcelaJuros& p : parcelas) {
-        const Currency saldo =
-            p.calculado && p.desconto != p.descontoListado
-                ? (p.valor + p.acrescimoGravado - p.desconto - p.amortizado).arredondada(2)
-                : p.saldo;
+        const Currency saldo = saldoQueOSalvarDeixa(p);
         d.linhas << QVariantList{p.documento,
                                  p.lancamento,
                                  p.vencimento,

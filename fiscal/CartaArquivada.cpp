@@ -59,10 +59,10 @@ std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString*
     const pugi::xml_node evento = nfe::filhoXml(nfe::filhoXml(raiz, "evento"), "infEvento");
     const pugi::xml_node resposta = nfe::filhoXml(nfe::filhoXml(raiz, "retEvento"), "infEvento");
     if (!evento || !resposta) return recusa(QStringLiteral("o arquivo não tem um evento e uma resposta"));
-    for (const char* campo : {"chNFe", "tpEvento", "nSeqEvento"})
+    for (const char* campo : {"chNFe", "tpEvento", "nSeqEvento", "tpAmb"})
         if (quantos(evento, campo) != 1)
             return recusa(QStringLiteral("o evento não tem %1 uma vez").arg(QString::fromLatin1(campo)));
-    for (const char* campo : {"cStat", "chNFe", "nProt"})
+    for (const char* campo : {"cStat", "chNFe", "nProt", "tpAmb"})
         if (quantos(resposta, campo) != 1)
             return recusa(QStringLiteral("a resposta não tem %1 uma vez").arg(QString::fromLatin1(campo)));
     if (nfe::textoXml(evento, "tpEvento").trimmed() != u"110110")
@@ -81,12 +81,47 @@ std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString*
     if (quantos(resposta, "nSeqEvento") > 1 ||
         (quantos(resposta, "nSeqEvento") == 1 && nfe::textoXml(resposta, "nSeqEvento").trimmed().toInt() != c.sequencia))
         return recusa(QStringLiteral("a resposta é de outra carta"));
+    // The environment it was sent in; whether it is the shop's, and its
+    // answer's the same, is cartaDeOutroAmbiente's (said to the operator).
+    const QString ambiente = nfe::textoXml(evento, "tpAmb").trimmed();
+    if (ambiente != u"1" && ambiente != u"2") return recusa(QStringLiteral("o ambiente do evento não é válido"));
+    c.ambiente = ambiente.toInt();
     c.protocolo = nfe::textoXml(resposta, "nProt").trimmed();
     if (!soDigitos(c.protocolo)) return recusa(QStringLiteral("o protocolo não é válido"));
     c.correcao = nfe::textoXml(nfe::filhoXml(evento, "detEvento"), "xCorrecao");
     c.dataHora = nfe::textoXml(evento, "dhEvento");
     c.registro = nfe::textoXml(resposta, "dhRegEvento").trimmed();
     return c;
+}
+
+QString nomeDoAmbiente(int ambiente) {
+    return ambiente == 2 ? QStringLiteral("homologação") : QStringLiteral("produção");
+}
+
+QString cartaDeOutroAmbiente(const QByteArray& xml, int ambiente) {
+    pugi::xml_document doc;
+    if (!doc.load_buffer(xml.constData(), static_cast<size_t>(xml.size()))) return {};
+    const pugi::xml_node raiz = doc.document_element();
+    const pugi::xml_node evento = nfe::filhoXml(nfe::filhoXml(raiz, "evento"), "infEvento");
+    const pugi::xml_node resposta = nfe::filhoXml(nfe::filhoXml(raiz, "retEvento"), "infEvento");
+    const QString daLoja = QString::number(ambiente == 2 ? 2 : 1);
+    // Every tpAmb the event and the answer write (one each in a sound file).
+    QStringList escritos;
+    for (const pugi::xml_node parte : {evento, resposta})
+        for (pugi::xml_node f = parte.first_child(); f; f = f.next_sibling()) {
+            const char* local = std::strchr(f.name(), ':');
+            if (std::strcmp(local ? local + 1 : f.name(), "tpAmb") == 0)
+                escritos << QString::fromUtf8(f.child_value()).trimmed();
+        }
+    for (const QString& escrito : escritos) {
+        if (escrito == daLoja) continue;
+        if (escrito == u"1" || escrito == u"2")
+            return QStringLiteral("foi registrada no ambiente de %1, e a loja emite em %2")
+                .arg(nomeDoAmbiente(escrito.toInt()), nomeDoAmbiente(ambiente));
+        return QStringLiteral("traz um ambiente desconhecido (%1), e a loja emite em %2")
+            .arg(escrito, nomeDoAmbiente(ambiente));
+    }
+    return {};
 }
 
 bool gravarLinhaDaCarta(db::Conexao& conexao, const TLinhaDaCarta& l, QString* motivo) {
@@ -225,7 +260,8 @@ bool mudarRegistroAEspera(const QString& pastaCCe, const std::function<void(std:
 
 } // namespace
 
-QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje) {
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje,
+                                                int ambiente) {
     // This month's folder and the one before (a stop at a month's end), and
     // the months where a letter waits, however old.
     const std::set<QDate> registrados = lerRegistroAEspera(pastaCCe);
@@ -250,11 +286,18 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
             try {
                 if (jaGravada(conexao, *carta)) continue;
                 std::optional<TLinhaDaCarta> linha = notaDaChave(conexao, carta->chave);
-                if (!linha) {
-                    a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
-                } else {
+                if (linha) {
                     a.lancamento = linha->lancamento;
                     a.cdPessoa = linha->cdPessoa;
+                }
+                a.motivo = cartaDeOutroAmbiente(xml, ambiente);
+                if (!a.motivo.isEmpty()) {
+                    // Not the note's letter here, and never to be: not
+                    // waiting to be stored; its file stays where it is.
+                    a.outroAmbiente = true;
+                } else if (!linha) {
+                    a.motivo = QStringLiteral("nenhuma nota tem a chave %1").arg(carta->chave);
+                } else {
                     linha->protocolo = carta->protocolo;
                     linha->xml = QString::fromUtf8(xml);
                     linha->emissao = hoje;
@@ -263,7 +306,7 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
             } catch (const std::exception& e) {
                 a.motivo = mensagemDe(e);
             }
-            if (!a.gravada) aEspera.insert(m);
+            if (!a.gravada && !a.outroAmbiente) aEspera.insert(m);
             feitas << a;
         }
     }
@@ -275,7 +318,7 @@ QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QStr
         r.insert(aEspera.begin(), aEspera.end());
     });
     for (TCartaAssentada& a : feitas) {
-        if (a.gravada) continue;
+        if (a.gravada || a.outroAmbiente) continue;
         const std::optional<QDate> m = mesDaPasta(QFileInfo(a.arquivo).dir().dirName());
         a.aEspera = m && (registrado || registrados.count(*m));
     }
@@ -325,7 +368,8 @@ QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QStr
                                chave + QStringLiteral(" - %1").arg(sequencia, 2, 10, QLatin1Char('0')), salvar);
 }
 
-std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia) {
+std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia,
+                                                     int ambiente) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select arquivo From XML_Emitidos Where chaveacesso = :chaveacesso and ") +
              marcaLigadaSql(QStringLiteral("dsCartaCorrecao")) + QStringLiteral(" and arquivo is not null"));
@@ -333,7 +377,9 @@ std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const
     q.open();
     for (; !q.eof(); q.next()) {
         const std::optional<TCartaArquivada> c = lerCartaArquivada(q.campo(0).asString().toUtf8());
-        if (c && c->chave == chave && c->sequencia == sequencia) return c;
+        if (c && c->chave == chave && c->sequencia == sequencia &&
+            cartaDeOutroAmbiente(q.campo(0).asString().toUtf8(), ambiente).isEmpty())
+            return c;
     }
     return std::nullopt;
 }

@@ -26,12 +26,26 @@ struct TCartaArquivada {
     QString correcao;     // the correction text (xCorrecao)
     QString dataHora;     // the event's time as written (dhEvento)
     QString registro;     // the authoriser's registration time as written (dhRegEvento); may be empty
+    int ambiente = 1;     // where it was registered (tpAmb): 1 production, 2 homologation
 };
 
 // The letter a filed event XML holds: a correction letter (110110)
 // registered (135 or 136), the event and its answer about the same key and
-// number, each once. Nothing (and `porque`) for anything else.
+// number, each once, each naming its environment (whether these are the
+// shop's is cartaDeOutroAmbiente's). Nothing (and `porque`) for anything else.
 std::optional<TCartaArquivada> lerCartaArquivada(const QByteArray& xml, QString* porque = nullptr);
+
+// A letter is the note's only in the environment the shop issues in
+// (`ambiente`, 1 production, 2 homologation): a letter registered in the
+// other (a test letter, or an answer of the other service) is no letter of
+// the note, and its number stays free. Why an event XML is of another
+// environment, in the operator's words ("foi registrada no ambiente de
+// homologação, e a loja emite em produção"); empty when neither its event
+// nor its answer names another environment. The opening's filed letters and
+// the answer of a letter just sent both pass here.
+QString cartaDeOutroAmbiente(const QByteArray& xml, int ambiente);
+// "produção" or "homologação".
+QString nomeDoAmbiente(int ambiente);
 
 // The letter's row among the events of xml_emitidos, for the note `lancamento`
 // of person `cdPessoa` (status `dsStatus`): stored once, a row with its
@@ -55,6 +69,9 @@ struct TCartaAssentada {
     int cdPessoa = 0;     // the note's person
     bool gravada = false;
     QString motivo;       // why not, when not
+    // Registered in the other environment than the shop's (`motivo` says
+    // which): not the note's letter, not stored, its file left where it is.
+    bool outroAmbiente = false;
     QString arquivo;      // the file the letter is filed in
     // Not stored: its folder is named in the record of letters waiting, so
     // the next opening reads it whatever month that is.
@@ -67,8 +84,10 @@ struct TCartaAssentada {
 // folder, the one before, and every month the record of letters waiting
 // (a file beside the months' folders) names; afterwards the record names
 // the months where a letter is still not stored. Letters stored already,
-// and files that hold no registered letter, are left alone.
-QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje);
+// and files that hold no registered letter, are left alone; a letter of
+// another environment than the shop's (`ambiente`) is said and not stored.
+QList<TCartaAssentada> assentarCartasArquivadas(db::Conexao& conexao, const QString& pastaCCe, const QDate& hoje,
+                                                int ambiente);
 
 // Files a registered letter's event XML `xml` at `arquivo` (the note's
 // number in the month's folder). A letter filed there before and not stored
@@ -92,5 +111,7 @@ QString arquivarPdfDaCarta(const QString& pasta, const QString& nota, const QStr
                            const std::function<bool(const QString&)>& salvar);
 
 // The stored letter of the note `chave` with the number `sequencia` (read
-// from the stored rows' event XML), or nothing.
-std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia);
+// from the stored rows' event XML) registered in the environment `ambiente`,
+// or nothing (a letter of the other environment holds no number of the note).
+std::optional<TCartaArquivada> cartaGravadaComNumero(db::Conexao& conexao, const QString& chave, int sequencia,
+                                                     int ambiente);

@@ -168,9 +168,16 @@ TFrmCartaCorrecao::TFrmCartaCorrecao(TContextoCCe contexto, std::unique_ptr<IEnv
 void TFrmCartaCorrecao::assentarCartasArquivadas() {
     if (!c_.conexao) return;
     const QString cce = QDir(c_.pastaBase).filePath(QStringLiteral("Nota Fiscal Eletrônica/CC-e"));
-    for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, cce, c_.dataServidor)) {
+    for (const TCartaAssentada& a : ::assentarCartasArquivadas(*c_.conexao, cce, c_.dataServidor, c_.ambienteNFe)) {
         const QString nota = a.lancamento.isEmpty() ? QStringLiteral("de chave ") + a.carta.chave : a.lancamento;
-        if (a.gravada) {
+        if (a.outroAmbiente) {
+            ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 (protocolo %3) %4: não foi gravada como "
+                                    "carta da nota, e o número %1 continua livre para ela. O arquivo fica onde "
+                                    "está: %5.")
+                         .arg(a.carta.sequencia)
+                         .arg(nota, a.carta.protocolo, a.motivo, QDir::toNativeSeparators(a.arquivo)),
+                     QStringLiteral("Atenção"));
+        } else if (a.gravada) {
             ui::informacao(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3) e não "
                                           "tinha sido gravada no sistema: foi gravada agora.")
                                .arg(a.carta.sequencia)
@@ -183,7 +190,7 @@ void TFrmCartaCorrecao::assentarCartasArquivadas() {
             const QDateTime quando = QDateTime::fromString(escrito.left(19), QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
             imprimirCarta(a.lancamento, a.cdPessoa, a.carta.chave, a.carta.sequencia,
                           quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : escrito,
-                          a.carta.protocolo, a.carta.correcao);
+                          a.carta.protocolo, a.carta.correcao, a.carta.ambiente);
         } else if (a.aEspera)
             ui::erro(QStringLiteral("A carta de correção nº %1 da nota %2 foi registrada (protocolo %3), mas não "
                                     "está gravada no sistema: %4. Ela será gravada na próxima abertura desta tela; "
@@ -380,7 +387,7 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         // the authoriser.
         std::optional<TCartaArquivada> gravada;
         try {
-            gravada = cartaGravadaComNumero(*c_.conexao, chave, sequencia);
+            gravada = cartaGravadaComNumero(*c_.conexao, chave, sequencia, c_.ambienteNFe);
         } catch (const std::exception&) {
         }
         if (gravada) {
@@ -425,8 +432,20 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
         }
         QApplication::restoreOverrideCursor();
     }
-    // 136: registered, not yet linked to the note at the authoriser.
-    if (resp.status == 135 || resp.status == 136) {
+    // An answer registered in the other environment than the shop's is no
+    // letter of the note: not filed nor stored, and its number stays free.
+    const QString outroAmbiente = resp.status == 135 || resp.status == 136
+                                      ? cartaDeOutroAmbiente(resp.xml.toUtf8(), c_.ambienteNFe)
+                                      : QString();
+    if (!outroAmbiente.isEmpty()) {
+        ui::erro(QStringLiteral("A resposta à carta de correção nº %1 da nota %2 (protocolo %3) %4: a carta não foi "
+                                "gravada como carta da nota. Confira o ambiente da configuração da NF-e.")
+                     .arg(sequencia)
+                     .arg(lancamentoEncontrado_, resp.protocolo, outroAmbiente),
+                 QStringLiteral("Atenção"));
+        naoGravada_.reset();
+    } else if (resp.status == 135 || resp.status == 136) {
+        // 136: registered, not yet linked to the note at the authoriser.
         const QString arquivo =
             QDir(pastaEventos()).filePath(retornarSomenteNumeros(lancamentoEncontrado_) + QStringLiteral(".xml"));
         const bool xmlGravado = arquivarCarta(*c_.conexao, arquivo, resp.xml.toUtf8());
@@ -441,8 +460,9 @@ void TFrmCartaCorrecao::btEnviaCCeClick() {
             ui::informacao(resp.mensagem + QStringLiteral("\r\rNúmero do Protocolo de registro da CC-e: ") +
                            resp.protocolo + QStringLiteral("\r\rData e Hora de registro da CCe: ") +
                            resp.dataHoraRegistro);
-            ImprimirCCe(resp.protocolo, resp.dataHoraRegistro,
-                        correcaoDoEvento(ev.correcao, ev.indicadorAcentuacao));
+            const std::optional<TCartaArquivada> registrada = lerCartaArquivada(resp.xml.toUtf8());
+            ImprimirCCe(resp.protocolo, resp.dataHoraRegistro, correcaoDoEvento(ev.correcao, ev.indicadorAcentuacao),
+                        registrada ? registrada->ambiente : c_.ambienteNFe);
             const int proxima = qMin(cbNroCCe->currentIndex() + 1, cbNroCCe->count() - 1);
             LimparTela();
             cbNroCCe->setCurrentIndex(proxima);
@@ -467,15 +487,17 @@ bool TFrmCartaCorrecao::gravarCCeXMLEmitidos(const QString& lancamento, const QS
     return gravarLinhaDaCarta(*c_.conexao, l);
 }
 
-void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada) {
+void TFrmCartaCorrecao::ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada,
+                                    int ambiente) {
     // «DATA DO REGISTRO»: the authoriser's registration time; the event's
     // only when the answer gave none.
     imprimirCarta(lancamentoEncontrado_, cdpessoaUltimaBusca_, edChaveNFe->text().trimmed(), cbNroCCe->currentIndex() + 1,
-                  registro.trimmed().isEmpty() ? edDHCCe->text() : registro.trimmed(), protocolo, enviada);
+                  registro.trimmed().isEmpty() ? edDHCCe->text() : registro.trimmed(), protocolo, enviada, ambiente);
 }
 
 void TFrmCartaCorrecao::imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia,
-                                      const QString& dataHora, const QString& protocolo, const QString& correcao) {
+                                      const QString& dataHora, const QString& protocolo, const QString& correcao,
+                                      int ambiente) {
     const QString pasta = pastaPdf(cdPessoa);
     QDir().mkpath(pasta);
     TDadosRelCCe d;
@@ -490,7 +512,7 @@ void TFrmCartaCorrecao::imprimirCarta(const QString& nota, int cdPessoa, const Q
     d.uf = c_.uf;
     d.fone = c_.fone;
     d.semCabecalhoEmitente = c_.semCabecalhoEmitente;
-    d.homologacao = c_.ambienteNFe == 2;
+    d.homologacao = ambiente == 2;
     d.sequencia = QString::number(sequencia);
     d.dataHora = dataHora;
     d.protocolo = protocolo;

@@ -96,12 +96,15 @@ public:
     void assentarCartasArquivadas();
     // Prints the letter just stored with the text as it was sent
     // (correcaoDoEvento: one line, without accents unless the indicator is
-    // 1), the text the stored event holds.
-    void ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada);
+    // 1), the text the stored event holds, in the environment the letter
+    // was registered in (`ambiente`).
+    void ImprimirCCe(const QString& protocolo, const QString& registro, const QString& enviada, int ambiente);
     // Prints a letter (its PDF files and the report's output): the note's
-    // number and person, the letter's key, number, time, protocol and text.
+    // number and person, the letter's key, number, time, protocol and text;
+    // a letter registered in homologation (`ambiente` 2) says it has no
+    // fiscal value, whatever environment the shop is in now.
     void imprimirCarta(const QString& nota, int cdPessoa, const QString& chave, int sequencia, const QString& dataHora,
-                       const QString& protocolo, const QString& correcao);
+                       const QString& protocolo, const QString& correcao, int ambiente);
     void LimparTela();
 
     QString pastaEventos() const;
