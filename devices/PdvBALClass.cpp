@@ -168,8 +168,10 @@ QByteArray TPdvBALClass::TrocarSeparador(const QByteArray& campo) {
 }
 
 bool TPdvBALClass::LerDecimal(const QByteArray& campo, double& valor) {
-    // Blanks around, a sign, digits with one decimal comma (at least one
-    // digit in all) and an optional exponent.
+    // The weight's grammar, one for every family: blanks around, a sign,
+    // digits with at most one decimal comma (at least one digit in all).
+    // Nothing else a scale writes in its weight field: an exponent, which
+    // the decimal conversion would take ("1,5E3" as 1500 kg), is noise.
     qsizetype i = 0;
     const qsizetype n = campo.size();
     auto digito = [&](qsizetype k) { return k < n && campo.at(k) >= '0' && campo.at(k) <= '9'; };
@@ -184,13 +186,6 @@ bool TPdvBALClass::LerDecimal(const QByteArray& campo, double& valor) {
         while (digito(i)) { normal.append(campo.at(i++)); ++digitos; }
     }
     if (digitos == 0) return false;
-    if (i < n && (campo.at(i) == 'E' || campo.at(i) == 'e')) {
-        normal.append('e');
-        ++i;
-        if (i < n && (campo.at(i) == '-' || campo.at(i) == '+')) normal.append(campo.at(i++));
-        if (!digito(i)) return false;
-        while (digito(i)) normal.append(campo.at(i++));
-    }
     while (i < n && campo.at(i) == ' ') ++i;
     if (i != n) return false;
     bool ok = false;

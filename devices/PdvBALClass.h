@@ -70,7 +70,9 @@ public:
     static QByteArray Aparar(const QByteArray& texto);
     // Every "." and "," becomes the decimal separator (the comma).
     static QByteArray TrocarSeparador(const QByteArray& campo);
-    // Decimal text ("1,25", " -0,5", "1,5E3"): false when it is not a number.
+    // Decimal text ("1,25", " -0,5", ",5"): blanks around, a sign, digits with
+    // at most one comma. False for anything else ("1,5E3", "1,2,5", "1 250",
+    // "inf"): a field out of this grammar is no weight.
     static bool LerDecimal(const QByteArray& campo, double& valor);
     // Integer text (blanks before, a sign, digits, within 32 bits).
     static bool LerInteiro(const QByteArray& campo, long long& valor);

@@ -380,7 +380,9 @@ void TPdvEscPosEpson::LerStatus(TPdvPosPrinterStatus& AStatus) {
             if (bit(b, 2) && bit(b, 3)) AStatus.incluir(stPoucoPapel);
             if (bit(b, 5) && bit(b, 6)) AStatus.incluir(stSemPapel);
         }
-        if (PosPrinter->TemCheque() == 1) {
+        // Whether there is a slip unit is read from the printer's information
+        // (six more queries): not asked of a printer already silent.
+        if (!calada && PosPrinter->TemCheque() == 1) {
             b = consultar(bytes({0x10, 0x04, 0x05}), false);
             if (b >= 0) {
                 if (!bit(b, 2)) AStatus.incluir(stSlip);
