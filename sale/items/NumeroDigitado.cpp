@@ -1,5 +1,6 @@
 #include "sale/items/NumeroDigitado.h"
 
+#include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
 
 namespace {
@@ -48,4 +49,23 @@ std::optional<int> perguntarNumero(const QString& titulo, const QString& rotulo,
         ui::aviso(lido.recusa);
         resposta = resposta.trimmed();
     }
+}
+
+TPercentualDigitado lerPercentualDigitado(const QString& digitado, const QString& oQue) {
+    TPercentualDigitado r;
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty()) {
+        r.vazio = true;
+        return r;
+    }
+    const std::optional<Currency> lido = decimal::moedaDigitada(texto);
+    if (!lido)
+        r.recusa = QStringLiteral("«%1» não é %2: digite só algarismos, com uma vírgula antes das casas decimais "
+                                  "(por exemplo 7,5).")
+                       .arg(texto, oQue);
+    else if (*lido < Currency())
+        r.recusa = QStringLiteral("«%1» não é %2: a porcentagem não pode ser negativa.").arg(texto, oQue);
+    else
+        r.valor = lido;
+    return r;
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/money/Currency.h"
+
 #include <QString>
 
 #include <optional>
@@ -25,3 +27,15 @@ TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue);
 // answer blank.
 std::optional<int> perguntarNumero(const QString& titulo, const QString& rotulo, const QString& oQue,
                                    QWidget* pai = nullptr);
+
+// A percentage the operator types (a commission's rate, a pre-sale's
+// markup), read with the screen's marks for amounts (decimal::moedaDigitada:
+// "7,5", "13,495"), at zero or above. Blanks only is `vazio`; anything else
+// that is not such a number has `recusa`, naming it by `oQue` ("uma
+// alíquota de comissão").
+struct TPercentualDigitado {
+    bool vazio = false;
+    std::optional<Currency> valor;
+    QString recusa;
+};
+TPercentualDigitado lerPercentualDigitado(const QString& digitado, const QString& oQue);
