@@ -6,6 +6,7 @@
 #include "platform/ui/Mensagem.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "fiscal/item/RegrasItem.h"
+#include "sale/items/NumeroDigitado.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -244,14 +245,12 @@ void TFrmSelecionarLote::btnAdicionarClick() {
 }
 
 void TFrmSelecionarLote::btnExcluirClick() {
-    QString resposta;
-    if (!ui::pedirTexto(QStringLiteral("Cancelamento de item"), QStringLiteral("Digite o número do item a ser cancelado"),
-                        resposta, this))
-        return;
-    bool numero = false;
-    const int linha = resposta.trimmed().toInt(&numero);
-    if (!numero || linha <= 0) return;
-    if (!selecao_->excluirLote(linha)) return;
+    // An answer that is not a line's number is told and asked again.
+    const std::optional<int> linha =
+        perguntarNumero(QStringLiteral("Cancelamento de item"), QStringLiteral("Digite o número do item a ser cancelado"),
+                        QStringLiteral("um número de item"), this);
+    if (!linha) return;
+    if (!selecao_->excluirLote(*linha)) return;
     Edtdiferenca->setText(formatarFloat(selecao_->diferenca(), QStringLiteral("0.000")));
     Label10->setText(selecao_->situacao());
     cbxLote->setCurrentIndex(-1);

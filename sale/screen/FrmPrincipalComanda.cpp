@@ -14,6 +14,7 @@
 #include "platform/ui/Mensagem.h"
 #include "devices/CatracaHenry.h"
 #include "printing/ComprovantesA4.h"
+#include "sale/items/NumeroDigitado.h"
 #include "sale/store/ComandaJuncao.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmVendaComanda.h"
@@ -178,15 +179,14 @@ void TPrincipal::desbloquearcomanda() {
                     this);
         return;
     }
-    QString resposta;
-    if (!ui::pedirTexto(QStringLiteral("Liberação de comanda para saída pela catraca."),
-                        QStringLiteral("Número da comanda:"), resposta, this))
-        return;
-    bool ok = false;
-    const int comanda = resposta.trimmed().toInt(&ok);
-    if (!ok || comanda <= 0) return;
+    // An answer that is not a comanda's number is told and asked again;
+    // Cancel or a blank answer release nothing.
+    const std::optional<int> comanda =
+        perguntarNumero(QStringLiteral("Liberação de comanda para saída pela catraca."),
+                        QStringLiteral("Número da comanda:"), QStringLiteral("um número de comanda"), this);
+    if (!comanda) return;
     CatracaHenrry catraca;
-    catraca.liberarComanda(comanda, turno.caminhoXMLCatraca);
+    catraca.liberarComanda(*comanda, turno.caminhoXMLCatraca);
     ui::mostrar({QStringLiteral("Saída liberada."), QStringLiteral("Aviso"), ui::Icone::Informacao, ui::Botoes::Ok,
                  ui::Resposta::Ok},
                 this);

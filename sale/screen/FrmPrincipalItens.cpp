@@ -24,6 +24,7 @@
 #include "fiscal/item/CfopItem.h"
 #include "sale/items/ConstrucaoItem.h"
 #include "sale/items/ConsultaProduto.h"
+#include "sale/items/NumeroDigitado.h"
 #include "fiscal/item/CstItem.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/OpcoesNFe.h"
@@ -51,7 +52,7 @@ double numeroDoTexto(const QString& texto, double padrao = 0) {
     return ok ? v : padrao;
 }
 
-// An item number typed by the operator; 0 when it is not a number.
+// A code held in a text (the operator's code); 0 when it is not a number.
 int numeroDigitado(const QString& texto) {
     bool ok = false;
     const int n = texto.trimmed().toInt(&ok);
@@ -841,12 +842,12 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     } fim{*this};
 
     NaoProcessaMsg();
-    QString resposta;
-    if (!ui::pedirTexto(QStringLiteral("Alterar valor do item."), QStringLiteral("Digite o número do item a ter o valor alterado."),
-                        resposta, this))
-        return false;
-    const int n = numeroDigitado(resposta);
-    if (n <= 0) return false;
+    // An answer that is not a line's number is told and asked again.
+    const std::optional<int> numero =
+        perguntarNumero(QStringLiteral("Alterar valor do item."), QStringLiteral("Digite o número do item a ter o valor alterado."),
+                        QStringLiteral("um número de item"), this);
+    if (!numero) return false;
+    const int n = *numero;
 
     TItemNF* item = TItemNF::retonrarItemNF(n, listaDeItensNF.get());
     if (!item) {
@@ -862,12 +863,26 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
     TContextoItem& ctx = contextoItem();
     TRegrasItem regras(ctx);
     QString valor = regras.retornarPrecoFormatado(item->_precoUnitario);
-    if (!ui::pedirTexto(QStringLiteral("Alterar valo do item."), QStringLiteral("Digite o novo valor unitário para o produto."),
-                        valor, this))
-        return false;
-    // Past the column's four places, halves away from zero on what was typed.
-    const std::optional<Currency> lido = decimal::moedaDoTexto(valor);
-    const Currency v = lido ? *lido : Currency();
+    Currency v;
+    for (;;) {
+        if (!ui::pedirTexto(QStringLiteral("Alterar valo do item."), QStringLiteral("Digite o novo valor unitário para o produto."),
+                            valor, this))
+            return false;
+        // Past the column's four places, halves away from zero on what was
+        // typed. A blank answer gives up; a text that is not a value is told
+        // and proposed again: it never counts as zero nor as part of what
+        // was typed.
+        if (valor.trimmed().isEmpty()) return false;
+        const std::optional<Currency> lido = decimal::moedaDoTexto(valor.trimmed());
+        if (lido) {
+            v = *lido;
+            break;
+        }
+        valor = valor.trimmed();
+        ui::aviso(QStringLiteral("«%1» não é um valor unitário: digite só algarismos, com uma vírgula antes dos "
+                                 "centavos (por exemplo 19,90).")
+                      .arg(valor));
+    }
     if (v < Currency()) {
         ui::mostrar({QStringLiteral("O novo valor unitário não pode ser negativo."), QStringLiteral("Aviso"),
                      ui::Icone::Informacao});
@@ -968,10 +983,12 @@ void TPrincipal::perguntarQualItemExcluir() {
             return;
         }
     }
-    QString resposta;
-    ui::pedirTexto(QStringLiteral("Cancelamento de item"), QStringLiteral("Digite o número do item a ser cancelado"),
-                   resposta, this);
-    const int n = numeroDigitado(resposta);
+    // An answer that is not a line's number is told and asked again; Cancel
+    // or a blank answer find no line.
+    const std::optional<int> numero =
+        perguntarNumero(QStringLiteral("Cancelamento de item"), QStringLiteral("Digite o número do item a ser cancelado"),
+                        QStringLiteral("um número de item"), this);
+    const int n = numero.value_or(0);
     if (n <= 0) {
         ui::mostrar({ITEM_NAO_ENCONTRADO_ALTERACAO, QStringLiteral("Aviso"), ui::Icone::Informacao});
     } else if (cancelarItem(n) && perfil.precosAoCancelarItem) {

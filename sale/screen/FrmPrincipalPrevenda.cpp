@@ -16,6 +16,7 @@
 #include "platform/fs/Pastas.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/items/NumeroDigitado.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "sale/dialogs/FrmVendaComanda.h"
@@ -533,13 +534,22 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         const TLinhaOrcamento& l = linhas.at(i);
         // 1.
         if (i == 0 && perfil.markupNaPrevenda) {
+            // Cancel or a blank answer load the prices as they are; an answer
+            // that is not a percentage (a letter, a sign, a second mark) is
+            // told and asked again, never taken as no increase.
             QString resposta;
             const bool ligado = processaMsgAtivo();
             NaoProcessaMsg();
-            const bool respondeu =
-                ui::pedirTexto(QStringLiteral("Markup"), QStringLiteral("Digite a porcentagem do aumento"), resposta);
+            for (;;) {
+                if (!ui::pedirTexto(QStringLiteral("Markup"), QStringLiteral("Digite a porcentagem do aumento"), resposta))
+                    break;
+                const TPercentualDigitado lido = lerPercentualDigitado(resposta, QStringLiteral("uma porcentagem de aumento"));
+                if (lido.valor) aumento = *lido.valor;
+                if (lido.valor || lido.vazio) break;
+                resposta = resposta.trimmed();
+                ui::aviso(lido.recusa);
+            }
             if (ligado) ProcessaMsg();
-            aumento = respondeu ? decimal::moedaDigitada(resposta.trimmed()).value_or(Currency()) : Currency();
         }
         // 2. Items load only on the sale tab.
         if (abaNFe) continue;

@@ -9,6 +9,7 @@
 #include "core/Funcoes.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/items/NumeroDigitado.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/store/RotinasVenda.h"
 #include "fiscal/TotaisNF.h"
@@ -99,10 +100,22 @@ double TPrincipal::getComissaoGrupo(int codigoGrupo) { return TTotaisNF(contexto
 
 QString TPrincipal::solicitarAliquotaComissao(const QString& aliquota, const QString& produto) {
     try {
+        // Cancel or a blank answer keep the proposed rate; an answer that is
+        // not a rate (a letter, a sign, a second mark) is told and asked
+        // again, never taken as zero.
         QString resposta = aliquota;
-        ui::pedirTexto(QStringLiteral("Solicitação da alíquota de comissão"), QStringLiteral("Produto: ") + produto,
-                       resposta, this);
-        return formatarFloat(numeroDoCampo(resposta), QStringLiteral("0.00"));
+        for (;;) {
+            if (!ui::pedirTexto(QStringLiteral("Solicitação da alíquota de comissão"), QStringLiteral("Produto: ") + produto,
+                                resposta, this))
+                break;
+            const TPercentualDigitado lido =
+                lerPercentualDigitado(resposta, QStringLiteral("uma alíquota de comissão"));
+            if (lido.valor) return lido.valor->formatar(2);
+            if (lido.vazio) break;
+            resposta = resposta.trimmed();
+            ui::aviso(lido.recusa);
+        }
+        return formatarFloat(numeroDoCampo(aliquota), QStringLiteral("0.00"));
     } catch (const std::exception&) {
         return QStringLiteral("0,00");
     }

@@ -464,6 +464,9 @@ TEST_P(FormularioDestinatarioTela, CupomComNumeroRepetidoPerguntaAData) {
         {"15/03/2025", "", 3},
         {"10032025", "", 2},
         {"31/02/2025", "A data digitada está inválida!", 0},
+        {"29/02/2025", "A data digitada está inválida!", 0},
+        {"15/03/25", "A data digitada está inválida!", 0},
+        {"31/12/2025", "Cupom Fiscal / NFC-e não encontrado.", 0},
     };
     QStringList carregados;
     for (const Caso& caso : casos) {

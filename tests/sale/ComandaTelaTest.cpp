@@ -589,17 +589,18 @@ TEST_P(ComandaTela, PastaDaCatracaInacessivelNaoDesfazAVenda) {
               QStringList{QStringLiteral("2")});
 }
 
-// Ctrl+F12: with permission 632 the number is asked; 0, a non-number or
-// Cancel release nothing; 57 writes its file. Without a folder it only says
-// so. Without the permission the supervisor's screen opens for it.
+// Ctrl+F12: with permission 632 the number is asked; Cancel or a blank
+// answer release nothing and say nothing; 57 writes its file. Without a
+// folder it only says so. Without the permission the supervisor's screen
+// opens for it.
 TEST_P(ComandaTela, CtrlF12LiberaUmaComanda) {
     permitir({permissao::DESBLOQUEAR_COMANDA_CATRACA});
-    for (const QStringList& resposta : {QStringList{QStringLiteral("0")}, QStringList{QStringLiteral("abc")},
-                                        QStringList{}}) {
+    const QString pergunta = u("Liberação de comanda para saída pela catraca.");
+    for (const QStringList& resposta : {QStringList{}, QStringList{QStringLiteral("   ")}}) {
         respostas = resposta;
         perguntas.clear();
         tecla(Qt::Key_F12, Qt::ControlModifier);
-        EXPECT_EQ(perguntas, QStringList{u("Liberação de comanda para saída pela catraca.")});
+        EXPECT_EQ(perguntas, QStringList{pergunta});
         EXPECT_TRUE(arquivosDaCatraca().isEmpty());
         EXPECT_TRUE(textosMostrados().isEmpty());
     }
@@ -626,6 +627,54 @@ TEST_P(ComandaTela, CtrlF12LiberaUmaComanda) {
     EXPECT_TRUE(vigia.rodou());
     EXPECT_EQ(titulo, u("Liberar saída pela catraca"));
     EXPECT_EQ(tela->vflagSenha, 12);
+}
+
+// Ctrl+F12 with an answer that is not a comanda's number: the operator is
+// told why, with the text as typed, and asked again; nothing is released
+// from part of the answer ("12a" is not comanda 12). The corrected answer
+// releases its comanda; Cancel after the message releases nothing.
+TEST_P(ComandaTela, CtrlF12RespostaQueNaoENumeroDeComandaEAvisada) {
+    permitir({permissao::DESBLOQUEAR_COMANDA_CATRACA});
+    const QString pergunta = u("Liberação de comanda para saída pela catraca.");
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;
+    } casos[] = {
+        {"abc", "«abc» não é um número de comanda: digite só algarismos (por exemplo 57)."},
+        {"12a", "«12a» não é um número de comanda: digite só algarismos (por exemplo 57)."},
+        {" 1a5 ", "«1a5» não é um número de comanda: digite só algarismos (por exemplo 57)."},
+        {"1,2,3", "«1,2,3» não é um número de comanda: digite só algarismos (por exemplo 57)."},
+        {"12.0", "«12.0» não é um número de comanda: digite só algarismos (por exemplo 57)."},
+        {"-2", "«-2» não é um número de comanda: digite só algarismos, sem sinal (por exemplo 57)."},
+        {"+12", "«+12» não é um número de comanda: digite só algarismos, sem sinal (por exemplo 57)."},
+        {"0", "«0» não é um número de comanda: o número começa em 1."},
+        {"000", "«000» não é um número de comanda: o número começa em 1."},
+        {"123456789012345678901234567890",
+         "«123456789012345678901234567890» não é um número de comanda: tem algarismos demais."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        for (const bool corrige : {false, true}) {
+            SCOPED_TRACE(corrige ? "corrigida" : "cancelada");
+            roteiro.roteiro().mostradas.clear();
+            QDir(catraca).removeRecursively();
+            ASSERT_TRUE(QDir().mkpath(catraca));
+            respostas = QStringList{QString::fromUtf8(c.digitado)};
+            if (corrige) respostas << QStringLiteral("0013");
+            perguntas.clear();
+            tecla(Qt::Key_F12, Qt::ControlModifier);
+            EXPECT_EQ(perguntas, (QStringList{pergunta, pergunta}));
+            ASSERT_FALSE(textosMostrados().isEmpty());
+            EXPECT_EQ(textosMostrados()[0], u(c.mensagem));
+            if (corrige) {
+                EXPECT_EQ(arquivosDaCatraca(), QStringList{QStringLiteral("0000000013.xml")});
+                EXPECT_EQ(textosMostrados(), (QStringList{u(c.mensagem), u("Saída liberada.")}));
+            } else {
+                EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+                EXPECT_EQ(textosMostrados(), QStringList{u(c.mensagem)});
+            }
+        }
+    }
 }
 
 // The next number: a NULL or zero counter gives 1, a used one the next, in

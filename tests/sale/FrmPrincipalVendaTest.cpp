@@ -725,12 +725,12 @@ TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
     EXPECT_EQ(log[0].dsDocumento, QStringLiteral("EMISSOR"));
     EXPECT_EQ(log[0].cdUsuario, 5);
 
-    // Not lower, zero, not a number: ignored without a word; negative:
+    // Not lower, zero, blank: ignored without a word; negative or not a value:
     // refused with a message. Nothing is logged.
     struct Caso {
         const char* valor;
         bool mensagem;
-    } casos[] = {{"20", false}, {"25", false}, {"0", false}, {"abc", false}, {"-1", true}};
+    } casos[] = {{"20", false}, {"25", false}, {"0", false}, {"  ", false}, {"abc", true}, {"-1", true}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.valor);
         const std::size_t antes = roteiro.mostradas().size();
@@ -745,6 +745,86 @@ TEST_P(VendaNaTela, CtrlF10BaixaOPrecoEIgnoraOQueNaoBaixa) {
     respostas = {QStringLiteral("7")};
     tecla(Qt::Key_F10, Qt::ControlModifier);
     EXPECT_EQ(textosMostrados().last(), QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!"));
+}
+
+// The line's number asked by F3 (cancel a line) and by Ctrl+F10 (lower its
+// price), and the new price: an answer out of their grammar is told, with
+// the text as typed, and asked again — never read from part of it ("1a"
+// is not line 1, "-2" not line 2, "1a5" not 15,00) nor taken as zero.
+// Nothing is cancelled, re-priced or logged; the corrected answer is taken.
+TEST_P(VendaNaTela, NumeroDoItemEValorForaDaGramaticaSaoAvisados) {
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM, permissao::ALTERAR_PRECO_ITEM});
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("2"));
+    const QString naoEncontrado = QStringLiteral("Item não encontrado ou já foi cancelado anteriormente!");
+    struct Caso {
+        const char* digitado;
+        const char* mensagem;   // after the text as typed
+    } numeros[] = {
+        {"1a", "» não é um número de item: digite só algarismos (por exemplo 57)."},
+        {"1,2,3", "» não é um número de item: digite só algarismos (por exemplo 57)."},
+        {"1.0", "» não é um número de item: digite só algarismos (por exemplo 57)."},
+        {"-2", "» não é um número de item: digite só algarismos, sem sinal (por exemplo 57)."},
+        {"0", "» não é um número de item: o número começa em 1."},
+        {"123456789012345678901234567890", "» não é um número de item: tem algarismos demais."},
+    };
+    const TItemNF* arroz = TItemNF::retonrarItemNF(1, tela->listaDeItensNF.get());
+    ASSERT_NE(arroz, nullptr);
+    const Currency precoArroz = arroz->_precoUnitario;
+    for (const Caso& c : numeros) {
+        const QString digitado = QString::fromUtf8(c.digitado);
+        const QString mensagem = QStringLiteral("«") + digitado + QString::fromUtf8(c.mensagem);
+        for (const bool f3 : {true, false}) {
+            SCOPED_TRACE(std::string(c.digitado) + (f3 ? " F3" : " Ctrl+F10"));
+            roteiro.roteiro().mostradas.clear();
+            perguntas.clear();
+            respostas = {digitado};   // then Cancel
+            if (f3)
+                tecla(Qt::Key_F3);
+            else
+                tecla(Qt::Key_F10, Qt::ControlModifier);
+            const QString titulo = f3 ? QStringLiteral("Cancelamento de item") : QStringLiteral("Alterar valor do item.");
+            EXPECT_EQ(perguntas, (QStringList{titulo, titulo}));
+            // F3 keeps its word for an answer given up.
+            EXPECT_EQ(textosMostrados(), (f3 ? QStringList{mensagem, naoEncontrado} : QStringList{mensagem}));
+            EXPECT_EQ(numerosDaLista(), (QList<int>{1, 2}));
+            EXPECT_EQ(arroz->_precoUnitario, precoArroz);
+        }
+    }
+    EXPECT_TRUE(eventos().isEmpty());
+
+    // The new price: not a value is told and asked again.
+    struct Valor {
+        const char* digitado;
+    } valores[] = {{"abc"}, {"1a5"}, {"1,2,3"}, {"19,90R$"}, {"123456789012345678901234567890"}};
+    for (const Valor& c : valores) {
+        SCOPED_TRACE(c.digitado);
+        roteiro.roteiro().mostradas.clear();
+        perguntas.clear();
+        respostas = {QStringLiteral("1"), QString::fromUtf8(c.digitado)};   // then Cancel
+        tecla(Qt::Key_F10, Qt::ControlModifier);
+        EXPECT_EQ(perguntas, (QStringList{QStringLiteral("Alterar valor do item."), QStringLiteral("Alterar valo do item."),
+                                          QStringLiteral("Alterar valo do item.")}));
+        EXPECT_EQ(textosMostrados(),
+                  QStringList{QStringLiteral("«") + QString::fromUtf8(c.digitado).trimmed() +
+                              QStringLiteral("» não é um valor unitário: digite só algarismos, com uma vírgula antes "
+                                             "dos centavos (por exemplo 19,90).")});
+        EXPECT_EQ(arroz->_precoUnitario, precoArroz);
+    }
+    EXPECT_TRUE(eventos().isEmpty());
+
+    // Corrected: line 1 at 19,90, then line 2 cancelled.
+    roteiro.roteiro().mostradas.clear();
+    respostas = {QStringLiteral("1a"), QStringLiteral(" 1 "), QStringLiteral("1a5"), QStringLiteral("19,90")};
+    tecla(Qt::Key_F10, Qt::ControlModifier);
+    EXPECT_EQ(arroz->_precoUnitario, Currency::deDouble(19.90));
+    EXPECT_EQ(celula(tela->sgProdutosC, 1, 5), QStringLiteral("19,90"));
+    respostas = {QStringLiteral("-2"), QStringLiteral("2")};
+    tecla(Qt::Key_F3);
+    EXPECT_EQ(numerosDaLista(), QList<int>{1});
+    EXPECT_EQ(textosMostrados().size(), 3);
+    EXPECT_EQ(eventos().size(), 2);
+    conferirGradeListaETotais();
 }
 
 // Ctrl+F10 lowers each line of the table of ties to its tie price (whole

@@ -291,6 +291,28 @@ TEST_P(ImportacaoPrevenda, TabelaDeCargas) {
          },
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|1,14")},
          QStringLiteral("S"), QString()},
+        // A markup out of its grammar is told and asked again: "1a5" is not
+        // 15 %, "-10" is not a 10 % cut, "abc" not a markup of nothing.
+        {"markup fora da gramática, corrigido",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal& tela) {
+             tela.perfil.markupNaPrevenda = true;
+             t.respostas << QStringLiteral("1a5") << QStringLiteral("10");
+             p.itens = {{2, 1, 5, 5}};
+             p.valor = 5.5;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|5,50")},
+         QStringLiteral("S"),
+         QString::fromUtf8("«1a5» não é uma porcentagem de aumento: digite só algarismos, com uma vírgula antes das "
+                           "casas decimais (por exemplo 7,5).")},
+        {"markup negativo, desistido",
+         [](ImportacaoPrevenda& t, Prevenda& p, TPrincipal& tela) {
+             tela.perfil.markupNaPrevenda = true;
+             t.respostas << QStringLiteral("-10");
+             p.itens = {{2, 1, 5, 5}};
+             p.valor = 5;
+         },
+         QStringLiteral("123"), false, {QStringLiteral("000123")}, {QStringLiteral("2|1,000|5,00")},
+         QStringLiteral("S"), QString::fromUtf8("«-10» não é uma porcentagem de aumento: a porcentagem não pode ser negativa.")},
         {"aba NF-e: só o registro",
          [](ImportacaoPrevenda&, Prevenda&, TPrincipal&) {},
          QStringLiteral("123"), false, {QStringLiteral("000123")}, {}, QStringLiteral("S"), QString()},

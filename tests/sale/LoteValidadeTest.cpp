@@ -609,13 +609,28 @@ TEST_P(FormularioDeLote, F3ExcluiPeloNumeroDaLinha) {
         EXPECT_EQ(f.cbxLote->itemText(2), QStringLiteral("L-B | 05/02/2024 | 10/08/2030 | 12,50"));
         EXPECT_TRUE(item->_listaDeLoteValidade.isEmpty());
 
-        // A text that is not a row number changes nothing.
-        roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString& valor) {
-            valor = QStringLiteral("um");
-            return true;
-        };
-        QTest::keyClick(f.cbxLote, Qt::Key_F3);
-        EXPECT_EQ(f.SgLoteValidade->rowCount(), 3);
+        // A text that is not a row number is told and asked again; given up,
+        // it changes nothing ("1a" is not row 1).
+        for (const char* digitado : {"um", "1a", "-1", "0", "1,0", "123456789012345678901234567890"}) {
+            SCOPED_TRACE(digitado);
+            roteiro.roteiro().mostradas.clear();
+            int perguntas = 0;
+            roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString& valor) {
+                if (++perguntas > 1) return false;
+                valor = QString::fromUtf8(digitado);
+                return true;
+            };
+            QTest::keyClick(f.cbxLote, Qt::Key_F3);
+            EXPECT_EQ(perguntas, 2);
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_TRUE(roteiro.mostradas()[0].texto.startsWith(QStringLiteral("«") + QString::fromUtf8(digitado) +
+                                                                 u("» não é um número de item: ")))
+                << roteiro.mostradas()[0].texto.toStdString();
+            EXPECT_EQ(f.SgLoteValidade->rowCount(), 3);
+            EXPECT_EQ(f.SgLoteValidade->item(1, 4)->text(), u("Excluído"));
+        }
+        roteiro.roteiro().mostradas.clear();
+        roteiro.roteiro().responderTexto = [](const QString&, const QString&, QString&) { return false; };
 
         escolher(f, QStringLiteral("L-A"));
         digitarQuantidade(f, QStringLiteral("4"));

@@ -163,7 +163,8 @@ TEST_P(OutrasOpcoes, SuprimentoRecusadoNaoGravaE1050GravaPeloOperador) {
     permitir({QStringLiteral("834")});
     struct Caso {
         const char* resposta;   // null: the input box cancelled
-    } casos[] = {{nullptr}, {"0,00"}, {"-5"}, {"abc"}, {"0,004"}};
+    } casos[] = {{nullptr}, {"0,00"}, {"-5"}, {"abc"}, {"0,004"}, {"1a5"}, {"1,2,3"}, {"   "},
+                 {"123456789012345678901234567890"}};
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.resposta ? c.resposta : "cancelado");
         limparMensagens();

@@ -752,12 +752,64 @@ TEST_F(TotaisNaTela, CommissionRateAskedOfTheOperator) {
     EXPECT_EQ(titulo, QStringLiteral("Solicitação da alíquota de comissão"));
     EXPECT_EQ(rotulo, QStringLiteral("Produto: 12-ARROZ"));
     EXPECT_EQ(proposta, QStringLiteral("5,00"));
-    resposta = QStringLiteral("sete");
-    EXPECT_EQ(tela->solicitarAliquotaComissao(QStringLiteral("5,00"), QStringLiteral("12-ARROZ")),
-              QStringLiteral("0,00"));
     confirmar = false;   // cancelled: the proposed rate stays
     EXPECT_EQ(tela->solicitarAliquotaComissao(QStringLiteral("5"), QStringLiteral("12-ARROZ")),
               QStringLiteral("5,00"));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+}
+
+// A rate out of its grammar is told, with the text as typed, and asked again:
+// never taken as zero ("sete"), as its digits ("1a5" is not 15) nor below
+// zero ("-2"). Given up after the message, the proposed rate stays; the
+// corrected answer is taken. A blank answer keeps the proposal too.
+TEST_F(TotaisNaTela, AliquotaDeComissaoForaDaGramaticaEAvisada) {
+    const QString NAO_E = QString::fromUtf8("» não é uma alíquota de comissão: ");
+    const QString ALGARISMOS =
+        QString::fromUtf8("digite só algarismos, com uma vírgula antes das casas decimais (por exemplo 7,5).");
+    struct Caso {
+        const char* digitado;
+        const char* motivo;   // empty: no message
+        const char* comCancelar;
+        const char* comCorrecao;   // after "8"
+    } casos[] = {
+        {"sete", "A", "5,00", "8,00"},
+        {"1a5", "A", "5,00", "8,00"},
+        {"1,2,3", "A", "5,00", "8,00"},
+        {"7,5%", "A", "5,00", "8,00"},
+        {"123456789012345678901234567890", "A", "5,00", "8,00"},
+        {"-2", "N", "5,00", "8,00"},
+        {"   ", "", "5,00", "5,00"},
+        {" 7,125 ", "", "7,13", "7,13"},
+    };
+    for (const Caso& c : casos) {
+        for (const bool corrige : {false, true}) {
+            SCOPED_TRACE(std::string(c.digitado) + (corrige ? " corrigido" : " cancelado"));
+            roteiro.roteiro().mostradas.clear();
+            QStringList fila{QString::fromUtf8(c.digitado)};
+            if (corrige) fila << QStringLiteral("8");
+            int perguntas = 0;
+            roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString& valor) {
+                ++perguntas;
+                if (fila.isEmpty()) return false;
+                valor = fila.takeFirst();
+                return true;
+            };
+            EXPECT_EQ(tela->solicitarAliquotaComissao(QStringLiteral("5,00"), QStringLiteral("12-ARROZ")),
+                      QString::fromLatin1(corrige ? c.comCorrecao : c.comCancelar));
+            const QString motivo = QString::fromLatin1(c.motivo);
+            if (motivo.isEmpty()) {
+                EXPECT_TRUE(roteiro.mostradas().empty());
+                EXPECT_EQ(perguntas, 1);
+            } else {
+                ASSERT_EQ(roteiro.mostradas().size(), 1u);
+                EXPECT_EQ(roteiro.mostradas()[0].texto,
+                          QStringLiteral("«") + QString::fromUtf8(c.digitado).trimmed() + NAO_E +
+                              (motivo == QLatin1String("N") ? QStringLiteral("a porcentagem não pode ser negativa.")
+                                                            : ALGARISMOS));
+                EXPECT_EQ(perguntas, 2);
+            }
+        }
+    }
 }
 
 // The spreading's remainder goes to the first goods item; when the shares
