@@ -229,7 +229,8 @@ QString concluirVendaGravadaNoLogin(TPrincipal& p, const TMarcaVendaGravada& mar
     empresa.endereco = p.enderecoEmitente;
     empresa.descricaoLonga = p.perfil.comprovanteDescricao60Colunas;
     TPassosVendaGravadaNaImpressora passos(p.impressaoComprovantes(), empresa, p.tempoLimiteImpressora);
-    return concluirVendaAchadaGravada(DModulo->Conexao, p.registroDeEventos, marca, passos);
+    return concluirVendaAchadaGravada(DModulo->Conexao, p.registroDeEventos, marca, passos,
+                                      [&p](const TMarcaVendaGravada& m) { p.gravarMarcaDaVenda(m); });
 }
 
 // The old mirror files could not be set aside (`motivo`).
