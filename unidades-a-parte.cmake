@@ -55,6 +55,8 @@ set(KELV_A_PARTE
   tests/sale/EditorDeItemNoLimiteTest.cpp
   tests/sale/QuantidadeDoLoteNoEmpateTest.cpp
   tests/sale/CalculoPrecoAlemDoLimiteTest.cpp
+  tests/sale/GavetaNaParadaTest.cpp
+  tests/sale/EspelhoQueSobrouTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})

@@ -147,8 +147,9 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     passo([&] { marcas = marcasDesteCaixa(); });
     for (int numero : marcas) passo([&] { liberarMarcaPropria(numero); });
 
-    // 5. The drawer of a paid sale.
-    passo([&] { abrirGavetaVendaPaga(); });
+    // 5. The drawer of a paid sale: a stored one pulsed it before its mark
+    //    went (iniciarfinalizacaoNFE).
+    if (!vendaJaGravada()) passo([&] { abrirGavetaVendaPaga(); });
 
     // 6. and 7.
     passo([&] { limparListas(); });

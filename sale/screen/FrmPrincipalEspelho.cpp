@@ -229,7 +229,8 @@ QString concluirVendaGravadaNoLogin(TPrincipal& p, const TMarcaVendaGravada& mar
     empresa.endereco = p.enderecoEmitente;
     empresa.descricaoLonga = p.perfil.comprovanteDescricao60Colunas;
     TPassosVendaGravadaNaImpressora passos(p.impressaoComprovantes(), empresa, p.tempoLimiteImpressora);
-    return concluirVendaAchadaGravada(DModulo->Conexao, p.registroDeEventos, marca, passos);
+    return concluirVendaAchadaGravada(DModulo->Conexao, p.registroDeEventos, marca, passos,
+                                      [&p](const TMarcaVendaGravada& m) { p.gravarMarcaDaVenda(m); });
 }
 
 // The old mirror files could not be set aside (`motivo`).
@@ -382,6 +383,7 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     }
     if (!marca && semEspelho) {
         apagarMarcaVendaGravada(caminho);
+        apagarEspelhos();
         return false;
     }
     // The old form names no till: it was this one's.
@@ -405,6 +407,9 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
         // The mark goes only after the steps ran.
         const QString texto = gravado ? concluirVendaGravadaNoLogin(*this, *marca) : QString();
         apagarMarcaVendaGravada(caminho);
+        // The one file left (its removal failed after the commit) is no sale
+        // to restore: left, the next sale's lines would follow its own.
+        apagarEspelhos();
         // Not stored: told by what the mark knows of its COMMIT (a stop
         // before it, or its answer lost).
         ui::aviso(gravado ? texto

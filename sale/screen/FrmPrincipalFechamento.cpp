@@ -26,6 +26,8 @@
 #include "platform/ui/PortaoDeEntrada.h"
 #include "core/DOMTipoPremio.h"
 #include "sale/store/GravacaoVenda.h"
+#include "sale/store/MarcaDaVenda.h"
+#include "sale/store/VendaGravadaNoLogin.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "fiscal/TotaisNF.h"
@@ -41,6 +43,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <optional>
 
 using principal_interno::inteiroOuZero;
 
@@ -172,6 +175,9 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.notaRestaurada = notaRestaurada;
     if (notaRestaurada) v.chaveAcessoNota = chaveAcessoNota;
     v.painel = usaSequenciaPainel(CNPJ_Emitente, emissoresSequenciaPainel());
+    v.abreGaveta = gavetaDaVendaPaga(pgcNFC->currentWidget() == tsNFC,
+                                     pagamentoComposto ? pagamentoComposto->valor : Currency(), vGaveta,
+                                     modeloImpressora);
     v.semFinanceiro = lancamentoSemFinanceiro();
     v.custoFixoVariavel = getCustoFixoVariavel();
     v.cdOperadorCancelamento = QString::number(cdOperadorCancelamento);
@@ -559,6 +565,23 @@ bool TPrincipal::iniciarfinalizacaoNFE(bool /*enviarDanfPorEmail*/) {
     // The customers of the finished comandas leave now, never before the commit.
     liberarComandasDaVendaNaCatraca();
     depoisDaGravacao(QStringLiteral("a impressão do pedido"), [this] { imprimirPedidoVenda(*this); });
+    // The drawer of the paid sale, the last step its mark keeps: marked as
+    // being pulsed first (a stop during the pulse is told as a drawer that
+    // may not have opened; one before it, the next login opens).
+    depoisDaGravacao(QStringLiteral("a abertura da gaveta"), [this] {
+        try {
+            const QString caminho = caminhoEspelhoGravado();
+            std::optional<TMarcaVendaGravada> marca = lerArquivoMarcaVendaGravada(caminho);
+            if (marca && marca->gaveta == TMarcaVendaGravada::Gaveta::PorAbrir) {
+                marca->gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
+                gravarMarcaDaVenda(*marca);
+            }
+        } catch (const std::exception& e) {
+            // The pulse goes all the same: the mark only tells a later login.
+            qWarning().noquote() << "Marca da venda não regravada antes da gaveta:" << mensagemDe(e);
+        }
+        abrirGavetaVendaPaga();
+    });
     // The mark goes with the mirror files gone (one left behind keeps it).
     depoisDaGravacao(QStringLiteral("a remoção da marca da venda"), [this] { apagarEspelhos(); });
     depoisDaGravacao(QStringLiteral("o relatório de duplicatas"), [this] {

@@ -478,12 +478,16 @@ QString linhaMarcaVendaGravada(const TMarcaVendaGravada& marca) {
                        marca.momento == MomentoDaEscrita::CommitSemResposta ? QStringLiteral("R")
                        : marca.momento == MomentoDaEscrita::AntesDoCommit   ? QStringLiteral("A")
                                                                              : QString()};
-    // Only a sale with a panel ticket or comandas has the fields after the
-    // eleventh: every other mark reads as before.
+    // Only a sale with a panel ticket, comandas or a drawer to open has the
+    // fields after the eleventh: every other mark reads as before.
     QStringList comandas;
     for (int c : marca.comandasParaLiberar) comandas << QString::number(c);
-    if (!marca.senhaPainel.isEmpty() || !comandas.isEmpty()) campos << marca.senhaPainel;
-    if (!comandas.isEmpty()) campos << comandas.join(QLatin1Char(','));
+    const QString gaveta = marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir   ? QStringLiteral("G")
+                           : marca.gaveta == TMarcaVendaGravada::Gaveta::Pulsando ? QStringLiteral("P")
+                                                                                  : QString();
+    if (!marca.senhaPainel.isEmpty() || !comandas.isEmpty() || !gaveta.isEmpty()) campos << marca.senhaPainel;
+    if (!comandas.isEmpty() || !gaveta.isEmpty()) campos << comandas.join(QLatin1Char(','));
+    if (!gaveta.isEmpty()) campos << gaveta;
     return montarLinhaEspelho(campos);
 }
 
@@ -523,6 +527,9 @@ TMarcaVendaGravada lerMarcaVendaGravada(const QString& linha) {
         // comanda is left out rather than stop the sale's settling.
         if (ok && comanda > 0) m.comandasParaLiberar << comanda;
     }
+    const QString gaveta = campoEspelho(linha, 14);
+    if (gaveta == u"G") m.gaveta = TMarcaVendaGravada::Gaveta::PorAbrir;
+    if (gaveta == u"P") m.gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
     return m;
 }
 

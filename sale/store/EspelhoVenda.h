@@ -326,7 +326,8 @@ QStringList linhasEspelhoKitsETabela(const TLista<TProdutoComposto>* kits, bool 
 // | the note's total | operator | "S" when from pre-sales | "A" written
 // before the COMMIT, "R" written again when its answer was lost (empty in a
 // mark of an older version) | the panel ticket's number | the comandas to let
-// out at the turnstile ("11,12"); these two only when the sale has either.
+// out at the turnstile ("11,12") | the drawer: "G" due, "P" being pulsed;
+// these three only when the sale has any of them.
 // The same line stays while the store cannot
 // tell whether its COMMIT took.
 

@@ -603,6 +603,7 @@ TMarcaVendaGravada TGravacaoVenda::marcaDoLancamento(const TVendaParaGravar& v, 
     m.totalNF = v.totaisNF->_vTotalNF;
     m.operador = v.codigoOperador.trimmed().toInt();
     m.comPrevendas = v.listaDePrevendas && !v.listaDePrevendas->isEmpty();
+    if (v.abreGaveta) m.gaveta = TMarcaVendaGravada::Gaveta::PorAbrir;
     return m;
 }
 

@@ -109,6 +109,9 @@ struct TVendaParaGravar {
     // launch keeps it, and a note a launch already holds is not stored again.
     QString chaveAcessoNota;
     bool painel = false;           // usaSequenciaPainel(CNPJ_Emitente)
+    // The sale pulses the drawer after its commit (gavetaDaVendaPaga): the
+    // step goes into the sale's mark as due.
+    bool abreGaveta = false;
     bool semFinanceiro = false;    // lancamentoSemFinanceiro of the closing road
     Currency custoFixoVariavel;    // a percentage
     QString vBaixaAutomatica_Credito;   // "S", "D" or "N"

@@ -31,6 +31,12 @@ struct TMarcaVendaGravada : TLancamentoReservado {
     // The comandas the sale finished, to be let out at the turnstile (none:
     // empty), kept for the same reason. Empty in a mark of an older version.
     QList<int> comandasParaLiberar;
+    // The drawer's pulse of a paid sale, a step after the commit like the
+    // order: due (the sale pulses it before its mark goes), being pulsed
+    // (written again right before the pulse: the drawer may have opened), or
+    // none (a sale that opens no drawer; a mark of an older version).
+    enum class Gaveta { Nenhuma, PorAbrir, Pulsando };
+    Gaveta gaveta = Gaveta::Nenhuma;
     // What the mark knows of its COMMIT: written before it (every mark the
     // store writes), or written again when its answer was lost; a mark of an
     // older version knows neither. A launch found not stored is told by it.

@@ -40,7 +40,27 @@ QString senhaNaoImpressa(const TMarcaVendaGravada& marca) {
     return QStringLiteral(" A senha do painel %1 não foi impressa: informe-a ao cliente.").arg(marca.senhaPainel);
 }
 
+const QString ABRIR_GAVETA = QStringLiteral("F7 (Abrir gaveta do dinheiro)");
+
+// The drawer of `marca` when nothing of its steps is run here: one its till
+// was pulsing may not have opened; one still due is not opened. Empty without
+// one.
+QString gavetaNaoAberta(const TMarcaVendaGravada& marca) {
+    switch (marca.gaveta) {
+    case TMarcaVendaGravada::Gaveta::PorAbrir:
+        return QStringLiteral(" A gaveta não foi aberta: abra-a por %1.").arg(ABRIR_GAVETA);
+    case TMarcaVendaGravada::Gaveta::Pulsando:
+        return QStringLiteral(" A gaveta pode não ter sido aberta: se preciso, abra-a por %1.").arg(ABRIR_GAVETA);
+    case TMarcaVendaGravada::Gaveta::Nenhuma: break;
+    }
+    return QString();
+}
+
 } // namespace
+
+bool gavetaDaVendaPaga(bool abaDaVenda, Currency pago, const QString& flagGaveta, const QString& modelo) {
+    return abaDaVenda && pago > Currency() && flagGaveta == QLatin1String("S") && !modelo.isEmpty();
+}
 
 TPassosVendaGravadaNaImpressora::TPassosVendaGravadaNaImpressora(TImpressaoComprovantes& impressao,
                                                                  const TEmpresaReimpressao& empresa,
@@ -120,7 +140,8 @@ void pulsarGaveta(TImpressaoComprovantes& imp) {
 }
 
 QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& registro, const TMarcaVendaGravada& marca,
-                                   IPassosVendaGravada& passos) {
+                                   IPassosVendaGravada& passos,
+                                   const std::function<void(const TMarcaVendaGravada&)>& regravarMarca) {
     QString texto = QStringLiteral("O lançamento %1 foi gravado.").arg(marca.numero);
     // The claim of the steps, with the sale's event-log row.
     bool meus = false;
@@ -137,9 +158,22 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                (marca.comandasParaLiberar.isEmpty()
                     ? QString()
                     : QStringLiteral(" As comandas %1 não foram liberadas na catraca: libere-as pela catraca.")
-                          .arg(listaDeComandas(marca)));
+                          .arg(listaDeComandas(marca))) +
+               gavetaNaoAberta(marca);
     }
-    if (!meus)
+    if (!meus) {
+        // The sale's till stopped among its steps: the drawer it had not yet
+        // pulsed is opened now (the operator is at the till, the sale paid).
+        QString gaveta;
+        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir) {
+            try {
+                if (passos.abrirGaveta()) gaveta = QStringLiteral(" A gaveta foi aberta.");
+            } catch (const std::exception& e) {
+                gaveta = QStringLiteral(" A gaveta não foi aberta (%1): abra-a por %2.").arg(mensagemDe(e), ABRIR_GAVETA);
+            }
+        } else {
+            gaveta = gavetaNaoAberta(marca);
+        }
         return texto +
                (marca.comandasParaLiberar.isEmpty()
                     ? QString()
@@ -152,7 +186,9 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                     ? QString()
                     : QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
                                      "cliente.")
-                          .arg(marca.senhaPainel));
+                          .arg(marca.senhaPainel)) +
+               gaveta;
+    }
 
     // The customers of the finished comandas leave first, as after the
     // sale's own commit.
@@ -188,7 +224,17 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                          .arg(marca.senhaPainel, mensagemDe(e));
         }
     }
-    if (pagaEmDinheiro(*pedido)) {
+    if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir || pagaEmDinheiro(*pedido)) {
+        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir && regravarMarca) {
+            TMarcaVendaGravada pulsando = marca;
+            pulsando.gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
+            try {
+                regravarMarca(pulsando);
+            } catch (const std::exception& e) {
+                // The pulse goes all the same: the mark only tells a later login.
+                qCWarning(logVendaGravada).noquote() << "Marca da venda não regravada antes da gaveta:" << mensagemDe(e);
+            }
+        }
         try {
             if (passos.abrirGaveta()) texto += QStringLiteral(" A gaveta foi aberta.");
         } catch (const std::exception& e) {

@@ -20,6 +20,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class TImpressaoComprovantes;
 class TRegistroDeEventos;
 
@@ -68,12 +70,24 @@ private:
 // port is closed all the same and the failure goes on to the caller.
 void pulsarGaveta(TImpressaoComprovantes& impressao);
 
+// Whether a sale closed now pulses the drawer after its commit: on the sale
+// tab, paid (a payment above zero), with the drawer flag "S" and a printer
+// model. What the sale's mark keeps as a step due (TVendaParaGravar::abreGaveta).
+bool gavetaDaVendaPaga(bool abaDaVenda, Currency pago, const QString& flagGaveta, const QString& modelo);
+
 // Runs the steps of the sale of `marca`, found stored, and answers the one
 // message for the operator (what was done, and what was not and why). A sale
 // that took a panel ticket (marca.senhaPainel) has it printed after the
 // order, and the message names its number whatever was printed: the customer
 // waits for it on the panel. The comandas it finished
 // (marca.comandasParaLiberar) are let out at the turnstile, and named when
-// that failed or may not have happened.
-QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& registro, const TMarcaVendaGravada& marca,
-                                   IPassosVendaGravada& passos);
+// that failed or may not have happened. A stop after the sale's own till
+// claimed the steps runs none of them again, but the drawer its mark names
+// as due (the till stopped before the pulse) is opened here, and one marked
+// as being pulsed is told as possibly not opened. When this login runs the
+// steps and pulses the drawer, `regravarMarca` first gets the mark with the
+// drawer as being pulsed (the caller writes it): a stop before the mark goes
+// never has the next login open it again.
+QString concluirVendaAchadaGravada(
+    db::Conexao& conexao, TRegistroDeEventos& registro, const TMarcaVendaGravada& marca, IPassosVendaGravada& passos,
+    const std::function<void(const TMarcaVendaGravada&)>& regravarMarca = {});

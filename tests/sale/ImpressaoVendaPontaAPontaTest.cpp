@@ -809,11 +809,20 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAchadaGravadaNoLoginImprimeEAbreAGavetaUm
     EXPECT_FALSE((*c)->existeVendaPendente);
     for (const QString& nome : arquivos.keys()) EXPECT_FALSE(QFile::exists(dir.filePath(nome))) << nome.toStdString();
 
-    // Stopped before the files went: they are there again at the next login.
+    // Stopped before the files went: they are there again at the next login,
+    // the mark as that login left it (its drawer marked as being pulsed
+    // right before the pulse).
     for (auto it = arquivos.cbegin(); it != arquivos.cend(); ++it) {
         QFile f(dir.filePath(it.key()));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(it.value());
+    }
+    {
+        std::optional<TMarcaVendaGravada> marca = lerArquivoMarcaVendaGravada(dir.filePath(nomeEspelhoGravado()));
+        ASSERT_TRUE(marca);
+        EXPECT_EQ(marca->gaveta, TMarcaVendaGravada::Gaveta::PorAbrir);
+        marca->gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
+        guardarMarcaVendaGravada(dir.filePath(nomeEspelhoGravado()), *marca);
     }
     ASSERT_NO_FATAL_FAILURE(reiniciar());
     textos = c->textosMostrados();
