@@ -35,8 +35,6 @@
 #include <optional>
 #include <thread>
 
-using cenario_gravacao::linhas;
-
 namespace {
 
 QString chave(int n) { return QStringLiteral("352612123456780001956500100000%1").arg(n, 14, 10, QLatin1Char('0')); }
@@ -310,7 +308,7 @@ TEST_P(ReenvioNFCe, RespostasDoServicoHttps) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString lanc = QStringLiteral("%1").arg(c.n, 6, 10, QLatin1Char('0'));
-        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
+        const QStringList lancto = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
                                                                     "COALESCE(NRCOD_SIT, -1) from Lancto where "
                                                                     "dsLancamento = '%1'").arg(lanc));
         db::Query q(conexao());
@@ -434,9 +432,9 @@ TEST_P(ReenvioNFCe, TabelasDasRespostasHttps) {
         SCOPED_TRACE(c.nome);
         const int n = primeira + i;
         const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
+        const QStringList lancto = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
                                                                     "where dsLancamento = '%1'").arg(lanc));
-        const QStringList xml = linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from "
+        const QStringList xml = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from "
                                                                  "xml_emitidos where dsLancamento = '%1'").arg(lanc));
         if (!c.motivo) {
             EXPECT_EQ(lancto, QStringList{QString::fromLatin1(protocolo(n))});
@@ -571,7 +569,7 @@ TEST_P(ReenvioNFCe, ConsultaComStatusEProtocoloQueNaoCombinam) {
         SCOPED_TRACE(casos[i].nome);
         const int n = primeira + i;
         const QString lanc = QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
+        const QStringList lancto = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-'), "
                                                                     "COALESCE(NRCOD_SIT, -1) from Lancto where "
                                                                     "dsLancamento = '%1'").arg(lanc));
         if (casos[i].situacao < 0) {
@@ -628,7 +626,7 @@ TEST_P(ReenvioNFCe, CertificadoELigacaoRecusados) {
         // The password never shows in the report.
         EXPECT_FALSE(r.texto().contains(c.senha));
     }
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
               QStringList{QStringLiteral("-")});
 }
 
@@ -718,9 +716,9 @@ TEST_P(ReenvioNFCe, SoNotasEmitidasNasDuasTabelasEContadasPeloQueFoiGravado) {
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         const QString lanc = QStringLiteral("%1").arg(c.n, 6, 10, QLatin1Char('0'));
-        const QStringList xml = linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos "
+        const QStringList xml = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos "
                                                                  "where dsLancamento = '%1'").arg(lanc));
-        const QStringList lancto = linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
+        const QStringList lancto = cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto "
                                                                     "where dsLancamento = '%1'").arg(lanc));
         const QString protocolo = c.enviada ? QStringLiteral("P%1").arg(c.n == 1 ? 1 : 2) : QStringLiteral("-");
         EXPECT_EQ(xml, QStringList(c.linhasXml, protocolo));
@@ -767,13 +765,13 @@ TEST_P(ReenvioNFCe, LancamentoComDuasNotasAEsperaNaoEnviaNenhuma) {
                                        QStringLiteral("); nenhuma foi enviada. Confira qual é a nota da venda.")))
             << r.texto().toStdString();
     }
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
                                                "dsLancamento = '000008'")),
               (QStringList{QStringLiteral("-"), QStringLiteral("-")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto where dsLancamento = "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto where dsLancamento = "
                                                "'000008'")),
               QStringList{QStringLiteral("-")});
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos where "
                                                "dsLancamento = '000010'")),
               QStringList{QStringLiteral("P1")});
 }
@@ -1000,7 +998,7 @@ TEST_P(ReenvioNFCe, XmlGuardadoDeOutraNotaNaoEEnviado) {
     EXPECT_TRUE(r.texto().contains(chave(3) + QStringLiteral(": o XML guardado desta nota não tem a chave de acesso; "
                                                              "nada foi enviado")))
         << r.texto().toStdString();
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
                                                "order by dsLancamento")),
               (QStringList{QStringLiteral("000001|P1"), QStringLiteral("000002|-"), QStringLiteral("000003|-")}));
 }
@@ -1056,7 +1054,7 @@ TEST_P(ReenvioNFCe, NotaAEsperaEmDoisLancamentosNaoEEnviada) {
                                                       "qual é a venda da nota.")
                                            .arg(QLatin1String(c.lancamentos))))
             << r.texto().toStdString();
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, COALESCE(nrProtocolo, '-') from "
+        EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, COALESCE(nrProtocolo, '-') from "
                                                    "xml_emitidos order by dsLancamento, cdPessoa")),
                   (QStringList{QStringLiteral("000008|10|-"), QString::fromLatin1(c.lancamento) +
                                                                   QStringLiteral("|%1|-").arg(c.pessoa),
@@ -1136,7 +1134,7 @@ TEST_P(ReenvioNFCe, RegrasDasNotasAEsperaOlhamAlemDoLimite) {
             reenvio.executar(2);
             EXPECT_EQ(envio.enviadas, 1) << "only launch 000007";
         }
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+        EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
                                                    "order by dsLancamento, chaveacesso")),
                   (QStringList{QStringLiteral("000007|P1"), QStringLiteral("000008|-"),
                                QString::fromLatin1(c.segundoLancamento) + QStringLiteral("|-")}));
@@ -1163,7 +1161,7 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloSoNasLinhasDaPropriaNota) {
     TReenvioNFCe reenvio(conexao(), envio, ambiente_);
     const TRelatorioReenvio r = reenvio.executar(0);
     EXPECT_EQ(r.autorizadas, 1) << r.texto().toStdString();
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select chaveacesso, COALESCE(nrProtocolo, '-') from xml_emitidos "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select chaveacesso, COALESCE(nrProtocolo, '-') from xml_emitidos "
                                                "order by chaveacesso")),
               (QStringList{chave(8) + QStringLiteral("|P1"), chave(9) + QStringLiteral("|-")}));
     // The other note's stored XML, its only copy, is its own still.
@@ -1210,9 +1208,9 @@ TEST_P(ReenvioNFCe, LancamentoDeOutraChaveNaoRecebeOProtocolo) {
         TReenvioNFCe reenvio(conexao(), envio, ambiente_);
         const TRelatorioReenvio r = reenvio.executar(0);
         EXPECT_EQ(r.autorizadas, c.gravada ? 1 : 0);
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto")),
+        EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(NRPROTOCOLO, '-') from Lancto")),
                   QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
-        EXPECT_EQ(linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+        EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
                   QStringList{c.gravada ? QStringLiteral("P1") : QStringLiteral("-")});
         if (!c.gravada) {
             EXPECT_TRUE(r.texto().contains(chave(8) + QStringLiteral(": não foi possível gravar o protocolo P1: o "
@@ -1242,10 +1240,10 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
                                                              "000001 da pessoa 10 não está emitido como NFC-e")))
         << r.texto().toStdString();
     // Nothing of it stays: neither table has its protocol, and no marker.
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from xml_emitidos "
                                                "order by dsLancamento")),
               (QStringList{QStringLiteral("000001|-"), QStringLiteral("000002|P2")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(NRPROTOCOLO, '-') from Lancto "
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, COALESCE(NRPROTOCOLO, '-') from Lancto "
                                                "order by dsLancamento")),
               (QStringList{QStringLiteral("000001|-"), QStringLiteral("000002|P2")}));
     EXPECT_FALSE(QFile::exists(marcador(1)));
@@ -1269,7 +1267,7 @@ TEST_P(ReenvioNFCe, GravacaoDoProtocoloConfereAsLinhas) {
     q.open();
     EXPECT_EQ(q.campo(0).asString(), QStringLiteral("P1"));
     EXPECT_EQ(q.campo(1).asString().toUtf8(), xmlArmazenado(3));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select NRPROTOCOLO from Lancto where dsLancamento = '000003'")),
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select NRPROTOCOLO from Lancto where dsLancamento = '000003'")),
               QStringList{QStringLiteral("P1")});
     EXPECT_EQ(outro.executar(0).encontradas, 0);
     EXPECT_EQ(semXml.enviadas, 1);
@@ -1335,10 +1333,10 @@ TEST_P(ReenvioNFCe, DoisCaixasNasMesmasNotasGravamUmaVezSemFalhaFalsa) {
                                                   .arg(Autorizador::protocolo(chave(n)))))
             << texto.toStdString();
     EXPECT_TRUE(texto.contains(chave(3) + QStringLiteral(": não foi possível gravar o protocolo"))) << texto.toStdString();
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos order by dsLancamento")),
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, nrProtocolo from xml_emitidos order by dsLancamento")),
               (QStringList{QStringLiteral("000001|") + Autorizador::protocolo(chave(1)),
                            QStringLiteral("000002|") + Autorizador::protocolo(chave(2)), QStringLiteral("000003|999")}));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, NRPROTOCOLO from Lancto order by dsLancamento")),
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento, NRPROTOCOLO from Lancto order by dsLancamento")),
               (QStringList{QStringLiteral("000001|") + Autorizador::protocolo(chave(1)),
                            QStringLiteral("000002|") + Autorizador::protocolo(chave(2)), QStringLiteral("000003|999")}));
     for (int n = 1; n <= 2; ++n) EXPECT_TRUE(QFile::exists(marcador(n))) << n;
@@ -1374,7 +1372,7 @@ TEST_P(ReenvioNFCe, LimiteJanelaDe31DiasEMensagens) {
     EXPECT_EQ(r.encontradas, 6);
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_TRUE(roteiro.mostradas().back().texto.contains(QStringLiteral("Autorizadas: 6")));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento from xml_emitidos where nrProtocolo is null")),
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select dsLancamento from xml_emitidos where nrProtocolo is null")),
               QStringList{QStringLiteral("000091")});
     // Nothing left: only the warning.
     enviarNFCeOffLine(1, banco().stringConexao(), criar, ambiente_);
@@ -1458,12 +1456,12 @@ TEST_P(ReenvioNFCe, PularNumeracao) {
     ui::RoteiroAtivo roteiro;
     EXPECT_TRUE(pularNumeroNFCe(conexao(), QStringLiteral("1"), true));
     EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Alterado o numero da próxima NFC-e com sucesso"));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
     // A series without a row is a failure, not a success.
     EXPECT_FALSE(pularNumeroNFCe(conexao(), QStringLiteral("2"), true));
     EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(
         QStringLiteral("Não foi possível alterar a numeração da próxima NFC-e. Motivo: ")));
-    EXPECT_EQ(linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
+    EXPECT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select nrNFC from sequencialNFC")), QStringList{QStringLiteral("42")});
     const auto n = roteiro.mostradas().size();
     EXPECT_FALSE(pularNumeroNFCe(conexao(), QStringLiteral("2"), false));
     EXPECT_EQ(roteiro.mostradas().size(), n);
@@ -1537,7 +1535,7 @@ TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
         const QString p2 = Autorizador::protocolo(chave(2));
         const QString primeira = QStringLiteral("000001|") + (c.chegou ? p1 : QStringLiteral("-"));
         for (const char* tabela : {"xml_emitidos", "Lancto"})
-            EXPECT_EQ(linhas(t.banco.conexao(),
+            EXPECT_EQ(cenario_gravacao::linhas(t.banco.conexao(),
                              QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
                                             "order by dsLancamento")
                                  .arg(QString::fromLatin1(tabela))),
@@ -1548,7 +1546,7 @@ TEST(ReenvioNFCePeloProxy, RespostaDoCommitPerdidaContadaPeloQueFoiGravado) {
         const TRelatorioReenvio depois = reenvio.executar(0);
         EXPECT_EQ(depois.encontradas, c.chegou ? 0 : 1);
         EXPECT_EQ(autorizador.enviadas, c.chegou ? 2 : 3);
-        EXPECT_EQ(linhas(t.banco.conexao(), QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'")
+        EXPECT_EQ(cenario_gravacao::linhas(t.banco.conexao(), QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'")
                                               .arg(p1)),
                   QStringList{QStringLiteral("1")});
     }
@@ -1624,7 +1622,7 @@ TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
         const bool gravadaNoFim = c.fim == Fim::Gravada || c.fim == Fim::NaoSabida;
         const QString consulta = QStringLiteral("select COUNT(*) from xml_emitidos where nrProtocolo = '%1'").arg(p1);
         for (QDeadlineTimer prazo(10000); gravadaNoFim && !prazo.hasExpired() &&
-                                          linhas(banco.conexao(), consulta) != QStringList{QStringLiteral("1")};)
+                                          cenario_gravacao::linhas(banco.conexao(), consulta) != QStringList{QStringLiteral("1")};)
             QThread::msleep(20);
         // The held COMMIT sent late has its answer (or its session ended).
         ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT retido ficou sem resposta";
@@ -1644,7 +1642,7 @@ TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
         EXPECT_TRUE(QFile::exists(marcador(2)));
         const QString primeira = QStringLiteral("000001|") + (gravadaNoFim ? p1 : QStringLiteral("-"));
         for (const char* tabela : {"xml_emitidos", "Lancto"})
-            EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
+            EXPECT_EQ(cenario_gravacao::linhas(banco.conexao(), QStringLiteral("select dsLancamento, COALESCE(nrProtocolo, '-') from %1 "
                                                              "order by dsLancamento")
                                                   .arg(QString::fromLatin1(tabela))),
                       (QStringList{primeira, QStringLiteral("000002|") + p2}))
@@ -1655,7 +1653,7 @@ TEST(ReenvioNFCePeloProxy, CommitCongeladoDitoComoFoi) {
         const TRelatorioReenvio depois = reenvio.executar(0);
         EXPECT_EQ(depois.encontradas, gravadaNoFim ? 0 : 1);
         EXPECT_EQ(depois.falhas, 0) << depois.texto().toStdString();
-        EXPECT_EQ(linhas(banco.conexao(), consulta), QStringList{QStringLiteral("1")});
+        EXPECT_EQ(cenario_gravacao::linhas(banco.conexao(), consulta), QStringList{QStringLiteral("1")});
     }
 }
 
@@ -1705,7 +1703,7 @@ TEST(ReenvioNFCePeloProxy, DoMenuOCommitCongeladoTerminaNoPrazoEDito) {
         << roteiro.mostradas()[0].texto.toStdString();
     proxy->soltarRetido();
     ASSERT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT retido ficou sem resposta";
-    EXPECT_EQ(linhas(banco.conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
+    EXPECT_EQ(cenario_gravacao::linhas(banco.conexao(), QStringLiteral("select COALESCE(nrProtocolo, '-') from xml_emitidos")),
               QStringList{QStringLiteral("-")});
 }
 
@@ -1724,7 +1722,7 @@ TEST(ReenvioNFCePeloProxy, PuloDeNumeroComARespostaDoCommitPerdida) {
         t.proxy->cortarNo("COMMIT", c.corte);
         EXPECT_EQ(pularNumeroNFCe(*t.caixa, QStringLiteral("1"), true), c.chegou);
         ASSERT_EQ(t.proxy->cortesFeitos(), 1);
-        const QString numero = linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")).value(0);
+        const QString numero = cenario_gravacao::linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")).value(0);
         EXPECT_EQ(numero, c.chegou ? QStringLiteral("42") : QStringLiteral("41"));
         ASSERT_FALSE(roteiro.mostradas().empty());
         const QString dito = roteiro.mostradas().back().texto;
@@ -1736,7 +1734,7 @@ TEST(ReenvioNFCePeloProxy, PuloDeNumeroComARespostaDoCommitPerdida) {
         if (!c.chegou) {
             // Confirmed again: moved once.
             EXPECT_TRUE(pularNumeroNFCe(*t.caixa, QStringLiteral("1"), true));
-            EXPECT_EQ(linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")),
+            EXPECT_EQ(cenario_gravacao::linhas(t.banco.conexao(), QStringLiteral("select nrNFC from sequencialNFC")),
                       QStringList{QStringLiteral("42")});
         }
     }
