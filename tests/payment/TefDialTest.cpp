@@ -3,6 +3,7 @@
 #include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
 #include "payment/EsperaTef.h"
+#include "payment/TefArquivos.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
