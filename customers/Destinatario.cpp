@@ -5,6 +5,7 @@
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "core/PerfilInstalacao.h"
+#include "fiscal/DestinatarioNFe.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/db/TextoLike.h"
@@ -23,6 +24,13 @@ bool lerCodigo(const QString& texto, int& codigo) {
     bool ok = false;
     codigo = texto.trimmed().toInt(&ok);
     return ok;
+}
+
+// A field the note carries as digits only (CEP, telephone, state
+// registration), as another program may store it (masked, with blanks): its
+// digits, then cut to the note's width, so the mask takes no digit's place.
+QString digitosNaLargura(const QString& gravado, int largura) {
+    return retornarSomenteNumeros(gravado).trimmed().left(largura);
 }
 
 } // namespace
@@ -227,7 +235,7 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
     QString indIEDest = QStringLiteral("9");
     int indFinal = 1;
     if (!ctx.nfc) {
-        ie = retornarSomenteNumeros(ctx.ieNFe).left(14);
+        ie = digitosNaLargura(ctx.ieNFe, 14);
         if (!ie.isEmpty()) {
             const bool naoContribuinte = retornarIndIEDest(conexao, codigoDestinatario) == 1;
             indIEDest = naoContribuinte ? QStringLiteral("9") : QStringLiteral("1");
@@ -248,7 +256,7 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
         nro = q.campo(QStringLiteral("nrNumero")).asString();
         xBairro = RetiraAcento(q.campo(QStringLiteral("dsBairro")).asString());
         xMun = RetiraAcento(q.campo(QStringLiteral("dsCidade")).asString());
-        cMun = q.campo(QStringLiteral("cdMunicipio")).asString();
+        cMun = codigoMunicipioGravado(q.campo(QStringLiteral("cdMunicipio")).asString());
         cep = q.campo(QStringLiteral("dsCEP")).asString();
     }
     q.close();
@@ -295,12 +303,12 @@ DestinatarioMontado montarDestinatario(db::Conexao& conexao, const ContextoDesti
     d.cMun = cMun.left(7);
     d.xMun = xMun.left(60);
     d.UF = uf.left(2);
-    d.CEP = cep.left(8);
+    d.CEP = digitosNaLargura(cep, 8);
     d.cPais = QStringLiteral("1058");
     d.xPais = QStringLiteral("Brasil");
-    d.fone = fone.left(14);
+    d.fone = digitosNaLargura(fone, 14);
     d.indIEDest = indIEDest;
-    d.IE = ie.left(14);
+    d.IE = ie;
     d.eMail = email.left(60);
     d.observacao = observacao;
     d.codigo = codigo;

@@ -97,7 +97,10 @@ struct DestinatarioMontado {
 
 // Builds the recipient of the person: CPF only for an individual with 11
 // digits, the name "code-name" unless imported from an XML, UF, indicators
-// and address, cut to the widths of the note. An NF-e recipient with a state
+// and address, cut to the widths of the note: the CEP, the telephone and the
+// state registration as their digits (a stored mask takes no digit's place),
+// the municipality code as the recipient form checks it
+// (codigoMunicipioGravado). An NF-e recipient with a state
 // registration (its digits, at most 14) takes the person's dsIndIEDest: 1
 // gives indIEDest "9" and indFinal 1, anything else "1" and indFinal 0;
 // without one it is a final consumer without registration ("9", 1).

@@ -20,6 +20,8 @@ QString texto(const db::Query& q, const char* nome) { return q.campo(QString::fr
 
 } // namespace
 
+QString codigoMunicipioGravado(const QString& gravado) { return gravado.trimmed(); }
+
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
     // Of several address and telephone rows (another program may write
@@ -61,7 +63,7 @@ std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo) {
     p.temEndereco = !q.campo(QStringLiteral("endereco")).isNull();
     p.uf = siglaEstado(texto(q, "dsUf"));
     p.numero = texto(q, "nrNumero").trimmed();
-    p.municipio = texto(q, "cdMunicipio").trimmed();
+    p.municipio = codigoMunicipioGravado(texto(q, "cdMunicipio"));
     p.telefone = texto(q, "nmTelefone").trimmed();
     const bool fisica = p.existir == QLatin1String("F");
     p.cnpj = (fisica ? texto(q, "dsCPF") : texto(q, "CGC")).trimmed();

@@ -40,6 +40,10 @@ struct PessoaNFe {
     std::optional<int> codigoVendedor;
     QString tipoCliente;
 };
+// The municipality code of an address as stored (another program may write
+// it with blanks around it), read once for the recipient form's check and
+// for the note's recipient: what the check accepts is what the note carries.
+QString codigoMunicipioGravado(const QString& gravado);
 // The person with its main address; none without a Pessoa row.
 std::optional<PessoaNFe> lerPessoaNFe(db::Conexao& conexao, int codigo);
 // Why the person's main address cannot be an NF-e recipient's (no address,
