@@ -436,12 +436,14 @@ bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional
         gravarAssinatura(c, a.codigoSistema, assinado->second);
         t.confirmar();
     } catch (const std::exception&) {
-        // The first copy: another till's row of the same code written
-        // between this check's read and its insert (the key refuses the
-        // second) is no failure: nothing was published here, and the next
-        // check decides by that row. Anything else, or no row, fails as it
-        // came.
-        if (sobre) throw;
+        // The row as it stands now decides. This till's own copy (this
+        // version and these bytes, written in the same transaction as its
+        // signature): the COMMIT was stored and only its answer lost, so it
+        // was published. The first copy: another till's row of the same
+        // code written between this check's read and its insert (the key
+        // refuses the second) is no failure: nothing was published here,
+        // and the next check decides by that row. Anything else, or no
+        // row, fails as it came.
         db::Query l(c);
         l.setSQL(QStringLiteral("select nrVersao, dsBinary from ProgramasQuorvel where cdSistema = :cdSistema"));
         l.param(QStringLiteral("cdSistema"), a.codigoSistema);
@@ -450,7 +452,7 @@ bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional
         const QString versao = l.campo(QStringLiteral("nrVersao")).asString();
         const bool propria = versao == a.programa.versao && l.campo(QStringLiteral("dsBinary")).asBytes() == assinado->first;
         l.close();
-        // This till's own row: the commit was stored and only its answer lost.
+        if (!propria && sobre) throw;
         if (!propria) {
             registrar(QStringLiteral("a versão %1 não foi publicada para o código %2: outro caixa publicou a versão %3 "
                                      "primeiro.")

@@ -20,6 +20,14 @@ inline QString marcaLigadaSql(const QString& coluna) {
     return QStringLiteral("UPPER(RTRIM(COALESCE(") + coluna + QStringLiteral(", 'N'))) = 'S'");
 }
 
+// The same flag off: NULL, 'N', 'n', 'N ', '' (anything but 'S' in some
+// spelling). A row this program leaves NULL and another program writes 'N'
+// (xml_emitidos.dsCartaCorrecao on a note that is no correction letter) is
+// the same row: `coluna is null` would miss the other program's.
+inline QString marcaDesligadaSql(const QString& coluna) {
+    return QStringLiteral("NOT (") + marcaLigadaSql(coluna) + QLatin1Char(')');
+}
+
 // A code or mark column that another program of the shop also writes (a
 // launch's status, a call's type dsTipo, a note's model dsModelo, a
 // correction letter's mark dsCartaCorrecao...) in SQL, compared with this

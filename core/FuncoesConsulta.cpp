@@ -164,13 +164,13 @@ QString buscarClientePeloCpfCnpj(db::Conexao& conexao, const QString& cpfCnpj) {
     db::Query q(conexao);
     if (cpf)
         q.setSQL(QStringLiteral("select P.nmPessoa, P.cdPessoa from Pessoa P {NOLOCK} "
-                                "inner join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa "
-                                "where P.Ser = 'C' and ") %
+                                "inner join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa where ") %
+                 codigoSql(QStringLiteral("P.Ser"), {"C"}) % QStringLiteral(" and ") %
                  digitosDaColuna(QStringLiteral("F.dsCPF")) % QStringLiteral(" = :documento"));
     else
         q.setSQL(QStringLiteral("select P.nmPessoa, P.cdPessoa from Pessoa P {NOLOCK} "
-                                "inner join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa "
-                                "where P.Ser = 'C' and ") %
+                                "inner join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa where ") %
+                 codigoSql(QStringLiteral("P.Ser"), {"C"}) % QStringLiteral(" and ") %
                  digitosDaColuna(QStringLiteral("J.CGC")) % QStringLiteral(" = :documento"));
     q.param(QStringLiteral("documento"), digitos);
     q.open();
@@ -257,7 +257,8 @@ void preencherComboFuncionarios(db::Conexao& conexao, QComboBox* combo, bool som
     QString sql = QStringLiteral("Select P.nmPessoa, P.cdPessoa From Pessoa P {NOLOCK} "
                                  "Inner Join Funcionario F {NOLOCK} on F.cdPessoa = P.cdPessoa "
                                  "Inner Join Cargo C {NOLOCK} on C.cdCargo = F.cdCargo "
-                                 "Where P.ser = 'U' and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' ");
+                                 "Where ") + codigoSql(QStringLiteral("P.Ser"), {"U"}) + QStringLiteral(" and ") +
+                  marcaLigadaSql(QStringLiteral("P.dsAtivo")) + QLatin1Char(' ');
     if (somenteVendedores)
         sql += QStringLiteral("and UPPER(RTRIM(C.nmCargo)) in (:cargo1, :cargo2, :cargo3, :cargo4) ");
     sql += QStringLiteral("Order By P.nmPessoa");

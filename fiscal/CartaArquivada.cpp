@@ -179,7 +179,7 @@ namespace {
 std::optional<TLinhaDaCarta> notaDaChave(db::Conexao& conexao, const QString& chave) {
     const QString sqls[] = {
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM xml_emitidos {NOLOCK} WHERE chaveacesso = :CHAVE "
-                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL and dsCartaCorrecao is null "
+                       "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL and ") + marcaDesligadaSql(QStringLiteral("dsCartaCorrecao")) + QStringLiteral(" "
                        "Order By 1, 2"),
         QStringLiteral("SELECT DSLANCAMENTO, CDPESSOA, DSSTATUS FROM Lancto {NOLOCK} WHERE nrChvAcesso = :CHAVE "
                        "and ") + codigoSql(QStringLiteral("dsModelo"), {"55"}) + QStringLiteral(" and nrProtocolo IS NOT NULL Order By 1, 2"),

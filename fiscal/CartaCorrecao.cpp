@@ -228,7 +228,7 @@ void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
         QStringLiteral("SELECT X.CHAVEACESSO as CHAVEACESSO, X.CDPESSOA, X.DSSTATUS, P.nmPessoa "
                        "FROM xml_emitidos X {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = X.cdpessoa "
                        "WHERE X.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("X.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" and X.nrProtocolo IS NOT NULL "
-                       "and X.dsCartaCorrecao is null"),
+                       "and ") + marcaDesligadaSql(QStringLiteral("X.dsCartaCorrecao")),
         QStringLiteral("SELECT L.nrChvAcesso as CHAVEACESSO, L.CDPESSOA, L.DSSTATUS, P.nmPessoa "
                        "FROM Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
                        "WHERE L.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("L.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" AND L.nrProtocolo IS NOT NULL"),

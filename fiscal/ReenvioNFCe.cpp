@@ -87,7 +87,7 @@ bool protocoloJaGravado(db::Conexao& conexao, const QString& protocolo, const QS
     q.setSQL(QStringLiteral("Select (Select COUNT(*) From Lancto Where dsLancamento = :L and cdPessoa = :P "
                             "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and NRPROTOCOLO = :PROTOCOLO) as lanctos, "
                             "(Select COUNT(*) From XML_Emitidos Where dsLancamento = :L and cdPessoa = :P "
-                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and dsCartaCorrecao is null "
+                            "and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and ") + marcaDesligadaSql(QStringLiteral("dsCartaCorrecao")) + QStringLiteral(" "
                             "and chaveacesso = :CHAVE and nrProtocolo = :PROTOCOLO) as gravadas"));
     q.param(QStringLiteral("CHAVE"), chave);
     q.param(QStringLiteral("L"), lancamento);
@@ -175,7 +175,7 @@ bool gravarProtocoloNFCe(db::Conexao& conexao, const QString& xml, const QString
                  (xml.isEmpty() ? QString() : QStringLiteral(", arquivo = :xml")) +
                  QStringLiteral(" Where dsLancamento = :dsLancamento and cdPessoa = :cdPessoa and ") + statusSql(QStringLiteral("dsStatus"), {"E"}) + QStringLiteral(" "
                                 "and ") + codigoSql(QStringLiteral("dsModelo"), {"65"}) + QStringLiteral(" and chaveacesso = :chave and nrProtocolo is null "
-                                "and dsCartaCorrecao is null"));
+                                "and ") + marcaDesligadaSql(QStringLiteral("dsCartaCorrecao")));
         q.param(QStringLiteral("protocolo"), protocolo);
         q.param(QStringLiteral("nrCod_Sit"), nrCodSit);
         if (!xml.isEmpty()) q.param(QStringLiteral("xml"), semDeclaracao);
@@ -289,7 +289,7 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
         const QString aEspera = QStringLiteral(
             "From xml_emitidos X {NOLOCK} "
             "Where ") + codigoSql(QStringLiteral("X.dsModelo"), {"65"}) + QStringLiteral(" and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and X.nrProtocolo is null "
-            "and X.arquivo is not null and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+            "and X.arquivo is not null and ") + marcaDesligadaSql(QStringLiteral("X.dsCartaCorrecao")) + QStringLiteral(" and X.dtemissao >= :DESDE "
             "and exists (Select 1 From Lancto L {NOLOCK} Where L.dsLancamento = X.dsLancamento "
             "and L.cdPessoa = X.cdPessoa and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"65"}) + QStringLiteral(") ");
         const int linhas = limite > 0 ? limite : 1000000;
@@ -370,7 +370,7 @@ TRelatorioReenvio TReenvioNFCe::executar(int limite, const std::atomic_bool* can
                                    "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa) as statusLancto "
                                    "From xml_emitidos X {NOLOCK} "
                                    "Where ") + codigoSql(QStringLiteral("X.dsModelo"), {"65"}) + QStringLiteral(" and X.nrProtocolo is null and X.arquivo is not null "
-                                   "and X.dsCartaCorrecao is null and X.dtemissao >= :DESDE "
+                                   "and ") + marcaDesligadaSql(QStringLiteral("X.dsCartaCorrecao")) + QStringLiteral(" and X.dtemissao >= :DESDE "
                                    "and not (X.dsStatus is not null and ") + statusSql(QStringLiteral("X.dsStatus"), {"E"}) + QStringLiteral(" and exists (Select 1 From Lancto L {NOLOCK} "
                                    "Where L.dsLancamento = X.dsLancamento and L.cdPessoa = X.cdPessoa "
                                    "and ") + statusSql(QStringLiteral("L.dsStatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("L.dsModelo"), {"65"}) + QStringLiteral(")) "

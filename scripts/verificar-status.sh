@@ -4,7 +4,9 @@
 #
 # The columns are in COLUNAS below: a launch's status dsStatus (of Lancto,
 # Parcela, Caixa, IteLcto, TpLancto, AbreCupom, Contrato, andamentoPedido...),
-# a note's model dsModelo ("55", "65", "2D") and a call's type dsTipo ("P").
+# a note's model dsModelo ("55", "65", "2D"), a call's type dsTipo ("P"), and
+# a person's role Ser ("C" customer, "U" user, "F" supplier...) and kind
+# existir ("F" individual, "J" company), both of the back-office's Pessoa.
 # (The 'S'/'N' marks are the check of scripts/verificar-sql.sh, MARCAS.)
 # Another program may write them 'f', 'F ' or '2d' for "F" or "2D". SQL
 # compares them with a code only as core/ComparacaoCodigos.h does (codigoSql,
@@ -39,12 +41,18 @@
 dsStatus         chave
 dsModelo         parametro
 dsTipo           parametro
+Ser              parametro
+existir          parametro
 COLUNAS
 
 # File, number of comparisons, why. "own": rows this program has just
-# written in the same transaction, read back in its own spelling.
+# written in the same transaction, read back in its own spelling, or a table
+# only this program writes. "left": a site seen and not mended yet, named on
+# a verification page with its owner (the check keeps the count, so a new
+# one still fails).
 : <<'STATUS'
 platform/db/OperacaoUnica.cpp          1  own: OperacaoCaixa is this program's own table (its dsTipo is written only by it)
+sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: P.ser = :SER bound with the screen's 'M'/'V'/'C' (doctor, health plan, patient); a person the back-office wrote 'c' is missing from the combo; change: codigoIgualAoParametroSql (docs/verificacao/fundacao.md)
 STATUS
 
 set -uo pipefail

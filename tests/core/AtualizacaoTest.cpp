@@ -7,6 +7,8 @@
 #include "platform/ini/ArquivoIni.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
 #include <QCoreApplication>
@@ -501,6 +503,43 @@ TEST_P(AtualizacaoEmBanco, PrimeiraPublicacaoDeOutroCaixaAntesNaoEhFalha) {
     EXPECT_EQ(verificacao.resultado().decisao, Decisao::PublicarNovo);
     EXPECT_FALSE(verificacao.resultado().feito);
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.9|C|1|assinada")});
+}
+
+// The publication's COMMIT reached the server and its answer was lost: the
+// copy is this till's own, stored; the check says it was published, not
+// that it failed, and the next check finds it equal and does nothing. Both
+// the first copy of the code and the one over an older copy.
+TEST_P(AtualizacaoEmBanco, RespostaDoCommitPerdidaNaPublicacaoDitaPublicada) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "a resposta do COMMIT é cortada pelo proxy do PostgreSQL";
+    for (const bool sobreAntiga : {false, true}) {
+        SCOPED_TRACE(sobreAntiga ? "sobre a 1.0.0.1" : "primeira cópia");
+        conexao().executar(QStringLiteral("delete from ProgramasQuorvel"));
+        conexao().executar(QStringLiteral("delete from kelv_assinatura_programa"));
+        if (sobreAntiga) publicadaAssinada(QStringLiteral("1.0.0.1"), 'C');
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        TResultadoAtualizacao r;
+        QString erro;
+        LogDoPrograma log;
+        caixa.cortando(COMMIT_CHEGOU, [&] {
+            try {
+                r = verificarAtualizacao(*caixa.conexao, ambiente(), [this](const ui::Mensagem& m) { avisos.push_back(m); });
+            } catch (const std::exception& e) {
+                erro = QString::fromUtf8(e.what());
+            }
+        });
+        EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+        EXPECT_EQ(r.decisao, sobreAntiga ? Decisao::PublicarSobre : Decisao::PublicarNovo);
+        EXPECT_TRUE(r.feito);
+        EXPECT_TRUE(log.texto().contains(QStringLiteral("versão 1.0.0.5 publicada para o código 1005."))) << log.texto().toStdString();
+        EXPECT_FALSE(log.texto().contains(QStringLiteral("outro caixa"))) << log.texto().toStdString();
+        EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.5|A|1|assinada")});
+        EXPECT_TRUE(avisos.empty());
+        const TResultadoAtualizacao depois = verificar();
+        EXPECT_EQ(depois.decisao, Decisao::Nada);
+        EXPECT_FALSE(depois.feito);
+        EXPECT_EQ(linhas(), QStringList{QStringLiteral("1005|1.0.0.5|A|1|assinada")});
+    }
 }
 
 // A newer signed copy is installed for the next start: the new file holds the

@@ -387,6 +387,51 @@ TEST_P(FuncoesConsultaEmBanco, ComboDeFuncionariosComMarcasDeOutroPrograma) {
     }
 }
 
+// A person's role (Pessoa.Ser) is written by the back-office program, which
+// may store 'c' or 'C ' for a customer and 'u' for a user. The CPF/CNPJ
+// look-up of the sale screen finds the customer, and the employees' combo
+// lists the user, in any of those spellings; another role or none is neither.
+TEST_P(FuncoesConsultaEmBanco, PapelDaPessoaDeOutroPrograma) {
+    cargo(1, QStringLiteral("VENDEDOR"));
+    const struct {
+        const char* ser;   // nullptr: NULL
+        bool cliente;
+        bool usuario;
+    } casos[] = {{"C", true, false}, {"c", true, false}, {"C ", true, false}, {"c ", true, false},
+                 {"U", false, true}, {"u", false, true}, {"u ", false, true}, {"F", false, false},
+                 {"f", false, false}, {nullptr, false, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.ser ? c.ser : "<NULL>");
+        executar(QStringLiteral("delete from Funcionario"));
+        executar(QStringLiteral("delete from P_Fisica"));
+        executar(QStringLiteral("delete from P_Juridica"));
+        executar(QStringLiteral("delete from Pessoa"));
+        funcionario(50, QStringLiteral("Gilda"), 1, QStringLiteral("U"));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values (51, 'Helena', :ser, 'S')"));
+        if (c.ser)
+            q.param(QStringLiteral("ser"), QString::fromLatin1(c.ser));
+        else
+            q.paramNulo(QStringLiteral("ser"));
+        q.execSQL();
+        fisica(51, QStringLiteral("123.456.789-09"));
+        juridica(51, QStringLiteral("12.345.678/0001-95"));
+        q.setSQL(QStringLiteral("insert into Funcionario (cdPessoa, cdCargo) values (51, 1)"));
+        q.execSQL();
+
+        const QString achado = c.cliente ? QStringLiteral("Helena|51") : QString();
+        EXPECT_EQ(buscarClientePeloCpfCnpj(conexao(), QStringLiteral("12345678909")), achado);
+        EXPECT_EQ(buscarClientePeloCpfCnpj(conexao(), QStringLiteral("12345678000195")), achado);
+        QComboBox combo;
+        const QStringList funcionarios = c.usuario ? QStringList{QStringLiteral("Gilda | 50"), QStringLiteral("Helena | 51")}
+                                                   : QStringList{QStringLiteral("Gilda | 50")};
+        for (const bool vendedores : {false, true}) {
+            preencherComboFuncionarios(conexao(), &combo, vendedores);
+            EXPECT_EQ(itensDe(combo), funcionarios) << vendedores;
+        }
+    }
+}
+
 TEST_P(FuncoesConsultaEmBanco, ParcelasEmAbertoDoRelatorioDeDuplicatas) {
     executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
                             "values ('000123', 30, 'F', 300, 10, 5)"));

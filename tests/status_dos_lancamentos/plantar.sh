@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The check of a launch's status (and of the other code columns another
-# program writes: a note's model, a call's type)
+# program writes: a note's model, a call's type, a person's role and kind)
 # compared with a code, against planted
 # sites: a copy of the sources passes as it is; then, one case at a time, a
 # copy gets a status compared outside the rule and the check must fail naming
@@ -39,13 +39,17 @@ caso_cada_forma() {   # each way a status is compared with a code, one copy each
             erro "$forma: linha esperada customers/Plantado.cpp:$n não dita: $(cat "$d.out")"
     done
 }
-caso_outras_colunas() {   # a model, a call's type; a status in COALESCE
+caso_outras_colunas() {   # a model, a call's type, a person's role and kind; a status in COALESCE
     local forma n d k=0
     for forma in \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = '$q'55'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo in ('$q'2D'$q','$q'65'$q')"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where L.dsModelo = :MODELO"); }' \
         'QString f() { return QStringLiteral("select 1 from Chamado C where C.dsTipo = '$q'P'$q'"); }' \
+        'QString f() { return QStringLiteral("select 1 from Pessoa P where P.Ser = '$q'C'$q'"); }' \
+        'QString f() { return QStringLiteral("select 1 from Pessoa P where P.ser in ('$q'C'$q', '$q'U'$q')"); }' \
+        'QString f() { return QStringLiteral("select 1 from Pessoa P where P.Ser = :SER"); }' \
+        'QString f() { return QStringLiteral("select 1 from Pessoa P where P.existir <> '$q'F'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from xml_emitidos X where COALESCE(X.dsStatus, '$q''$q') = '$q'E'$q'"); }' \
         'QString f() { return QStringLiteral("select 1 from Lancto L where UPPER(RTRIM(L.dsModelo)) = '$q'2d'$q'"); }'; do
         k=$((k + 1)); d="$tmp/coluna$k"; copia "$d"
