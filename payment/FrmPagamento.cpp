@@ -462,9 +462,15 @@ void TfrmPagamento::mostrarValores() {
 }
 
 void TfrmPagamento::tratarBotoes() {
-    const TPagamentoComposto* p = pagamentoComposto.get();
+    TPagamentoComposto* p = pagamentoComposto.get();
     // Exact to the ten-thousandth: no tolerance, no rounding to cents.
-    btnConfirmar->setEnabled(p && p->valorDevido() == p->montante());
+    const bool fecha = p && p->valorDevido() == p->montante();
+    btnConfirmar->setEnabled(fecha);
+    // A payment confirmed before (a store that failed shows this screen
+    // again) and changed since so that it no longer adds up is confirmed
+    // again, never stored as it is when the screen is closed: the rule the
+    // card's removal keeps, for every tender and discount.
+    if (p && !fecha) p->confirmado = false;
 }
 
 void TfrmPagamento::ocultarTroco() {

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRect>
 #include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
@@ -217,6 +218,67 @@ TEST_F(DescontoComTenders, CancelarODescontoComAcrescimoNaoApagaAsGrades) {
     telaMostraOPagamento();
     EXPECT_EQ(celula(tela->sgCrediario, 2, 1), texto("50,00"));
     EXPECT_EQ(tela->lblTipoCobranca->text(), texto("CARNÊ"));
+}
+
+// A payment confirmed (cheque 30,00, crediário 100,00, card 50,00, transfer
+// 20,00 on 200,00) whose store then failed: the sale screen shows the same
+// screen again and finalises the sale when it comes back confirmed. The
+// transfer removed there (double click, Yes) and the window closed: the
+// payment, 180,00 of 200,00, must not come back as confirmed (it would be
+// stored as it is). Taking the transfer again confirms it with F2 as ever.
+// Without a card the window closes and hands back an unconfirmed payment;
+// with one it stays, telling to cancel the card.
+TEST_F(DescontoComTenders, TenderRemovidoDepoisDeConfirmadoNaoVoltaConfirmado) {
+    for (const bool comCartao : {true, false}) {
+        SCOPED_TRACE(comCartao ? "com cartão" : "sem cartão");
+        tela.reset();
+        pagamentoComposto.reset();
+        abrir(comCartao ? "200" : "150");
+        tecla(Qt::Key_F8);
+        tecla(Qt::Key_F7);
+        if (comCartao) tecla(Qt::Key_F6);
+        tecla(Qt::Key_F10);
+        ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+        tecla(Qt::Key_F2);
+        ASSERT_TRUE(pagamentoComposto->confirmado);
+        ASSERT_FALSE(tela->isVisible());
+
+        // The store failed; the screen is shown again.
+        tela->open();
+        tela->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+        tela->pg->setCurrentWidget(tela->TabTransferencia);
+        QTableWidget* grade = tela->sgTransferencia;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grade->isVisible(); }));
+        const QRect celulaNaTela = grade->visualItemRect(grade->item(1, 1));
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier, celulaNaTela.center());
+        QTest::mouseDClick(grade->viewport(), Qt::LeftButton, Qt::NoModifier, celulaNaTela.center());
+        ASSERT_EQ(pagamentoComposto->transferencia->valor, Currency());
+        EXPECT_EQ(pagamentoComposto->montante(), comCartao ? reais("180") : reais("130"));
+        EXPECT_FALSE(tela->btnConfirmar->isEnabled());
+
+        const std::size_t antes = roteiro.mostradas().size();
+        tela->close();
+        EXPECT_FALSE(pagamentoComposto->confirmado);
+        if (comCartao) {
+            // With the card charged and nothing confirmed the screen stays
+            // and says so (before, it closed confirmed).
+            EXPECT_TRUE(tela->isVisible());
+            ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+            EXPECT_EQ(roteiro.mostradas().back().texto, texto("Cancele o pagamento em cartão."));
+        } else {
+            EXPECT_FALSE(tela->isVisible());
+            tela->open();
+            tela->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(tela.get()));
+        }
+
+        tecla(Qt::Key_F10);
+        ASSERT_TRUE(tela->btnConfirmar->isEnabled());
+        tecla(Qt::Key_F2);
+        EXPECT_TRUE(pagamentoComposto->confirmado);
+        EXPECT_FALSE(tela->isVisible());
+    }
 }
 
 } // namespace descontoComTenders
