@@ -290,10 +290,13 @@ QString TPagamentoEmCrediario::getTipoVencimento(int cdCliente, int& vencimento1
     }
     vencimento1 = q.campo(QStringLiteral("nrdiavenc")).asInteger();
     vencimento2 = q.campo(QStringLiteral("nrdiavenc2")).asInteger();
-    // A rule left NULL or blank (the back-office program may leave it so) is
-    // the registration's default, "Normal (30 dias após a venda)": that is how
-    // the registration shows and saves such a customer.
-    const QString tipo = q.campo(QStringLiteral("tipoVencimento")).asString().trimmed().toUpper();
+    return tipoDeVencimentoDoCliente(q.campo(QStringLiteral("tipoVencimento")).asString());
+}
+
+// A rule left NULL or blank is the registration's default: that is how the
+// registration shows and saves such a customer.
+QString tipoDeVencimentoDoCliente(const QString& coluna) {
+    const QString tipo = coluna.trimmed().toUpper();
     return tipo.isEmpty() ? QStringLiteral("I") : tipo;
 }
 

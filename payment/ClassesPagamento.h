@@ -134,6 +134,12 @@ public:
     QString numeroRecibo;    // written by the sale store, read by the receipt
 };
 
+// The customer's due-date kind as Cliente.dsPublicoPrivado holds it, read the
+// one way every reader of the column reads it: trimmed, upper case, and NULL
+// or blank (the back-office program may leave it so) as "I", the
+// registration's default "Normal (30 dias após a venda)".
+QString tipoDeVencimentoDoCliente(const QString& coluna);
+
 // Store credit in instalments.
 class TPagamentoEmCrediario : public TPagamento {
 public:

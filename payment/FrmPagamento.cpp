@@ -462,9 +462,15 @@ void TfrmPagamento::mostrarValores() {
 }
 
 void TfrmPagamento::tratarBotoes() {
-    const TPagamentoComposto* p = pagamentoComposto.get();
+    TPagamentoComposto* p = pagamentoComposto.get();
     // Exact to the ten-thousandth: no tolerance, no rounding to cents.
-    btnConfirmar->setEnabled(p && p->valorDevido() == p->montante());
+    const bool fecha = p && p->valorDevido() == p->montante();
+    btnConfirmar->setEnabled(fecha);
+    // A payment confirmed before (a store that failed shows this screen
+    // again) and changed since so that it no longer adds up is confirmed
+    // again, never stored as it is when the screen is closed: the rule the
+    // card's removal keeps, for every tender and discount.
+    if (p && !fecha) p->confirmado = false;
 }
 
 void TfrmPagamento::ocultarTroco() {
@@ -979,8 +985,9 @@ void TfrmPagamento::btnDescontoClick() {
     IContextoPagamento& ctx = contextoPagamento();
     const Currency anterior = pagamentoComposto->valorDesconto;
     pagamentoComposto->percentualDigitado.reset();
+    bool concedido = false;
     try {
-        dialogosInstalados.descontoPercentual(*this, ctx.valorProdutosPodemTerDesconto());
+        concedido = dialogosInstalados.descontoPercentual(*this, ctx.valorProdutosPodemTerDesconto());
     } catch (const std::exception&) {
     }
     if (!pagamentoComposto) return;
@@ -991,18 +998,20 @@ void TfrmPagamento::btnDescontoClick() {
     const Currency percentual = p.percentualDigitado
                                     ? *p.percentualDigitado
                                     : p.getDescontoPorcentagem(ctx.valorProdutosNaoPodemTerDesconto());
-    lblDesctoValor->setText(mascara(p.descontoDevido()));
+    // A discount granted emptied every tender but the cards (also when it is
+    // the one in force again): every panel and grid is drawn from what the
+    // payment holds now, never left showing a tender that is gone. Without
+    // one the tenders stay, and so do the grids (with what was typed there).
+    mostrarValores();
+    if (concedido) {
+        preencherGridCrediario();
+        preencherGridCheque();
+        preencherGridTransferencia();
+        lblTipoCobranca->setText(p.crediario->descricaoTipoCobranca);
+    }
     lblDesctoPorcentagem->setText(percentual.formatar(4));
-    lblTotal->setText(mascara(p.valorDevido()));
-    mostrarRecebido();
-    lblTrocoDinheiro->setText(mascara(p.getTrocoEmDinheiro()));
     tratarBotoes();
     if (!reprecificar(percentual)) return desfazerDesconto(anterior, ctx.valorProdutosNaoPodemTerDesconto());
-    if (p.valorDesconto != anterior) {
-        limparGrid(sgCrediario);
-        esvaziar(sgCheque, 1);
-        esvaziar(sgTransferencia, 1);
-    }
 }
 
 void TfrmPagamento::miDescontoRClick() {

@@ -1,5 +1,6 @@
 #include "sale/store/RotinasVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "payment/ClassesPagamento.h"
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -256,10 +257,14 @@ TVencimentoCliente PegaVencimento(db::Conexao& conexao, int cdPessoa) {
     q.param(QStringLiteral("COD_PESSOA"), cdPessoa);
     q.open();
     TVencimentoCliente r;
+    // The kind is read as the crediário reads it (NULL or blank is "I", also
+    // with no Cliente row); the screen keeps its first character.
+    r.tipoVencimento = tipoDeVencimentoDoCliente(q.eof() ? QString()
+                                                         : q.campo(QStringLiteral("dsPublicoPrivado")).asString())
+                           .left(1);
     if (q.eof()) return r;
     r.nrDiaVenc = q.campo(QStringLiteral("nrDiaVenc")).asInteger();
     r.nrDiaVenc2 = q.campo(QStringLiteral("nrDiaVenc2")).asInteger();
-    r.tipoVencimento = q.campo(QStringLiteral("dsPublicoPrivado")).asString().left(1);
     return r;
 }
 

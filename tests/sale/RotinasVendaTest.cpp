@@ -4,6 +4,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "sale/store/RotinasVenda.h"
+#include "payment/ClassesPagamento.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -137,28 +138,49 @@ INSTANCIAR_EM_CADA_BANCO(NumeroNotaFiscal);
 
 class VencimentoCliente : public TesteEmBanco {};
 
-TEST_P(VencimentoCliente, ReadsTheCustomersDueDaysAndTheFirstLetterOfItsKind) {
-    executar(conexao(), QStringLiteral("insert into Cliente (cdPessoa, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado) "
-                                       "values (40, 10, 25, 'Publico')"));
-    executar(conexao(), QStringLiteral("insert into Cliente (cdPessoa, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado) "
-                                       "values (41, NULL, NULL, NULL)"));
+// The restore of a pending sale reads the kind through PegaVencimento and the
+// crediário through getTipoVencimento: one rule, so NULL, '', blanks and a
+// lower-case 'i ' (the back-office program may leave any of them) are "I"
+// for both, as is a customer without a row.
+TEST_P(VencimentoCliente, ReadsTheCustomersDueDaysAndItsKindAsTheCrediarioDoes) {
     struct Caso {
         int cdPessoa;
+        const char* coluna;   // nullptr: NULL
         int dias;
         int dias2;
         const char* tipo;
     };
     const Caso casos[] = {
-        {40, 10, 25, "P"},
-        {41, 0, 0, ""},   // empty settings
-        {99, 0, 0, ""},   // no customer row
+        {40, "Publico", 10, 25, "P"},
+        {41, nullptr, 0, 0, "I"},   // empty settings
+        {42, "", 0, 0, "I"},
+        {43, "   ", 0, 0, "I"},
+        {44, "i ", 0, 0, "I"},
+        {45, "2", 10, 0, "2"},
+        {46, " 4", 5, 20, "4"},
+        {99, nullptr, 0, 0, "I"},   // no customer row
     };
+    for (const Caso& c : casos) {
+        if (c.cdPessoa == 99) continue;
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Cliente (cdPessoa, nrDiaVenc, nrDiaVenc2, dsPublicoPrivado) "
+                                "values (:C, :D1, :D2, :T)"));
+        q.param(QStringLiteral("C"), c.cdPessoa);
+        if (c.dias) q.param(QStringLiteral("D1"), c.dias); else q.paramNulo(QStringLiteral("D1"));
+        if (c.dias2) q.param(QStringLiteral("D2"), c.dias2); else q.paramNulo(QStringLiteral("D2"));
+        if (c.coluna) q.param(QStringLiteral("T"), QString::fromUtf8(c.coluna));
+        else q.paramNulo(QStringLiteral("T"));
+        q.execSQL();
+    }
+    TPagamentoEmCrediario crediario(&conexao());
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.cdPessoa);
         const TVencimentoCliente v = PegaVencimento(conexao(), c.cdPessoa);
         EXPECT_EQ(v.nrDiaVenc, c.dias);
         EXPECT_EQ(v.nrDiaVenc2, c.dias2);
         EXPECT_EQ(v.tipoVencimento, QString::fromUtf8(c.tipo));
+        int d1 = -1, d2 = -1;
+        EXPECT_EQ(v.tipoVencimento, crediario.getTipoVencimento(c.cdPessoa, d1, d2).left(1));
     }
 }
 
