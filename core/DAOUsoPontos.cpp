@@ -13,7 +13,8 @@ const QString PREMIO_ZERAR = QStringLiteral("ZERAR PONTUAÇÃO");
 // was kept), since numbers repeat across persons.
 QString TDAOUsoPontos::sqlUltimoUso() {
     return QStringLiteral(
-        "SELECT {TOP 1} L.dtDataHora as dtemissao FROM Lancto L {NOLOCK} INNER JOIN Usopontos U {NOLOCK} "
+        "SELECT {TOP 1} L.dtDataHora as dtemissao, L.dtEmissao as diaDoMovimento FROM Lancto L {NOLOCK} "
+        "INNER JOIN Usopontos U {NOLOCK} "
         "ON L.dslancamento = U.dslancamento AND L.dsstatus = U.dsstatus "
         "AND L.cdPessoa = COALESCE(U.cdPessoaLancto, U.cdPessoa) "
         "WHERE U.cdpessoa = :cdPessoa AND (L.dscancelado IS NULL OR UPPER(RTRIM(L.dscancelado)) <> 'S') "
@@ -43,7 +44,16 @@ QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const 
     q.setSQL(sqlUltimoUso());
     q.param(QStringLiteral("cdPessoa"), cliente.codigo());
     q.open();
-    return q.eof() ? QDateTime() : q.campo(QStringLiteral("dtemissao")).asDateTime();
+    if (q.eof()) return QDateTime();
+    // The launch's business day at its stamp's hour: purchases belong to the
+    // period by their business day (TDAOCliente), so a prize sold after the
+    // server's midnight in a shift opened the day before starts the period
+    // on that shift's day, as one sold before midnight does (and as the
+    // reset's stamp, momentoDoMovimento, is taken).
+    const QDateTime carimbo = q.campo(QStringLiteral("dtemissao")).asDateTime();
+    const QDate dia = q.campo(QStringLiteral("diaDoMovimento")).asDate();
+    if (!carimbo.isValid() || !dia.isValid()) return carimbo;
+    return QDateTime(dia, carimbo.time());
 }
 
 QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(const TCliente& cliente) {

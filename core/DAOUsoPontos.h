@@ -11,8 +11,10 @@
 // Uses of loyalty points (table UsoPontos), on DModulo->Conexao.
 class TDAOUsoPontos {
 public:
-    // Date and time of the launch of the customer's latest use of points
-    // whose launch is not cancelled; invalid when there is none.
+    // Moment of the launch of the customer's latest use of points whose
+    // launch is not cancelled: its business day (dtEmissao) at its stamp's
+    // hour (dtDataHora; the stamp alone without a business day); invalid
+    // when there is none.
     static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente);
     static QDateTime GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente);
     // Stamp of the customer's latest points reset (a use of the prize
