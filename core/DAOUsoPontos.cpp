@@ -72,14 +72,18 @@ QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(db::Conexao& conexao, const TC
 }
 
 void TDAOUsoPontos::bloquearPontosDoCliente(db::Query& qry, int cdPessoa) {
+    // The customer's Cliente row (the one that holds his loyalty factor and
+    // his credit limit), not Pessoa: a term sale's store holds that row
+    // already when it compares the limit, and the customer's record is saved
+    // Pessoa first, then Cliente. Holding Pessoa here, after Cliente, crossed
+    // the record's order: the server threw one of the two out as a deadlock.
     // On PostgreSQL FOR NO KEY UPDATE: two uses of the customer's points
-    // still wait for each other, but not for a store that only holds the
-    // customer's row against a deletion (FOR KEY SHARE, core/ClienteNaGravacao.h),
-    // which would make two stores of the same customer wait for each other.
+    // still wait for each other, but nothing that only holds the row against
+    // a deletion (FOR KEY SHARE) waits for them.
     if (qry.conexao().motor() == db::Motor::PostgreSQL)
-        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :cdPessoa For No Key Update"));
+        qry.setSQL(QStringLiteral("Select cdPessoa From Cliente Where cdPessoa = :cdPessoa For No Key Update"));
     else
-        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
+        qry.setSQL(QStringLiteral("Select cdPessoa From Cliente {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
     qry.param(QStringLiteral("cdPessoa"), cdPessoa);
     qry.open();
     qry.close();

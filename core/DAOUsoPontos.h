@@ -51,7 +51,9 @@ public:
     static QString sqlUltimoUso();
     static QString sqlUltimaZerada();
     static QString sqlRegistrarUso();
-    // Holds the customer's row (Pessoa) to the end of the caller's
-    // transaction, so that two tills read and use one balance in turn.
+    // Holds the customer's Cliente row to the end of the caller's
+    // transaction, so that two tills read and use one balance in turn (the
+    // row the credit limit's check holds, in the order the record is saved:
+    // Pessoa, then Cliente).
     static void bloquearPontosDoCliente(db::Query& qry, int cdPessoa);
 };
