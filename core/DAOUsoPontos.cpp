@@ -13,7 +13,8 @@ const QString PREMIO_ZERAR = QStringLiteral("ZERAR PONTUAÇÃO");
 // was kept), since numbers repeat across persons.
 QString TDAOUsoPontos::sqlUltimoUso() {
     return QStringLiteral(
-        "SELECT {TOP 1} L.dtDataHora as dtemissao FROM Lancto L {NOLOCK} INNER JOIN Usopontos U {NOLOCK} "
+        "SELECT {TOP 1} L.dtDataHora as dtemissao, L.dtEmissao as diaDoMovimento FROM Lancto L {NOLOCK} "
+        "INNER JOIN Usopontos U {NOLOCK} "
         "ON L.dslancamento = U.dslancamento AND L.dsstatus = U.dsstatus "
         "AND L.cdPessoa = COALESCE(U.cdPessoaLancto, U.cdPessoa) "
         "WHERE U.cdpessoa = :cdPessoa AND (L.dscancelado IS NULL OR UPPER(RTRIM(L.dscancelado)) <> 'S') "
@@ -43,7 +44,16 @@ QDateTime TDAOUsoPontos::GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const 
     q.setSQL(sqlUltimoUso());
     q.param(QStringLiteral("cdPessoa"), cliente.codigo());
     q.open();
-    return q.eof() ? QDateTime() : q.campo(QStringLiteral("dtemissao")).asDateTime();
+    if (q.eof()) return QDateTime();
+    // The launch's business day at its stamp's hour: purchases belong to the
+    // period by their business day (TDAOCliente), so a prize sold after the
+    // server's midnight in a shift opened the day before starts the period
+    // on that shift's day, as one sold before midnight does (and as the
+    // reset's stamp, momentoDoMovimento, is taken).
+    const QDateTime carimbo = q.campo(QStringLiteral("dtemissao")).asDateTime();
+    const QDate dia = q.campo(QStringLiteral("diaDoMovimento")).asDate();
+    if (!carimbo.isValid() || !dia.isValid()) return carimbo;
+    return QDateTime(dia, carimbo.time());
 }
 
 QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(const TCliente& cliente) {
@@ -62,14 +72,18 @@ QDateTime TDAOUsoPontos::GetUltimaDataZerouPontos(db::Conexao& conexao, const TC
 }
 
 void TDAOUsoPontos::bloquearPontosDoCliente(db::Query& qry, int cdPessoa) {
+    // The customer's Cliente row (the one that holds his loyalty factor and
+    // his credit limit), not Pessoa: a term sale's store holds that row
+    // already when it compares the limit, and the customer's record is saved
+    // Pessoa first, then Cliente. Holding Pessoa here, after Cliente, crossed
+    // the record's order: the server threw one of the two out as a deadlock.
     // On PostgreSQL FOR NO KEY UPDATE: two uses of the customer's points
-    // still wait for each other, but not for a store that only holds the
-    // customer's row against a deletion (FOR KEY SHARE, core/ClienteNaGravacao.h),
-    // which would make two stores of the same customer wait for each other.
+    // still wait for each other, but nothing that only holds the row against
+    // a deletion (FOR KEY SHARE) waits for them.
     if (qry.conexao().motor() == db::Motor::PostgreSQL)
-        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa Where cdPessoa = :cdPessoa For No Key Update"));
+        qry.setSQL(QStringLiteral("Select cdPessoa From Cliente Where cdPessoa = :cdPessoa For No Key Update"));
     else
-        qry.setSQL(QStringLiteral("Select cdPessoa From Pessoa {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
+        qry.setSQL(QStringLiteral("Select cdPessoa From Cliente {UPDLOCK} Where cdPessoa = :cdPessoa {FOR_UPDATE}"));
     qry.param(QStringLiteral("cdPessoa"), cdPessoa);
     qry.open();
     qry.close();

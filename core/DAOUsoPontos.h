@@ -11,8 +11,10 @@
 // Uses of loyalty points (table UsoPontos), on DModulo->Conexao.
 class TDAOUsoPontos {
 public:
-    // Date and time of the launch of the customer's latest use of points
-    // whose launch is not cancelled; invalid when there is none.
+    // Moment of the launch of the customer's latest use of points whose
+    // launch is not cancelled: its business day (dtEmissao) at its stamp's
+    // hour (dtDataHora; the stamp alone without a business day); invalid
+    // when there is none.
     static QDateTime GetUltimaDataDeUsoDePontos(const TCliente& cliente);
     static QDateTime GetUltimaDataDeUsoDePontos(db::Conexao& conexao, const TCliente& cliente);
     // Stamp of the customer's latest points reset (a use of the prize
@@ -49,7 +51,9 @@ public:
     static QString sqlUltimoUso();
     static QString sqlUltimaZerada();
     static QString sqlRegistrarUso();
-    // Holds the customer's row (Pessoa) to the end of the caller's
-    // transaction, so that two tills read and use one balance in turn.
+    // Holds the customer's Cliente row to the end of the caller's
+    // transaction, so that two tills read and use one balance in turn (the
+    // row the credit limit's check holds, in the order the record is saved:
+    // Pessoa, then Cliente).
     static void bloquearPontosDoCliente(db::Query& qry, int cdPessoa);
 };

@@ -72,7 +72,11 @@ QList<TClienteCredito> lerClientesCredito(db::Conexao& conexao) {
         c.existir = q.campo(QStringLiteral("Existir")).asString().trimmed();
         c.logradouro = q.campo(QStringLiteral("Logradouro")).asString().trimmed();
         c.bairro = q.campo(QStringLiteral("Bairro")).asString().trimmed();
-        c.limite = q.campo(QStringLiteral("Credito")).asCurrency();
+        // The limit at the cent, as the field shows it and as the sale's
+        // credit check compares it (TSituacaoFinanceira): one another program
+        // left at 1000,005 is the 1000,01 the operator reads, and «Limite -
+        // Saldo» is counted from it.
+        c.limite = q.campo(QStringLiteral("Credito")).asCurrency().arredondada(2);
         c.razao = q.campo(QStringLiteral("Razao")).asString().trimmed();
         c.cpf = q.campo(QStringLiteral("CPF")).asString().trimmed();
         c.rg = q.campo(QStringLiteral("RG")).asString().trimmed();

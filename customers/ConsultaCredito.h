@@ -22,7 +22,7 @@ struct TClienteCredito {
     int codigo = 0;
     QString existir;       // "F" or "J", as written (another program may write "j")
     QString logradouro, bairro;
-    Currency limite;       // Cliente.dsLimCredito
+    Currency limite;       // Cliente.dsLimCredito at the cent (halves away from zero)
     QString razao;         // an individual's identity, a company's corporate name
     QString cpf;           // CPF or CNPJ
     QString rg;            // state registration

@@ -252,6 +252,44 @@ TEST_P(UsoPontosEmBanco, ProdutoForaDoProgramaTiradoPeloValorDeCadaLinha) {
     }
 }
 
+// A prize sale of the shift of the 18th stored before or after the server's
+// midnight (stamp 23:00 on the 18th or 00:30 on the 19th, business day the
+// 18th either way), with 300,00 more bought in the same shift after it and
+// 200,00 on the 19th. Purchases are counted by their business day, so the
+// period starts on the use's business day: 100,00 of the prize sale's cash
+// part, the 300,00 and the 200,00 are 60 points in both. Before, the stamp
+// after midnight started the period on the 19th: the whole business day of
+// the 18th was lost (20 points).
+TEST_P(UsoPontosEmBanco, UsoDoTurnoQueCruzouAMeiaNoiteComecaNoDiaDoMovimento) {
+    const struct {
+        const char* nome;
+        QDateTime carimboDoPremio, carimboDepois;
+    } casos[] = {
+        {"antes da meia-noite", em(5, 18, 23), em(5, 18, 23, 15)},
+        {"depois da meia-noite", em(5, 19, 0, 30), em(5, 19, 0, 45)},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from UsoPontos"));
+        executar(QStringLiteral("delete from Caixa"));
+        executar(QStringLiteral("delete from Lancto"));
+        auto c = clienteFidelizado(em(1, 1), 30);   // 0,1 point per real
+        venda(QStringLiteral("000001"), em(5, 10, 9), 500);   // spent by the prize
+        auto vendaDoTurno = [&](const QString& numero, const QDateTime& carimbo, double valor) {
+            venda(numero, carimbo, valor);
+            executar(QStringLiteral("update Lancto set dtEmissao = :d where dsLancamento = :n"),
+                     {{"d", em(5, 18)}, {"n", numero}});
+        };
+        vendaDoTurno(QStringLiteral("000002"), caso.carimboDoPremio, 100);
+        uso(1, QStringLiteral("000002"), QDateTime(QDate(2024, 5, 18), caso.carimboDoPremio.time()), 2, 2);
+        vendaDoTurno(QStringLiteral("000003"), caso.carimboDepois, 300);
+        venda(QStringLiteral("000004"), em(5, 19, 10), 200);
+
+        EXPECT_EQ(TNEGUsoPontos::GetUltimaDataDeUsoDePontos(*c, AGORA).date(), QDate(2024, 5, 18));
+        EXPECT_EQ(TNEGUsoPontos::GetTotalPontosClienteFidelidade(c.get(), AGORA), 60);
+    }
+}
+
 TEST_P(UsoPontosEmBanco, RegistraUsoNaTransacaoDoChamador) {
     auto c = clienteFidelizado(em(5, 1), 30);
     TPremio premio;
@@ -365,7 +403,7 @@ INSTANCIAR_EM_CADA_BANCO(UsoPontosEmBanco);
 TEST(UsoPontos, TextoParaCadaMotor) {
     const QString ultimoUso = TDAOUsoPontos::sqlUltimoUso();
     const QString sqlServer = db::criarDialeto(db::Motor::SQLServer)->expandir(ultimoUso);
-    EXPECT_TRUE(sqlServer.startsWith(QStringLiteral("SELECT TOP 1 L.dtDataHora as dtemissao FROM Lancto L WITH (NOLOCK) "
+    EXPECT_TRUE(sqlServer.startsWith(QStringLiteral("SELECT TOP 1 L.dtDataHora as dtemissao, L.dtEmissao as diaDoMovimento FROM Lancto L WITH (NOLOCK) "
                                                     "INNER JOIN Usopontos U WITH (NOLOCK) ON")))
         << sqlServer.toStdString();
     EXPECT_TRUE(sqlServer.trimmed().endsWith(QStringLiteral("ORDER BY U.iduso DESC"))) << sqlServer.toStdString();
