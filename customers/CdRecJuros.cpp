@@ -304,7 +304,7 @@ void TFrmCdRecJuros::mostrarLinhas() {
     }
 }
 
-bool TFrmCdRecJuros::lerGrade(QString& erro) {
+bool TFrmCdRecJuros::lerGrade(QString& erro, bool comAcrescimo) {
     for (int i = 0; i < parcelas_.size(); ++i) {
         TParcelaJuros& p = parcelas_[i];
         auto texto = [this, i](int c) {
@@ -313,7 +313,7 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
         };
         const std::optional<Currency> acrescimo = centavosDoTexto(texto(cAcrescimo));
         const std::optional<Currency> desconto = centavosDoTexto(texto(cDesconto));
-        if (!acrescimo || !desconto || *acrescimo < Currency() || *desconto < Currency()) {
+        if ((comAcrescimo && (!acrescimo || *acrescimo < Currency())) || !desconto || *desconto < Currency()) {
             erro = QStringLiteral("Valor inválido na parcela ") + p.documento + QLatin1Char('.');
             return false;
         }
@@ -323,7 +323,7 @@ bool TFrmCdRecJuros::lerGrade(QString& erro) {
             erro = mensagemObservacaoLonga(p.documento);
             return false;
         }
-        p.acrescimo = *acrescimo;
+        if (comAcrescimo) p.acrescimo = *acrescimo;
         p.desconto = *desconto;
         p.observacao = texto(cObservacao);
     }
@@ -350,6 +350,13 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
     const Currency multa = moedaDoTexto(EdtMulta->text()).value_or(Currency());
     BtnMdSalvar->setEnabled(false);
     if (!TCampoData::conferidas({{dtInicial, QStringLiteral("inicial")}, {dtFinal, QStringLiteral("final")}})) return;
+    // The discount and the observation the operator typed stay as typed: the
+    // grid is drawn again from the rows, so they are taken into them first
+    // (a cell Salvar could not read is said, and the grid left as it is).
+    if (QString erro; !lerGrade(erro, false)) {
+        ui::aviso(erro, QStringLiteral("Atenção"));
+        return;
+    }
     try {
         calcularJurosDasParcelas(parcelas_, multa, taxa);
         taxaEMultaCalculadas_ = std::pair{EdtJuros->text(), EdtMulta->text()};

@@ -74,7 +74,11 @@ public Q_SLOTS:
 
 private:
     void mostrarLinhas();
-    bool lerGrade(QString& erro);
+    // Takes into the rows what the operator left in the grid, read as Salvar
+    // reads it; false (and `erro`) at the first cell it cannot take.
+    // `comAcrescimo` false: the discount and the observation only (a recompute
+    // keeps them and computes the surcharge anew).
+    bool lerGrade(QString& erro, bool comAcrescimo = true);
     // True when settled (stored or not); `aoAbrir`: left by an earlier form.
     bool resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir);
 

@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+#include <vector>
+
 // The interest screen against what Salvar then stores, when the operator
 // types a discount or a surcharge in the grid: the «Saldo» column and the
 // «Juros + Multa =» and «Total =» labels are what the instalments owe after
@@ -119,6 +121,173 @@ TEST_P(TelaDeJurosComDesconto, SaldoETotalDaTelaSaoOQueOSalvarGrava) {
 
         f->BtnMdSalvar->setFocus();
         QTest::keyClick(f->BtnMdSalvar, Qt::Key_Space);
+        EXPECT_EQ(saldos(), c.gravados);
+    }
+}
+
+// What the operator typed in the grid and then «Calcular taxas» pressed
+// again (the same fine, or another one): the recompute redrew the grid from
+// the rows as listed, so a typed discount and a typed observation vanished
+// from the screen without a word, and Salvar then stored the instalment
+// without them (000100-1/3 at 102,99 where the operator had given 10,00 off).
+// Each row's discount and observation now stay what the operator typed
+// across a recompute; the surcharge is what the button computes (a typed one
+// is replaced, in sight). A discount cell that is no amount is told, the
+// grid kept as typed, nothing computed.
+TEST_P(TelaDeJurosComDesconto, DigitadoNaGradeFicaAoCalcularDeNovo) {
+    struct Digitacao {
+        int linha, coluna;   // 1: 000100-1/3, 2: 000100-2/3; 6 surcharge, 7 discount, 8 observation
+        const char* texto;
+    };
+    const struct {
+        const char* nome;
+        std::vector<Digitacao> digitado;
+        const char* novaMulta;   // typed in «Multa» before the second press
+        QStringList acrescimosNaTela, descontosNaTela, saldosNaTela;
+        const char* total;
+        const char* aviso;       // the box the second press shows ("" none)
+        QStringList gravados;
+        const char* observacaoGravada;   // of 000100-1/3
+        bool antesDoCalculo = false;     // typed before the first press too
+    } casos[] = {
+        {"desconto de 10,00, a mesma multa", {{1, 7, "10,00"}}, "2", {"2,99", "2,00"}, {"10,00", "0,00"},
+         {"90,00", "100,00"}, "Total = 194,99", "", {"000100-1/3 92,99", "000100-2/3 102,00"}, ""},
+        {"desconto e observação, multa mudada para 3", {{1, 7, "10,00"}, {1, 8, "acordo com o gerente"}}, "3",
+         {"3,99", "3,00"}, {"10,00", "0,00"}, {"90,00", "100,00"}, "Total = 196,99", "",
+         {"000100-1/3 93,99", "000100-2/3 103,00"}, "acordo com o gerente"},
+        {"acréscimo digitado refeito pelo cálculo, o desconto fica", {{2, 6, "5,00"}, {2, 7, "0,50"}}, "2",
+         {"2,99", "2,00"}, {"0,00", "0,50"}, {"100,00", "99,50"}, "Total = 204,49", "",
+         {"000100-1/3 102,99", "000100-2/3 101,50"}, ""},
+        {"desconto que não é valor: dito, a grade fica como digitada", {{1, 7, "1,2,3"}}, "3", {"2,99", "2,00"},
+         {"1,2,3", "0,00"}, {"100,00", "100,00"}, "Total = 204,99", "Valor inválido na parcela 000100-1/3.",
+         {"000100-1/3 100,00", "000100-2/3 100,00"}, ""},
+        {"desconto digitado antes do primeiro cálculo", {{1, 7, "10,00"}}, "2", {"2,99", "2,00"}, {"10,00", "0,00"},
+         {"90,00", "100,00"}, "Total = 194,99", "", {"000100-1/3 92,99", "000100-2/3 102,00"}, "", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0, vlDesconto = 0, dsObservacao = NULL "
+                                "where cdPessoa = 51"));
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE);
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        if (c.antesDoCalculo) {
+            for (const Digitacao& d : c.digitado) {
+                editar(f->SgContas, d.linha, d.coluna, QString::fromUtf8(d.texto));
+                if (HasFatalFailure()) return;
+            }
+        }
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        f->BtnMdExcluir->setFocus();
+        QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        ASSERT_EQ(f->SgContas->rowCount(), 3);
+        ASSERT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+        if (c.antesDoCalculo) {
+            EXPECT_EQ(f->LblValorTotal->text(), QString::fromUtf8(c.total));
+        }
+        for (const Digitacao& d : c.digitado) {
+            editar(f->SgContas, d.linha, d.coluna, QString::fromUtf8(d.texto));
+            if (HasFatalFailure()) return;
+        }
+        digitar(f->EdtMulta, QString::fromUtf8(c.novaMulta));
+        const size_t antes = roteiro.mostradas().size();
+        f->BtnMdExcluir->setFocus();
+        QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        QStringList avisos;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i) avisos << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(avisos, *c.aviso ? QStringList{QString::fromUtf8(c.aviso)} : QStringList{});
+
+        auto coluna = [&](int col) {
+            return QStringList{f->SgContas->item(1, col)->text(), f->SgContas->item(2, col)->text()};
+        };
+        EXPECT_EQ(coluna(6), c.acrescimosNaTela);
+        EXPECT_EQ(coluna(7), c.descontosNaTela);
+        EXPECT_EQ(coluna(4), c.saldosNaTela);
+        EXPECT_EQ(f->LblValorTotal->text(), QString::fromUtf8(c.total));
+        if (*c.observacaoGravada) {
+            EXPECT_EQ(f->SgContas->item(1, 8)->text(), QString::fromUtf8(c.observacaoGravada));
+        }
+
+        if (f->BtnMdSalvar->isEnabled()) {
+            f->BtnMdSalvar->setFocus();
+            QTest::keyClick(f->BtnMdSalvar, Qt::Key_Space);
+        }
+        EXPECT_EQ(saldos(), c.gravados);
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsObservacao from Parcela where cdPessoa = 51 and dsLancamento = '000100' "
+                                "and nrParcelas = 1"));
+        q.open();
+        EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString().trimmed(), QString::fromUtf8(c.observacaoGravada));
+    }
+}
+
+// The grid's edges at Salvar, by keys: a discount up to what the
+// instalment owes with its new surcharge is stored (the balance goes to
+// nothing, not below); beyond it, or a negative amount with a half cent
+// (-10,005 is never read as 10,01), Salvar says which instalment and
+// stores nothing at all.
+TEST_P(TelaDeJurosComDesconto, DescontoAlemDoDevidoENegativosNaGrade) {
+    const struct {
+        const char* nome;
+        int coluna;   // on 000100-1/3: 6 surcharge, 7 discount
+        const char* digitado;
+        QString aviso;   // what Salvar says ("" when it stores)
+        QStringList gravados;
+    } casos[] = {
+        {"desconto igual ao devido com o acréscimo", 7, "102,99", QString(),
+         {"000100-1/3 0,00", "000100-2/3 102,00"}},
+        {"desconto além do devido", 7, "150,00",
+         mensagemDescontoAlemDoDevido(QStringLiteral("000100-1/3"), *Currency::deTexto(QStringLiteral("150")),
+                                      *Currency::deTexto(QStringLiteral("102.99"))),
+         {"000100-1/3 100,00", "000100-2/3 100,00"}},
+        {"desconto além do devido por meio centavo (102,995 é 103,00)", 7, "102,995",
+         mensagemDescontoAlemDoDevido(QStringLiteral("000100-1/3"), *Currency::deTexto(QStringLiteral("103")),
+                                      *Currency::deTexto(QStringLiteral("102.99"))),
+         {"000100-1/3 100,00", "000100-2/3 100,00"}},
+        {"desconto negativo com meio centavo", 7, "-10,005",
+         QStringLiteral("Valor inválido na parcela 000100-1/3."), {"000100-1/3 100,00", "000100-2/3 100,00"}},
+        {"acréscimo negativo com meio centavo", 6, "-10,005",
+         QStringLiteral("Valor inválido na parcela 000100-1/3."), {"000100-1/3 100,00", "000100-2/3 100,00"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0, vlDesconto = 0 where cdPessoa = 51"));
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE);
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        f->BtnMdExcluir->setFocus();
+        QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        ASSERT_EQ(f->SgContas->rowCount(), 3);
+        editar(f->SgContas, 1, c.coluna, QString::fromUtf8(c.digitado));
+        if (HasFatalFailure()) return;
+        const size_t antes = roteiro.mostradas().size();
+        f->BtnMdSalvar->setFocus();
+        QTest::keyClick(f->BtnMdSalvar, Qt::Key_Space);
+        QStringList erros;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i)
+            if (roteiro.mostradas()[i].botoes != ui::Botoes::SimNao &&
+                roteiro.mostradas()[i].texto != QStringLiteral("Alteração Ok!"))
+                erros << roteiro.mostradas()[i].texto;
+        const QString ditos = erros.join(QLatin1Char('|'));
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(erros.isEmpty()) << ditos.toStdString();
+        } else {
+            EXPECT_EQ(erros.size(), 1) << ditos.toStdString();
+            EXPECT_TRUE(ditos.contains(c.aviso)) << ditos.toStdString();
+        }
         EXPECT_EQ(saldos(), c.gravados);
     }
 }
