@@ -37,7 +37,8 @@ protected:
     }
 
     // Pre-sale 123 of customer 2 (seller 4), in use mark 'N': the water (2)
-    // twice at 2,50 and the row `segunda` as written by the other program.
+    // twice at 2,50, then row 2 (product, quantity, price) as the other
+    // program wrote it.
     void gravarPrevenda(const QVariant& produto, const QVariant& quantidade, const QVariant& preco, double valor) {
         executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dsFlag, dtEmissao, nrDesconto, "
                                 "vlValor, vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, "
