@@ -1,5 +1,10 @@
 #include "sale/imports/RegrasItemPrevenda.h"
 
+#include "core/Funcoes.h"
+#include "platform/money/TextoDecimal.h"
+
+#include <cmath>
+
 TUnidadeQuantidadePrevenda unidadeEQuantidadeDaPrevenda(bool abaVenda, bool unidadeConvertida,
                                                         const QString& unidadeProduto, const QString& quantidadeTexto,
                                                         const QString& dsMetragem, double nrQtd,
@@ -53,4 +58,37 @@ TPrecoItemPrevenda precoDoItemDaPrevenda(const TLinhaItemPrevenda& l, bool ordem
         r.valorDesconto = l.vlDesconto - l.vlPreco;
     }
     return r;
+}
+
+namespace {
+
+// The price as the pre-sale holds it, with at least two decimals ("-24,90",
+// "-2,4995").
+QString precoComoEscrito(Currency valor) {
+    const QString t = decimal::textoSemZeros(valor);
+    const qsizetype virgula = t.indexOf(QLatin1Char(','));
+    return virgula >= 0 && t.size() - virgula - 1 >= 2 ? t : valor.formatar(2);
+}
+
+} // namespace
+
+QString motivoDaLinhaDaPrevendaQueNaoSeVende(const QString& cdProduto, double nrQtd, Currency vlPreco,
+                                            Currency vlDesconto) {
+    if (cdProduto.trimmed().isEmpty()) return QStringLiteral("não tem produto");
+    if (!std::isfinite(nrQtd) || !(nrQtd > 0))
+        return QStringLiteral("tem a quantidade %1").arg(std::isfinite(nrQtd) ? floatParaTexto(nrQtd) : QStringLiteral("ilegível"));
+    if (vlPreco < Currency()) return QStringLiteral("tem o preço ") + precoComoEscrito(vlPreco);
+    if (vlDesconto < Currency()) return QStringLiteral("tem o preço sem desconto ") + precoComoEscrito(vlDesconto);
+    return {};
+}
+
+QString motivoDoProdutoDaPrevendaSemCadastro() { return QStringLiteral("tem um produto que não está cadastrado"); }
+
+QString recusaDaLinhaDaPrevenda(const QString& numero, int linha, const QString& cdProduto, const QString& motivo) {
+    const QString codigo = cdProduto.trimmed();
+    return QStringLiteral("A pré-venda %1 não pode ser carregada: a linha %2 %3%4. Corrija a pré-venda e carregue de "
+                          "novo.")
+        .arg(numero)
+        .arg(linha)
+        .arg(codigo.isEmpty() ? QString() : QStringLiteral("(produto %1) ").arg(codigo), motivo);
 }

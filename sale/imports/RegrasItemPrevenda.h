@@ -67,3 +67,16 @@ struct TLinhaItemPrevenda {
 TPrecoItemPrevenda precoDoItemDaPrevenda(const TLinhaItemPrevenda& linha, bool ordemServico, bool osComDescontoItens,
                                          bool mostrarDescontoDado, bool mostrarDescontoItem,
                                          const std::function<bool()>& emPromocao);
+
+// A pre-sale row as another program wrote it that cannot be sold as written:
+// the reason (empty: it can be sold): no product, a quantity of 0 or below
+// (or not a number), a negative price (the price charged or the one before
+// the item discount). Such a row is never loaded as a line of 0 or left
+// out: the whole pre-sale is refused with `recusaDaLinhaDaPrevenda`.
+QString motivoDaLinhaDaPrevendaQueNaoSeVende(const QString& cdProduto, double nrQtd, Currency vlPreco,
+                                            Currency vlDesconto);
+// A product code that the shop has not registered.
+QString motivoDoProdutoDaPrevendaSemCadastro();
+// The message that refuses pre-sale `numero` (as the screen shows it,
+// "000123") for its row `linha` (1 for the first row loaded).
+QString recusaDaLinhaDaPrevenda(const QString& numero, int linha, const QString& cdProduto, const QString& motivo);

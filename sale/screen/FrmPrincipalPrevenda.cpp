@@ -40,6 +40,13 @@
 #include <QTableWidget>
 #include <QtDebug>
 
+namespace {
+
+// The pre-sale's number as the sale shows it in a refusal ("000123").
+QString numeroDaPrevendaNaTela(int numero) { return QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0')); }
+
+} // namespace
+
 using namespace principal_interno;
 
 namespace {
@@ -452,6 +459,17 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
         }
         const TLinhaOrcamento& cabecalho = linhas.first();
 
+        // 3a. A row another program wrote that cannot be sold as written (no
+        //     product, a quantity of 0 or below, a negative price) refuses
+        //     the whole pre-sale, before anything is claimed or loaded.
+        for (int i = 0; i < linhas.size(); ++i) {
+            const TLinhaOrcamento& l = linhas.at(i);
+            const QString motivo = motivoDaLinhaDaPrevendaQueNaoSeVende(l.cdProduto, l.nrQtd, l.vlPreco, l.vlDesconto);
+            if (motivo.isEmpty()) continue;
+            avisar(recusaDaLinhaDaPrevenda(numeroDaPrevendaNaTela(numero), i + 1, l.cdProduto, motivo));
+            return recusar();
+        }
+
         // 4.
         if (!verificarEstoqueItensPrevenda(linhas)) return recusar();
 
@@ -582,10 +600,15 @@ bool TPrincipal::carregarItensPrevenda(QTableWidget* grade, const QList<TLinhaOr
         // 5.
         const QString entrega = l.id_Entrega + QStringLiteral(" | ") + l.localEntrega;
 
-        // 6. A product not found skips the row.
+        // 6. A product not found refuses the pre-sale (the caller takes back
+        //    what was loaded): a row left out would sell the pre-sale short
+        //    while its total and its sold mark keep the row.
         if (selecionarProduto(codigo, TIPOS_ITEM_PREVENDA, porCodigoProduto, QStringLiteral("S")).isEmpty() ||
-            !ADOSPQryProduto().produto())
-            continue;
+            !ADOSPQryProduto().produto()) {
+            avisar(recusaDaLinhaDaPrevenda(numeroDaPrevendaNaTela(l.nrOrcamento), i + 1, codigo,
+                                           motivoDoProdutoDaPrevendaSemCadastro()));
+            return false;
+        }
         const TLinhaProduto produto = *ADOSPQryProduto().produto();
         ctx.produto = &produto;
 
