@@ -16,6 +16,7 @@
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "sale/screen/FrmPrincipal.h"
 #include "sale/items/LoteValidade.h"
+#include "sale/items/NumeroDigitado.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QValidator>
 
 using namespace regras_destinatario;
@@ -105,6 +107,13 @@ int inteiroOuZero(const QString& texto) {
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);
     return ok ? v : 0;
+}
+
+// The recipient's code as the field holds it (typed, pasted or picked), read
+// by the screen's one rule for typed numbers: "12a", "-2", "0" or ten digits
+// are no person's code and are refused with their reason, never read as 0.
+TNumeroDigitado codigoDoCampo(const QLineEdit* campo) {
+    return lerNumeroDigitado(campo->text(), QStringLiteral("um código de destinatário"));
 }
 
 bool temItensNaNFe() { return Principal && !Principal->listaDeItensEstaVazia(); }
@@ -793,7 +802,19 @@ bool TFrmDestinatario::carregarPessoa(int codigo) {
 
 void TFrmDestinatario::eventoExitCodigoDestinatario() {
     TPrincipal& p = *Principal;
-    const int codigo = inteiroOuZero(EdtCdDestinatario->text());
+    const TNumeroDigitado lido = codigoDoCampo(EdtCdDestinatario);
+    if (!lido.vazio && !lido.numero) {
+        // Told, and nothing of the person on the form is cleared: the text
+        // stays in the field to be corrected.
+        avisoAtencao(lido.recusa);
+        QTimer::singleShot(0, EdtCdDestinatario, [campo = EdtCdDestinatario] {
+            if (!campo->isEnabled() || !campo->isVisible()) return;
+            campo->setFocus();
+            campo->selectAll();
+        });
+        return;
+    }
+    const int codigo = lido.numero.value_or(0);
     // Leaving the field again with the person it already shows changes
     // nothing (the orders and coupons loaded for that person stay).
     if (isVisible() && codigo > 0 && p.dest && p.dest->_CODIGO.trimmed() == QString::number(codigo) &&
@@ -1064,7 +1085,7 @@ void TFrmDestinatario::carregarLancamentoDigitado(const QString& numero) {
         }
     }
     bool carregado = false;
-    const int pessoa = inteiroOuZero(EdtCdDestinatario->text());
+    const int pessoa = codigoDoCampo(EdtCdDestinatario).numero.value_or(0);
     if (tipo == 0 || tipo == 1 || tipo == 3)
         carregado = p.carregarPedidoCupomFiscalSelecionado(numero, tipo, tipo == 0 ? data : QString(), pessoa);
     else if (tipo == 2 && natureza() == 1)
@@ -1253,6 +1274,17 @@ void TFrmDestinatario::btnConfirmarCClick() {
         if (r.passo == PassoRecusado::Vendedor) CbxVendedor->setFocus();
         return;
     }
+    // A field that holds no person's code is told before anything is read
+    // from it (it would name no one, and the person on the form is not it).
+    const TNumeroDigitado lido = codigoDoCampo(EdtCdDestinatario);
+    if (!lido.numero) {
+        avisoAtencao(lido.recusa);
+        if (EdtCdDestinatario->isEnabled()) {
+            EdtCdDestinatario->setFocus();
+            EdtCdDestinatario->selectAll();
+        }
+        return;
+    }
     // 5. The person the field names ([F2] in the field after retyping the
     //    code leaves the person loaded before).
     if (destinatarioPorCarregar(p.dest ? p.dest->_CODIGO : std::optional<QString>(), EdtCdDestinatario->text()))
@@ -1298,7 +1330,7 @@ void TFrmDestinatario::btnConfirmarCClick() {
         p.configurarTelaDevolucao(natureza());
     }
     // 11.
-    const int codigo = inteiroOuZero(EdtCdDestinatario->text());
+    const int codigo = *lido.numero;
     p.PegaVencimento(codigo);
     // 12.
     const int vendedor = codigoDoVendedor(CbxVendedor->currentText());

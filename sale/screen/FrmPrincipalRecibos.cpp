@@ -295,9 +295,10 @@ void TPrincipal::imprimirCancelamentoTela() {
 }
 
 void TPrincipal::abrirGavetaVendaPaga() {
-    if (pgcNFC->currentWidget() != tsNFC) return;
-    if (!pagamentoComposto || pagamentoComposto->valor <= Currency()) return;
-    if (vGaveta != QLatin1String("S") || modeloImpressora.isEmpty()) return;
+    // The same rule that put the drawer in the sale's mark before its commit.
+    if (!gavetaDaVendaPaga(pgcNFC->currentWidget() == tsNFC, pagamentoComposto ? pagamentoComposto->valor : Currency(),
+                           vGaveta, modeloImpressora))
+        return;
     if (impressoraCaladaNaVenda) {
         impressoraCaladaNaVenda = false;
         return;
