@@ -164,7 +164,7 @@ TEST_P(NotaSemMarcaDeCarta, CartaArquivadaGravadaSobANota) {
         arquivo.write(evento.toUtf8());
         arquivo.close();
 
-        const QList<TCartaAssentada> assentadas = assentarCartasArquivadas(conexao(), pasta.path(), QDate(2023, 3, 20));
+        const QList<TCartaAssentada> assentadas = assentarCartasArquivadas(conexao(), pasta.path(), QDate(2023, 3, 20), 1);
         ASSERT_EQ(assentadas.size(), 1);
         EXPECT_EQ(assentadas[0].lancamento, QStringLiteral("000321"));
         EXPECT_TRUE(assentadas[0].gravada) << assentadas[0].motivo.toStdString();
