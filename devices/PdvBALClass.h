@@ -123,11 +123,11 @@ protected:
     // The number rule of AplicarRegraNumero for the answer being read: a
     // field that is no weight marks the answer (RespostaNaoEPeso) and reads 0.
     double PesoDaResposta(const QByteArray& campo, int divisor = 1000, bool comS = true);
-    // Marks the answer being read as no weight; gives `valor` back (the
+    // Marks the answer being read as no weight; gives `peso` back (the
     // family's value for it).
-    double NaoEPeso(double valor = 0) {
+    double NaoEPeso(double peso = 0) {
         fpRespostaNaoEPeso = true;
-        return valor;
+        return peso;
     }
     // Pause that keeps the window alive (user input waits).
     static void Pausar(int milissegundos);
