@@ -61,6 +61,8 @@ public:
 
     double UltimoPesoLido() const { return fpBAL->UltimoPesoLido(); }
     QByteArray UltimaResposta() const { return fpBAL->UltimaResposta(); }
+    // The latest answer came and held no weight (TPdvBALClass::RespostaNaoEPeso).
+    bool RespostaNaoEPeso() const { return fpBAL->RespostaNaoEPeso(); }
     QString ModeloStr() const { return fpBAL->ModeloStr(); }
     TPdvBALClass& BAL() { return *fpBAL; }
 

@@ -92,6 +92,7 @@ void TPdvBALClass::Ativar() {
     fpAtivo = true;
     fpUltimaResposta.clear();
     fpUltimoPesoLido = 0;
+    fpRespostaNaoEPeso = false;
 }
 
 void TPdvBALClass::Desativar() {
@@ -132,7 +133,7 @@ double TPdvBALClass::InterpretarRepostaPeso(const QByteArray& lida) {
     if (lida.isEmpty()) return 0;
     if (fpPosIni == 0 && fpPosFim == 0) return 0;
     const QByteArray resposta = UltimoQuadro(lida);
-    return AplicarRegraNumero(Aparar(Copia(resposta, fpPosIni, fpPosFim)));
+    return PesoDaResposta(Aparar(Copia(resposta, fpPosIni, fpPosFim)));
 }
 
 // --- byte-string helpers ---------------------------------------------------
@@ -226,7 +227,7 @@ double TPdvBALClass::PesoDaLetra(const QByteArray& campo, bool comS) {
     }
 }
 
-double TPdvBALClass::AplicarRegraNumero(const QByteArray& campo, int divisor, bool comS) {
+std::optional<double> TPdvBALClass::PesoDoCampo(const QByteArray& campo, int divisor, bool comS) {
     const QByteArray c = TrocarSeparador(campo);
     if (c.contains(',')) {
         double v = 0;
@@ -235,7 +236,18 @@ double TPdvBALClass::AplicarRegraNumero(const QByteArray& campo, int divisor, bo
         long long v = 0;
         if (LerInteiro(c, v)) return static_cast<double>(v) / divisor;
     }
-    return PesoDaLetra(c, comS);
+    const double letra = PesoDaLetra(c, comS);
+    if (letra == 0) return std::nullopt;   // no known letter either
+    return letra;
+}
+
+double TPdvBALClass::AplicarRegraNumero(const QByteArray& campo, int divisor, bool comS) {
+    return PesoDoCampo(campo, divisor, comS).value_or(0);
+}
+
+double TPdvBALClass::PesoDaResposta(const QByteArray& campo, int divisor, bool comS) {
+    const std::optional<double> peso = PesoDoCampo(campo, divisor, comS);
+    return peso ? *peso : NaoEPeso();
 }
 
 QByteArray TPdvBALClass::UltimoQuadro(const QByteArray& resposta) {
@@ -305,6 +317,7 @@ QByteArray TPdvBALClass::LinhaDoPeso() const {
 }
 
 QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& terminador) {
+    fpRespostaNaoEPeso = false;
     QByteArray lido;
     QElapsedTimer relogio;
     relogio.start();
@@ -329,7 +342,12 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
     // The port runs without handshake: XON and XOFF a scale or an adapter
     // sends to pause its output come among the bytes and are never weight.
     lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
-    return terminador.isEmpty() ? semQuadroAbertoNoFim(lido, fpQuadroTemFim) : lido;
+    if (!terminador.isEmpty()) return lido;
+    const QByteArray resposta = semQuadroAbertoNoFim(lido, fpQuadroTemFim);
+    // Only a cut frame came: the scale answered, with no weight. (With
+    // anything before it, the family's rule reads what is left.)
+    if (resposta.isEmpty() && !lido.isEmpty()) NaoEPeso();
+    return resposta;
 }
 
 void TPdvBALClass::Pausar(int milissegundos) {

@@ -8,6 +8,12 @@
 //   -2  the field begins with "N" (negative)
 //   -9  reading from the port or interpreting the answer failed
 //  -10  the field begins with "S" (overload)
+// Beside the weight the reading keeps whether the answer held a weight at
+// all (RespostaNaoEPeso): a field out of the weight's grammar, a frame
+// without a weight field or a frame cut off before its end read as one of
+// the values above (0; the Toledo 2090's -9) and are marked, so the caller
+// can tell them from an empty scale (0 too) and from a silent one (an empty
+// answer, not marked).
 // Every reading is bounded by its time-out and keeps the window alive: the
 // port is read in short slices and, between them, the pending events other
 // than user input (paints, timers, sockets) are processed. Keys and clicks
@@ -16,6 +22,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 class QObject;
 class TPdvDevice;
@@ -82,6 +90,13 @@ public:
     static double AplicarRegraNumero(const QByteArray& campo, int divisor = 1000, bool comS = true);
     // The value of a field that could not be converted (the letters above).
     static double PesoDaLetra(const QByteArray& campo, bool comS = true);
+    // The number rule that also tells a field that is no weight at all:
+    // neither a number of the grammar nor a known letter (an empty field
+    // too) gives std::nullopt. AplicarRegraNumero reads that as 0.
+    static std::optional<double> PesoDoCampo(const QByteArray& campo, int divisor = 1000, bool comS = true);
+    // The latest answer read from the port was not empty and held no weight
+    // (see above). Cleared at the start of each answer read from the port.
+    bool RespostaNaoEPeso() const { return fpRespostaNaoEPeso; }
     // The reply to the latest request. A reply that came too late for an
     // earlier request is still on the line when the next weight is asked,
     // before the new reply: when the answer holds more than one whole frame
@@ -105,6 +120,15 @@ protected:
     // line goes quiet. Short or empty when time runs out. XON and XOFF
     // (flow control, never weight) are left out.
     QByteArray LerDaPorta(int MillisecTimeOut, const QByteArray& terminador = {});
+    // The number rule of AplicarRegraNumero for the answer being read: a
+    // field that is no weight marks the answer (RespostaNaoEPeso) and reads 0.
+    double PesoDaResposta(const QByteArray& campo, int divisor = 1000, bool comS = true);
+    // Marks the answer being read as no weight; gives `peso` back (the
+    // family's value for it).
+    double NaoEPeso(double peso = 0) {
+        fpRespostaNaoEPeso = true;
+        return peso;
+    }
     // Pause that keeps the window alive (user input waits).
     static void Pausar(int milissegundos);
 
@@ -118,6 +142,7 @@ protected:
     bool fpQuadroTemFim = false;
     double fpUltimoPesoLido = 0;
     QByteArray fpUltimaResposta;
+    bool fpRespostaNaoEPeso = false;
     QString fpArqLOG;
     int fpPosIni = 0;
     int fpPosFim = 0;

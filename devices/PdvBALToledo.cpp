@@ -50,5 +50,5 @@ double TPdvBALToledo::InterpretarRepostaPeso(const QByteArray& resposta) {
         }
         campo = Aparar(Aparar(campo).replace("kg", ""));
     }
-    return AplicarRegraNumero(campo, fDivisor);
+    return PesoDaResposta(campo, fDivisor);
 }

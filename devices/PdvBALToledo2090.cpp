@@ -36,20 +36,21 @@ void TPdvBALToledo2090::SolicitarPeso() {
 double TPdvBALToledo2090::InterpretarRepostaPeso(const QByteArray& resposta) {
     constexpr double SEM_QUADRO = -9;
     if (resposta.isEmpty()) return SEM_QUADRO;
+    // From here on the scale answered: what is no frame is no weight.
     const QList<QByteArray> l = linhas(resposta);
-    if (l.size() < 2) return SEM_QUADRO;
+    if (l.size() < 2) return NaoEPeso(SEM_QUADRO);
     const QByteArray& quadro = l.at(1);
     const bool temStx = ByteEm(quadro, 1) == '\x02' || ByteEm(quadro, 2) == '\x02';
-    if (!temStx || (quadro.size() != 16 && quadro.size() != 17)) return SEM_QUADRO;
+    if (!temStx || (quadro.size() != 16 && quadro.size() != 17)) return NaoEPeso(SEM_QUADRO);
     const int divisor = quadro.size() == 16 ? 1000 : 100;
     const QByteArray campo = TrocarSeparador(Aparar(Copia(quadro, 5, 7)));
-    if (campo.isEmpty()) return SEM_QUADRO;
+    if (campo.isEmpty()) return NaoEPeso(SEM_QUADRO);
     double peso = 0;
     if (campo.contains(',')) {
-        if (!LerDecimal(campo, peso)) return SEM_QUADRO;
+        if (!LerDecimal(campo, peso)) return NaoEPeso(SEM_QUADRO);
     } else {
         long long inteiro = 0;
-        if (!LerInteiro(campo, inteiro)) return SEM_QUADRO;
+        if (!LerInteiro(campo, inteiro)) return NaoEPeso(SEM_QUADRO);
         peso = static_cast<double>(inteiro) / divisor;
     }
     switch (ByteEm(quadro, 3)) {

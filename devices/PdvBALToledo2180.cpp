@@ -17,6 +17,8 @@ void TPdvBALToledo2180::LeSerial(int MillisecTimeOut) {
         }
         const bool estavel = leituras[2] == leituras[3] && leituras[3] == leituras[4];
         fpUltimoPesoLido = estavel ? leituras[4] : -1;
+        // The mark is the last frame's: it counts only when that frame is the weight.
+        if (!estavel) fpRespostaNaoEPeso = false;
     } catch (...) {
         fpUltimoPesoLido = -9;
     }
@@ -28,5 +30,5 @@ double TPdvBALToledo2180::InterpretarRepostaPeso(const QByteArray& resposta) {
     const qsizetype crase = Posicao("`", resposta);
     const QByteArray campo = crase > 0 ? Copia(resposta, crase + 1, 6) : QByteArray("I");
     double peso = 0;
-    return LerDecimal(TrocarSeparador(campo), peso) ? peso : 0;
+    return LerDecimal(TrocarSeparador(campo), peso) ? peso : NaoEPeso();
 }

@@ -8,6 +8,7 @@ TPdvBALUrano::TPdvBALUrano(QObject* dono) : TPdvBALClass(dono) {
 double TPdvBALUrano::LePeso(int MillisecTimeOut) { return EsperarPeso(MillisecTimeOut, true); }
 
 double TPdvBALUrano::InterpretarRepostaPeso(const QByteArray& lida) {
+    if (lida.isEmpty()) return 0;   // a silent scale: no answer, not a bad one
     const QByteArray resposta = UltimoQuadro(lida);
     qsizetype a = Posicao(":", resposta);
     if (a == 0) a = Posicao("N0", resposta);
@@ -24,6 +25,6 @@ double TPdvBALUrano::InterpretarRepostaPeso(const QByteArray& lida) {
         const qsizetype g = Posicao("g", resposta);
         campo = Copia(campo, a + 2, g - a - 3);
     }
-    if (campo.isEmpty()) return 0;
-    return AplicarRegraNumero(campo, 1000, false);
+    if (campo.isEmpty()) return NaoEPeso();
+    return PesoDaResposta(campo, 1000, false);
 }

@@ -38,6 +38,10 @@ public:
         if (componente->Lendo()) return TLeituraBalanca::semLeitura();
         try {
             const double peso = componente->LePeso(2000);
+            // Told apart from an empty scale: what came is not a weight.
+            if (componente->RespostaNaoEPeso())
+                return TLeituraBalanca::falha(QStringLiteral(
+                    "A balança respondeu algo que não é um peso: pese de novo ou digite a quantidade."));
             if (peso == -9) return TLeituraBalanca::falha(QStringLiteral("Não foi possível ler o peso da balança."));
             // The protocols read a silent line as 0: that is no weight.
             if (componente->UltimaResposta().isEmpty())

@@ -48,8 +48,9 @@ public:
 
 // The reader in use: the one installed, else the default one. The default
 // reads the scale component Principal->PdvBAL (2000 ms) when a scale brand is
-// configured (balanca().configurada()): an exception, the value -9 or an
-// empty answer are failures; without a brand it answers as the installed
+// configured (balanca().configurada()): an exception, an answer that is not
+// a weight (TPdvBAL::RespostaNaoEPeso: out of the weight's grammar, cut off,
+// without a weight field), the value -9 or an empty answer are failures; without a brand it answers as the installed
 // scale interface does (balanca().lerPeso(), "0,000" on a till without a
 // scale); without Principal or its component nothing is read.
 ILeitorBalanca& leitorBalanca();
