@@ -52,7 +52,6 @@ COLUNAS
 # one still fails).
 : <<'STATUS'
 platform/db/OperacaoUnica.cpp          1  own: OperacaoCaixa is this program's own table (its dsTipo is written only by it)
-sale/dialogs/FrmDadosClienteBaixa.cpp  1  left: P.ser = :SER bound with the screen's 'M'/'V'/'C' (doctor, health plan, patient); a person the back-office wrote 'c' is missing from the combo; change: codigoIgualAoParametroSql (docs/verificacao/fundacao.md)
 STATUS
 
 set -uo pipefail

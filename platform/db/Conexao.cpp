@@ -2,6 +2,7 @@
 #include "platform/db/ContagemInstrucoes.h"
 #include "platform/db/MensagemConexao.h"
 #include "platform/db/OperacaoUnica.h"
+#include "platform/db/PrazoDeResposta.h"
 
 #include "platform/db/Query.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 
 #include <libpq-fe.h>
 
@@ -160,9 +162,32 @@ void Conexao::abrir() {
         break;
     }
     }
-    if (!banco_.open()) {
+    bool abriu = false;
+    bool semResposta = false;
+    if (motor_ == Motor::PostgreSQL) {
+        // The driver runs statements of its own inside the opening, past
+        // connect_timeout and before the connection's own bound is armed
+        // (libpq waits on them with no limit): the whole opening is bounded
+        // as a connection and a statement are. One opening at a time in the
+        // process, so that no other opening's socket is taken for this one's.
+        static std::mutex aberturas;
+        const std::lock_guard trava(aberturas);
+        const std::shared_ptr<AberturaVigiada> vigia = AberturaVigiada::vigiar(
+            s.servidor.toStdString(), s.porta > 0 ? s.porta : 5432, tempoLimite_ * 1000,
+            tempoDeComando_ > 0 ? tempoDeComando_ : tempoLimite_ * 1000);
+        abriu = banco_.open();
+        vigia->encerrar();
+        semResposta = vigia->cortada();
+    } else {
+        abriu = banco_.open();
+    }
+    if (!abriu || semResposta) {
         // The driver's text only: the connection string (and its password) stays out.
-        const QString msg = banco_.lastError().text();
+        // (Cut past its bound, the opening may even have "succeeded" on a
+        // connection that answers nothing: its cause is the time-out.)
+        const QString msg = semResposta ? QStringLiteral("timeout expired: the opening got no answer in time")
+                                        : banco_.lastError().text();
+        if (semResposta) banco_.close();
         banco_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(nome_);
         // The driver's own text (English, several lines) goes to the log,

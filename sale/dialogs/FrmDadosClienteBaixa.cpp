@@ -1,5 +1,6 @@
 #include "sale/dialogs/FrmDadosClienteBaixa.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
@@ -41,9 +42,11 @@ QComboBox* comboMaiusculo(QWidget* pai, const QString& nome, const QString& dica
 
 void preencherPessoas(QComboBox* combo, const QString& papel) {
     db::Query q(DModulo->Conexao);
-    q.setSQL(QStringLiteral("Select P.nmPessoa,P.cdPessoa From Pessoa P {NOLOCK} Where P.ser = :SER and "
-                            "UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order By P.nmPessoa"));
-    q.param(QStringLiteral("SER"), papel);
+    // The role as the back-office program writes it ('c', 'C ').
+    q.setSQL(QStringLiteral("Select P.nmPessoa,P.cdPessoa From Pessoa P {NOLOCK} Where ") +
+             codigoIgualAoParametroSql(QStringLiteral("P.Ser"), QStringLiteral("SER")) +
+             QStringLiteral(" and UPPER(RTRIM(COALESCE(P.dsAtivo, 'N'))) = 'S' Order By P.nmPessoa"));
+    q.param(QStringLiteral("SER"), codigoParaComparar(papel));
     preencherListaComColunas(q, combo, 2);
     combo->setCurrentIndex(-1);
     combo->setEditText(QString());

@@ -10,6 +10,8 @@
 #include "sale/screen/FrmPrincipal.h"
 #include "startup/Splash.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
+#include "tests/fixtures/ProxyPostgres.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -69,6 +71,10 @@ protected:
         NaoProcessaMsg();
         TesteEmBanco::TearDown();
     }
+    void comTempoDeComando(int segundos) {
+        ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("Instalacao.ini")), QStringLiteral("Banco"),
+                                QStringLiteral("TempoDeComando"), QString::number(segundos));
+    }
     void conectarEm(const QString& servidor, quint16 porta) {
         db::StringConexao s = db::StringConexao::ler(banco().stringConexao());
         s.servidor = servidor;
@@ -113,6 +119,32 @@ TEST_P(ArranqueComServidorCongelado, CongeladoAntesDaConexaoParaNoTempoComAMensa
                        "Motivo: ")))
         << roteiro.mostradas()[0].texto.toStdString();
     EXPECT_TRUE(roteiro.mostradas()[0].texto.endsWith(QStringLiteral("o servidor não respondeu no tempo limite.")))
+        << roteiro.mostradas()[0].texto.toStdString();
+}
+
+// The connection is taken and the start-up answered (a pooler alive in
+// front of a stopped server): the driver's own statements inside the opening
+// get no answer. The opening is bounded as a statement is (connection time +
+// command time), and the operator reads the same true reason.
+TEST_P(ArranqueComServidorCongelado, CongeladoDepoisDaPartidaParaNoTempoComAMensagemDaConexao) {
+    const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    proxy->cortarNo("", ProxyPostgres::Corte::Retido);
+    conectarEm(QStringLiteral("127.0.0.1"), proxy->porta());
+    comTempoDeComando(3);
+    qint64 ms = 0;
+    int logins = 0;
+    EXPECT_FALSE(arrancarSemLogin(ms, logins));
+    EXPECT_EQ(logins, 0);
+    // 10 s to connect, 3 s a command, with room for a loaded machine.
+    EXPECT_LT(ms, 60000);
+    EXPECT_EQ(proxy->cortesFeitos(), 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("Não foi possível conectar com o banco de dados.\rEntre em contato com o suporte do sistema\r"
+                             "Motivo: Não foi possível conectar ao banco de dados (127.0.0.1, %1): o servidor não "
+                             "respondeu no tempo limite.")
+                  .arg(proxy->porta()))
         << roteiro.mostradas()[0].texto.toStdString();
 }
 
