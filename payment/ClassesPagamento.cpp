@@ -7,6 +7,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
+#include "platform/money/TextoDecimal.h"
 #include "platform/ini/ArquivoIni.h"
 #include "platform/db/LinhaConfiguracao.h"
 
@@ -452,6 +453,76 @@ void TPagamentoComposto::addPagamentoEmTransferencia(Currency valor, const QStri
 }
 
 Currency TPagamentoComposto::getTrocoEmDinheiro() const { return dinheiro->recebido - dinheiro->valor; }
+
+namespace {
+
+// An amount as the operator reads it: two decimals, or every decimal it has
+// when it carries a fraction of a centavo (two figures that differ by one
+// must not read the same).
+QString reais(Currency valor) {
+    return QStringLiteral("R$ ") +
+           (valor == valor.arredondada(2) ? decimal::formatarMoeda(valor, true) : decimal::textoSemZeros(valor));
+}
+
+QString naoFecha(const QString& soma, Currency valorSoma, const QString& parte, Currency valorParte) {
+    return QStringLiteral("%1 %2 e %3 %4: nada foi gravado. Confira os pagamentos.")
+        .arg(soma, reais(valorSoma), parte, reais(valorParte));
+}
+
+Currency positivoOuZero(Currency c) { return c > Currency() ? c : Currency(); }
+
+template <typename Lista>
+Currency somaDosValores(const Lista& lista) {
+    Currency soma;
+    for (const auto* item : lista) soma += item->valor;
+    return soma;
+}
+
+} // namespace
+
+QString TPagamentoComposto::motivoParaNaoGravar() const {
+    // Each part first: a part whose rows do not add up to it would be
+    // written with figures that disagree with one another.
+    if (positivoOuZero(cheque->valor) > Currency() && !cheque->cheques.isEmpty()) {
+        const Currency soma = somaDosValores(cheque->cheques);
+        if (soma != cheque->valor)
+            return naoFecha(QStringLiteral("Os cheques somam"), soma, QStringLiteral("o pagamento em cheque é de"),
+                            cheque->valor);
+    }
+    if (positivoOuZero(transferencia->valor) > Currency()) {
+        const Currency soma = somaDosValores(transferencia->listaTransferencias);
+        if (soma != transferencia->valor)
+            return naoFecha(QStringLiteral("As transferências somam"), soma,
+                            QStringLiteral("o pagamento em transferência é de"), transferencia->valor);
+    }
+    if (positivoOuZero(crediario->valor) > Currency()) {
+        const Currency soma = somaDosValores(crediario->parcelas);
+        if (soma != crediario->valor)
+            return naoFecha(QStringLiteral("As parcelas do crediário somam"), soma,
+                            QStringLiteral("o crediário é de"), crediario->valor);
+    }
+    if (positivoOuZero(cartao->valor) > Currency()) {
+        const Currency soma = somaDosValores(cartao->cartoes);
+        if (soma != cartao->valor)
+            return naoFecha(QStringLiteral("Os cartões somam"), soma, QStringLiteral("o pagamento em cartão é de"),
+                            cartao->valor);
+        for (const TCartao* c : cartao->cartoes) {
+            if (c->parcelas.isEmpty()) continue;
+            const Currency parcelas = somaDosValores(c->parcelas);
+            if (parcelas != c->valor)
+                return naoFecha(QStringLiteral("As parcelas do cartão somam"), parcelas,
+                                QStringLiteral("o cartão é de"), c->valor);
+        }
+    }
+    // Then the parts the store writes (cash net of the change) against the
+    // amount due.
+    const Currency soma = positivoOuZero(dinheiro->valor) + positivoOuZero(credito->valor) +
+                          positivoOuZero(cheque->valor) + positivoOuZero(transferencia->valor) +
+                          positivoOuZero(crediario->valor) + positivoOuZero(cartao->valor);
+    if (soma != valorDevido())
+        return naoFecha(QStringLiteral("Os pagamentos somam"), soma, QStringLiteral("a venda é de"), valorDevido());
+    return QString();
+}
 
 Currency TPagamentoComposto::getDescontoPorcentagem(Currency valoresAcessorios) const {
     const Currency base = valor - valoresAcessorios;

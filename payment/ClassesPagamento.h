@@ -424,6 +424,15 @@ public:
     // transfer account too); the cards only when excluirCartao.
     void excluirFormasDePagamento(bool excluirCartao);
 
+    // Why these tenders cannot be stored as they stand (empty: they can).
+    // The store writes each part from its rows (a till row per cheque and per
+    // transfer, an instalment per crediário share and per card share), and
+    // skips a part that is not positive: the rows of each part must add up
+    // to the part, and the parts written to the amount due (valorDevido),
+    // to the cent on the exact decimal. The texts name both figures and say
+    // that nothing was written.
+    QString motivoParaNaoGravar() const;
+
 private:
     // Sets the store-credit part and runs `gerar`; restores the part when it throws.
     void definirCrediario(Currency valor, int numParcelas, int codTipoCobranca, const QString& descTipoCobranca,

@@ -247,6 +247,20 @@ bool TGravacaoVenda::salvarNotaFiscal_Fase2(TVendaParaGravar& venda, const QStri
     return true;
 }
 
+void TGravacaoVenda::conferirPagamento(const TVendaParaGravar& v) {
+    const TPagamentoComposto* p = v.pagamento;
+    // No tenders by design: a launch without a financial part (an order, a
+    // pre-sale kept as an order, an NF-e that generates no receivables) is
+    // stored without going through the payment screen, and may still carry a
+    // payment that holds only the customer's discount. It writes no payment
+    // rows, so there is nothing to add up.
+    if (!p || (v.semFinanceiro && p->montante().eZero())) return;
+    // Every other sale (a zero sale, one paid by a prize taken as credit, a
+    // comanda, with surcharge, discount or change) writes its tenders: they
+    // add up to the amount due, or nothing is written.
+    if (const QString motivo = p->motivoParaNaoGravar(); !motivo.isEmpty()) throw Excecao(motivo);
+}
+
 void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     if (!v.dest || !v.totaisNF) throw Excecao(QStringLiteral("A venda não tem destinatário ou totais."));
     cdPessoa_ = inteiroOuFalha(v.dest->_CODIGO, QStringLiteral("O código do cliente"));
@@ -261,6 +275,8 @@ void TGravacaoVenda::gravar(TVendaParaGravar& v) {
     numeroDaNota.clear();
     sequenciaPainel.clear();
     comandasParaLiberar.clear();
+    // A refusal names no number: none is taken.
+    conferirPagamento(v);
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select d.Data, (Select {TOP 1} COALESCE(nrPedidos + 1, 1) From Sequencial {NOLOCK} "
                             "Where cdCodigo = 1 {LIMIT 1}) as Proximo, h.hora, (Select {TOP 1} COALESCE(nrNotaD1 + 1, 1) "

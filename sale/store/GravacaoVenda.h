@@ -232,6 +232,9 @@ private:
         using Excecao::Excecao;
     };
     void gravar(TVendaParaGravar& v);
+    // The tenders add up, part by part and to the amount due, before anything
+    // is written (TPagamentoComposto::motivoParaNaoGravar); Excecao otherwise.
+    void conferirPagamento(const TVendaParaGravar& v);
     void mostrarFalha(const QString& motivo) const;
     // Looks the pending launch up: false (told to the operator) when the
     // database cannot say yet; otherwise `gravado` tells.

@@ -56,7 +56,7 @@ inline void prepararBase(db::Conexao& c) {
 
 // A sale of the till with no lines and no payment yet: the customer 5, the
 // seller 7, the operator 17 and the till's shift values; `item` adds a line
-// (its totals go into the sale's).
+// (its totals go into the sale's and its payment's).
 struct VendaEmBranco {
     explicit VendaEmBranco(db::Conexao& c, int caixa = 1, int turno = 1) : pagamento(&c) {
         dest._CODIGO = QStringLiteral("5");
@@ -93,6 +93,9 @@ struct VendaEmBranco {
         const Currency valor = decimal::valorDaLinha(quantidade, i->_precoUnitario);
         totais._vTotalProdutos += valor;
         totais._vTotalNF += valor;
+        // The payment is for the sale's total (the store refuses tenders
+        // that do not add up to it).
+        pagamento.valor = totais._vTotalNF;
         return itens.Add(std::move(i));
     }
 

@@ -351,7 +351,7 @@ TEST_P(GravacaoPassos, CartoesDaMesmaEmpresaCadaUmComSeuLancamento) {
     conexao().executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, vlValor) values "
                                       "('0000124', 42, 'B', 22, 5)"));
     Venda venda(conexao());
-    venda.crediario({40});
+    venda.crediario({20});   // 20,00 of store credit and 80,00 in four cards
     venda.cartao(40, "10", {20}, 0);
     venda.cartao(41, "10", {20}, 0);
     venda.cartao(41, "20", {20}, 0);
@@ -423,6 +423,7 @@ TEST_P(GravacaoPassos, FalhaDeUmPassoTardioDesfazContadoresENumeros) {
          QStringLiteral("Erro ao registrar uso de pontos. Motivo: cliente não informado.")},
         {"oito cartões", [](Venda& v) {
              for (int k = 0; k < 8; ++k) v.cartao(40 + k, "20", {1}, 0);
+             v.pagamento.valorDesconto = Currency::deDouble(-8);   // a surcharge the cards pay
          },
          TGravacaoVenda::mensagemCartoesDemais()},
     };
@@ -472,6 +473,7 @@ TEST_P(GravacaoPassos, FalhaDeUmPassoTardioDesfazContadoresENumeros) {
     venda.cheque("000777", 10, 0);
     venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(10), QStringLiteral("0001-2"), QStringLiteral("17"),
                                                 QString());
+    venda.dinheiro(80, 80);
     venda.v.premioFidelidade = &premio;
     venda.v.clienteSelecionado = &cliente;
     TGravacaoVenda g(conexao(), nullptr);
@@ -804,6 +806,7 @@ TEST_P(GravacaoPassos, ContadorLidoEEscritoNaLinhaUm) {
         SCOPED_TRACE(painel);
         Venda venda(conexao());
         venda.v.painel = painel;
+        venda.dinheiro(100, 100);
         TGravacaoVenda g(conexao(), nullptr);
         ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << primeiraMensagem().toStdString();
         EXPECT_EQ(g.numeroDaNota, painel ? QStringLiteral("000125") : QStringLiteral("000124"));
@@ -902,6 +905,7 @@ TEST_P(GravacaoPassos, PontosDoPremioNoDiaDoTurnoQueCruzouAMeiaNoite) {
         venda.v.dataDoTurno = aberto.turno.dataServidor;
         venda.v.premioFidelidade = &premio;
         venda.v.clienteSelecionado = &cliente;
+        venda.dinheiro(100, 100);
         TGravacaoVenda g(conexao(), nullptr);
         const bool mostrado = caso.pontosNaTela >= caso.pontosDoPremio;
         EXPECT_EQ(g.salvarNotaFiscal_Fase2(venda.v), mostrado) << primeiraMensagem().toStdString();

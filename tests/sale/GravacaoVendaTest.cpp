@@ -449,12 +449,12 @@ TEST_P(GravacaoVendaEmBanco, ItensEmQualquerQuantidadeGravamCadaLinha) {
 // receipt (the crediário's) in a statement of its own.
 TEST_P(GravacaoVendaEmBanco, LinhasDeCaixaDoReciboGravamCadaUma) {
     Venda venda(conexao());
-    venda.item(QStringLiteral("101"), 1, 100);
+    venda.item(QStringLiteral("101"), 1, 101);   // 10 + 21 + 21 + 49
     venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(10), Currency::deDouble(10));
     for (int k = 1; k <= 6; ++k)
         venda.pagamento.addPagamentoEmTransferencia(Currency::deDouble(k), QString(), QStringLiteral("1%1").arg(k),
                                                     QStringLiteral("CNPJ%1").arg(k));
-    venda.pagamento.addPagamentoEmCheque(Currency::deDouble(20));
+    venda.pagamento.addPagamentoEmCheque(Currency::deDouble(21));
     for (int k = 1; k <= 2; ++k) {
         auto ch = std::make_unique<TCheque>();
         ch->numeroCheque = QStringLiteral("00012%1").arg(k);
