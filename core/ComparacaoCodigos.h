@@ -1,6 +1,7 @@
 #pragma once
 #include <QString>
 #include <initializer_list>
+#include <stdexcept>
 
 // Names, codes and flags compare ignoring case and trailing blanks, as the
 // shop's database does. The SQL side is written UPPER(RTRIM(column)) = :param
@@ -38,11 +39,30 @@ inline QString marcaDesligadaSql(const QString& coluna) {
 // the column itself. Every text that compares such a column with a code
 // takes one of these (scripts/verificar-status.sh names the columns).
 namespace codigos_detalhe {
+// The texts joined into the SQL are the program's own (a column, a code, a
+// parameter's name), never input: anything else is refused in every build,
+// so the rule cannot carry a quote into a statement.
+inline void exigirTexto(bool valido, const char* oQue) {
+    if (!valido) throw std::invalid_argument(oQue);
+}
+inline bool soCaracteres(QLatin1String texto, bool minusculasEPontos) {
+    if (texto.isEmpty()) return false;
+    for (const char c : texto) {
+        const bool maiuscula = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        const bool outro = (c >= 'a' && c <= 'z') || c == '_' || c == '.';
+        if (!maiuscula && !(minusculasEPontos && outro)) return false;
+    }
+    return true;
+}
+inline void exigirColuna(const QString& coluna) {
+    exigirTexto(soCaracteres(QLatin1String(coluna.toLatin1()), true), "coluna de código fora da regra");
+}
 inline QString comparacaoDeCodigo(const QString& coluna, std::initializer_list<const char*> codigos, bool fora) {
-    Q_ASSERT(codigos.size() > 0);
+    exigirTexto(codigos.size() > 0, "comparação de código sem códigos");
+    exigirColuna(coluna);
     QString lista;
     for (const char* c : codigos) {
-        Q_ASSERT(codigoParaComparar(QLatin1String(c)) == QLatin1String(c));
+        exigirTexto(c && soCaracteres(QLatin1String(c), false), "código fora da regra (só maiúsculas e algarismos)");
         if (!lista.isEmpty()) lista += QLatin1Char(',');
         lista += QLatin1Char('\'') + QLatin1String(c) + QLatin1Char('\'');
     }
@@ -63,6 +83,9 @@ inline QString codigoForaSql(const QString& coluna, std::initializer_list<const 
 // typed "55", the screen's own status "F"): `UPPER(RTRIM(coluna)) = :param`,
 // the value bound through codigoParaComparar.
 inline QString codigoIgualAoParametroSql(const QString& coluna, const QString& parametro) {
+    codigos_detalhe::exigirColuna(coluna);
+    codigos_detalhe::exigirTexto(codigos_detalhe::soCaracteres(QLatin1String(parametro.toLatin1()), true),
+                                 "parâmetro de código fora da regra");
     return QStringLiteral("UPPER(RTRIM(") + coluna + QStringLiteral(")) = :") + parametro;
 }
 
