@@ -52,6 +52,13 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
 }
 
 TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeiosPagamento& f) {
+    // Days typed the wrong way round hold no day at all: told as they are,
+    // not as a period without sales.
+    if (f.inicio.isValid() && f.fim.isValid() && f.inicio > f.fim)
+        throw Excecao(QStringLiteral("A data inicial %1 é posterior à data final %2: nada foi impresso. Corrija o "
+                                     "período.")
+                          .arg(f.inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                               f.fim.toString(QStringLiteral("dd/MM/yyyy"))));
     db::Query q(conexao);
     q.setSQL(sqlMeiosPagamento(f));
     // Days, as the till rows keep them (a day's midnight may not exist on the computer's clock).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
@@ -104,13 +105,19 @@ TEST_P(MeiosPagamento, FaixasEFiltros) {
         {d9, d11, true, false, "Caixa: 01", "100,00|20,00|30,00|0,00|0,00|7,00|0,00|157,00"},
         {d9, d11, false, true, "  Operador: 12", "100,00|0,00|0,00|50,00|0,00|7,00|0,00|157,00"},
         {d9, d10, true, true, "Caixa: 01  Operador: 12", "100,00|0,00|0,00|0,00|0,00|0,00|0,00|100,00"},
-        {d10, d9, false, false, "", "vazio"},   // end before start
+        {d10, d9, false, false, "", "recusado"},   // end before start: refused, not "no data"
         {d11.addDays(1), d11.addDays(5), false, false, "", "vazio"},
     };
     for (const Caso& c : casos) {
         const TFiltroMeiosPagamento f = filtro(c.inicio, c.fim, c.esteCaixa, c.operador);
         EXPECT_EQ(f.texto(), QString::fromUtf8(c.filtro));
-        EXPECT_EQ(figuras(lerMeiosPagamento(conexao(), f)), QString::fromUtf8(c.figuras))
+        QString lidas;
+        try {
+            lidas = figuras(lerMeiosPagamento(conexao(), f));
+        } catch (const Excecao&) {
+            lidas = QStringLiteral("recusado");
+        }
+        EXPECT_EQ(lidas, QString::fromUtf8(c.figuras))
             << c.inicio.toString().toStdString() << " " << c.fim.toString().toStdString() << " " << c.filtro;
     }
 }
@@ -151,7 +158,7 @@ TEST_P(MeiosPagamento, SemDadosAvisaENaoAbreAPorta) {
     VendorComprovante vendor;
     ui::RoteiroAtivo roteiro;
     TComprovanteMeiosPagamento(imp, RODAPE)
-        .imprimirMeiosPagamento(conexao(), filtro(QDate(2024, 3, 10), QDate(2024, 3, 9)), principal.modeloImpressora,
+        .imprimirMeiosPagamento(conexao(), filtro(QDate(2024, 3, 12), QDate(2024, 3, 12)), principal.modeloImpressora,
                                 false);
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas()[0].texto, SEM_DADOS);
@@ -323,17 +330,23 @@ TEST_P(MeiosPagamentoTela, DatasDigitadasNoFimDoMesEDoAno) {
     caixa("000001", "2024-12-01", "Dinheiro", 4, 1, 12);
     caixa("000001", "2024-12-31", "Dinheiro", 8, 1, 12);
     caixa("000001", "2025-01-01", "Dinheiro", 16, 1, 12);
+    const char* invalida = "não é uma data válida";
+    // Two days typed the wrong way round are told as such: "no data for this
+    // period" would tell the operator that December had no sales.
+    const char* invertida = "A data inicial 31/12/2024 é posterior à data final 01/12/2024";
     const struct {
         const char* inicial;
         const char* final;
         const char* emitidos;   // empty: refused
         const char* total;
+        const char* recusa;     // the refusal's text when refused
     } casos[] = {
-        {"01122024", "31122024", "Emitidos entre 01/12/2024 e 31/12/2024", "12,00"},
-        {"31122024", "01012025", "Emitidos entre 31/12/2024 e 01/01/2025", "24,00"},
-        {"29022024", "29022024", "Emitidos entre 29/02/2024 e 29/02/2024", "1,00"},
-        {"01112024", "31022025", "", ""},
-        {"29022025", "01012026", "", ""},
+        {"01122024", "31122024", "Emitidos entre 01/12/2024 e 31/12/2024", "12,00", ""},
+        {"31122024", "01012025", "Emitidos entre 31/12/2024 e 01/01/2025", "24,00", ""},
+        {"29022024", "29022024", "Emitidos entre 29/02/2024 e 29/02/2024", "1,00", ""},
+        {"01112024", "31022025", "", "", invalida},
+        {"29022025", "01012026", "", "", invalida},
+        {"31122024", "01122024", "", "", invertida},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.inicial) + " " + c.final);
@@ -359,7 +372,7 @@ TEST_P(MeiosPagamentoTela, DatasDigitadasNoFimDoMesEDoAno) {
         } else {
             EXPECT_TRUE(comandos.isEmpty()) << "nothing printed";
             ASSERT_EQ(roteiro.mostradas().size(), 1u);
-            EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("não é uma data válida")))
+            EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QString::fromUtf8(c.recusa)))
                 << roteiro.mostradas()[0].texto.toStdString();
         }
     }
