@@ -5,14 +5,20 @@
 namespace {
 
 // "Tel " and the number masked by its count of digits, as the DANFE prints
-// the issuer's: 8, 10 (with the area code) or 11 (a mobile's); nothing for
-// another count.
+// the issuer's: 8, 10 (with the area code) or 11 (a mobile's), also after
+// the country's "+55". Any other number (a mobile without the area code, an
+// extension) is printed as the shop's register keeps it, as every receipt
+// prints it: the letter never goes without the phone the shop typed.
 QString telefone(const QString& fone) {
-    const QString n = retornarSomenteNumeros(fone);
+    const QString escrito = fone.trimmed();
+    QString n = retornarSomenteNumeros(escrito);
+    if (escrito.startsWith(QLatin1String("+55")) && (n.size() == 12 || n.size() == 13)) n = n.mid(2);
     QString mascarado;
     if (n.size() == 8) mascarado = n.left(4) + QLatin1Char('-') + n.mid(4);
-    if (n.size() == 10 || n.size() == 11)
+    else if (n.size() == 10 || n.size() == 11)
         mascarado = QStringLiteral("(%1)%2-%3").arg(n.left(2), n.mid(2, n.size() - 6), n.right(4));
+    else if (!n.isEmpty())
+        mascarado = escrito;
     return mascarado.isEmpty() ? QString() : QStringLiteral("Tel ") + mascarado;
 }
 

@@ -559,6 +559,16 @@ TEST_P(CartaCorrecao, SerieDaChaveETelefoneDoEmitenteNaPagina) {
         {"série 890, só o número", QStringLiteral("35261212345678000195558900000003211000003210"), "3333-1111",
          "Série: 890", "Tel 3333-1111"},
         {"sem chave, sem telefone", QString(), "", "Série:", ""},
+        // A number the masks do not know is printed as the shop's register
+        // keeps it (every receipt prints it so), never dropped.
+        {"celular sem DDD", CHAVE, "98888-7777", "Série: 1", "Tel 98888-7777"},
+        {"com o código do país", CHAVE, "+55 (82) 3333-1111", "Série: 1", "Tel (82)3333-1111"},
+        {"celular com o código do país", CHAVE, "+55 82 98888-7777", "Série: 1", "Tel (82)98888-7777"},
+        // Without the plus sign 55 may be the area code (55 is one in Rio
+        // Grande do Sul): twelve digits are not guessed at.
+        {"doze dígitos sem o sinal", CHAVE, "55 3333-1111 21", "Série: 1", "Tel 55 3333-1111 21"},
+        {"com ramal", CHAVE, "(82) 3333-1111 r 21", "Série: 1", "Tel (82) 3333-1111 r 21"},
+        {"só brancos", CHAVE, "   ", "Série: 1", ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
