@@ -342,6 +342,9 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
     // The port runs without handshake: XON and XOFF a scale or an adapter
     // sends to pause its output come among the bytes and are never weight.
     lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
+    // Nothing but the till's own request sent back (an adapter or a cable
+    // that echoes, the scale off): the scale did not answer.
+    if (std::all_of(lido.cbegin(), lido.cend(), [](char c) { return c == ENQ; })) lido.clear();
     if (!terminador.isEmpty()) return lido;
     const QByteArray resposta = semQuadroAbertoNoFim(lido, fpQuadroTemFim);
     // Only a cut frame came: the scale answered, with no weight. (With
