@@ -2,8 +2,8 @@
 // cable) that sends back what the till writes: the only bytes on the line
 // are the till's own request (ENQ), echoed. The scale did not answer, and
 // the operator reads that, not that it answered something that is no
-// weight. An echoed request followed by the scale's frame is still read as
-// the frame.
+// weight. An echoed request followed by the scale's answer is read as the
+// answer alone, also by a scale read by positions.
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
@@ -93,6 +93,14 @@ TEST_F(QuantidadeComPedidoEcoado, SoOEcoEOSilencioDaBalanca) {
         {"TOLEDO", 0, 0, ENQ + STX + "01250" + ETX, "1,250", ""},
         {"FILIZOLA", 0, 0, ENQ + STX + "00735" + ETX, "0,735", ""},
         {"GENERICA", 2, 8, ENQ + " 1.500\r\n", "1,500", ""},
+        // A scale read by positions: the field is where the scale puts it,
+        // after the echo as without it (not "+001234", 1,234 kg).
+        {"GENERICA", 2, 7, "+0012345\r\n", "12,345", ""},
+        {"GENERICA", 2, 7, ENQ + "+0012345\r\n", "12,345", ""},
+        {"GENERICA", 3, 6, ENQ + "W 12,345kg\r\n", "12,345", ""},   // not " 12,34"
+        // An echo and a frame cut off: no weight, the scale answered.
+        {"TOLEDO", 0, 0, ENQ + STX + "01.2", "2,000",
+         "A balança respondeu algo que não é um peso: pese de novo ou digite a quantidade."},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(std::string(c.marca) + " " + TPdvBALClass::Traduzir(c.resposta).toStdString());
