@@ -342,6 +342,11 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
     // The port runs without handshake: XON and XOFF a scale or an adapter
     // sends to pause its output come among the bytes and are never weight.
     lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
+    // The till's own request sent back (an adapter or a cable that echoes)
+    // comes before the scale's answer and is not part of it: a scale read by
+    // positions would read every field one byte off. Alone, the scale did
+    // not answer.
+    lido.remove(0, std::find_if(lido.cbegin(), lido.cend(), [](char c) { return c != ENQ; }) - lido.cbegin());
     if (!terminador.isEmpty()) return lido;
     const QByteArray resposta = semQuadroAbertoNoFim(lido, fpQuadroTemFim);
     // Only a cut frame came: the scale answered, with no weight. (With
