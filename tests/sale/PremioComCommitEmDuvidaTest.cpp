@@ -221,5 +221,69 @@ TEST_P(PremioComCommitEmDuvida, PontosGastosUmaVezEReciboUmaVez) {
     }
 }
 
+
+// The prize sale's COMMIT never reached the server, the server out of reach
+// until after the program started again on the same folder: nothing is
+// restored while in doubt; once the server answers, F2 finds it not stored
+// and the sale comes back from its mirror with the prize as the prize (the
+// line, the prize chosen, the customer), so the store then spends the points
+// once, as it would have before the stop; never the prize's product sold
+// without its points, nor the points spent twice.
+TEST_P(PremioComCommitEmDuvida, PremioVoltaComoPremioQuandoOCommitNaoChegouEOProgramaReabre) {
+    pontos(250);
+    {
+        Vigia premio = escolher(2);
+        Vigia v = identificarPorCpf(CPF_PAULA);
+        ler(QStringLiteral("3"));
+        ASSERT_TRUE(v.rodou());
+        ASSERT_TRUE(premio.rodou()) << "o formulário de prêmios não abriu";
+    }
+    ASSERT_TRUE(tela->premioFidelidade);
+    const QString duvida = mensagemConfirmacaoImpossivel(QStringLiteral("000001"));
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::AntesDeChegar);
+    proxy->recusarConexoes(true);
+    ASSERT_TRUE(pagar("30"));
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from UsoPontos")), 0);
+
+    // The program stops and starts again, the server still out of reach.
+    fechar();
+    pagamentoComposto.reset();
+    roteiro.roteiro().mostradas.clear();
+    abrir(pasta.path(), [](TPrincipal& t) {
+        t.vTurno = QStringLiteral("1");
+        t.numeroDoCaixaECF = QStringLiteral("01");
+        t.isNFC = true;
+    });
+    tela->restaurarVendaPendente();
+    EXPECT_EQ(textosMostrados(), QStringList{duvida});
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+
+    proxy->recusarConexoes(false);
+    roteiro.roteiro().mostradas.clear();
+    EXPECT_FALSE(f2());
+    ASSERT_FALSE(tela->listaDeItensEstaVazia()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    QStringList linhas;
+    for (const TItemNF* i : *tela->listaDeItensNF)
+        linhas << i->_codigo + QLatin1Char('|') + i->_precoTotal.formatar(2) +
+                      (i->_itemFidelidade ? QStringLiteral("|premio") : QString());
+    EXPECT_EQ(linhas, (QStringList{QStringLiteral("6|17,90|premio"), QStringLiteral("3|24,90")}));
+    ASSERT_TRUE(tela->premioFidelidade) << "o prêmio não voltou com a venda";
+    EXPECT_EQ(tela->premioFidelidade->idPremio(), 2);
+    ASSERT_TRUE(tela->clienteSelecionado);
+
+    roteiro.roteiro().mostradas.clear();
+    recibo.linhas.clear();
+    ASSERT_TRUE(pagar("30"));
+    EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F' and cdPessoa = 8")), 1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from UsoPontos where cdPessoa = 8 and idPremio = 2 and "
+                                    "dsLancamento = '000001'")),
+              1);
+    EXPECT_EQ(contar(QStringLiteral("select count(*) from UsoPontos")), 1);
+    EXPECT_EQ(recibo.linhas,
+              QStringList{QStringLiteral("000001|Bonificação da fidelização de R$ 17,90")});
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, PremioComCommitEmDuvida, ::testing::Values(db::Motor::PostgreSQL),
                          nomeDoMotorNoTeste);
