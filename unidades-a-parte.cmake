@@ -59,6 +59,7 @@ set(KELV_A_PARTE
   tests/sale/EspelhoQueSobrouTest.cpp
   tests/sale/CodigoDestinatarioDigitadoTelaTest.cpp
   tests/sale/PremioComCommitEmDuvidaTest.cpp
+  tests/sale/GavetaComPedidoIlegivelTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})
