@@ -58,6 +58,8 @@ set(KELV_A_PARTE
   tests/sale/GavetaNaParadaTest.cpp
   tests/sale/EspelhoQueSobrouTest.cpp
   tests/sale/CodigoDestinatarioDigitadoTelaTest.cpp
+  tests/sale/PremioComCommitEmDuvidaTest.cpp
+  tests/sale/GavetaComPedidoIlegivelTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})

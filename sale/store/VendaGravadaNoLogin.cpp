@@ -161,33 +161,47 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                           .arg(listaDeComandas(marca))) +
                gavetaNaoAberta(marca);
     }
+    // The drawer due, opened here: the mark first written again as being
+    // pulsed (a stop before the mark goes never has a later login open it
+    // again). Due by the mark, or, for a mark of an older version, by a sale
+    // paid in cash when these steps are this login's (which needs the order
+    // read back: without it only the mark tells).
+    const auto abrirGavetaDevida = [&](const TPedidoReimpressao* pedido) {
+        if (marca.gaveta != TMarcaVendaGravada::Gaveta::PorAbrir && !(pedido && pagaEmDinheiro(*pedido))) return;
+        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir && regravarMarca) {
+            TMarcaVendaGravada pulsando = marca;
+            pulsando.gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
+            try {
+                regravarMarca(pulsando);
+            } catch (const std::exception& e) {
+                // The pulse goes all the same: the mark only tells a later login.
+                qCWarning(logVendaGravada).noquote() << "Marca da venda não regravada antes da gaveta:" << mensagemDe(e);
+            }
+        }
+        try {
+            if (passos.abrirGaveta()) texto += QStringLiteral(" A gaveta foi aberta.");
+        } catch (const std::exception& e) {
+            texto += QStringLiteral(" A gaveta não foi aberta (%1): abra-a por %2.").arg(mensagemDe(e), ABRIR_GAVETA);
+        }
+    };
+
     if (!meus) {
         // The sale's till stopped among its steps: the drawer it had not yet
         // pulsed is opened now (the operator is at the till, the sale paid).
-        QString gaveta;
-        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir) {
-            try {
-                if (passos.abrirGaveta()) gaveta = QStringLiteral(" A gaveta foi aberta.");
-            } catch (const std::exception& e) {
-                gaveta = QStringLiteral(" A gaveta não foi aberta (%1): abra-a por %2.").arg(mensagemDe(e), ABRIR_GAVETA);
-            }
-        } else {
-            gaveta = gavetaNaoAberta(marca);
-        }
-        return texto +
-               (marca.comandasParaLiberar.isEmpty()
-                    ? QString()
-                    : QStringLiteral(" As comandas %1 podem não ter sido liberadas na catraca: se preciso, libere-as "
-                                     "pela catraca.")
-                          .arg(listaDeComandas(marca))) +
-               QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.")
-                   .arg(REIMPRIMIR) +
-               (marca.senhaPainel.isEmpty()
-                    ? QString()
-                    : QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
-                                     "cliente.")
-                          .arg(marca.senhaPainel)) +
-               gaveta;
+        if (!marca.comandasParaLiberar.isEmpty())
+            texto += QStringLiteral(" As comandas %1 podem não ter sido liberadas na catraca: se preciso, libere-as "
+                                    "pela catraca.")
+                         .arg(listaDeComandas(marca));
+        texto += QStringLiteral(" O pedido pode não ter sido impresso: se preciso, reimprima-o em %1.").arg(REIMPRIMIR);
+        if (!marca.senhaPainel.isEmpty())
+            texto += QStringLiteral(" A senha do painel desta venda é %1 e pode não ter sido impressa: informe-a ao "
+                                    "cliente.")
+                         .arg(marca.senhaPainel);
+        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir)
+            abrirGavetaDevida(nullptr);
+        else
+            texto += gavetaNaoAberta(marca);
+        return texto;
     }
 
     // The customers of the finished comandas leave first, as after the
@@ -206,8 +220,13 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
     try {
         pedido = lerPedidoReimpressao(conexao, marca.numero, marca.cdPessoa);
     } catch (const std::exception& e) {
-        return texto + QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR) +
-               senhaNaoImpressa(marca);
+        // The receipt cannot be printed; the drawer needs nothing of the
+        // order and is still opened (the steps are this login's: no later
+        // login would).
+        texto += QStringLiteral(" O pedido não foi impresso (%1): reimprima-o em %2.").arg(mensagemDe(e), REIMPRIMIR) +
+                 senhaNaoImpressa(marca);
+        abrirGavetaDevida(nullptr);
+        return texto;
     }
     try {
         if (passos.imprimirPedido(*pedido)) texto += QStringLiteral(" O pedido foi impresso.");
@@ -224,22 +243,6 @@ QString concluirVendaAchadaGravada(db::Conexao& conexao, TRegistroDeEventos& reg
                          .arg(marca.senhaPainel, mensagemDe(e));
         }
     }
-    if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir || pagaEmDinheiro(*pedido)) {
-        if (marca.gaveta == TMarcaVendaGravada::Gaveta::PorAbrir && regravarMarca) {
-            TMarcaVendaGravada pulsando = marca;
-            pulsando.gaveta = TMarcaVendaGravada::Gaveta::Pulsando;
-            try {
-                regravarMarca(pulsando);
-            } catch (const std::exception& e) {
-                // The pulse goes all the same: the mark only tells a later login.
-                qCWarning(logVendaGravada).noquote() << "Marca da venda não regravada antes da gaveta:" << mensagemDe(e);
-            }
-        }
-        try {
-            if (passos.abrirGaveta()) texto += QStringLiteral(" A gaveta foi aberta.");
-        } catch (const std::exception& e) {
-            texto += QStringLiteral(" A gaveta não foi aberta (%1).").arg(mensagemDe(e));
-        }
-    }
+    abrirGavetaDevida(&*pedido);
     return texto;
 }
