@@ -157,6 +157,9 @@ QList<QDate> TPagamentoEmCrediario::datasPorTipoDeCliente(const QString& tipo, i
         QDate data = d1 >= hoje.day() + prazoMinimo && hoje.daysTo(nesteMes) >= prazoMinimo
                          ? nesteMes
                          : diaDoMesSeguinte(hoje, d1);
+        // The same grace on the next month's day: on 31/12 day 2 of January
+        // is 2 days away, so the first date is day 2 of February.
+        if (hoje.daysTo(data) < prazoMinimo) data = diaDoMesSeguinte(data, d1);
         for (int k = 1; k <= n; ++k) {
             datas << naoAntesDeHoje(data, hoje);
             data = diaDoMesSeguinte(data, d1);

@@ -364,6 +364,19 @@ public:
     std::unique_ptr<TPagamentoEmTransferencia> transferencia;
     bool confirmado = false;
     bool imprimirRecibo = false;
+    // The part of the note this payment does not charge, found when a new
+    // total is typed (the note's total without its discount less `valor`):
+    // on an NF-e the freight the issuer pays and the ISS the customer
+    // retains, which the sale screen takes off the amount it hands over.
+    // It stays out of the amount due, and out of what the discount is
+    // spread over.
+    Currency foraDoPagamento;
+    // What of the amount due the discount is not spread over (and a new
+    // total must stay above): the lines that take no discount and the
+    // note's expenses, less the part left out of the payment.
+    Currency semDescontoNoPagamento(Currency acessorios, Currency produtosSemDesconto) const {
+        return acessorios + produtosSemDesconto - foraDoPagamento;
+    }
 
     // The amount tendered so far: the six parts.
     Currency montante() const;

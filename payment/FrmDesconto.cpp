@@ -296,8 +296,15 @@ void TfrmDescontoEmValor::btnConfirmarClick() {
     // expenses keep their value: only a total above them is reached by the
     // others.
     IContextoPagamento& ctx = contextoPagamento();
-    const Currency acessorios = ctx.acessoriosDocumento();
-    const Currency semDesconto = ctx.valorProdutosNaoPodemTerDesconto() + acessorios;
+    // A part of the note the payment does not charge (the issuer's
+    // freight) is not in the new total either.
+    const Currency foraDoPagamento = pagamentoComposto ? pagamentoComposto->foraDoPagamento : Currency();
+    const Currency acessorios = std::max(ctx.acessoriosDocumento() - foraDoPagamento, Currency());
+    const Currency produtosSemDesconto = ctx.valorProdutosNaoPodemTerDesconto();
+    const Currency semDesconto = pagamentoComposto
+                                     ? pagamentoComposto->semDescontoNoPagamento(ctx.acessoriosDocumento(),
+                                                                                 produtosSemDesconto)
+                                     : produtosSemDesconto + acessorios;
     if (semDesconto > Currency() && N <= semDesconto)
         return recusar(QStringLiteral("O valor líquido deve ser maior que R$ ") + semDesconto.formatar(2) +
                        (acessorios.eZero() ? QStringLiteral(", o valor dos produtos que não podem ter desconto.")

@@ -1021,9 +1021,15 @@ void TfrmPagamento::miDescontoRClick() {
     const Currency anterior = pagamentoComposto->valorDesconto;
     try {
         const IContextoPagamento::TTotaisDescontoEmValor totais = ctx.prepararDescontoEmValor();
-        pagamentoComposto->valorDesconto = totais.valorDesconto;
-        pagamentoComposto->valor = totais.totalNF;
-        dialogosInstalados.descontoEmValor(*this, totais.totalNF, totais.totalProdutos);
+        TPagamentoComposto& p = *pagamentoComposto;
+        // The new total is what the customer pays: on an NF-e the part of the
+        // note the sale screen left out of this payment (the issuer's
+        // freight, the retained ISS) stays out of the gross the dialog
+        // shows and of the amount due. A second new total finds the same part.
+        if (!isNFC) p.foraDoPagamento = std::max(totais.totalNF - p.valor, Currency());
+        p.valorDesconto = totais.valorDesconto;
+        p.valor = totais.totalNF - p.foraDoPagamento;
+        dialogosInstalados.descontoEmValor(*this, p.valor, totais.totalProdutos);
     } catch (const std::exception&) {
     }
     if (!pagamentoComposto) return;
@@ -1038,7 +1044,8 @@ void TfrmPagamento::miDescontoRClick() {
     // The items that take no discount (a promotion's) keep their prices: the
     // percentage is the discount's share of the others alone, so the items
     // make the total typed.
-    const Currency semDesconto = ctx.acessoriosDocumento() + ctx.valorProdutosNaoPodemTerDesconto();
+    const Currency semDesconto =
+        p.semDescontoNoPagamento(ctx.acessoriosDocumento(), ctx.valorProdutosNaoPodemTerDesconto());
     if (!reprecificar(p.getDescontoPorcentagem(semDesconto))) desfazerDesconto(anterior, semDesconto);
 }
 

@@ -222,6 +222,14 @@ const CasoVencimento CASOS_VENCIMENTO[] = {
      {QDate(2025, 3, 31), QDate(2025, 4, 30)}},
     {"DataBaseDia31NaCarenciaDeAbril", "2", 31, 0, 0, 1, QDate(2024, 4, 26), 5, "", {QDate(2024, 5, 31)}},
     {"DataBaseDia31ForaDaCarencia", "2", 31, 0, 0, 1, QDate(2025, 2, 23), 5, "", {QDate(2025, 2, 28)}},
+    // The grace holds on the next month's day too: a sale on 31/12 with day 2
+    // (2 days away) or on 29/02 with day 3 (3 days away) first falls due a
+    // month later; 5 days away (day 5 from 31/12) is still taken.
+    {"DataBaseProximoMesNaCarenciaDoFimDoAno", "2", 2, 0, 0, 2, QDate(2024, 12, 31), 5, "",
+     {QDate(2025, 2, 2), QDate(2025, 3, 2)}},
+    {"DataBaseProximoMesNaCarenciaDe29DeFevereiro", "2", 3, 0, 0, 1, QDate(2024, 2, 29), 5, "", {QDate(2024, 4, 3)}},
+    {"DataBaseProximoMesNaCarenciaDoBanco", "2", 1, 0, 0, 1, QDate(2024, 4, 30), 2, "", {QDate(2024, 6, 1)}},
+    {"DataBaseProximoMesForaDaCarencia", "2", 5, 0, 0, 1, QDate(2024, 12, 31), 5, "", {QDate(2025, 1, 5)}},
     {"DoisVencimentosEntreOsDias", "4", 5, 20, 0, 3, QDate(2024, 3, 12), 5, "12.345.678/0001-95",
      {QDate(2024, 4, 20), QDate(2024, 5, 20), QDate(2024, 6, 20)}},
     {"DoisVencimentosForaDosDias", "4", 5, 20, 0, 3, QDate(2024, 3, 25), 5, "12.345.678/0001-95",

@@ -1133,6 +1133,62 @@ TEST_F(DescontoPercentualNaTela, DescontoEmValorPeloNovoTotal) {
     EXPECT_NEAR(ctx.percentuaisAplicados[0], 10.9091, 1e-9);
 }
 
+// An NF-e whose payment leaves part of the note out (the freight the issuer
+// pays, taken off by the sale screen; the ISS the customer retains): a new
+// total is the amount the customer pays, over the gross of that payment, and
+// the items are priced so that the note less that part is the new total. The
+// part left out never comes back into the amount due.
+TEST_F(DescontoPercentualNaTela, NovoTotalDaNFeMantemForaOQueOPagamentoNaoCobra) {
+    const struct {
+        const char* caso;
+        const char* aPagar;       // what the sale screen hands the payment
+        const char* iss;
+        const char* totalNF;      // the note without its discount
+        const char* produtos;
+        const char* acessorios;   // freight + insurance + other expenses
+        const char* novo;
+        const char* bruto;        // shown by the dialog
+        const char* desconto;
+        double percentualNosItens;
+    } casos[] = {
+        // Products 100, freight 10 paid by the issuer: 100 to pay.
+        {"frete do emitente", "100", "0", "110", "100", "10", "95", "100,00", "5", 5.0},
+        // A new total down to the freight itself is the products' discount.
+        {"frete do emitente, total de 10", "100", "0", "110", "100", "10", "10", "100,00", "90", 90.0},
+        // Products 110, ISS of 5 retained: 105 to pay; 100 leaves a note of 105.
+        {"ISS retido", "110", "5", "110", "110", "0", "100", "105,00", "5", 4.5455},
+        // The control: freight paid by the customer stays in the amount due.
+        {"frete do destinatário", "110", "0", "110", "100", "10", "95", "110,00", "15", 15.0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ctx.iss = R(c.iss);
+        ctx.totaisValor = {R(c.totalNF), Currency(), R(c.produtos)};
+        ctx.acessorios = R(c.acessorios);
+        ctx.podemTerDesconto = R(c.produtos);
+        ctx.percentuaisAplicados.clear();
+        const auto antes = roteiro.mostradas().size();
+        abrir(c.aPagar, "0", TTipoNF::NFe);
+        simAsPerguntas();
+        QString bruto;
+        novoTotal([&](TfrmDescontoEmValor& d) {
+            bruto = d.edtValorBruto->text();
+            digitarComF2(d.edtValorLiquido, c.novo);
+            EXPECT_FALSE(d.isVisible());
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(roteiro.mostradas().size(), antes) << textosMostrados().join(u(" | ")).toStdString();
+        EXPECT_EQ(bruto, u(c.bruto));
+        EXPECT_EQ(pagamentoComposto->valorDesconto, R(c.desconto));
+        EXPECT_EQ(pagamentoComposto->valorDevido(), R(c.novo));
+        EXPECT_EQ(tela->lblTotal->text(), R(c.novo).formatar(2));
+        ASSERT_EQ(ctx.percentuaisAplicados.size(), 1);
+        EXPECT_NEAR(ctx.percentuaisAplicados[0], c.percentualNosItens, 1e-9);
+        tela.reset();
+        pagamentoComposto.reset();
+    }
+}
+
 // --- cards --------------------------------------------------------------------------------
 
 class TelaComCartoes : public TelaPagamento {
