@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Funcoes.h"
 #include "core/Permissoes.h"
 #include "customers/Destinatario.h"
 #include "platform/Excecao.h"
