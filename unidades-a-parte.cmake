@@ -47,6 +47,7 @@ set(KELV_A_PARTE
   tests/sale/GravacaoEsperasTest.cpp
   tests/sale/GravacaoVendaPassosTest.cpp
   tests/sale/GravacaoVendaTest.cpp
+  tests/sale/LancamentoColadoNoReferenciamentoTest.cpp
   tests/sale/OutrasOpcoesTest.cpp
   tests/sale/PortasRecebimentoTest.cpp
   tests/sale/RelatoriosA4TelaTest.cpp

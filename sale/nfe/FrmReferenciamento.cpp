@@ -4,6 +4,7 @@
 #include "core/DataModulo.h"
 #include "core/Funcoes.h"
 #include "core/TeclaEnter.h"
+#include "sale/items/NumeroDigitado.h"
 #include "sale/nfe/FrmDestinatario.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
@@ -117,7 +118,15 @@ TFormReferenciamento::TFormReferenciamento(QWidget* pai) : QDialog(pai) {
     gb->addWidget(BtnAdicionar, 2, 1);
     connect(BtnAdicionar, &QPushButton::clicked, this, [this] {
         if (!podeAdicionarReferencia()) return;
-        referenciarNotaDevolucao(EdtLancto->text());
+        // The field's keys take digits only; a paste is read by the same
+        // grammar (the screen's rule for typed numbers): "5a00", "-500" or
+        // "50 0" are told, never searched as the launch their digits name.
+        const TNumeroDigitado lido = lerNumeroDigitado(EdtLancto->text(), QStringLiteral("um número de lançamento"));
+        if (!lido.vazio && !lido.numero) {
+            caixa(lido.recusa, QStringLiteral("Atenção"), ui::Icone::Aviso);
+        } else {
+            referenciarNotaDevolucao(EdtLancto->text().trimmed());
+        }
         if (EdtLancto->isEnabled()) {
             EdtLancto->setFocus();
             EdtLancto->selectAll();
