@@ -25,6 +25,9 @@
 #include <optional>
 #include <type_traits>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPagamentoTest {
+
 
 namespace {
 
@@ -1271,3 +1274,5 @@ TEST_F(TelaComCartoes, ModoSoDinheiroForaDaBrexuAvisa) {
 }
 
 }  // namespace
+
+} // namespace arquivo_FrmPagamentoTest

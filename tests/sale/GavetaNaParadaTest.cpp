@@ -45,6 +45,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GavetaNaParadaTest {
+
 namespace {
 
 const char* const AMBIENTE_PASTA = "KELV_TESTE_GAVETA_PARADA_PASTA";
@@ -381,3 +384,5 @@ TEST_P(GavetaNoLogin, PassosJaReservadosAbremSoAGavetaDevida) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GavetaNoLogin);
+
+} // namespace arquivo_GavetaNaParadaTest
