@@ -1,6 +1,8 @@
 # Files compiled alone in a unity build: a file-local name of theirs (in an
 # anonymous namespace, or static) is also defined by a file that may share
-# their unit.
+# their unit. A test file keeps its own names in a namespace named after the
+# file (arquivo_<file>), file-level using-directives included, so it shares a
+# unit with any neighbour and none is listed here.
 set(KELV_A_PARTE
   core/Senha.cpp
   customers/ConsultaClientes.cpp
@@ -23,44 +25,6 @@ set(KELV_A_PARTE
   sale/nfe/FrmDestinatario.cpp
   sale/nfe/FrmReferenciamento.cpp
   sale/screen/FrmPrincipalOpcoesNFe.cpp
-  tests/core/FrmAlteraSenhaTest.cpp
-  tests/core/ObjetosTest.cpp
-  tests/core/SenhaTest.cpp
-  tests/core/UsoPontosTest.cpp
-  tests/fiscal/EnvioCCeTest.cpp
-  tests/payment/CrediarioCreditoTest.cpp
-  tests/payment/FrmDescontoTest.cpp
-  tests/payment/FrmPagamentoCartaoTest.cpp
-  tests/payment/FrmPagamentoTest.cpp
-  tests/payment/FrmSangriaTest.cpp
-  tests/payment/PdvTrocoTest.cpp
-  tests/payment/TransacaoCartaoTest.cpp
-  tests/platform/OperacaoUnicaTest.cpp
-  tests/printing/ComprovantePagamentoTest.cpp
-  tests/sale/ComandaJuncaoTest.cpp
-  tests/sale/ComandaTelaTest.cpp
-  tests/sale/ConexaoPerdidaTest.cpp
-  tests/sale/DadosClienteBaixaTest.cpp
-  tests/sale/FechamentoVendaTest.cpp
-  tests/sale/FluxosDaDemoTest.cpp
-  tests/sale/FrmEspecificacaoTest.cpp
-  tests/sale/GravacaoEsperasTest.cpp
-  tests/sale/GravacaoVendaPassosTest.cpp
-  tests/sale/GravacaoVendaTest.cpp
-  tests/sale/LancamentoColadoNoReferenciamentoTest.cpp
-  tests/sale/OutrasOpcoesTest.cpp
-  tests/sale/PortasRecebimentoTest.cpp
-  tests/sale/RelatoriosA4TelaTest.cpp
-  tests/sale/RotinasVendaTest.cpp
-  tests/sale/TotaisNFTest.cpp
-  tests/sale/EditorDeItemNoLimiteTest.cpp
-  tests/sale/QuantidadeDoLoteNoEmpateTest.cpp
-  tests/sale/CalculoPrecoAlemDoLimiteTest.cpp
-  tests/sale/GavetaNaParadaTest.cpp
-  tests/sale/EspelhoQueSobrouTest.cpp
-  tests/sale/CodigoDestinatarioDigitadoTelaTest.cpp
-  tests/sale/PremioComCommitEmDuvidaTest.cpp
-  tests/sale/GavetaComPedidoIlegivelTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})

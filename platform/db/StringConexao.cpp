@@ -16,12 +16,14 @@ QMap<QString, QString> pares(const QString& texto) {
         while (i < n && (texto[i] == u';' || texto[i].isSpace())) ++i;
         qsizetype ig = texto.indexOf(QLatin1Char('='), i);
         if (ig < 0) break;
+        const qsizetype inicioChave = i;
         QString chave = texto.mid(i, ig - i).trimmed().toLower();
         i = ig + 1;
         while (i < n && texto[i] == u' ') ++i;
         QString valor;
         if (i < n && (texto[i] == u'"' || texto[i] == u'\'')) {
             QChar aspa = texto[i++];
+            bool fechada = false;
             while (i < n) {
                 if (texto[i] == aspa) {
                     if (i + 1 < n && texto[i + 1] == aspa) {
@@ -30,10 +32,19 @@ QMap<QString, QString> pares(const QString& texto) {
                         continue;
                     }
                     ++i;
+                    fechada = true;
                     break;
                 }
                 valor += texto[i++];
             }
+            // A quote another writer never closed takes the pairs after it
+            // (the user, the password): the value is not read, and no part
+            // of it goes into a message or the program's log. A last value
+            // left open with no pair after it reads as before.
+            if (!fechada && valor.contains(QLatin1Char(';')))
+                throw Excecao(QStringLiteral("A conexão com o banco de dados está ilegível: o valor de %1 tem aspas "
+                                             "sem fechamento.")
+                                  .arg(texto.mid(inicioChave, ig - inicioChave).trimmed()));
             while (i < n && texto[i] != u';') ++i;
         } else {
             qsizetype fim = texto.indexOf(QLatin1Char(';'), i);

@@ -216,6 +216,20 @@ TEST_F(ConectarBancoDeDados, CausaDaFalhaVaiParaOLogSemASenha) {
         {"banco em memória", QStringLiteral("Provider=SQLite;Data Source=:memory:"), QStringLiteral(":memory:")},
         {"provedor desconhecido", QStringLiteral("Provider=Jet;Password=") + senha,
          QStringLiteral("Provedor de banco de dados não suportado")},
+        // A value whose quote another writer never closed takes the pairs
+        // after it: the provider, the server or the database would carry
+        // the password into the message and the log.
+        {"provedor com aspas sem fechamento",
+         QStringLiteral("Provider=\"PostgreSQL;Data Source=127.0.0.1:1;User ID=caixa;Password=") + senha,
+         QStringLiteral("tem aspas sem fechamento")},
+        {"servidor com aspas sem fechamento",
+         QStringLiteral("Provider=PostgreSQL;Data Source='127.0.0.1:1;Initial Catalog=loja;User ID=caixa;Password=") +
+             senha,
+         QStringLiteral("tem aspas sem fechamento")},
+        {"banco com aspas sem fechamento",
+         QStringLiteral("Provider=PostgreSQL;Data Source=127.0.0.1:1;Initial Catalog=\"loja;User ID=caixa;Password=") +
+             senha,
+         QStringLiteral("tem aspas sem fechamento")},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

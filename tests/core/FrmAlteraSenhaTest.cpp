@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QWidget>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmAlteraSenhaTest {
+
 namespace {
 
 const QString C = QStringLiteral("C");
@@ -418,3 +421,5 @@ TEST_P(AlteraSenhaComLogDoServidor, NenhumaSenhaChegaAoLogDoServidor) {
 
 INSTANTIATE_TEST_SUITE_P(Bancos, AlteraSenhaComLogDoServidor, ::testing::Values(db::Motor::PostgreSQL),
                          nomeDoMotorNoTeste);
+
+} // namespace arquivo_FrmAlteraSenhaTest

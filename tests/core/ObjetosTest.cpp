@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ObjetosTest {
+
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -626,3 +629,5 @@ TEST(ObjetosPosse, VendaInteiraSeDesfazComAsListas) {
     listaDeMensagemNCM.reset();
     totaisNF.reset();
 }
+
+} // namespace arquivo_ObjetosTest

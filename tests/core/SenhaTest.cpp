@@ -8,6 +8,9 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SenhaTest {
+
 namespace {
 
 const QString C = QStringLiteral("C");
@@ -155,3 +158,5 @@ TEST_F(ConfiguracaoDaSenha, ValorQueNaoENumeroEErroClaro) {
     EXPECT_EQ(codificarSenha(QString(), C), QString());
     EXPECT_THROW(codificarSenha(QStringLiteral("1"), C), Excecao);
 }
+
+} // namespace arquivo_SenhaTest

@@ -9,6 +9,9 @@
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_UsoPontosTest {
+
 namespace {
 
 const QDateTime AGORA(QDate(2024, 5, 20), QTime(14, 30));
@@ -414,3 +417,5 @@ TEST(UsoPontos, TextoParaCadaMotor) {
                     ->expandir(TDAOUsoPontos::sqlUltimaZerada())
                     .contains(QStringLiteral("FROM Usopontos U WITH (NOLOCK) inner join PREMIO P WITH (NOLOCK) on")));
 }
+
+} // namespace arquivo_UsoPontosTest

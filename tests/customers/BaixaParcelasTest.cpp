@@ -19,6 +19,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BaixaParcelasTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -752,3 +755,5 @@ TEST(BaixaDeParcelasConcorrencia, DoisCaixasBaixamAMesmaParcelaUmaVezSo) {
 }
 
 } // namespace
+
+} // namespace arquivo_BaixaParcelasTest

@@ -53,6 +53,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EscritasEmDuvidaTest {
+
 using namespace cenario_baixa;
 
 
@@ -1372,3 +1375,5 @@ TEST(ChequesDaBaixaEmDuvida, DialogoFechadoEmDuvidaDitoPeloQueFicouGravado) {
         EXPECT_EQ(numero(admin, QStringLiteral("select count(*) from Recibo where cdPessoa = 5")), 1);
     }
 }
+
+} // namespace arquivo_EscritasEmDuvidaTest

@@ -45,6 +45,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmReceberParcialTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -1961,3 +1964,5 @@ TEST_P(BaixaNoCaixa, JurosDaTelaDeBaixaSomamNaLista) {
 INSTANCIAR_EM_CADA_BANCO(BaixaNoCaixa);
 
 } // namespace
+
+} // namespace arquivo_FrmReceberParcialTest

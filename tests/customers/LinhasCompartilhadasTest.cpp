@@ -19,6 +19,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LinhasCompartilhadasTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -251,3 +254,5 @@ TEST(EscritaNaLinhaLida, ColunaSemValorLidoRecusada) {
 }
 
 } // namespace
+
+} // namespace arquivo_LinhasCompartilhadasTest

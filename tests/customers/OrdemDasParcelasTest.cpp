@@ -16,6 +16,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_OrdemDasParcelasTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -242,3 +245,5 @@ TEST_P(OrdemPeloNumeroDaParcela, BaixaParcialPagaA2AntesDa10) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(OrdemPeloNumeroDaParcela);
+
+} // namespace arquivo_OrdemDasParcelasTest

@@ -17,6 +17,9 @@
 #include <barrier>
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RecursosDisputadosBaixaTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -268,3 +271,5 @@ TEST_P(RecursosDisputadosBaixa, ParcelaDeCreditoPagaNaoEhCreditoNemConsumida) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputadosBaixa);
+
+} // namespace arquivo_RecursosDisputadosBaixaTest

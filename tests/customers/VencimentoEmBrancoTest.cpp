@@ -14,6 +14,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_VencimentoEmBrancoTest {
+
 using namespace cenario_baixa;
 
 namespace {
@@ -112,3 +115,5 @@ TEST_P(VencimentoEmBranco, BaixaParcialPagaAsDatadasPrimeiro) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(VencimentoEmBranco);
+
+} // namespace arquivo_VencimentoEmBrancoTest

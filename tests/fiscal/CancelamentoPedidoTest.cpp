@@ -28,6 +28,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoPedidoTest {
+
 using cenario_gravacao::linhas;
 
 namespace {
@@ -1001,3 +1004,5 @@ TEST(CancelamentoPedidoConcorrente, DoisProcessos) {
 }
 
 } // namespace
+
+} // namespace arquivo_CancelamentoPedidoTest

@@ -31,6 +31,9 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EnvioCCeTest {
+
 using cenario_gravacao::linhas;
 
 namespace {
@@ -454,3 +457,5 @@ TEST(EventoCartaCorrecao, TextosEIdentificador) {
 }
 
 } // namespace
+
+} // namespace arquivo_EnvioCCeTest

@@ -22,6 +22,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FalhasDoCancelamentoTest {
+
 using namespace pedido_de_teste;
 
 namespace {
@@ -259,3 +262,5 @@ TEST_P(CancelamentoInterrompido, ProcessoMortoDepoisDoCommitDizNoInicioOQueConfe
 }
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoInterrompido);
+
+} // namespace arquivo_FalhasDoCancelamentoTest

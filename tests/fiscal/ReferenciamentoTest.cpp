@@ -24,6 +24,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReferenciamentoTest {
+
 using namespace referencias;
 
 
@@ -501,3 +504,5 @@ TEST_P(ReferenciamentoEmBanco, BancoForaDoArAoConferirEBuscarDito) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ReferenciamentoEmBanco);
+
+} // namespace arquivo_ReferenciamentoTest

@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RegrasDestinatarioNFeTest {
+
 using namespace regras_destinatario;
 
 
@@ -314,3 +317,5 @@ TEST(RegrasDestinatarioNFe, RecusasDaConfirmacaoNaOrdem) {
     EXPECT_EQ(rotuloFrete(2), QStringLiteral("Frete Terceir"));
     EXPECT_EQ(rotuloFrete(3), QStringLiteral("(Sem Frete)"));
 }
+
+} // namespace arquivo_RegrasDestinatarioNFeTest

@@ -13,6 +13,9 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AdmTefTest {
+
 using namespace teste_tef;
 
 namespace {
@@ -1296,3 +1299,5 @@ TEST(AdmTefBaneseNoSimulador, TabelaDaRespostaDoCancelamento) {
 }
 
 }  // namespace
+
+} // namespace arquivo_AdmTefTest

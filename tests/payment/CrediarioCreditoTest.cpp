@@ -31,6 +31,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CrediarioCreditoTest {
+
 
 namespace {
 
@@ -873,3 +876,5 @@ TEST_P(DialogosAPrazo, CreditoFalhaDoBancoFicaNoDialogo) {
 INSTANCIAR_EM_CADA_BANCO(DialogosAPrazo);
 
 }  // namespace
+
+} // namespace arquivo_CrediarioCreditoTest

@@ -4,6 +4,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmDescontoTest {
+
 namespace {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
@@ -77,3 +80,5 @@ INSTANTIATE_TEST_SUITE_P(
         CasoPermissao{0, false, false, false, true, "", ""}, CasoPermissao{-5, false, false, false, true, "", ""}));
 
 }  // namespace
+
+} // namespace arquivo_FrmDescontoTest

@@ -33,6 +33,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPagamentoCartaoTest {
+
 using namespace teste_tef;
 
 namespace {
@@ -1534,3 +1537,5 @@ TEST_P(CartaoNaTela, CancelamentoQueDesfazAprovacaoAnteriorDiz) {
 }
 
 }  // namespace
+
+} // namespace arquivo_FrmPagamentoCartaoTest

@@ -25,6 +25,9 @@
 #include <optional>
 #include <type_traits>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPagamentoTest {
+
 
 namespace {
 
@@ -1327,3 +1330,5 @@ TEST_F(TelaComCartoes, ModoSoDinheiroForaDaBrexuAvisa) {
 }
 
 }  // namespace
+
+} // namespace arquivo_FrmPagamentoTest

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmSangriaTest {
+
 
 namespace {
 
@@ -254,3 +257,5 @@ TEST_P(Sangria, LiberacaoCanceladaNaoGravaEMantemOsCampos) {
 INSTANCIAR_EM_CADA_BANCO(Sangria);
 
 } // namespace
+
+} // namespace arquivo_FrmSangriaTest

@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvTrocoTest {
+
 namespace {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
@@ -138,3 +141,5 @@ TEST(PdvTroco, IndiceForaDaListaLancaExcecao) {
 }
 
 }  // namespace
+
+} // namespace arquivo_PdvTrocoTest

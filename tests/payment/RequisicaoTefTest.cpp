@@ -9,6 +9,9 @@
 #include "platform/ui/Mensagem.h"
 #include "tests/payment/TefTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RequisicaoTefTest {
+
 using namespace teste_tef;
 
 namespace {
@@ -76,3 +79,5 @@ TEST_F(RequisicaoTef, TextoQueNaoEValorNaoEnviaNada) {
 }
 
 }  // namespace
+
+} // namespace arquivo_RequisicaoTefTest

@@ -18,6 +18,9 @@
 #include <vector>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TefBaneseTest {
+
 using namespace teste_tef;
 
 namespace {
@@ -565,3 +568,5 @@ TEST(ArquivoDeRequisicaoTef, QuemLeAPastaNuncaVeOArquivoPelaMetade) {
     // Nothing but the request is left in the folder.
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files), QStringList{QStringLiteral("pergunta.txt")});
 }
+
+} // namespace arquivo_TefBaneseTest

@@ -24,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TefDialTest {
+
 using namespace teste_tef;
 
 namespace {
@@ -1683,3 +1686,5 @@ TEST(EsperaTefTela, JanelaRepintaEEscDesiste) {
 }
 
 }  // namespace
+
+} // namespace arquivo_TefDialTest

@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TransacaoCartaoTest {
+
 namespace {
 
 Currency reais(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
@@ -298,3 +301,5 @@ TEST(MensagemCartaoNaoCadastrado, SemTelefoneConfigurado) {
 INSTANCIAR_EM_CADA_BANCO(CartaoEmBanco);
 
 } // namespace
+
+} // namespace arquivo_TransacaoCartaoTest

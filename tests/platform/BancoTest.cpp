@@ -90,6 +90,13 @@ TEST(StringConexao, ProvedorEscolheOMotor) {
     EXPECT_EQ(db::StringConexao::ler(QStringLiteral("Provider=SQLite;Data Source=demo.db")).servidor, QStringLiteral("demo.db"));
     EXPECT_THROW(db::StringConexao::ler(QString()), Excecao);
     EXPECT_THROW(db::StringConexao::ler(QStringLiteral("Provider=Jet.OLEDB;Data Source=x")), Excecao);
+    // A quote never closed: with pairs after it the text is refused (they
+    // would be read as its value); as the last value it reads as before.
+    EXPECT_THROW(db::StringConexao::ler(QStringLiteral("Provider=PostgreSQL;Data Source=\"srv;User ID=u;Password=p")),
+                 Excecao);
+    const auto aberta = db::StringConexao::ler(QStringLiteral("Provider=PostgreSQL;Data Source=srv;Password=\"p;q\";User ID='u"));
+    EXPECT_EQ(aberta.senha, QStringLiteral("p;q"));
+    EXPECT_EQ(aberta.usuario, QStringLiteral("u"));
 }
 
 TEST(Conexao, FalhaDeConexaoNaoMostraASenha) {

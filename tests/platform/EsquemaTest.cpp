@@ -1055,3 +1055,46 @@ TEST_P(DadosDemoTest, DuasComandasNaMesaDois) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, DadosDemoTest, ::testing::Values(Motor::SQLite, Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+// Two tills of a new version started at once on a new SQLite file (two
+// connections, as two processes hold it): every migration is applied once,
+// by one of them; neither start fails, and the version table lists each
+// version once.
+TEST(EsquemaNovoDeDoisCaixas, SqliteNovoPreparadoPorDoisAoMesmoTempo) {
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    for (int rodada = 0; rodada < 3; ++rodada) {
+        SCOPED_TRACE(rodada);
+        const QString arquivo = pasta.filePath(QStringLiteral("novo%1.db").arg(rodada));
+        const QString conexao = QStringLiteral("Provider=SQLite;Data Source=") + arquivo;
+        QString erros[2];
+        std::atomic<int> prontos{0};
+        auto iniciar = [&](int i) {
+            try {
+                db::Conexao c(QStringLiteral("CaixaNovo%1_%2").arg(rodada).arg(i));
+                c.definirStringConexao(conexao);
+                c.abrir();
+                ++prontos;
+                while (prontos.load() < 2) std::this_thread::yield();
+                db::prepararEsquema(c);
+            } catch (const std::exception& e) {
+                erros[i] = QString::fromUtf8(e.what());
+                if (erros[i].isEmpty()) erros[i] = QStringLiteral("falhou");
+            }
+        };
+        std::thread a(iniciar, 0), b(iniciar, 1);
+        a.join();
+        b.join();
+        EXPECT_EQ(erros[0], QString());
+        EXPECT_EQ(erros[1], QString());
+        db::Conexao olhar(QStringLiteral("OlharNovo%1").arg(rodada));
+        olhar.definirStringConexao(conexao);
+        olhar.abrir();
+        EXPECT_EQ(db::versaoDoEsquema(olhar), db::migracoes().back().versao);
+        db::Query q(olhar);
+        q.setSQL(QStringLiteral("select count(*) as n, count(distinct versao) as d from kelv_versao_esquema"));
+        q.open();
+        EXPECT_EQ(q.campo(QStringLiteral("n")).asInteger(), qint64(db::migracoes().size()));
+        EXPECT_EQ(q.campo(QStringLiteral("d")).asInteger(), qint64(db::migracoes().size()));
+    }
+}

@@ -17,6 +17,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_OperacaoUnicaTest {
+
 namespace {
 
 qint64 contar(db::Conexao& c, const QString& sql) {
@@ -345,3 +348,5 @@ TEST_P(OperacaoUnicaCongelada, SessaoQueNaoTerminaFicaEmDuvidaNoPrazo) {
 INSTANTIATE_TEST_SUITE_P(Bancos, OperacaoUnicaCongelada, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
+
+} // namespace arquivo_OperacaoUnicaTest

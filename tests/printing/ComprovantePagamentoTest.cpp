@@ -11,6 +11,9 @@
 #include "tests/printing/ComprovanteTeste.h"
 #include "tests/sale/VendaDeCem.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovantePagamentoTest {
+
 // The payment receipt: its 40-column lines, the component road for
 // "ELGINI9" and Texto.txt for every other model, and the A4 road.
 
@@ -332,3 +335,5 @@ TEST_P(ComprovantePagamento, NomeDoClientePelaRegraDoNomeImpresso) {
         EXPECT_EQ(a4.recibos[0].nomeCliente.toStdString(), esperado.toStdString());
     }
 }
+
+} // namespace arquivo_ComprovantePagamentoTest

@@ -8,6 +8,9 @@
 #include "platform/money/Currency.h"
 #include "sale/dialogs/FrmCalculaPrecoPetrobas.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CalculoPrecoAlemDoLimiteTest {
+
 namespace {
 
 struct CasoLimite {
@@ -45,3 +48,5 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLimite{"0,001", "0", "-900000000000", "-900000000000000,0000"}));
 
 }  // namespace
+
+} // namespace arquivo_CalculoPrecoAlemDoLimiteTest

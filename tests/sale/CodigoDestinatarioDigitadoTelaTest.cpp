@@ -14,6 +14,9 @@
 #include <QClipboard>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CodigoDestinatarioDigitadoTelaTest {
+
 namespace {
 
 class CodigoDestinatarioDigitado : public TesteEmModulo, protected CenarioTela {
@@ -154,3 +157,5 @@ TEST_P(CodigoDestinatarioDigitado, CodigoQueNaoEDePessoaEAvisadoENadaSeLimpa) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(CodigoDestinatarioDigitado);
+
+} // namespace arquivo_CodigoDestinatarioDigitadoTelaTest

@@ -32,6 +32,9 @@
 #include <functional>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComandaJuncaoTest {
+
 
 namespace {
 
@@ -1063,3 +1066,5 @@ TEST_P(JuncaoCongelada, ServidorParadoNaJuncaoENoDesfazer) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, JuncaoCongelada, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+} // namespace arquivo_ComandaJuncaoTest

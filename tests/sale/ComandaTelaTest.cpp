@@ -28,6 +28,9 @@
 
 #include <pugixml.hpp>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComandaTelaTest {
+
 
 namespace {
 
@@ -825,3 +828,5 @@ TEST_P(ComandaTela, ReinicioDaTelaAbreASelecaoNoEmissorConfigurado) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ComandaTela);
+
+} // namespace arquivo_ComandaTelaTest

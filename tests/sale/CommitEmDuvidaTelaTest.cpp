@@ -32,6 +32,7 @@
 
 #include <functional>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 

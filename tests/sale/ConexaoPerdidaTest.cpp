@@ -25,6 +25,9 @@
 #include <QSqlQuery>
 #include <QThread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConexaoPerdidaTest {
+
 using namespace cenario_gravacao;
 
 
@@ -325,3 +328,5 @@ TEST_F(ConexaoPerdida, ConexaoEncontradaFechadaEReabertaTodaVez) {
     EXPECT_THROW(numero(*caixa, QStringLiteral("select 1")), db::ErroBanco);
     EXPECT_FALSE(caixa->conectada());
 }
+
+} // namespace arquivo_ConexaoPerdidaTest

@@ -7,6 +7,9 @@
 
 #include <QComboBox>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DadosClienteBaixaTest {
+
 namespace {
 
 class DadosClienteBaixa : public TesteEmModulo {};
@@ -52,3 +55,5 @@ TEST_P(DadosClienteBaixa, PessoasComMarcasDeOutroPrograma) {
 INSTANCIAR_EM_CADA_BANCO(DadosClienteBaixa);
 
 } // namespace
+
+} // namespace arquivo_DadosClienteBaixaTest

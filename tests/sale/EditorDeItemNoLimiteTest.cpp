@@ -12,6 +12,9 @@
 
 #include <QTabWidget>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EditorDeItemNoLimiteTest {
+
 namespace {
 
 class EditorDeItemNoLimite : public TelaAbaNFe {
@@ -103,3 +106,5 @@ TEST_P(EditorDeItemNoLimite, ValorAlemDoLimiteRecusadoSemGravarNada) {
 INSTANCIAR_EM_CADA_BANCO(EditorDeItemNoLimite);
 
 }  // namespace
+
+} // namespace arquivo_EditorDeItemNoLimiteTest

@@ -23,6 +23,9 @@
 
 #include <map>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EspelhoQueSobrouTest {
+
 namespace {
 
 const QString CPF_MARIA = QStringLiteral("52998224725");
@@ -137,3 +140,5 @@ TEST_P(EspelhoQueSobrou, ArquivoQueFicouSaiNoLoginQueAssentaAMarca) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(EspelhoQueSobrou);
+
+} // namespace arquivo_EspelhoQueSobrouTest

@@ -17,6 +17,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FalhasDaVendaTest {
+
 using namespace cenario_gravacao;
 
 namespace {
@@ -159,3 +162,5 @@ INSTANTIATE_TEST_SUITE_P(Vendas, FalhasDaVenda,
                          });
 
 } // namespace
+
+} // namespace arquivo_FalhasDaVendaTest

@@ -41,6 +41,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FechamentoVendaTest {
+
 
 namespace {
 
@@ -640,7 +643,7 @@ TEST_P(FechamentoVenda, PremioEmReaisEODescontoDoDocumentoAoCentavo) {
         EXPECT_EQ(aPagar, Currency::deBruto(323900) - esperado);
         EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
         ASSERT_FALSE(impressao.numeros.isEmpty());
-        EXPECT_EQ(::linhas(modulo().conexao(),
+        EXPECT_EQ(arquivo_FechamentoVendaTest::linhas(modulo().conexao(),
                            QStringLiteral("select vlValor, vlDesconto from Lancto where dsLancamento = '%1'")
                                .arg(impressao.numeros.last()),
                            "mm"),
@@ -2201,7 +2204,7 @@ TEST_P(FechamentoVenda, DescontoDoPagamentoVoltaDepoisDaParada) {
         EXPECT_EQ(aPagar, total);
         ASSERT_FALSE(impressao.numeros.isEmpty());
         const QString numero = impressao.numeros.last();
-        EXPECT_EQ(::linhas(modulo().conexao(),
+        EXPECT_EQ(arquivo_FechamentoVendaTest::linhas(modulo().conexao(),
                            QStringLiteral("select vlValor - vlDesconto + vlAcrescimo from Lancto where dsLancamento = '%1'")
                                .arg(numero),
                            "m"),
@@ -2256,3 +2259,5 @@ TEST_P(FechamentoVenda, DescontoDoPagamentoECtrlF10VoltamIguaisDepoisDaParada) {
     tela->restaurarVendaPendente();
     EXPECT_EQ(foto(), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
 }
+
+} // namespace arquivo_FechamentoVendaTest

@@ -23,6 +23,9 @@
 #include <QListWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FluxosDaDemoTest {
+
 namespace {
 
 QString u(const char* t) { return QString::fromUtf8(t); }
@@ -205,3 +208,5 @@ TEST_P(FluxosDaDemo, CrediarioDaPaulaFielBaixado) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FluxosDaDemo);
+
+} // namespace arquivo_FluxosDaDemoTest

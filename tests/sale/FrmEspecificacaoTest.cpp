@@ -23,6 +23,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmEspecificacaoTest {
+
 
 namespace {
 
@@ -304,3 +307,5 @@ TEST_F(VisualizadorDeEspecificacao, SemResultadoOsBotoesNadaFazem) {
 }
 
 } // namespace
+
+} // namespace arquivo_FrmEspecificacaoTest

@@ -1136,7 +1136,7 @@ QStringList linhasDosGrupos(CenarioTela& cenario, TPrincipal& tela) {
         auto* grade = modal->findChild<QTableWidget*>(QStringLiteral("stGrid"));
         for (int l = 0; grade && l < grade->rowCount(); ++l) {
             QStringList c;
-            for (int k = 0; k < 4; ++k) c << celula(grade, l, k);
+            for (int k = 0; k < 4; ++k) c << TelaDeTeste::celula(grade, l, k);
             linhas << c.join(QLatin1Char('|'));
         }
         modal->close();

@@ -33,6 +33,7 @@
 #include "startup/Splash.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/fixtures/ProgramaNaPasta.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -43,6 +44,9 @@
 #include <QTemporaryDir>
 
 #include <optional>
+
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GavetaNaParadaTest {
 
 namespace {
 
@@ -56,24 +60,6 @@ const QString MARCA = QStringLiteral("EspelhoKEGravado.txt");
 // current one; the port name is read upper-cased).
 const QString PORTA = QStringLiteral("GAVETA.TXT");
 const QByteArray GAVETA_1("\x1b\x70\x00\x32\xc8", 5);   // ESC p 0, 50 ms on, 200 ms off
-
-// The data module of the child's screen, on `banco`, in DModulo's place
-// while it lives.
-class ModuloNoLugar {
-public:
-    explicit ModuloNoLugar(const QString& banco) : anterior_(DModulo) {
-        modulo_.Conexao.definirStringConexao(banco);
-        modulo_.Conexao.abrir();
-        DModulo = &modulo_;
-    }
-    ~ModuloNoLugar() { DModulo = anterior_; }
-    ModuloNoLugar(const ModuloNoLugar&) = delete;
-    ModuloNoLugar& operator=(const ModuloNoLugar&) = delete;
-
-private:
-    TDModulo modulo_;
-    TDModulo* anterior_;
-};
 
 // The pulses the printer's file holds.
 int pulsosNaPasta(const QString& pasta) {
@@ -97,88 +83,21 @@ private:
     std::function<void(const char*)> parar_;
 };
 
-class GavetaNaParada : public TesteEmBanco {
+class GavetaNaParada : public TesteDoProgramaNaPasta {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
+    // The till, the receipt printer with its port, the drawer fitted.
+    QByteArray quorvelIni() const override {
+        return QStringLiteral("[CAIXA]\r\nnumero=7\r\n[IMP_FISCAL]\r\nflag=n\r\n[IMP_KELV]\r\nflag=elgini9\r\n"
+                              "[PORTAIMP_KELV]\r\nPorta=%1\r\n")
+            .arg(PORTA)
+            .toLatin1();
+    }
 
     void SetUp() override {
-        definirConfiguracaoSenha(TConfiguracaoSenha{});
-        TesteEmBanco::SetUp();
+        TesteDoProgramaNaPasta::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(raiz.isValid());
-        pasta = raiz.path() + QStringLiteral("/pai/kelv");
-        ASSERT_TRUE(QDir().mkpath(pasta));
-        definirPastaInstalacao(pasta);
-        pastaAnterior = QDir::currentPath();
-        QDir::setCurrent(pasta);
-        // The till, the receipt printer with its port, the drawer fitted.
-        QFile quorvel(pasta + QStringLiteral("/Quorvel.ini"));
-        ASSERT_TRUE(quorvel.open(QIODevice::WriteOnly));
-        quorvel.write(QStringLiteral("[CAIXA]\r\nnumero=7\r\n[IMP_FISCAL]\r\nflag=n\r\n[IMP_KELV]\r\nflag=elgini9\r\n"
-                                     "[PORTAIMP_KELV]\r\nPorta=%1\r\n")
-                          .arg(PORTA)
-                          .toLatin1());
-        quorvel.close();
         conexao().executar(QStringLiteral("update Configuracao set dsGaveta = 'S' where cdConfiguracao = 1"));
-        ASSERT_TRUE(ArquivoIni::gravarTexto(pasta + QStringLiteral("/ConfSQL.ini"), QStringLiteral("BD"),
-                                            QStringLiteral("Path"),
-                                            embaralharTexto(QStringLiteral("C"), banco().stringConexao())));
-        encerramentoAnterior = definirEncerramentoPrograma([] {});
     }
-
-    void TearDown() override {
-        filho.encerrar();
-        encerrarPrograma();
-        if (encerramentoAnterior) definirEncerramentoPrograma(std::move(encerramentoAnterior));
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
-        NaoProcessaMsg();
-        TesteEmBanco::TearDown();
-        redefinirConfiguracaoSenha();
-    }
-
-    void encerrarPrograma() {
-        delete login.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        programa.reset();
-        registro.reset();
-        NaoProcessaMsg();
-    }
-
-    // The real start: data module, sale screen and login; the operator logs in.
-    void iniciarPrograma() {
-        programa.emplace();
-        registro = std::make_unique<TInstanciaPrograma>(pasta);
-        ASSERT_TRUE(programa->arrancar([this]() -> QDialog* {
-            login = new TFrmPedeSenha(registro.get(), nullptr);
-            return login;
-        }));
-        programa->principal()->show();
-        ASSERT_TRUE(login);
-        login->show();
-        login->editUsuario->lineEdit()->clear();
-        QTest::keyClicks(login->editUsuario->lineEdit(), QStringLiteral("CAIXA"));
-        login->EditSenha->clear();
-        QTest::keyClicks(login->EditSenha, QStringLiteral("123"));
-        QTest::keyClick(login->EditSenha, Qt::Key_Return);
-        ASSERT_TRUE(login && login->turnoIniciado()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    }
-
-    QTemporaryDir raiz;
-    QString pasta;
-    QString pastaAnterior;
-    FilhoParaMatar filho;
-    ui::RoteiroAtivo roteiro;
-    std::optional<TPrograma> programa;
-    std::unique_ptr<TInstanciaPrograma> registro;
-    QPointer<TFrmPedeSenha> login;
-    TEncerramentoPrograma encerramentoAnterior;
 };
 
 } // namespace
@@ -202,11 +121,8 @@ TEST_P(GavetaNaParada, ParadaDepoisDaGravacaoAbreAGavetaUmaVez) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.ponto);
-        filho.iniciar(QStringLiteral("GavetaNaParadaFilho.VendeACrediarioEParaNoPonto"),
-                      {{AMBIENTE_PASTA, pasta},
-                       {AMBIENTE_BANCO, banco().stringConexao()},
-                       {AMBIENTE_PONTO, QString::fromLatin1(caso.ponto)}},
-                      pasta);
+        iniciarFilho(QStringLiteral("GavetaNaParadaFilho.VendeACrediarioEParaNoPonto"), AMBIENTE_PASTA, AMBIENTE_BANCO,
+                     {{AMBIENTE_PONTO, QString::fromLatin1(caso.ponto)}});
         const QString parada = filho.esperarSinal(SINAL);
         ASSERT_FALSE(parada.isEmpty());
         ASSERT_NO_FATAL_FAILURE(filho.matar());
@@ -277,7 +193,7 @@ TEST(GavetaNaParadaFilho, VendeACrediarioEParaNoPonto) {
     };
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta, [](TPrincipal& t) {
             t.vTurno = QStringLiteral("1");
@@ -468,3 +384,5 @@ TEST_P(GavetaNoLogin, PassosJaReservadosAbremSoAGavetaDevida) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GavetaNoLogin);
+
+} // namespace arquivo_GavetaNaParadaTest

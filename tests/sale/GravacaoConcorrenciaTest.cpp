@@ -37,6 +37,9 @@
 #include <tuple>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GravacaoConcorrenciaTest {
+
 using namespace cenario_gravacao;
 
 
@@ -576,3 +579,5 @@ TEST_P(ServidorReiniciado, QuatroCaixasContinuamVendendo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, ServidorReiniciado, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+} // namespace arquivo_GravacaoConcorrenciaTest

@@ -30,6 +30,9 @@
 #include <memory>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GravacaoEsperasTest {
+
 using namespace cenario_gravacao;
 
 namespace {
@@ -422,3 +425,5 @@ TEST(PrevendaDisputadaFilho, Grava) {
     for (const ui::Mensagem& m : roteiro.mostradas()) std::printf("MOTIVO %s\n", m.texto.toUtf8().constData());
     std::fflush(stdout);
 }
+
+} // namespace arquivo_GravacaoEsperasTest

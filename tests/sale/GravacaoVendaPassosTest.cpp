@@ -33,6 +33,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GravacaoVendaPassosTest {
+
 
 namespace {
 
@@ -921,3 +924,5 @@ TEST_P(GravacaoPassos, PontosDoPremioNoDiaDoTurnoQueCruzouAMeiaNoite) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoPassos);
+
+} // namespace arquivo_GravacaoVendaPassosTest

@@ -20,6 +20,9 @@
 #include <algorithm>
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GravacaoVendaTest {
+
 
 namespace {
 
@@ -521,3 +524,5 @@ TEST(GravacaoVenda, DocumentoDaParcelaGuardaOsDezUltimosCaracteres) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoVendaEmBanco);
+
+} // namespace arquivo_GravacaoVendaTest

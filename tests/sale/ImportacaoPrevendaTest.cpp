@@ -10,6 +10,7 @@
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
+#include "sale/store/EspelhoVenda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/MarcasPrevenda.h"

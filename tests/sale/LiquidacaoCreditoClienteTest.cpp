@@ -24,6 +24,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LiquidacaoCreditoClienteTest {
+
 using namespace cenario_gravacao;
 
 namespace {
@@ -769,3 +772,5 @@ TEST_P(LiquidacaoCredito, BloqueiaSoOsDocumentosDoProprioCliente) {
 INSTANCIAR_EM_CADA_BANCO(LiquidacaoCredito);
 
 } // namespace
+
+} // namespace arquivo_LiquidacaoCreditoClienteTest

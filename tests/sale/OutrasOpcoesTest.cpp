@@ -24,6 +24,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_OutrasOpcoesTest {
+
 // The "Outras opções" menu on the real sale screen, opened with F9 and
 // driven by keys and clicks: its disabled buttons, the supply, the doors to
 // the screens of later versions, the off-line switch, the refusals while a
@@ -481,3 +484,5 @@ TEST_P(OutrasOpcoes, ReenvioDoFechamentoParcialNaoAceitaOutroComando) {
 INSTANCIAR_EM_CADA_BANCO(OutrasOpcoes);
 
 }  // namespace
+
+} // namespace arquivo_OutrasOpcoesTest

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PortasRecebimentoTest {
+
 // The receivables doors of the "Outras opções" menu on the real sale screen,
 // with the screens the program installs at start-up: "Baixar Crediário..."
 // runs a settlement to its card form and its receipt on the till's printer,
@@ -192,3 +195,5 @@ TEST_P(PortasRecebimento, ConsultarFinanceiroAbreAConsultaDeCredito) {
 INSTANCIAR_EM_CADA_BANCO(PortasRecebimento);
 
 }  // namespace
+
+} // namespace arquivo_PortasRecebimentoTest

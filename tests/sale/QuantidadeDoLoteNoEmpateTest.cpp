@@ -18,6 +18,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_QuantidadeDoLoteNoEmpateTest {
+
 namespace {
 
 struct CasoLote {
@@ -71,3 +74,5 @@ INSTANTIATE_TEST_SUITE_P(
         CasoLote{"-2,675", "0,00", "2,68", "Falta digitar"}, CasoLote{"0", "0,00", "2,68", "Falta digitar"}));
 
 }  // namespace
+
+} // namespace arquivo_QuantidadeDoLoteNoEmpateTest

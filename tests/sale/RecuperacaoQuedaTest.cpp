@@ -38,6 +38,7 @@
 #include "core/LogEventos.h"
 #include "tests/fixtures/EmuladorBalanca.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/fixtures/ProgramaNaPasta.h"
 #include "tests/payment/TefTeste.h"
 #include "tests/sale/CenarioTela.h"
 #include "core/Permissoes.h"
@@ -71,24 +72,6 @@ const QByteArray SINAL_PRONTO("KELV_QUEDA_VENDA_NA_TELA ");
 const char* const AMBIENTE_PONTO = "KELV_TESTE_QUEDA_PONTO";
 const QByteArray SINAL_PONTO("KELV_QUEDA_PAROU_EM ");
 
-// The data module of a screen opened in this process, on `banco`, in
-// DModulo's place while it lives (also when an assertion leaves early).
-class ModuloNoLugar {
-public:
-    explicit ModuloNoLugar(const QString& banco) : anterior_(DModulo) {
-        modulo_.Conexao.definirStringConexao(banco);
-        modulo_.Conexao.abrir();
-        DModulo = &modulo_;
-    }
-    ~ModuloNoLugar() { DModulo = anterior_; }
-    ModuloNoLugar(const ModuloNoLugar&) = delete;
-    ModuloNoLugar& operator=(const ModuloNoLugar&) = delete;
-
-private:
-    TDModulo modulo_;
-    TDModulo* anterior_;
-};
-
 const QString ITENS = QStringLiteral("EspelhoKE.txt");
 const QString DESTINATARIO = QStringLiteral("EspelhoKEDest.txt");
 const QString CPF_MARIA = QStringLiteral("52998224725");
@@ -114,45 +97,8 @@ QStringList gradeDaVenda(const TPrincipal& p) {
     return r;
 }
 
-class RecuperacaoQueda : public TesteEmBanco {
+class RecuperacaoQueda : public TesteDoProgramaNaPasta {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
-
-    void SetUp() override {
-        definirConfiguracaoSenha(TConfiguracaoSenha{});
-        TesteEmBanco::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(raiz.isValid());
-        pasta = raiz.path() + QStringLiteral("/pai/kelv");
-        ASSERT_TRUE(QDir().mkpath(pasta));
-        definirPastaInstalacao(pasta);
-        pastaAnterior = QDir::currentPath();
-        QDir::setCurrent(pasta);
-        // The till number and the printer flag; the database the program connects to.
-        QFile quorvel(pasta + QStringLiteral("/Quorvel.ini"));
-        ASSERT_TRUE(quorvel.open(QIODevice::WriteOnly));
-        quorvel.write("[CAIXA]\r\nnumero=7\r\n[IMP_FISCAL]\r\nflag=n\r\n");
-        quorvel.close();
-        ASSERT_TRUE(ArquivoIni::gravarTexto(pasta + QStringLiteral("/ConfSQL.ini"), QStringLiteral("BD"),
-                                            QStringLiteral("Path"),
-                                            embaralharTexto(QStringLiteral("C"), banco().stringConexao())));
-        encerramentoAnterior = definirEncerramentoPrograma([] {});
-    }
-
-    void TearDown() override {
-        filho.encerrar();
-        delete login.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        programa.reset();
-        registro.reset();
-        if (encerramentoAnterior) definirEncerramentoPrograma(std::move(encerramentoAnterior));
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
-        NaoProcessaMsg();
-        TesteEmBanco::TearDown();
-        redefinirConfiguracaoSenha();
-    }
-
     // Runs the child case in the folder and waits until its sale is on
     // screen; answers the seller it chose.
     QString venderNoFilho() {
@@ -161,65 +107,15 @@ protected:
     }
 
     void iniciarFilho(const QString& caso, const QString& ponto) {
-        QList<std::pair<const char*, QString>> variaveis{{AMBIENTE_PASTA, pasta},
-                                                         {AMBIENTE_BANCO, banco().stringConexao()}};
-        if (!ponto.isEmpty()) variaveis.append({AMBIENTE_PONTO, ponto});
-        filho.iniciar(caso, variaveis, pasta);
-    }
-
-    // The program of a start taken down, as at its end.
-    void encerrarProgramaIniciado() {
-        delete login.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        programa.reset();
-        registro.reset();
-        NaoProcessaMsg();
+        QList<std::pair<const char*, QString>> mais;
+        if (!ponto.isEmpty()) mais.append({AMBIENTE_PONTO, ponto});
+        TesteDoProgramaNaPasta::iniciarFilho(caso, AMBIENTE_PASTA, AMBIENTE_BANCO, mais);
     }
 
     QByteArray arquivo(const QString& nome) const {
         QFile f(pasta + QLatin1Char('/') + nome);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-
-    // The program starts as it does for real: the start-up sequence creates
-    // the data module (from ConfSQL.ini), the sale screen and the login form;
-    // the operator logs in and the shift starts.
-    void iniciarPrograma() {
-        programa.emplace();
-        registro = std::make_unique<TInstanciaPrograma>(pasta);
-        ASSERT_TRUE(programa->arrancar([this]() -> QDialog* {
-            login = new TFrmPedeSenha(registro.get(), nullptr);
-            return login;
-        }));
-        if (antesDoLogin) antesDoLogin();
-        programa->principal()->show();
-        ASSERT_TRUE(login);
-        login->show();
-        login->editUsuario->lineEdit()->clear();
-        QTest::keyClicks(login->editUsuario->lineEdit(), QStringLiteral("CAIXA"));
-        login->EditSenha->clear();
-        QTest::keyClicks(login->EditSenha, QStringLiteral("123"));
-        QTest::keyClick(login->EditSenha, Qt::Key_Return);
-        ASSERT_TRUE(login && login->turnoIniciado()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
-    }
-
-    QTemporaryDir raiz;
-    QString pasta;
-    QString pastaAnterior;
-    // Run by iniciarPrograma once the program is built, before the login.
-    std::function<void()> antesDoLogin;
-    FilhoParaMatar filho;
-    ui::RoteiroAtivo roteiro;
-    std::optional<TPrograma> programa;
-    std::unique_ptr<TInstanciaPrograma> registro;
-    QPointer<TFrmPedeSenha> login;
-    TEncerramentoPrograma encerramentoAnterior;
 };
 
 } // namespace
@@ -386,7 +282,7 @@ TEST_P(RecuperacaoQueda, SegundaQuedaDepoisDeUmaRecuperacaoParcialTrazSoASegunda
     EXPECT_EQ(arquivo(ITENS), CenarioTela::linhasWindows(segundaVenda));
 
     // Down again, without a reset; the next start brings back exactly that sale.
-    encerrarProgramaIniciado();
+    encerrarPrograma();
     roteiro.roteiro().mostradas.clear();
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
     p = programa->principal();
@@ -599,7 +495,7 @@ TEST_P(RecuperacaoQueda, VendaGravadaNuncaVoltaQualquerQueSejaOMomentoDaQueda) {
         if (caso.marcaDescartada) c.executar(QStringLiteral("delete from LogEventos"));
 
         // The next case starts from a clean folder.
-        encerrarProgramaIniciado();
+        encerrarPrograma();
         roteiro.roteiro().mostradas.clear();
         for (const QString& nome : {ITENS, DESTINATARIO, QStringLiteral("EspelhoKEGravado.txt")})
             QFile::remove(pasta + QLatin1Char('/') + nome);
@@ -671,7 +567,7 @@ TEST_P(RecuperacaoQueda, TelaDePagamentoMortaComAjusteETenderVoltaComoAntesDoF2)
         }
         EXPECT_TRUE(limpa);
 
-        encerrarProgramaIniciado();
+        encerrarPrograma();
         roteiro.roteiro().mostradas.clear();
         for (const QString& nome : {ITENS, DESTINATARIO, QStringLiteral("EspelhoKEGravado.txt")})
             QFile::remove(pasta + QLatin1Char('/') + nome);
@@ -724,7 +620,7 @@ TEST(RecuperacaoQuedaFilho, VendeTresItensEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.permitir({permissao::ALTERAR_PRECO_ITEM});
@@ -796,7 +692,7 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
     };
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta, [](TPrincipal& t) {
             t.vTurno = QStringLiteral("1");
@@ -913,7 +809,7 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         {
@@ -997,7 +893,7 @@ TEST(RecuperacaoQuedaFilho, JuntaComandasEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c.responder = [](const ui::Mensagem& m) {
@@ -1267,7 +1163,7 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         QStringList direta;
         {
             QTemporaryDir outraPasta;
-            ModuloNoLugar modulo(banco().stringConexao());
+            ModuloDaTelaNoLugar modulo(banco().stringConexao());
             {
                 CenarioTela c(outraPasta.path());
                 rodarRoteiro(c, QString::fromUtf8(v.roteiro));
@@ -1302,7 +1198,7 @@ TEST_P(RecuperacaoQueda, VendaRestauradaEAVendaQueEstavaNaTela) {
         }
 
         // The next sale of the table starts from nothing.
-        encerrarProgramaIniciado();
+        encerrarPrograma();
         roteiro.roteiro().mostradas.clear();
         for (const QString& nome : {ITENS, DESTINATARIO}) QFile::remove(pasta + QLatin1Char('/') + nome);
     }
@@ -1317,7 +1213,7 @@ TEST(RecuperacaoQuedaFilho, RodaORoteiroEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || passos.isEmpty())
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         rodarRoteiro(c, passos);
@@ -1389,7 +1285,7 @@ TEST_P(RecuperacaoQueda, BaixaInterrompidaTerminadaNoLoginUmaVez) {
     EXPECT_EQ(contar("select count(*) from OperacaoCaixa where dsTipo = 'BAIXA' and dtConcluida is not null"), 1);
     EXPECT_FALSE(QFile::exists(arquivo));
 
-    encerrarProgramaIniciado();
+    encerrarPrograma();
     roteiro.roteiro().mostradas.clear();
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
     EXPECT_TRUE(retomadas().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
@@ -1407,7 +1303,7 @@ TEST(RecuperacaoQuedaFilho, BaixaParaAntesDoReciboEEsperaSerMorta) {
     if (pasta.isEmpty() || banco.isEmpty() || qEnvironmentVariable(AMBIENTE_PONTO) != QLatin1String("baixa"))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
     definirPastaInstalacao(pasta);
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     ui::RoteiroAtivo roteiro;
     roteiro.roteiro().responder = [](const ui::Mensagem& m) {
         return m.botoes == ui::Botoes::Ok ? m.padrao : ui::Resposta::Sim;
@@ -1579,7 +1475,7 @@ TEST_P(RecuperacaoQueda, PremioComPrevendaVoltaEGravaComoSemAQueda) {
     QStringList linhasDiretas;
     {
         QTemporaryDir outraPasta;
-        ModuloNoLugar modulo(banco().stringConexao());
+        ModuloDaTelaNoLugar modulo(banco().stringConexao());
         {
             CenarioTela c(outraPasta.path());
             c->numeroDoCaixaECF = QStringLiteral("07");
@@ -1623,7 +1519,7 @@ TEST(RecuperacaoQuedaFilho, CarregaPrevendaComPremioEEsperaSerMorto) {
     if (pasta.isEmpty() || banco.isEmpty() || !qEnvironmentVariableIsEmpty(AMBIENTE_PONTO))
         GTEST_SKIP() << "só roda como processo filho da recuperação";
 
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     {
         CenarioTela c(pasta);
         c->numeroDoCaixaECF = QStringLiteral("07");
@@ -1713,7 +1609,7 @@ TEST_P(RecuperacaoQueda, AberturaDeCaixaMortaAntesDoComprovanteDitaNoInicioSegui
     EXPECT_GE(contar("select count(*) from LogEventos"), eventos);
 
     // Started again: nothing more of it.
-    encerrarProgramaIniciado();
+    encerrarPrograma();
     roteiro.roteiro().mostradas.clear();
     ASSERT_NO_FATAL_FAILURE(iniciarPrograma());
     for (const QString& t : textosMostrados()) EXPECT_FALSE(t.contains(QStringLiteral("abertura do caixa"))) << t.toStdString();

@@ -17,6 +17,9 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RelatoriosA4TelaTest {
+
 
 namespace {
 
@@ -158,3 +161,5 @@ TEST_P(RelatoriosA4NaTela, SangriaRespondidaA4MostraAPreviaDoComprovante) {
 INSTANCIAR_EM_CADA_BANCO(RelatoriosA4NaTela);
 
 }  // namespace
+
+} // namespace arquivo_RelatoriosA4TelaTest

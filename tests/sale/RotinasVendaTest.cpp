@@ -9,6 +9,9 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RotinasVendaTest {
+
 
 namespace {
 
@@ -276,3 +279,5 @@ TEST_P(RotinasNaTela, NumberDueDaysAndLoadedNumbers) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(RotinasNaTela);
+
+} // namespace arquivo_RotinasVendaTest

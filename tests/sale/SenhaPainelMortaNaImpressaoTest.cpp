@@ -26,6 +26,7 @@
 #include "startup/Splash.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/fixtures/ProgramaNaPasta.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/sale/CenarioTela.h"
 
@@ -45,28 +46,10 @@ const QString CPF_MARIA = QStringLiteral("52998224725");
 const QString CNPJ = QStringLiteral("11222333000181");
 const QString MARCA = QStringLiteral("EspelhoKEGravado.txt");
 
-// The data module of the child's screen, on `banco`, in DModulo's place
-// while it lives.
-class ModuloNoLugar {
-public:
-    explicit ModuloNoLugar(const QString& banco) : anterior_(DModulo) {
-        modulo_.Conexao.definirStringConexao(banco);
-        modulo_.Conexao.abrir();
-        DModulo = &modulo_;
-    }
-    ~ModuloNoLugar() { DModulo = anterior_; }
-    ModuloNoLugar(const ModuloNoLugar&) = delete;
-    ModuloNoLugar& operator=(const ModuloNoLugar&) = delete;
-
-private:
-    TDModulo modulo_;
-    TDModulo* anterior_;
-};
-
 // Three items for Maria on the panel issuer, paid in cash, stored by F2 on
 // the real screen, on the database `banco` in the folder `pasta`.
 void venderComSenha(const QString& pasta, const QString& banco) {
-    ModuloNoLugar modulo(banco);
+    ModuloDaTelaNoLugar modulo(banco);
     CenarioTela c(pasta, [](TPrincipal& t) {
         t.vTurno = QStringLiteral("1");
         t.numeroDoCaixaECF = QStringLiteral("01");
@@ -125,71 +108,15 @@ private:
     QString pasta_;
 };
 
-class SenhaPainelMortaNaImpressao : public TesteEmBanco {
+class SenhaPainelMortaNaImpressao : public TesteDoProgramaNaPasta {
 protected:
-    BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
-
     void SetUp() override {
-        definirConfiguracaoSenha(TConfiguracaoSenha{});
-        TesteEmBanco::SetUp();
+        TesteDoProgramaNaPasta::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        ASSERT_TRUE(raiz.isValid());
-        pasta = raiz.path() + QStringLiteral("/pai/kelv");
-        ASSERT_TRUE(QDir().mkpath(pasta));
-        definirPastaInstalacao(pasta);
-        pastaAnterior = QDir::currentPath();
-        QDir::setCurrent(pasta);
-        QFile quorvel(pasta + QStringLiteral("/Quorvel.ini"));
-        ASSERT_TRUE(quorvel.open(QIODevice::WriteOnly));
-        quorvel.write("[CAIXA]\r\nnumero=7\r\n[IMP_FISCAL]\r\nflag=n\r\n");
-        quorvel.close();
         // The shop issues panel tickets; the counter stands at 41.
         ASSERT_TRUE(ArquivoIni::gravarTexto(pasta + QLatin1Char('/') + QString::fromLatin1(ARQUIVO_INSTALACAO),
                                             QStringLiteral("Emissores"), QStringLiteral("SequenciaPainel"), CNPJ));
         conexao().executar(QStringLiteral("update Sequencial set nrNotaD1 = 41"));
-        ASSERT_TRUE(ArquivoIni::gravarTexto(pasta + QStringLiteral("/ConfSQL.ini"), QStringLiteral("BD"),
-                                            QStringLiteral("Path"),
-                                            embaralharTexto(QStringLiteral("C"), banco().stringConexao())));
-        encerramentoAnterior = definirEncerramentoPrograma([] {});
-    }
-
-    void TearDown() override {
-        filho.encerrar();
-        delete login.data();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        programa.reset();
-        registro.reset();
-        if (encerramentoAnterior) definirEncerramentoPrograma(std::move(encerramentoAnterior));
-        definirPastaInstalacao(QString());
-        if (!pastaAnterior.isEmpty()) QDir::setCurrent(pastaAnterior);
-        NaoProcessaMsg();
-        TesteEmBanco::TearDown();
-        redefinirConfiguracaoSenha();
-    }
-
-    // The real start: data module, sale screen and login; the operator logs in.
-    void iniciarPrograma() {
-        programa.emplace();
-        registro = std::make_unique<TInstanciaPrograma>(pasta);
-        ASSERT_TRUE(programa->arrancar([this]() -> QDialog* {
-            login = new TFrmPedeSenha(registro.get(), nullptr);
-            return login;
-        }));
-        programa->principal()->show();
-        ASSERT_TRUE(login);
-        login->show();
-        login->editUsuario->lineEdit()->clear();
-        QTest::keyClicks(login->editUsuario->lineEdit(), QStringLiteral("CAIXA"));
-        login->EditSenha->clear();
-        QTest::keyClicks(login->EditSenha, QStringLiteral("123"));
-        QTest::keyClick(login->EditSenha, Qt::Key_Return);
-        ASSERT_TRUE(login && login->turnoIniciado()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
-    }
-
-    QStringList textosMostrados() const {
-        QStringList t;
-        for (const auto& m : roteiro.mostradas()) t << m.texto;
-        return t;
     }
 
     qint64 contar(const QString& sql) {
@@ -198,16 +125,6 @@ protected:
         q.open();
         return q.campo(0).asInteger();
     }
-
-    QTemporaryDir raiz;
-    QString pasta;
-    QString pastaAnterior;
-    FilhoParaMatar filho;
-    ui::RoteiroAtivo roteiro;
-    std::optional<TPrograma> programa;
-    std::unique_ptr<TInstanciaPrograma> registro;
-    QPointer<TFrmPedeSenha> login;
-    TEncerramentoPrograma encerramentoAnterior;
 };
 
 } // namespace
@@ -220,8 +137,8 @@ protected:
 // the ticket the panel was about to call was in no row and on no paper.)
 TEST_P(SenhaPainelMortaNaImpressao, MortoEntreOPedidoEASenhaOLoginDizASenha) {
     const qint64 vendasAntes = contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F'"));
-    filho.iniciar(QStringLiteral("SenhaPainelMortaNaImpressaoFilho.VendeComSenhaEParaAntesDoBilhete"),
-                  {{AMBIENTE_PASTA, pasta}, {AMBIENTE_BANCO, banco().stringConexao()}}, pasta);
+    iniciarFilho(QStringLiteral("SenhaPainelMortaNaImpressaoFilho.VendeComSenhaEParaAntesDoBilhete"), AMBIENTE_PASTA,
+                 AMBIENTE_BANCO);
     const QString parada = filho.esperarSinal(SINAL);
     ASSERT_FALSE(parada.isEmpty());
     ASSERT_NO_FATAL_FAILURE(filho.matar());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Funcoes.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/item/TabelasFiscais.h"
 #include "platform/db/Conexao.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -14,8 +15,6 @@
 
 #include <functional>
 #include <vector>
-
-static void PrintTo(const Currency& valor, std::ostream* saida) { *saida << valor.paraTextoSql().toStdString(); }
 
 namespace {
 

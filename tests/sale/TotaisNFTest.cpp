@@ -19,7 +19,8 @@
 #include <functional>
 #include <vector>
 
-static void PrintTo(const Currency& valor, std::ostream* saida) { *saida << valor.paraTextoSql().toStdString(); }
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TotaisNFTest {
 
 namespace {
 
@@ -990,3 +991,5 @@ TEST(TotaisNF, FreteDaPrevendaEORateadoNosItens) {
         EXPECT_EQ(d.t()._vBcIcmsFreteProdutos, R("7.50"));
     }
 }
+
+} // namespace arquivo_TotaisNFTest
