@@ -19,6 +19,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GavetaComPedidoIlegivelTest {
+
 namespace gaveta_com_pedido_ilegivel {
 
 // The till's printer: the orders printed, the pulses given (or the failure
@@ -142,3 +145,5 @@ TEST_P(GavetaComPedidoIlegivel, GavetaDevidaAbertaMesmoSemOPedido) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GavetaComPedidoIlegivel);
+
+} // namespace arquivo_GavetaComPedidoIlegivelTest

@@ -24,6 +24,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PremioComCommitEmDuvidaTest {
+
 namespace premio_commit_em_duvida {
 
 // PAULA FIEL (person 8) of the demo data, a loyalty member.
@@ -287,3 +290,5 @@ TEST_P(PremioComCommitEmDuvida, PremioVoltaComoPremioQuandoOCommitNaoChegouEOPro
 
 INSTANTIATE_TEST_SUITE_P(Bancos, PremioComCommitEmDuvida, ::testing::Values(db::Motor::PostgreSQL),
                          nomeDoMotorNoTeste);
+
+} // namespace arquivo_PremioComCommitEmDuvidaTest
