@@ -148,6 +148,14 @@ void ligarVenda(db::Query& q, const TPedidoEncontrado& pedido) {
 
 } // namespace
 
+QString numeroDoLancamentoDigitado(const QString& digitado) {
+    const QString t = digitado.trimmed();
+    if (t.isEmpty() || t.size() >= 6) return t;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
+    return t.rightJustified(6, QLatin1Char('0'));
+}
+
 TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro,
                                          TAmbienteCancelamento ambiente)
     : conexao_(conexao), registro_(registro), ambiente_(ambiente) {}
@@ -188,8 +196,17 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         "and I.dsLancamento = X.dsLancamento "
         "Where X.dslancamento = :numeroNotaFiscal and ") + statusSql(QStringLiteral("X.dsStatus"), {"F"}) + QStringLiteral(" "
         "Order by X.dtEmissao desc, P.cdPessoa, I.cdIteLcto"));
-    q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
+    // The number as typed first (a row another program stored without the
+    // zeros keeps being found by it), then as this system stores it.
+    const QString digitado = numeroLancamento.trimmed();
+    const QString guardado = numeroDoLancamentoDigitado(numeroLancamento);
+    q.param(QStringLiteral("numeroNotaFiscal"), digitado);
     q.open();
+    if (q.eof() && guardado != digitado) {
+        q.close();
+        q.param(QStringLiteral("numeroNotaFiscal"), guardado);
+        q.open();
+    }
     if (q.eof()) {
         informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
         return false;
@@ -334,7 +351,8 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         return false;
     }
     // Only the order that was found, and only while the number typed is its own.
-    if (pedido.vazio() || pedido.dsLancamento != numeroLancamento.trimmed()) {
+    if (pedido.vazio() || (pedido.dsLancamento != numeroLancamento.trimmed() &&
+                           pedido.dsLancamento != numeroDoLancamentoDigitado(numeroLancamento))) {
         informar(QStringLiteral("Pedido não encontrado, ou clique no botão ([F3] Buscar) antes do botão ([F2] "
                                 "Confirmar)."),
                  ui::Icone::Aviso);

@@ -76,6 +76,38 @@ TEST_P(CancelamentoPedido, SemReaproveitarAPrevenda) {
     EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemJaCancelado());
 }
 
+// The order number typed as the operator reads it, without the zeros the
+// store keeps before it (or some of them, or blanks around): the same order
+// 000012 is found, and cancelled by that same typed text. Another number
+// finds nothing, and so does the card receivable's "0000012" (no order).
+TEST_P(CancelamentoPedido, NumeroDigitadoSemOsZerosAchaOPedido) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    const struct {
+        const char* digitado;
+        bool achado;
+    } casos[] = {{"12", true}, {" 12 ", true}, {"000012", true}, {"012", true}, {"00012", true},
+                 {"0000012", false}, {"120", false}, {"1 2", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        auto c = novo();
+        TPedidoEncontrado p;
+        EXPECT_EQ(c->localizarLancamento(0, QString::fromLatin1(caso.digitado), p), caso.achado);
+        EXPECT_EQ(p.dsLancamento, caso.achado ? QStringLiteral("000012") : QString());
+        if (!caso.achado) {
+            EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento não encontrado!"));
+        }
+    }
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("12"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("12"), JUSTIFICATIVA, p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select UPPER(COALESCE(dsCancelado, 'N')) from Lancto "
+                                               "where dsLancamento = '000012' and dsStatus = 'F'")),
+              QStringList{QStringLiteral("S")});
+}
+
 // The orders a cancelled sale sold can be sold again: its marks go with
 // the cancellation, another sale's stay.
 TEST_P(CancelamentoPedido, VendaCanceladaLiberaOsPedidosQueVendeu) {

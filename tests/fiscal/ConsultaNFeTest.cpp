@@ -76,6 +76,30 @@ TEST_P(ConsultaNFe, StatusDeOutroProgramaListado) {
     EXPECT_EQ(numeros(d1, d5, true), QStringList{"000002"});
 }
 
+// The number typed as the operator reads it: without the zeros the store
+// keeps before it (or some of them), with blanks around. Seven digits are
+// another number. A number another program stored without the zeros is
+// found as typed.
+TEST_P(ConsultaNFe, NumeroDigitadoSemOsZeros) {
+    const QDate d1(2026, 12, 1), d5(2026, 12, 5);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto) values ('77', 10, 'F', :E, 5, 0, 0)"));
+    q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    q.execSQL();
+    const struct {
+        const char* digitado;
+        QStringList achados;
+    } casos[] = {
+        {"3", {"000003"}},       {" 3 ", {"000003"}}, {"0000003", {}}, {"000003", {"000003"}},
+        {"03", {"000003"}},      {"30", {}},          {"4", {}},               {"77", {"77"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        EXPECT_EQ(numeros(d1, d5, false, QString::fromLatin1(c.digitado)), c.achados);
+    }
+}
+
 TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     const QDate d1(2026, 12, 1), d5(2026, 12, 5);
     // A time on the last day is included; the next midnight is not.
