@@ -25,8 +25,10 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
                   lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
                   QStringLiteral(" as decimal(14,2)) Valor, case when ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                   QStringLiteral(" then 0 else 1 end Cancelado, "
-        "P.cdPessoa Codigo, P.nmPessoa Destinatario "
-        "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
+        "L.cdPessoa Codigo, COALESCE(P.nmPessoa, '') Destinatario "
+        // A sale whose customer's row is gone is still the period's (no
+        // foreign keys bind the tables): listed with its code, no name.
+        "From Lancto L {NOLOCK} Left join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
         "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" ");
     // Cancelled by the one rule that tells a live launch (another program's
     // 's' or 'S ' too), as each row's mark below.

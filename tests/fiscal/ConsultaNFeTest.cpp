@@ -100,6 +100,23 @@ TEST_P(ConsultaNFe, NumeroDigitadoSemOsZeros) {
     }
 }
 
+// A sale whose customer's row is gone (the tables carry no foreign keys;
+// another program removed the person): still a sale of the period, listed
+// and counted with its customer's code and no name.
+TEST_P(ConsultaNFe, VendaDePessoaRemovidaContinuaNaLista) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto) values ('000009', 99, 'F', :E, 7, 0, 0)"));
+    q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    q.execSQL();
+    const auto lista = consultarPedidosEmitidos(conexao(), QDate(2026, 12, 1), QDate(2026, 12, 5), false, {});
+    QStringList linhas;
+    for (const auto& p : lista)
+        linhas << QStringLiteral("%1 %2 %3 %4").arg(p.numero, p.valor.formatar(2)).arg(p.codigo).arg(p.destinatario);
+    EXPECT_EQ(linhas, (QStringList{"000001 11,50 10 MARIA", "000009 7,00 99 ", "000003 11,50 10 MARIA",
+                                   "000002 11,50 11 JOSE"}));
+}
+
 TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     const QDate d1(2026, 12, 1), d5(2026, 12, 5);
     // A time on the last day is included; the next midnight is not.
