@@ -187,15 +187,18 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
     q.setSQL(QStringLiteral("Select X.dslancamento, X.dtEmissao, ") +
              lancamento::valorComAcrescimoEDesconto(QStringLiteral("X")) + QStringLiteral(" as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
-        "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
+        "X.dsCancelado, X.cdPessoa, COALESCE(P.nmPessoa, '') as nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, "
+        "I.conv_qtd, I.dsCFOP, "
         "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto, "
         "case when ") + lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" then 0 else 1 end as itemCancelado "
-        "From Pessoa P {NOLOCK} "
-        "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
+        // The customer's row may be gone (another program; no foreign keys
+        // bind the tables): the order is still found, under its code.
+        "From Lancto X {NOLOCK} "
+        "Left Join Pessoa P {NOLOCK} On P.cdPessoa = X.cdPessoa "
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
         "and I.dsLancamento = X.dsLancamento "
         "Where X.dslancamento = :numeroNotaFiscal and ") + statusSql(QStringLiteral("X.dsStatus"), {"F"}) + QStringLiteral(" "
-        "Order by X.dtEmissao desc, P.cdPessoa, I.cdIteLcto"));
+        "Order by X.dtEmissao desc, X.cdPessoa, I.cdIteLcto"));
     // The number as typed first (a row another program stored without the
     // zeros keeps being found by it), then as this system stores it.
     const QString digitado = numeroLancamento.trimmed();

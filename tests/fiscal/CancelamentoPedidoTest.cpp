@@ -108,6 +108,25 @@ TEST_P(CancelamentoPedido, NumeroDigitadoSemOsZerosAchaOPedido) {
               QStringList{QStringLiteral("S")});
 }
 
+// The order of a customer whose row another program removed (the tables
+// carry no foreign keys) is still the order: found with its customer's code
+// and no name, and cancelled like any other.
+TEST_P(CancelamentoPedido, PedidoDePessoaRemovidaAchadoECancelado) {
+    exec(conexao(), QStringLiteral("delete from Pessoa where cdPessoa = 10"));
+    const auto antes = estado(conexao());
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_EQ(p.cdPessoa, 10);
+    EXPECT_EQ(p.nmPessoa, QString());
+    EXPECT_EQ(p.valor.formatar(2), QStringLiteral("100,00"));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(estado(conexao()), esperadoSemReaproveitar(antes));
+}
+
 // The orders a cancelled sale sold can be sold again: its marks go with
 // the cancellation, another sale's stay.
 TEST_P(CancelamentoPedido, VendaCanceladaLiberaOsPedidosQueVendeu) {
