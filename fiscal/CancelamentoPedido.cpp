@@ -148,6 +148,14 @@ void ligarVenda(db::Query& q, const TPedidoEncontrado& pedido) {
 
 } // namespace
 
+QString numeroDoLancamentoDigitado(const QString& digitado) {
+    const QString t = digitado.trimmed();
+    if (t.isEmpty() || t.size() >= 6) return t;
+    for (const QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
+    return t.rightJustified(6, QLatin1Char('0'));
+}
+
 TCancelamentoPedido::TCancelamentoPedido(db::Conexao& conexao, TRegistroDeEventos* registro,
                                          TAmbienteCancelamento ambiente)
     : conexao_(conexao), registro_(registro), ambiente_(ambiente) {}
@@ -179,17 +187,29 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
     q.setSQL(QStringLiteral("Select X.dslancamento, X.dtEmissao, ") +
              lancamento::valorComAcrescimoEDesconto(QStringLiteral("X")) + QStringLiteral(" as Valor, "
         "X.nrChvAcesso as chaveacesso, X.nrProtocolo, COALESCE(X.cdConvenio, 0) as cdConvenio, X.dsModelo, "
-        "X.dsCancelado, P.cdPessoa, P.nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, I.conv_qtd, I.dsCFOP, "
+        "X.dsCancelado, X.cdPessoa, COALESCE(P.nmPessoa, '') as nmPessoa, P.DSEMAILNFE, I.cdProduto, I.nrQtd, "
+        "I.conv_qtd, I.dsCFOP, "
         "COALESCE(I.fl_Estoque, 1) as fl_Estoque, X.dsStatus, I.nrLote, I.cdIteLcto, "
         "case when ") + lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" then 0 else 1 end as itemCancelado "
-        "From Pessoa P {NOLOCK} "
-        "Inner Join Lancto X {NOLOCK} On X.cdPessoa = P.cdPessoa "
+        // The customer's row may be gone (another program; no foreign keys
+        // bind the tables): the order is still found, under its code.
+        "From Lancto X {NOLOCK} "
+        "Left Join Pessoa P {NOLOCK} On P.cdPessoa = X.cdPessoa "
         "Inner Join IteLcto I {NOLOCK} On I.cdPessoa = X.cdPessoa and I.dsStatus = X.dsStatus "
         "and I.dsLancamento = X.dsLancamento "
         "Where X.dslancamento = :numeroNotaFiscal and ") + statusSql(QStringLiteral("X.dsStatus"), {"F"}) + QStringLiteral(" "
-        "Order by X.dtEmissao desc, P.cdPessoa, I.cdIteLcto"));
-    q.param(QStringLiteral("numeroNotaFiscal"), numeroLancamento.trimmed());
+        "Order by X.dtEmissao desc, X.cdPessoa, I.cdIteLcto"));
+    // The number as typed first (a row another program stored without the
+    // zeros keeps being found by it), then as this system stores it.
+    const QString digitado = numeroLancamento.trimmed();
+    const QString guardado = numeroDoLancamentoDigitado(numeroLancamento);
+    q.param(QStringLiteral("numeroNotaFiscal"), digitado);
     q.open();
+    if (q.eof() && guardado != digitado) {
+        q.close();
+        q.param(QStringLiteral("numeroNotaFiscal"), guardado);
+        q.open();
+    }
     if (q.eof()) {
         informar(QStringLiteral("Lançamento não encontrado!"), ui::Icone::Aviso);
         return false;
@@ -334,7 +354,8 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         return false;
     }
     // Only the order that was found, and only while the number typed is its own.
-    if (pedido.vazio() || pedido.dsLancamento != numeroLancamento.trimmed()) {
+    if (pedido.vazio() || (pedido.dsLancamento != numeroLancamento.trimmed() &&
+                           pedido.dsLancamento != numeroDoLancamentoDigitado(numeroLancamento))) {
         informar(QStringLiteral("Pedido não encontrado, ou clique no botão ([F3] Buscar) antes do botão ([F2] "
                                 "Confirmar)."),
                  ui::Icone::Aviso);

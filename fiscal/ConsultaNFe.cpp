@@ -2,6 +2,7 @@
 #include "core/ComparacaoCodigos.h"
 
 #include "core/Funcoes.h"
+#include "fiscal/CancelamentoPedido.h"
 #include "core/PartesLancamento.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -24,14 +25,17 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
                   lancamento::valorComAcrescimoEDesconto(QStringLiteral("L")) +
                   QStringLiteral(" as decimal(14,2)) Valor, case when ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                   QStringLiteral(" then 0 else 1 end Cancelado, "
-        "P.cdPessoa Codigo, P.nmPessoa Destinatario "
-        "From Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
+        "L.cdPessoa Codigo, COALESCE(P.nmPessoa, '') Destinatario "
+        // A sale whose customer's row is gone is still the period's (no
+        // foreign keys bind the tables): listed with its code, no name.
+        "From Lancto L {NOLOCK} Left join Pessoa P {NOLOCK} ON L.cdPessoa = P.cdPessoa "
         "Where L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinal and ") + statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" ");
     // Cancelled by the one rule that tells a live launch (another program's
     // 's' or 'S ' too), as each row's mark below.
     if (somenteCancelados)
         sql += QStringLiteral("and not (") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(") ");
-    if (!numero.trimmed().isEmpty()) sql += QStringLiteral("and L.dsLancamento = :NUMERO ");
+    // The number as typed and as this system stores it ("13" is 000013).
+    if (!numero.trimmed().isEmpty()) sql += QStringLiteral("and L.dsLancamento in (:NUMERO, :NUMERO_GUARDADO) ");
     sql += QStringLiteral("Order by L.dtEmissao, L.dsLancamento");
     db::Query q(conexao);
     q.setSQL(sql);
@@ -39,7 +43,10 @@ QList<TPedidoEmitido> consultarPedidosEmitidos(db::Conexao& conexao, const QDate
     // midnight may not exist on the computer's clock.
     q.param(QStringLiteral("dtInicial"), inicio);
     q.param(QStringLiteral("dtFinal"), fim.addDays(1));
-    if (!numero.trimmed().isEmpty()) q.param(QStringLiteral("NUMERO"), numero.trimmed());
+    if (!numero.trimmed().isEmpty()) {
+        q.param(QStringLiteral("NUMERO"), numero.trimmed());
+        q.param(QStringLiteral("NUMERO_GUARDADO"), numeroDoLancamentoDigitado(numero));
+    }
     q.open();
     QList<TPedidoEmitido> r;
     for (; !q.eof(); q.next()) {

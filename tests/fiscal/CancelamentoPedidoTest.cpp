@@ -79,6 +79,57 @@ TEST_P(CancelamentoPedido, SemReaproveitarAPrevenda) {
     EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemJaCancelado());
 }
 
+// The order number typed as the operator reads it, without the zeros the
+// store keeps before it (or some of them, or blanks around): the same order
+// 000012 is found, and cancelled by that same typed text. Another number
+// finds nothing, and so does the card receivable's "0000012" (no order).
+TEST_P(CancelamentoPedido, NumeroDigitadoSemOsZerosAchaOPedido) {
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    const struct {
+        const char* digitado;
+        bool achado;
+    } casos[] = {{"12", true}, {" 12 ", true}, {"000012", true}, {"012", true}, {"00012", true},
+                 {"0000012", false}, {"120", false}, {"1 2", false}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.digitado);
+        auto c = novo();
+        TPedidoEncontrado p;
+        EXPECT_EQ(c->localizarLancamento(0, QString::fromLatin1(caso.digitado), p), caso.achado);
+        EXPECT_EQ(p.dsLancamento, caso.achado ? QStringLiteral("000012") : QString());
+        if (!caso.achado) {
+            EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Lançamento não encontrado!"));
+        }
+    }
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("12"), p));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("12"), JUSTIFICATIVA, p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select UPPER(COALESCE(dsCancelado, 'N')) from Lancto "
+                                               "where dsLancamento = '000012' and dsStatus = 'F'")),
+              QStringList{QStringLiteral("S")});
+}
+
+// The order of a customer whose row another program removed (the tables
+// carry no foreign keys) is still the order: found with its customer's code
+// and no name, and cancelled like any other.
+TEST_P(CancelamentoPedido, PedidoDePessoaRemovidaAchadoECancelado) {
+    exec(conexao(), QStringLiteral("delete from Pessoa where cdPessoa = 10"));
+    const auto antes = estado(conexao());
+    ui::RoteiroAtivo roteiro;
+    roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Nao; };
+    auto c = novo();
+    TPedidoEncontrado p;
+    ASSERT_TRUE(c->localizarLancamento(0, QStringLiteral("000012"), p));
+    EXPECT_EQ(p.cdPessoa, 10);
+    EXPECT_EQ(p.nmPessoa, QString());
+    EXPECT_EQ(p.valor.formatar(2), QStringLiteral("100,00"));
+    EXPECT_TRUE(c->cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Pedido cancelado com sucesso!"));
+    EXPECT_EQ(estado(conexao()), esperadoSemReaproveitar(antes));
+}
+
 // The orders a cancelled sale sold can be sold again: its marks go with
 // the cancellation, another sale's stay.
 TEST_P(CancelamentoPedido, VendaCanceladaLiberaOsPedidosQueVendeu) {

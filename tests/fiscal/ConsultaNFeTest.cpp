@@ -76,6 +76,47 @@ TEST_P(ConsultaNFe, StatusDeOutroProgramaListado) {
     EXPECT_EQ(numeros(d1, d5, true), QStringList{"000002"});
 }
 
+// The number typed as the operator reads it: without the zeros the store
+// keeps before it (or some of them), with blanks around. Seven digits are
+// another number. A number another program stored without the zeros is
+// found as typed.
+TEST_P(ConsultaNFe, NumeroDigitadoSemOsZeros) {
+    const QDate d1(2026, 12, 1), d5(2026, 12, 5);
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto) values ('77', 10, 'F', :E, 5, 0, 0)"));
+    q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    q.execSQL();
+    const struct {
+        const char* digitado;
+        QStringList achados;
+    } casos[] = {
+        {"3", {"000003"}},       {" 3 ", {"000003"}}, {"0000003", {}}, {"000003", {"000003"}},
+        {"03", {"000003"}},      {"30", {}},          {"4", {}},               {"77", {"77"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        EXPECT_EQ(numeros(d1, d5, false, QString::fromLatin1(c.digitado)), c.achados);
+    }
+}
+
+// A sale whose customer's row is gone (the tables carry no foreign keys;
+// another program removed the person): still a sale of the period, listed
+// and counted with its customer's code and no name.
+TEST_P(ConsultaNFe, VendaDePessoaRemovidaContinuaNaLista) {
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, "
+                            "vlDesconto) values ('000009', 99, 'F', :E, 7, 0, 0)"));
+    q.param(QStringLiteral("E"), QDateTime(QDate(2026, 12, 2), QTime(10, 0)));
+    q.execSQL();
+    const auto lista = consultarPedidosEmitidos(conexao(), QDate(2026, 12, 1), QDate(2026, 12, 5), false, {});
+    QStringList linhas;
+    for (const auto& p : lista)
+        linhas << QStringLiteral("%1 %2 %3 %4").arg(p.numero, p.valor.formatar(2)).arg(p.codigo).arg(p.destinatario);
+    EXPECT_EQ(linhas, (QStringList{"000001 11,50 10 MARIA", "000009 7,00 99 ", "000003 11,50 10 MARIA",
+                                   "000002 11,50 11 JOSE"}));
+}
+
 TEST_P(ConsultaNFe, PeriodoCanceladosENumero) {
     const QDate d1(2026, 12, 1), d5(2026, 12, 5);
     // A time on the last day is included; the next midnight is not.
