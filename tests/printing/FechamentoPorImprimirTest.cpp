@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "printing/ComprovanteFechamentoParcial.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -248,6 +249,39 @@ TEST_P(FechamentoPorImprimir, ImpressoraDesligadaNoFechamentoENoLoginGuardaOResu
         EXPECT_EQ(textos(roteiro), QStringList(IMPRESSO_AGORA));
         EXPECT_FALSE(QFile::exists(marca()));
     }
+}
+
+// The closing's COMMIT stored with its answer lost and the server out of
+// reach for the look-up (PostgreSQL through the proxy: SQLite cannot lose
+// one): the operator is told it is not known, nothing is printed, and the
+// mark stays; the next login finds the shift closed and prints its summary.
+TEST_P(FechamentoPorImprimir, CommitEmDuvidaResumoImpressoNoLoginSeguinte) {
+    if (conexao().motor() != db::Motor::PostgreSQL) GTEST_SKIP() << "só o PostgreSQL perde a resposta";
+    auto proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    auto caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+    caixa->abrir();
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::DepoisDeChegar);
+    proxy->recusarConexoes(true);
+    principal.vTurno = QStringLiteral("1");
+    {
+        VendorComprovante vendor;
+        ui::RoteiroAtivo roteiro;
+        executarFechamentoParcial(*caixa, imp, turnoDoCaixa1(), passos);
+        EXPECT_TRUE(proxy->esperarRespostasPendentes()) << "o COMMIT cortado ficou sem resposta";
+        proxy->recusarConexoes(false);
+        EXPECT_EQ(textos(roteiro), QStringList(mensagemFechamentoEmDuvida(turnoDoCaixa1())));
+        EXPECT_TRUE(vendor.de(QStringLiteral("ImprimeTextoTag")).isEmpty());
+    }
+    EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+    EXPECT_TRUE(QFile::exists(marca()));
+    loginSeguinte();
+    VendorComprovante vendor;
+    ui::RoteiroAtivo roteiro;
+    entrar();
+    EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")), QStringList(resumoDoTurno()));
+    EXPECT_EQ(textos(roteiro), QStringList(IMPRESSO_AGORA));
+    EXPECT_FALSE(QFile::exists(marca()));
 }
 
 // A closing whose update failed (a trigger refuses it) closed nothing and
