@@ -199,6 +199,11 @@ QStringList TComprovanteFechamentoParcial::textosBematech(const TSomasFechamento
             centralizarTexto(48, linhaCaixa()) + LF + LF, corpo};
 }
 
+bool TComprovanteFechamentoParcial::modeloImprime(const QString& m) {
+    return m == QLatin1String("DARUMA") || m == QLatin1String("EPSON") || m == QLatin1String("BEMATECH") ||
+           m == QLatin1String("ELGINI9");
+}
+
 void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
     const QString& m = imp_.modelo();
     if (m == QLatin1String("DARUMA")) {
@@ -250,7 +255,7 @@ void executarFechamentoParcial(db::Conexao& conexao, TImpressaoComprovantes& imp
     // stop before it is printed leaves it to the next login.
     const TArquivoEmDuvida marca(arquivoFechamentoPorImprimir(passos.pastaDaMarca));
     try {
-        marca.gravar(conteudoDaMarca(turno));
+        if (TComprovanteFechamentoParcial::modeloImprime(imp.modelo())) marca.gravar(conteudoDaMarca(turno));
     } catch (const std::exception& e) {
         aviso(QStringLiteral("O caixa não foi fechado parcialmente: o resumo do fechamento não pôde ser guardado "
                              "antes da gravação (%1). Nada foi gravado; corrija e feche de novo.")
@@ -319,8 +324,9 @@ void imprimirFechamentoPendente(db::Conexao& conexao, TImpressaoComprovantes& im
                              .arg(turno->turno)
                              .arg(turno->dataServidor);
     try {
-        if (!turnoFechadoNaLinha(conexao, *turno)) {
-            // The closing was not stored: there is no summary to owe.
+        if (!TComprovanteFechamentoParcial::modeloImprime(imp.modelo()) || !turnoFechadoNaLinha(conexao, *turno)) {
+            // The closing was not stored, or this printer prints no
+            // summary: there is none to owe.
             marca.apagar();
             return;
         }

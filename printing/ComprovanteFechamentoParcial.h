@@ -34,6 +34,8 @@ public:
     // The four FormataTX texts of the Bematech printer.
     QStringList textosBematech(const TSomasFechamento& s);
 
+    // Whether the model prints the summary (the four below).
+    static bool modeloImprime(const QString& modelo);
     // Prints the summary for the model in use ("DARUMA", "EPSON", "BEMATECH",
     // "ELGINI9"; nothing for any other). Component exceptions go on.
     void imprimir(const TSomasFechamento& s);
@@ -76,7 +78,8 @@ struct TPassosFechamento {
 // printed, or when the shift was not closed. A stop between the COMMIT and the print (a kill, a power cut),
 // a printer failure or a COMMIT left in doubt keep it: the next login of the
 // till prints that shift's summary from its rows. A mark that cannot be
-// written stops the closing before anything is stored.
+// written stops the closing before anything is stored. A printer model that
+// prints no summary owes none: no mark.
 QString arquivoFechamentoPorImprimir(const QString& pasta = QString());
 
 // At the login of till `caixa`: a mark of this till whose shift is closed
@@ -85,7 +88,7 @@ QString arquivoFechamentoPorImprimir(const QString& pasta = QString());
 // closed goes without printing or a word. A printer failure keeps the mark
 // and says so (printed at the next login); so does a database failure. A
 // mark of another till is left alone; one that names no shift is told and
-// goes. The printer's port is closed at the end.
+// goes; on a model that prints no summary it goes without a word. The printer's port is closed at the end.
 void imprimirFechamentoPendente(db::Conexao& conexao, TImpressaoComprovantes& impressao, int caixa,
                                 const QString& pasta = QString());
 

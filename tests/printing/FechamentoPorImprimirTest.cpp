@@ -347,6 +347,31 @@ TEST_P(FechamentoPorImprimir, MarcasQueOLoginAcha) {
     }
 }
 
+// A printer model that prints no summary ("SPOOLER" not turned into
+// ELGINI9, none, another maker's): the closing owes none and leaves no mark;
+// a mark the login finds on such a model goes without a word, never told as
+// printed.
+TEST_P(FechamentoPorImprimir, ModeloSemResumoNaoDeveNemDizQueImprimiu) {
+    for (const char* modelo : {"SPOOLER", "", "ELGINVOX"}) {
+        SCOPED_TRACE(modelo);
+        conexao().executar(QStringLiteral("update AbreCupom set dsStatus = 'A' where cdPessoa = 7"));
+        principal.modeloImpressora = QString::fromLatin1(modelo);
+        principal.vTurno = QStringLiteral("1");
+        {
+            ui::RoteiroAtivo roteiro;
+            executarFechamentoParcial(conexao(), imp, turnoDoCaixa1(), passos);
+            EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            EXPECT_FALSE(QFile::exists(marca()));
+        }
+        ASSERT_NO_FATAL_FAILURE(plantarMarca(R"({"caixa":1,"data":"09/03/2024","turno":1,"operador":7})"));
+        ui::RoteiroAtivo roteiro;
+        entrar();
+        EXPECT_TRUE(roteiro.mostradas().empty()) << S(textos(roteiro).join(QStringLiteral(" / ")));
+        EXPECT_FALSE(QFile::exists(marca()));
+    }
+}
+
 // A mark that cannot be written (its folder gone): nothing is closed, the
 // operator reads why, and the program goes on.
 TEST_P(FechamentoPorImprimir, MarcaQueNaoSeGravaNaoFechaOTurno) {
