@@ -34,6 +34,8 @@ public:
     // The four FormataTX texts of the Bematech printer.
     QStringList textosBematech(const TSomasFechamento& s);
 
+    // Whether the model prints the summary (the four below).
+    static bool modeloImprime(const QString& modelo);
     // Prints the summary for the model in use ("DARUMA", "EPSON", "BEMATECH",
     // "ELGINI9"; nothing for any other). Component exceptions go on.
     void imprimir(const TSomasFechamento& s);
@@ -53,6 +55,9 @@ struct TPassosFechamento {
     std::function<void()> reenviarNFCe;
     // The end of the program (called at the end of every closing that began).
     std::function<void()> encerrar;
+    // The folder of the summary's mark (empty: the program's folder, beside
+    // the sale's mark).
+    QString pastaDaMarca;
 };
 
 // Steps 4 to 10 of the closing: resend, sums, AbreCupom "F", summary, end.
@@ -67,6 +72,26 @@ struct TPassosFechamento {
 // key: stored, the summary is printed; not stored, the failure message;
 // not known, mensagemFechamentoEmDuvida. The port is closed and the program
 // ends in every case.
+// The summary still owed. Before the closing's COMMIT a small mark naming
+// the till, date, shift and operator is written in the program's folder,
+// beside the sale's mark (whole or not at all); it goes once the summary is
+// printed, or when the shift was not closed. A stop between the COMMIT and the print (a kill, a power cut),
+// a printer failure or a COMMIT left in doubt keep it: the next login of the
+// till prints that shift's summary from its rows. A mark that cannot be
+// written stops the closing before anything is stored. A printer model that
+// prints no summary owes none: no mark.
+QString arquivoFechamentoPorImprimir(const QString& pasta = QString());
+
+// At the login of till `caixa`: a mark of this till whose shift is closed
+// ("F") prints that shift's summary (its date, shift and operator; the same
+// sums as the closing), tells the operator and goes; one whose shift was not
+// closed goes without printing or a word. A printer failure keeps the mark
+// and says so (printed at the next login); so does a database failure. A
+// mark of another till is left alone; one that names no shift is told and
+// goes; on a model that prints no summary it goes without a word. The printer's port is closed at the end.
+void imprimirFechamentoPendente(db::Conexao& conexao, TImpressaoComprovantes& impressao, int caixa,
+                                const QString& pasta = QString());
+
 // What the operator reads when the closing's COMMIT lost its answer and the
 // look-up could not tell whether the shift was closed.
 QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno);

@@ -23,6 +23,7 @@
 #include "devices/NEGBalanca.h"
 #include "devices/NEGPdvNFe.h"
 #include "payment/CaixaOperacoes.h"
+#include "printing/ComprovanteFechamentoParcial.h"
 #include "sale/screen/FrmPrincipal.h"
 
 #include <QCheckBox>
@@ -159,6 +160,9 @@ void TFrmPedeSenha::concluirInicioTurno() {
     p.perfil = carregarPerfilInstalacao(p.vEmpresa, p.CNPJ_Emitente);
 
     p.numeroDoCaixaECF = obterNumeroCaixa();
+    // A partial closing stored whose summary never came out (the program
+    // stopped before printing it) is printed now, before the next shift.
+    imprimirFechamentoPendente(conexao, p.impressaoComprovantes(), p.numeroDoCaixaECF.toInt());
 
     // The shift is read before anything is written: a shift that does not
     // fit its one character ends the attempt here.
