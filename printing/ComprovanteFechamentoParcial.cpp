@@ -229,8 +229,8 @@ void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
 QString mensagemFechamentoEmDuvida(const TTurnoFechamento& turno) {
     return QStringLiteral("Não foi possível confirmar se o fechamento parcial do caixa %1 (turno %2) foi gravado: a "
                           "conexão com o banco de dados caiu antes da resposta. O resumo não foi impresso. O programa "
-                          "será encerrado; no próximo acesso, se o turno %2 tiver sido fechado, o caixa começa o turno "
-                          "seguinte e oferece a abertura.")
+                          "será encerrado; no próximo acesso, se o turno %2 tiver sido fechado, o resumo é "
+                          "impresso, o caixa começa o turno seguinte e oferece a abertura.")
         .arg(QStringLiteral("%1").arg(turno.caixa, 2, 10, QLatin1Char('0')))
         .arg(turno.turno);
 }

@@ -324,8 +324,8 @@ TEST_P(FechamentoParcial, CommitSemRespostaDitoComoFoi) {
         {"chegou, servidor fora do ar", C::DepoisDeChegar, true, "F", false,
          QStringLiteral("Não foi possível confirmar se o fechamento parcial do caixa 01 (turno 1) foi gravado: a "
                         "conexão com o banco de dados caiu antes da resposta. O resumo não foi impresso. O programa "
-                        "será encerrado; no próximo acesso, se o turno 1 tiver sido fechado, o caixa começa o turno "
-                        "seguinte e oferece a abertura.")},
+                        "será encerrado; no próximo acesso, se o turno 1 tiver sido fechado, o resumo é "
+                        "impresso, o caixa começa o turno seguinte e oferece a abertura.")},
     };
     inserir(TURNO);
     principal.modeloImpressora = QStringLiteral("EPSON");

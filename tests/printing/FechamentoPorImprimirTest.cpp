@@ -20,6 +20,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FechamentoPorImprimirTest {
+
 namespace fechamento_por_imprimir {
 
 const char* const AMBIENTE_BANCO = "KELV_TESTE_RESUMO_POR_IMPRIMIR_BANCO";
@@ -389,3 +392,5 @@ TEST_P(FechamentoPorImprimir, MarcaQueNaoSeGravaNaoFechaOTurno) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FechamentoPorImprimir);
+
+} // namespace arquivo_FechamentoPorImprimirTest

@@ -26,6 +26,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_VoltaDoResumoNoLoginTest {
+
 namespace resumo_no_login {
 
 // The printer's port: a file in the folder (the program's folder is the
@@ -160,3 +163,5 @@ TEST_P(ResumoPorImprimirNoLogin, LoginImprimeOResumoDoTurnoFechado) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ResumoPorImprimirNoLogin);
+
+} // namespace arquivo_VoltaDoResumoNoLoginTest
