@@ -9,9 +9,16 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/fixtures/FolgaDeCarga.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/payment/TefTeste.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 using namespace teste_tef;
 
@@ -257,6 +264,138 @@ TEST_P(AdmTef, RecargaComCommitSemRespostaConfirmadaSoSeGravada) {
         funcoesAdmTef(REQ, RESP, ctx);
         EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
                   antes + *Currency::deTexto(u"1"));
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
+        EXPECT_TRUE(roteiro.mostradas().empty());
+    }
+}
+
+// A top-up whose record meets a frozen server (its backend stopped, on a
+// cluster of the test's own): inside the COMMIT, and at a statement before
+// it. The operator is answered within the command time-out and the look-up's
+// margin; the client gets one answer, a CNF only for a record that stands
+// once the backend goes on, and the voucher prints only with the CNF; what
+// the operator reads is true of what stands afterwards; the till's next
+// top-up, on a new connection, is stored and confirmed.
+TEST(RecargaComServidorCongelado, ConfirmadaSoSeOServidorGuardouEDitoComoFicou) {
+    const struct {
+        const char* nome;
+        bool noCommit;   // stopped inside the COMMIT (a deferred trigger); otherwise at the insert
+    } casos[] = {{"no COMMIT", true}, {"antes do COMMIT", false}};
+    ServidorPostgresProprio servidor;
+    if (!servidor.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << servidor.indisponivel().toStdString();
+        GTEST_SKIP() << servidor.indisponivel().toStdString();
+    }
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "011-000 = 99\n012-000 = 77\n028-000 = 3\n999-999 = 0");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste::Opcoes opcoes;
+        opcoes.servidorPg = servidor.stringConexao();
+        BancoDeTeste banco(db::Motor::PostgreSQL, opcoes);
+        ASSERT_TRUE(banco.indisponivel().isEmpty()) << banco.indisponivel().toStdString();
+        db::Conexao& admin = banco.conexao();
+        admin.executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+        const auto recargas = [&] {
+            return valorDe(admin, QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'"));
+        };
+        if (caso.noCommit) {
+            admin.executar(QStringLiteral(
+                "CREATE FUNCTION kelv_recarga_trava() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "PERFORM pg_advisory_xact_lock(4848); RETURN NULL; END $$"));
+            admin.executar(QStringLiteral(
+                "CREATE CONSTRAINT TRIGGER recarga_trava AFTER INSERT ON Caixa DEFERRABLE INITIALLY DEFERRED "
+                "FOR EACH ROW EXECUTE FUNCTION kelv_recarga_trava()"));
+        } else {
+            admin.executar(QStringLiteral(
+                "CREATE FUNCTION kelv_recarga_trava() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "PERFORM pg_advisory_xact_lock(4848); RETURN NULL; END $$"));
+            admin.executar(QStringLiteral("CREATE TRIGGER recarga_trava BEFORE INSERT ON Caixa FOR EACH STATEMENT "
+                                          "EXECUTE FUNCTION kelv_recarga_trava()"));
+        }
+        admin.executar(QStringLiteral("select pg_advisory_lock(4848)"));
+
+        const int tempoDeComando = 2000;
+        auto caixa = std::make_unique<db::Conexao>(QStringLiteral("CaixaCongelado"));
+        caixa->definirStringConexao(banco.stringConexao());
+        caixa->definirTempoDeComando(tempoDeComando);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        const pid_t processo = static_cast<pid_t>(
+            valorDe(*caixa, QStringLiteral("select pg_backend_pid()")).paraDouble());
+
+        RaizTef raiz;
+        EsperaVirtual espera;
+        EsperaInstalada instalada(&espera);
+        QTemporaryDir pastaDoCaixa;
+        QStringList enviadas;
+        QStringList impressos;
+        espera.aoEsperar = [&] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            enviadas << texto;
+            QFile::remove(req);
+            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+            if (texto.startsWith(QStringLiteral("000-000 = ADM"))) {
+                const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+            }
+        };
+        TContextoAdmTef ctx;
+        ctx.conexao = caixa.get();
+        ctx.operador = 5;
+        ctx.dataNegocio = QDate(2026, 12, 14);
+        ctx.turno = 1;
+        ctx.caixa = 3;
+        ctx.pastaDoCaixa = pastaDoCaixa.path();
+        ctx.imprimir = [&](const QString& arquivo, const QString&, const QString&, const QString&, const QString&,
+                           const QString&) { impressos << QString::fromLatin1(bytesDe(arquivo)); };
+        ui::RoteiroAtivo roteiro;
+
+        ProcessoCongelado congelado(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 30000);
+        QElapsedTimer relogio;
+        relogio.start();
+        funcoesAdmTef(REQ, RESP, ctx);
+        const qint64 respondido = relogio.elapsed();
+        EXPECT_TRUE(congelado.foiParado());
+        EXPECT_LT(respondido, tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS);
+        // The server goes on: the lock released, the backend resumed; it
+        // finishes (or ends) its transaction.
+        admin.executar(QStringLiteral("select pg_advisory_unlock(4848)"));
+        congelado.retomar();
+        const QDeadlineTimer prazo(30000);
+        while (valorDe(admin, QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and state <> 'idle'")
+                                  .arg(processo)) > Currency() &&
+               !prazo.hasExpired())
+            QThread::msleep(20);
+
+        ASSERT_EQ(enviadas.size(), 2) << enviadas.join(QStringLiteral(" | ")).toStdString();
+        const bool cnf = enviadas[1].startsWith(QStringLiteral("000-000 = CNF"));
+        EXPECT_TRUE(cnf || enviadas[1].startsWith(QStringLiteral("000-000 = NCN"))) << enviadas[1].toStdString();
+        const Currency ficou = recargas();
+        if (cnf) EXPECT_EQ(ficou, *Currency::deTexto(u"1"));
+        EXPECT_EQ(impressos.size(), cnf ? 1 : 0);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        const QString dito = roteiro.mostradas().back().texto;
+        EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
+        // Told "not stored" only when nothing stands.
+        if (dito.contains(QStringLiteral("não foi gravada")) || dito.startsWith(QStringLiteral("Motivo: ")))
+            EXPECT_EQ(ficou, Currency()) << dito.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+
+        // The till's next top-up, on a new connection, stands and is confirmed.
+        caixa = std::make_unique<db::Conexao>(QStringLiteral("CaixaDepois"));
+        caixa->definirStringConexao(banco.stringConexao());
+        caixa->abrir();
+        ctx.conexao = caixa.get();
+        admin.executar(QStringLiteral("DROP TRIGGER recarga_trava ON Caixa"));
+        enviadas.clear();
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(recargas(), ficou + *Currency::deTexto(u"1"));
         ASSERT_EQ(enviadas.size(), 2);
         EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
         EXPECT_TRUE(roteiro.mostradas().empty());
