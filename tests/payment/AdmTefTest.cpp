@@ -902,6 +902,63 @@ TEST_P(AdmTef, RecargaCujoCnfOClienteNaoTomaNaoSePerdeNaProximaRequisicao) {
               Currency::deTexto(u"1"));
 }
 
+// A top-up whose CNF the client did not take within the wait (the operator
+// read so) and took afterwards, before the next request: the CNF is not sent
+// again, the operator reads that it was taken, and the next function goes.
+TEST_P(AdmTef, RecargaCujoCnfFoiTomadoDepoisDaEsperaNaoVaiDeNovo) {
+    conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then is away while the CNF is waited for.
+    bool fora = false;
+    const auto tomar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        if (texto.startsWith(QStringLiteral("000-000 = ADM"))) {
+            const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+            escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                     crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        }
+    };
+    espera.aoEsperar = [&] {
+        if (!fora) tomar();
+        if (!enviadas.isEmpty()) fora = true;
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("não tomou a confirmação")));
+
+    // Back between two functions, it takes the CNF.
+    tomar();
+    ASSERT_EQ(enviadas.size(), 2);
+    ASSERT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF\n"))) << enviadas[1].toStdString();
+
+    // The next function: no CNF again; it goes.
+    roteiro.roteiro().mostradas.clear();
+    fora = false;
+    espera.aoEsperar = tomar;
+    funcoesAdmTef(REQ, RESP, contexto());
+    QStringList ditos;
+    for (const auto& m : roteiro.mostradas()) ditos << m.texto;
+    ASSERT_EQ(enviadas.size(), 4) << enviadas.join(QStringLiteral(" | ")).toStdString() << " / "
+                                  << ditos.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(enviadas[2].startsWith(QStringLiteral("000-000 = ADM\n"))) << enviadas[2].toStdString();
+    EXPECT_TRUE(enviadas[3].startsWith(QStringLiteral("000-000 = CNF\n"))) << enviadas[3].toStdString();
+    EXPECT_NE(enviadas[2].section(QLatin1Char('\n'), 1, 1), enviadas[1].section(QLatin1Char('\n'), 1, 1));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O módulo TEF tomou a confirmação da recarga de R$ 15,00 (lançamento 42)."));
+    EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"2"));
+}
+
 namespace {
 
 const char* const FILHO_RECARGA_BANCO = "KELV_TESTE_RECARGA_BANCO";
@@ -984,6 +1041,9 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
          "confirmação no TEF."},
         {"antes:cnf", true, 1, "000-000 = CNF",
          " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: a confirmação no TEF."},
+        // The CNF written and taken by the client before the stop: nothing
+        // is left to do, nothing is sent again, nothing is said.
+        {"depois:cnf", true, 1, "000-000 = CNF", nullptr},
     };
     const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
                                            "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
@@ -1015,8 +1075,12 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
                  {FILHO_RECARGA_PONTO, QString::fromLatin1(caso.ponto)}},
                 SINAL_RECARGA_PAROU, QString::fromLatin1(caso.ponto)));
         }
+        // One pass of the client after the stop: it takes what the run left
+        // in the request folder.
+        esperaTef().esperar(1000);
+        const bool cnfDaExecucao = caso.mensagem == nullptr;
         const QList<QByteArray> antes = sim.requisicoes();
-        ASSERT_EQ(antes.size(), 1);
+        ASSERT_EQ(antes.size(), cnfDaExecucao ? 2 : 1);
         ASSERT_TRUE(antes[0].startsWith("000-000 = ADM\r\n"));
         const QByteArray id = antes[0].mid(antes[0].indexOf("001-000 = ") + 10).split('\r').value(0);
 
@@ -1031,8 +1095,10 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
                                  "\r\n002-000 = \r\n010-000 = REDE\r\n012-000 = 77\r\n027-000 = F1\r\n999-999 = 0\r\n");
         EXPECT_EQ(recargas(), caso.gravada ? Currency::deTexto(u"1") : Currency());
         EXPECT_EQ(linhasDoArquivo(impressosNoArquivo), caso.impressos);
-        EXPECT_EQ(textosMostrados(roteiro), QStringList{QStringLiteral("A recarga de R$ 15,00 (lançamento 42)") +
-                                                        QString::fromUtf8(caso.mensagem)});
+        EXPECT_EQ(textosMostrados(roteiro),
+                  cnfDaExecucao ? QStringList()
+                                : QStringList{QStringLiteral("A recarga de R$ 15,00 (lançamento 42)") +
+                                              QString::fromUtf8(caso.mensagem)});
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << raiz.arquivos(raiz.resp()).join(' ').toStdString();
 
