@@ -252,8 +252,18 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
         enviada = QFileInfo::exists(req) && tef::lerLinhas(req) == linhas;
     } catch (const Excecao&) {
     }
+    // Sent by the run that stopped and taken by the client since: its status
+    // waits in the response folder (once the top-up is kept, nothing else
+    // the till sends is answered there). It is not sent twice.
+    const bool tomadaAntes = !enviada && gravada && p.marcado("cnf") &&
+                             QFileInfo::exists(tef::arquivo(vPathResp, INTPOS_STS));
     QString motivo;
-    if (!enviada) enviada = tef::enviarRequisicao(vPathReq, linhas, motivo);
+    if (tomadaAntes) {
+        enviada = true;
+    } else if (!enviada) {
+        if (gravada) p.marcar("cnf");
+        enviada = tef::enviarRequisicao(vPathReq, linhas, motivo);
+    }
     if (!enviada) {
         if (gravada) {
             dizer(oQue.left(1).toUpper() + oQue.mid(1) +
@@ -293,8 +303,11 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
         atencao(QStringLiteral("O módulo TEF tomou a confirmação d") + oQue + QLatin1Char('.'));
         return true;
     }
-    feito << QStringLiteral("a confirmação no TEF");
-    atencao(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), feito, p.marcado("confirmada")));
+    // A CNF the stopped run delivered leaves nothing to tell unless this
+    // start did something.
+    if (!tomadaAntes) feito << QStringLiteral("a confirmação no TEF");
+    if (!feito.isEmpty())
+        atencao(mensagemPassosRetomados(oQue, QStringLiteral("foi gravada"), feito, p.marcado("confirmada")));
     return true;
 }
 
@@ -476,7 +489,11 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
     if (recarga && registrada) passo(ctx, QStringLiteral("antes:cnf"));
 
     const QStringList confirmacao = linhasDaConfirmacao(registrada, transacao);
+    // Marked before it goes: a start after a stop knows a status it finds is
+    // this CNF's.
+    if (recarga && registrada) pendente.marcar("cnf");
     const bool enviada = tef::enviarRequisicao(vPathReq, confirmacao, motivo);
+    if (recarga && registrada && enviada) passo(ctx, QStringLiteral("depois:cnf"));
     if (!legivel) {
         apagarResposta();
         if (enviada) tef::aguardarStatus(vPathResp, INTPOS_STS, 15, 1000);

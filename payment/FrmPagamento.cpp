@@ -1024,7 +1024,8 @@ void TfrmPagamento::miDescontoRClick() {
         TPagamentoComposto& p = *pagamentoComposto;
         // The new total is what the customer pays: on an NF-e the part of the
         // note the sale screen left out of this payment (the issuer's
-        // freight, the retained ISS) stays out of the gross the dialog
+        // freight, the retained ISS of the lines the discount does not
+        // reprice) stays out of the gross the dialog
         // shows and of the amount due. A second new total finds the same part.
         if (!isNFC) p.foraDoPagamento = std::max(totais.totalNF - p.valor, Currency());
         p.valorDesconto = totais.valorDesconto;

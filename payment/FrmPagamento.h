@@ -117,7 +117,7 @@ public:
     // otherwise the totals are recomputed with 0 % and it starts at
     // totaisNF._vDesconto.
     struct TTotaisDescontoEmValor {
-        Currency totalNF;          // totaisNF._vTotalNF afterwards
+        Currency totalNF;          // totaisNF._vTotalNF afterwards, less the retained ISS of the lines the discount reprices
         Currency valorDesconto;    // the payment's discount to start from
         Currency totalProdutos;    // totaisNF._vTotalProdutos
     };

@@ -127,7 +127,20 @@ public:
             if (tela.totaisNF) desconto = tela.totaisNF->_vDesconto;
         }
         if (!tela.totaisNF) return {Currency(), desconto, Currency()};
-        return {tela.totaisNF->_vTotalNF, desconto, tela.totaisNF->_vTotalProdutos};
+        // The ISS the customer retains on the lines that take the discount
+        // is counted again on their new prices: it shrinks with them. Out
+        // of the note's total here, the discount is spread over those lines
+        // less their ISS, so that the note less its ISS as the repriced
+        // lines carry it is the new total typed. The ISS of the other lines
+        // (and totals typed by hand, which are not counted again) stays the
+        // part of the note the payment leaves out.
+        Currency issQueAcompanhaODesconto;
+        if (issRetido() > Currency() && !tela.contextoItem().opcoes.CkbEditar && tela.listaDeItensNF) {
+            for (const TItemNF* item : *tela.listaDeItensNF)
+                if (!item->_isProduto && item->_temDesconto) issQueAcompanhaODesconto += item->_vISSQN;
+            issQueAcompanhaODesconto = issQueAcompanhaODesconto.arredondada(2);
+        }
+        return {tela.totaisNF->_vTotalNF - issQueAcompanhaODesconto, desconto, tela.totaisNF->_vTotalProdutos};
     }
     Currency acessoriosDocumento() override {
         if (!p().totaisNF) return {};

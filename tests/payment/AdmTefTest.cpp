@@ -9,9 +9,16 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/FilhoParaMatar.h"
+#include "tests/fixtures/FolgaDeCarga.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
+#include "platform/db/OperacaoUnica.h"
 #include "tests/payment/TefTeste.h"
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 
 // This file's own names, apart from those of the files a unity batch joins it to.
 namespace arquivo_AdmTefTest {
@@ -260,6 +267,138 @@ TEST_P(AdmTef, RecargaComCommitSemRespostaConfirmadaSoSeGravada) {
         funcoesAdmTef(REQ, RESP, ctx);
         EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
                   antes + *Currency::deTexto(u"1"));
+        ASSERT_EQ(enviadas.size(), 2);
+        EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
+        EXPECT_TRUE(roteiro.mostradas().empty());
+    }
+}
+
+// A top-up whose record meets a frozen server (its backend stopped, on a
+// cluster of the test's own): inside the COMMIT, and at a statement before
+// it. The operator is answered within the command time-out and the look-up's
+// margin; the client gets one answer, a CNF only for a record that stands
+// once the backend goes on, and the voucher prints only with the CNF; what
+// the operator reads is true of what stands afterwards; the till's next
+// top-up, on a new connection, is stored and confirmed.
+TEST(RecargaComServidorCongelado, ConfirmadaSoSeOServidorGuardouEDitoComoFicou) {
+    const struct {
+        const char* nome;
+        bool noCommit;   // stopped inside the COMMIT (a deferred trigger); otherwise at the insert
+    } casos[] = {{"no COMMIT", true}, {"antes do COMMIT", false}};
+    ServidorPostgresProprio servidor;
+    if (!servidor.indisponivel().isEmpty()) {
+        if (BancoDeTeste::postgresExigido()) FAIL() << servidor.indisponivel().toStdString();
+        GTEST_SKIP() << servidor.indisponivel().toStdString();
+    }
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "011-000 = 99\n012-000 = 77\n028-000 = 3\n999-999 = 0");
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        BancoDeTeste::Opcoes opcoes;
+        opcoes.servidorPg = servidor.stringConexao();
+        BancoDeTeste banco(db::Motor::PostgreSQL, opcoes);
+        ASSERT_TRUE(banco.indisponivel().isEmpty()) << banco.indisponivel().toStdString();
+        db::Conexao& admin = banco.conexao();
+        admin.executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+        const auto recargas = [&] {
+            return valorDe(admin, QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'"));
+        };
+        if (caso.noCommit) {
+            admin.executar(QStringLiteral(
+                "CREATE FUNCTION kelv_recarga_trava() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "PERFORM pg_advisory_xact_lock(4848); RETURN NULL; END $$"));
+            admin.executar(QStringLiteral(
+                "CREATE CONSTRAINT TRIGGER recarga_trava AFTER INSERT ON Caixa DEFERRABLE INITIALLY DEFERRED "
+                "FOR EACH ROW EXECUTE FUNCTION kelv_recarga_trava()"));
+        } else {
+            admin.executar(QStringLiteral(
+                "CREATE FUNCTION kelv_recarga_trava() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                "PERFORM pg_advisory_xact_lock(4848); RETURN NULL; END $$"));
+            admin.executar(QStringLiteral("CREATE TRIGGER recarga_trava BEFORE INSERT ON Caixa FOR EACH STATEMENT "
+                                          "EXECUTE FUNCTION kelv_recarga_trava()"));
+        }
+        admin.executar(QStringLiteral("select pg_advisory_lock(4848)"));
+
+        const int tempoDeComando = 2000;
+        auto caixa = std::make_unique<db::Conexao>(QStringLiteral("CaixaCongelado"));
+        caixa->definirStringConexao(banco.stringConexao());
+        caixa->definirTempoDeComando(tempoDeComando);
+        caixa->definirTempoLimite(1);
+        caixa->abrir();
+        const pid_t processo = static_cast<pid_t>(
+            valorDe(*caixa, QStringLiteral("select pg_backend_pid()")).paraDouble());
+
+        RaizTef raiz;
+        EsperaVirtual espera;
+        EsperaInstalada instalada(&espera);
+        QTemporaryDir pastaDoCaixa;
+        QStringList enviadas;
+        QStringList impressos;
+        espera.aoEsperar = [&] {
+            const QString req = raiz.req(QStringLiteral("IntPos.001"));
+            if (!QFileInfo::exists(req)) return;
+            const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+            enviadas << texto;
+            QFile::remove(req);
+            escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+            if (texto.startsWith(QStringLiteral("000-000 = ADM"))) {
+                const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+                escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                         crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+            }
+        };
+        TContextoAdmTef ctx;
+        ctx.conexao = caixa.get();
+        ctx.operador = 5;
+        ctx.dataNegocio = QDate(2026, 12, 14);
+        ctx.turno = 1;
+        ctx.caixa = 3;
+        ctx.pastaDoCaixa = pastaDoCaixa.path();
+        ctx.imprimir = [&](const QString& arquivo, const QString&, const QString&, const QString&, const QString&,
+                           const QString&) { impressos << QString::fromLatin1(bytesDe(arquivo)); };
+        ui::RoteiroAtivo roteiro;
+
+        ProcessoCongelado congelado(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 30000);
+        QElapsedTimer relogio;
+        relogio.start();
+        funcoesAdmTef(REQ, RESP, ctx);
+        const qint64 respondido = relogio.elapsed();
+        EXPECT_TRUE(congelado.foiParado());
+        EXPECT_LT(respondido, tempoDeComando + db::margemDaConsulta() + FOLGA_DE_CARGA_MS);
+        // The server goes on: the lock released, the backend resumed; it
+        // finishes (or ends) its transaction.
+        admin.executar(QStringLiteral("select pg_advisory_unlock(4848)"));
+        congelado.retomar();
+        const QDeadlineTimer prazo(30000);
+        while (valorDe(admin, QStringLiteral("select count(*) from pg_stat_activity where pid = %1 and state <> 'idle'")
+                                  .arg(processo)) > Currency() &&
+               !prazo.hasExpired())
+            QThread::msleep(20);
+
+        ASSERT_EQ(enviadas.size(), 2) << enviadas.join(QStringLiteral(" | ")).toStdString();
+        const bool cnf = enviadas[1].startsWith(QStringLiteral("000-000 = CNF"));
+        EXPECT_TRUE(cnf || enviadas[1].startsWith(QStringLiteral("000-000 = NCN"))) << enviadas[1].toStdString();
+        const Currency ficou = recargas();
+        if (cnf) EXPECT_EQ(ficou, *Currency::deTexto(u"1"));
+        EXPECT_EQ(impressos.size(), cnf ? 1 : 0);
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        const QString dito = roteiro.mostradas().back().texto;
+        EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
+        // Told "not stored" only when nothing stands.
+        if (dito.contains(QStringLiteral("não foi gravada")) || dito.startsWith(QStringLiteral("Motivo: ")))
+            EXPECT_EQ(ficou, Currency()) << dito.toStdString();
+        EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+
+        // The till's next top-up, on a new connection, stands and is confirmed.
+        caixa = std::make_unique<db::Conexao>(QStringLiteral("CaixaDepois"));
+        caixa->definirStringConexao(banco.stringConexao());
+        caixa->abrir();
+        ctx.conexao = caixa.get();
+        admin.executar(QStringLiteral("DROP TRIGGER recarga_trava ON Caixa"));
+        enviadas.clear();
+        roteiro.roteiro().mostradas.clear();
+        funcoesAdmTef(REQ, RESP, ctx);
+        EXPECT_EQ(recargas(), ficou + *Currency::deTexto(u"1"));
         ASSERT_EQ(enviadas.size(), 2);
         EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF"))) << enviadas[1].toStdString();
         EXPECT_TRUE(roteiro.mostradas().empty());
@@ -766,6 +905,63 @@ TEST_P(AdmTef, RecargaCujoCnfOClienteNaoTomaNaoSePerdeNaProximaRequisicao) {
               Currency::deTexto(u"1"));
 }
 
+// A top-up whose CNF the client did not take within the wait (the operator
+// read so) and took afterwards, before the next request: the CNF is not sent
+// again, the operator reads that it was taken, and the next function goes.
+TEST_P(AdmTef, RecargaCujoCnfFoiTomadoDepoisDaEsperaNaoVaiDeNovo) {
+    conexao().executar(QStringLiteral("Update Sequencial Set nrPedidos = 41"));
+    const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
+                                           "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
+                                           "028-000 = 3\n999-999 = 0");
+    // The client answers the ADM, then is away while the CNF is waited for.
+    bool fora = false;
+    const auto tomar = [&] {
+        const QString req = raiz.req(QStringLiteral("IntPos.001"));
+        if (!QFileInfo::exists(req)) return;
+        const QString texto = fromWindows1252(bytesDe(req)).remove(QLatin1Char('\r'));
+        enviadas << texto;
+        QFile::remove(req);
+        escrever(raiz.resp(QStringLiteral("IntPos.STS")), "x");
+        if (texto.startsWith(QStringLiteral("000-000 = ADM"))) {
+            const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+            escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                     crlf(QString(recarga).replace(QStringLiteral("{id}"), id).split(QLatin1Char('\n'))));
+        }
+    };
+    espera.aoEsperar = [&] {
+        if (!fora) tomar();
+        if (!enviadas.isEmpty()) fora = true;
+    };
+    funcoesAdmTef(REQ, RESP, contexto());
+    ASSERT_EQ(enviadas.size(), 1);
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("não tomou a confirmação")));
+
+    // Back between two functions, it takes the CNF.
+    tomar();
+    ASSERT_EQ(enviadas.size(), 2);
+    ASSERT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = CNF\n"))) << enviadas[1].toStdString();
+
+    // The next function: no CNF again; it goes.
+    roteiro.roteiro().mostradas.clear();
+    fora = false;
+    espera.aoEsperar = tomar;
+    funcoesAdmTef(REQ, RESP, contexto());
+    QStringList ditos;
+    for (const auto& m : roteiro.mostradas()) ditos << m.texto;
+    ASSERT_EQ(enviadas.size(), 4) << enviadas.join(QStringLiteral(" | ")).toStdString() << " / "
+                                  << ditos.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(enviadas[2].startsWith(QStringLiteral("000-000 = ADM\n"))) << enviadas[2].toStdString();
+    EXPECT_TRUE(enviadas[3].startsWith(QStringLiteral("000-000 = CNF\n"))) << enviadas[3].toStdString();
+    EXPECT_NE(enviadas[2].section(QLatin1Char('\n'), 1, 1), enviadas[1].section(QLatin1Char('\n'), 1, 1));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O módulo TEF tomou a confirmação da recarga de R$ 15,00 (lançamento 42)."));
+    EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
+    EXPECT_EQ(valorDe(conexao(), QStringLiteral("Select count(*) From Caixa Where dsCaixa = 'Recarga Telefone'")),
+              Currency::deTexto(u"2"));
+}
+
 namespace {
 
 const char* const FILHO_RECARGA_BANCO = "KELV_TESTE_RECARGA_BANCO";
@@ -848,6 +1044,9 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
          "confirmação no TEF."},
         {"antes:cnf", true, 1, "000-000 = CNF",
          " foi gravada, mas o programa parou antes de terminar o que vem depois; feito agora: a confirmação no TEF."},
+        // The CNF written and taken by the client before the stop: nothing
+        // is left to do, nothing is sent again, nothing is said.
+        {"depois:cnf", true, 1, "000-000 = CNF", nullptr},
     };
     const QString recarga = QStringLiteral("000-000 = ADM\n001-000 = {id}\n003-000 = 1500\n009-000 = 0\n"
                                            "010-000 = REDE\n011-000 = 99\n012-000 = 77\n027-000 = F1\n"
@@ -879,8 +1078,12 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
                  {FILHO_RECARGA_PONTO, QString::fromLatin1(caso.ponto)}},
                 SINAL_RECARGA_PAROU, QString::fromLatin1(caso.ponto)));
         }
+        // One pass of the client after the stop: it takes what the run left
+        // in the request folder.
+        esperaTef().esperar(1000);
+        const bool cnfDaExecucao = caso.mensagem == nullptr;
         const QList<QByteArray> antes = sim.requisicoes();
-        ASSERT_EQ(antes.size(), 1);
+        ASSERT_EQ(antes.size(), cnfDaExecucao ? 2 : 1);
         ASSERT_TRUE(antes[0].startsWith("000-000 = ADM\r\n"));
         const QByteArray id = antes[0].mid(antes[0].indexOf("001-000 = ") + 10).split('\r').value(0);
 
@@ -895,8 +1098,10 @@ TEST_P(AdmTef, RecargaMortaEntreOCommitEOCnfConfirmadaNoInicioSeguinte) {
                                  "\r\n002-000 = \r\n010-000 = REDE\r\n012-000 = 77\r\n027-000 = F1\r\n999-999 = 0\r\n");
         EXPECT_EQ(recargas(), caso.gravada ? Currency::deTexto(u"1") : Currency());
         EXPECT_EQ(linhasDoArquivo(impressosNoArquivo), caso.impressos);
-        EXPECT_EQ(textosMostrados(roteiro), QStringList{QStringLiteral("A recarga de R$ 15,00 (lançamento 42)") +
-                                                        QString::fromUtf8(caso.mensagem)});
+        EXPECT_EQ(textosMostrados(roteiro),
+                  cnfDaExecucao ? QStringList()
+                                : QStringList{QStringLiteral("A recarga de R$ 15,00 (lançamento 42)") +
+                                              QString::fromUtf8(caso.mensagem)});
         EXPECT_FALSE(QFile::exists(arquivo));
         EXPECT_TRUE(raiz.arquivos(raiz.resp()).isEmpty()) << raiz.arquivos(raiz.resp()).join(' ').toStdString();
 

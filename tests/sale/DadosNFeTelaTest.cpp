@@ -12,6 +12,9 @@
 #include "core/Funcoes.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "fiscal/FrmDescontoNF.h"
+#include "payment/FrmDesconto.h"
+#include "payment/FrmPagamento.h"
+#include "payment/ClassesPagamento.h"
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/db/Query.h"
@@ -1015,6 +1018,104 @@ TEST_P(DadosNFeTela, NotaDeImportadorComCfopsTrocadosAteAGravacao) {
     EXPECT_EQ(tela->FrmObs, nullptr);
     EXPECT_FALSE(tela->edtImpostoImp->isEnabled());
     EXPECT_FALSE(FrmDestinatario);
+}
+
+// The payment screen's new total (Ctrl+F3) on a service note whose ISS the
+// customer retains: what the customer pays is the note less its retained
+// ISS, and the ISS is counted again on the repriced lines. The note after
+// the new total, less its ISS as the lines now carry it, is the amount typed.
+TEST_P(DadosNFeTela, NovoTotalComIssRetidoFazANotaMenosOIssIgualAoPago) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    // Product 2 a service at 5 % of ISS.
+    executar(QStringLiteral("update Produto set dsCodTributacao = 'S05' where cdProduto = 2"));
+    struct Linha {
+        const char* codigo;
+        const char* preco;
+    };
+    const struct {
+        const char* caso;
+        QList<Linha> linhas;
+        const char* aPagar;   // the note less its ISS, before the new total
+        const char* novo;
+    } casos[] = {
+        // 100,00 of service, ISS 5,00: 95,00 to pay.
+        {"um serviço", {{"2", "100,00"}}, "95,00", "90,00"},
+        {"dois serviços", {{"2", "33,33"}, {"2", "66,67"}}, "95,00", "77,77"},
+        {"serviço e mercadoria", {{"2", "100,00"}, {"3", "50,00"}}, "145,00", "130,00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        // F5 and the recipient form: "F11 Serviço" for person 3, which
+        // generates the receivables (the payment screen opens at F2).
+        tela->dest.reset();
+        tela->habilitaPainel(false);
+        Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+            teclaEm(&f, Qt::Key_F11);
+            EXPECT_EQ(f.tipoLancamento(), 5);
+            digitarESair(f.EdtCdDestinatario, QStringLiteral("3"));
+            f.CbxVendedor->setCurrentIndex(f.CbxVendedor->findText(QStringLiteral("JOAO VENDEDOR | 4")));
+            teclaEm(&f, Qt::Key_F2);
+            if (f.isVisible()) {
+                ADD_FAILURE() << "o formulário do destinatário não fechou";
+                teclaEm(&f, Qt::Key_F4);
+            }
+        });
+        focar(tela->EdtCodigo);
+        teclaEm(tela.get(), Qt::Key_F5);
+        ASSERT_TRUE(formulario.rodou());
+        ASSERT_TRUE(tela->dest) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        roteiro.roteiro().mostradas.clear();
+        tela->chkIssRetido->setChecked(true);
+        ASSERT_TRUE(tela->CkbDuplicata->isChecked());
+        for (QLineEdit* retencao : {tela->EdtAliqIR, tela->edtAliqCSLL, tela->edtAliqINSS})
+            retencao->setText(QStringLiteral("0"));
+        for (const Linha& l : caso.linhas)
+            linha(QString::fromLatin1(l.codigo), QStringLiteral("1"), QString::fromLatin1(l.preco));
+        ASSERT_TRUE(tela->totaisNF);
+        const Currency novo = *Currency::deTexto(QString::fromLatin1(caso.novo));
+        QString aPagar, bruto, notaMenosIss, notaEIss, devido, mostrado;
+        auto obs = Vigia::quandoAbrir<TFrmObs>([&](TFrmObs& f) { teclaEm(&f, Qt::Key_F2); });
+        auto pagamento = Vigia::quandoAbrir<TfrmPagamento>([&](TfrmPagamento& p) {
+            aPagar = p.lblTotal->text();
+            auto dialogo = Vigia::quandoAbrir<TfrmDescontoEmValor>([&](TfrmDescontoEmValor& d) {
+                bruto = d.edtValorBruto->text();
+                digitar(d.edtValorLiquido, QString::fromLatin1(caso.novo));
+                teclaEm(&d, Qt::Key_F2);
+                if (d.isVisible()) {
+                    ADD_FAILURE() << "o novo total não foi aceito";
+                    d.reject();
+                }
+            });
+            ativar(&p);
+            QTest::keyClick(&p, Qt::Key_F3, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_TRUE(dialogo.rodou()) << "o diálogo do novo total não abriu";
+            mostrado = p.lblTotal->text();
+            if (pagamentoComposto) devido = pagamentoComposto->valorDevido().formatar(2);
+            notaMenosIss = (tela->totaisNF->_vTotalNF - tela->totaisNF->_vIssqnServicos).formatar(2);
+            notaEIss = tela->totaisNF->_vTotalNF.formatar(2) + QStringLiteral(" - ") +
+                       tela->totaisNF->_vIssqnServicos.formatar(2);
+            // Paid and stored: the next case starts on a fresh tab.
+            pagarEmDinheiro(p, QString::fromLatin1(caso.novo));
+            confirmarPagamento(p);
+            if (p.isVisible()) {
+                ADD_FAILURE() << "o pagamento não fechou";
+                p.btnCancelar->click();
+            }
+        });
+        f2NFe();
+        ASSERT_TRUE(obs.rodou());
+        ASSERT_TRUE(pagamento.rodou());
+        EXPECT_EQ(aPagar, QString::fromLatin1(caso.aPagar));
+        EXPECT_EQ(bruto, QString::fromLatin1(caso.aPagar));
+        EXPECT_EQ(mostrado, novo.formatar(2));
+        EXPECT_EQ(devido, novo.formatar(2));
+        // The note less its ISS as the repriced lines carry it.
+        EXPECT_EQ(notaMenosIss, novo.formatar(2)) << notaEIss.toStdString();
+        EXPECT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        roteiro.roteiro().mostradas.clear();
+        ASSERT_EQ(itens(), 0) << "a venda não foi gravada";
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);
