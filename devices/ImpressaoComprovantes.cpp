@@ -217,6 +217,16 @@ QString TImpressaoComprovantes::linhaOperador() const {
     return QStringLiteral("Usuario: ") + turno.codigoOperador + QLatin1Char('-') + nomeOperador();
 }
 
+QStringList TImpressaoComprovantes::linhasDoEnderecoDaLoja() const {
+    const TConfiguracoesPrincipal& p = principal;
+    const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
+                             QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
+                             QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
+    QStringList linhas{endereco.mid(0, 40), endereco.mid(40, 40)};
+    for (qsizetype i = 80; i < endereco.size(); i += 40) linhas << endereco.mid(i, 40);
+    return linhas;
+}
+
 bool TImpressaoComprovantes::requisitoCSC() const { return !turno.tokenCSC.isEmpty(); }
 
 void TImpressaoComprovantes::abrirPorta(bool atendRequisito) {

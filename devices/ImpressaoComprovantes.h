@@ -151,6 +151,11 @@ public:
     QString linhaDataHora() const;    // "dd/MM/yyyy hh:mm:ss", machine clock
     QString nomeOperador() const;
     QString linhaOperador() const;    // "Usuario: " + code + "-" + name
+    // The shop's street (its first 38 characters), number, district, city,
+    // state and phone joined, in lines of 40 characters: the first two
+    // always (the second may be empty), then as many as the text needs, so a
+    // long district or city never cuts off the phone at its end.
+    QStringList linhasDoEnderecoDaLoja() const;
 
     // ---- ladder steps ----
     bool requisitoCSC() const;        // tokenCSC not empty

@@ -51,6 +51,18 @@ QByteArray semQuadroAbertoNoFim(const QByteArray& lido, bool quadroTemFim) {
     return antes;
 }
 
+// What the scale itself sent. The port runs without handshake: XON and XOFF
+// a scale or an adapter sends to pause its output come among the bytes and
+// are never weight. The till's own request sent back (an adapter or a cable
+// that echoes) comes before the scale's answer and is not part of it: a
+// scale read by positions would read every field one byte off. Alone, the
+// scale did not answer.
+QByteArray semEcoNemFluxo(QByteArray lido) {
+    lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
+    lido.remove(0, std::find_if(lido.cbegin(), lido.cend(), [](char c) { return c != ENQ; }) - lido.cbegin());
+    return lido;
+}
+
 } // namespace
 
 TPdvBALClass::TPdvBALClass(QObject* dono) {
@@ -332,21 +344,19 @@ QByteArray TPdvBALClass::LerDaPorta(int MillisecTimeOut, const QByteArray& termi
         // Without a terminator the answer is complete once the line goes quiet,
         // unless a frame begun with STX still lacks its ETX or CR: a pause in
         // the middle of a frame must not leave half a weight.
-        if (terminador.isEmpty() && parte.isEmpty() && !lido.isEmpty() && !quadroAberto(lido)) break;
+        // The till's own request echoed back (and the adapter's XON/XOFF) is
+        // not the scale's answer: a slow scale is still awaited after it.
+        if (terminador.isEmpty() && parte.isEmpty()) {
+            const QByteArray daBalanca = semEcoNemFluxo(lido);
+            if (!daBalanca.isEmpty() && !quadroAberto(daBalanca)) break;
+        }
         processarEventos();
         // A port that answers at once with nothing must not turn the wait into a busy loop.
         const qint64 gasto = relogio.elapsed() - inicioDaFatia;
         if (parte.isEmpty() && gasto < fatia)
             Pausar(static_cast<int>(std::min<qint64>(fatia - gasto, MillisecTimeOut - relogio.elapsed())));
     }
-    // The port runs without handshake: XON and XOFF a scale or an adapter
-    // sends to pause its output come among the bytes and are never weight.
-    lido.removeIf([](char c) { return c == '\x11' || c == '\x13'; });
-    // The till's own request sent back (an adapter or a cable that echoes)
-    // comes before the scale's answer and is not part of it: a scale read by
-    // positions would read every field one byte off. Alone, the scale did
-    // not answer.
-    lido.remove(0, std::find_if(lido.cbegin(), lido.cend(), [](char c) { return c != ENQ; }) - lido.cbegin());
+    lido = semEcoNemFluxo(lido);
     if (!terminador.isEmpty()) return lido;
     const QByteArray resposta = semQuadroAbertoNoFim(lido, fpQuadroTemFim);
     // Only a cut frame came: the scale answered, with no weight. (With

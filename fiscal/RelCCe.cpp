@@ -1,25 +1,15 @@
 #include "fiscal/RelCCe.h"
 
 #include "core/Funcoes.h"
+#include "core/TelefoneImpresso.h"
 
 namespace {
 
-// "Tel " and the number masked by its count of digits, as the DANFE prints
-// the issuer's: 8, 10 (with the area code) or 11 (a mobile's), also after
-// the country's "+55". Any other number (a mobile without the area code, an
-// extension) is printed as the shop's register keeps it, as every receipt
-// prints it: the letter never goes without the phone the shop typed.
+// "Tel " and the number as every printed document shows it (masked, or as
+// the shop's register keeps it: the letter never goes without it).
 QString telefone(const QString& fone) {
-    const QString escrito = fone.trimmed();
-    QString n = retornarSomenteNumeros(escrito);
-    if (escrito.startsWith(QLatin1String("+55")) && (n.size() == 12 || n.size() == 13)) n = n.mid(2);
-    QString mascarado;
-    if (n.size() == 8) mascarado = n.left(4) + QLatin1Char('-') + n.mid(4);
-    else if (n.size() == 10 || n.size() == 11)
-        mascarado = QStringLiteral("(%1)%2-%3").arg(n.left(2), n.mid(2, n.size() - 6), n.right(4));
-    else if (!n.isEmpty())
-        mascarado = escrito;
-    return mascarado.isEmpty() ? QString() : QStringLiteral("Tel ") + mascarado;
+    const QString impresso = telefoneImpresso(fone);
+    return impresso.isEmpty() ? QString() : QStringLiteral("Tel ") + impresso;
 }
 
 // The note's series, from its access key (three digits after the model).

@@ -71,11 +71,7 @@ void impressaoCupomTroca(TImpressaoComprovantes& imp, const QString& lancamento,
             const QString D = imp.linhaDataHora();
             QString t;
             if (m.isEmpty()) {
-                const QString A = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
-                                  QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
-                                  QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
-                t = p.nomeFantasiaEmitente + LF + A.mid(0, 40) + LF + A.mid(40, 40) + LF;
-                if (A.size() > 80) t += A.mid(80, 40) + LF;
+                t = p.nomeFantasiaEmitente + LF + imp.linhasDoEnderecoDaLoja().join(LF) + LF;
                 t += QString(41, QLatin1Char('-')) + LF + centralizarTexto(48, T) + LF + LF + centralizarTexto(48, D) +
                      LF + LF;
                 for (const QString& linha : corpo) t += linha + LF;

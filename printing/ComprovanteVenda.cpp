@@ -91,11 +91,7 @@ QStringList TComprovanteVenda::montarLinhas(const TVendaComprovante& venda, QSet
     };
     const auto regua = daLojaAqui;
     l << QStringLiteral("                  PEDIDO               ") << p.nomeFantasiaEmitente;
-    const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
-                             QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
-                             QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
-    l << endereco.mid(0, 40) << endereco.mid(40, 40);
-    if (endereco.size() > 80) l << endereco.mid(80, 40);
+    l << imp_.linhasDoEnderecoDaLoja();
     regua(separador) << QStringLiteral("Cliente : ") + campoDest(&TDestinatario2G::_xNome);
     if (!venda.placa.isEmpty()) l << QStringLiteral("Placa   : ") + venda.placa;
     l << QStringLiteral("Endereco: ") + campoDest(&TDestinatario2G::_xLgr) + QStringLiteral(", ") +

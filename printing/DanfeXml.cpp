@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
 #include "core/NumeroXml.h"
+#include "core/TelefoneImpresso.h"
 #include "fiscal/PdfDaNota.h"
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -60,26 +61,6 @@ pugi::xml_node acharInfNFe(const pugi::xml_document& doc) {
     if (!inf) inf = raiz.child("NFe").child("infNFe");
     if (!inf) throw Excecao(QStringLiteral("O XML não é de uma NF-e: o elemento <infNFe> não foi encontrado."));
     return inf;
-}
-
-// Digits laid into a mask of "0"s ("(00)0000-0000").
-QString mascarar(const QString& numero, const QString& mascara) {
-    QString saida;
-    int i = 0;
-    for (const QChar c : mascara) {
-        if (c == QLatin1Char('0')) saida += i < numero.size() ? numero.at(i++) : QChar();
-        else saida += c;
-    }
-    return saida;
-}
-
-QString formatarFone(const QString& fone) {
-    switch (fone.size()) {
-    case 8: return mascarar(fone, QStringLiteral("0000-0000"));
-    case 10: return mascarar(fone, QStringLiteral("(00)0000-0000"));
-    case 11: return mascarar(fone, QStringLiteral("(00)00000-0000"));
-    default: return {};
-    }
 }
 
 QString ouZero(const QString& valor, const char* zero) { return valor.isEmpty() ? QString::fromLatin1(zero) : valor; }
@@ -255,7 +236,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
         f.definirTexto(QStringLiteral("QrlbBairro"),
                        RetiraAcento(pr.bairroEmitente) + sep + pr.cidadeEmitente + QLatin1Char(' ') + pr.vEstado);
         const QString fone = texto(emit.child("enderEmit"), "fone");
-        const QString foneFormatado = formatarFone(fone);
+        const QString foneFormatado = telefoneImpresso(fone);
         f.definirTexto(QStringLiteral("QrlbTelefone"), (foneFormatado.isEmpty() ? QString() : QStringLiteral("Tel ") + foneFormatado) +
                                                            QStringLiteral(", ") + pr.emailEmitente);
     }
@@ -272,7 +253,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     f.definirTexto(QStringLiteral("QRLCidade"), texto(ender, "xMun"));
     f.definirTexto(QStringLiteral("QRLUf"), texto(ender, "UF"));
     f.definirTexto(QStringLiteral("QRLCep"), texto(ender, "CEP"));
-    f.definirTexto(QStringLiteral("QRLfONE"), formatarFone(texto(ender, "fone")));
+    f.definirTexto(QStringLiteral("QRLfONE"), telefoneImpresso(texto(ender, "fone")));
 
     const int itens = contarItens(inf);
     for (int linha = 1; linha <= ITENS_POR_PAGINA; ++linha) preencherItemDanfe(ctx, f, linha, inf);

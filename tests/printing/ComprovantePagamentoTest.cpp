@@ -270,6 +270,59 @@ TEST_P(ComprovantePagamento, SemDinheiroImprimeONumeroDoReciboQueLista) {
     }
 }
 
+// Ties at the third decimal on both signs, in the tenders, the total and the
+// documents, and document rows another program wrote with NULL texts, date
+// or value: every value rounded half away from zero, every row listed in
+// its columns, nothing dropped.
+TEST_P(ComprovantePagamento, EmpatesENulosDeOutroProgramaNoRecibo) {
+    const int n = numero.toInt();
+    const struct {
+        const char* lancamento;
+        QVariant documento;
+        QVariant valor;
+        QVariant emissao;
+    } linhas[] = {
+        {"000322", QVariant(), QStringLiteral("10.005"), QVariant()},
+        {"000323", QStringLiteral("000323-1/1"), QStringLiteral("-10.005"), QDateTime(QDate(2024, 2, 2), QTime(0, 0))},
+        {"000324", QStringLiteral("000324-1/1"), QVariant(), QDateTime(QDate(2024, 2, 3), QTime(0, 0))},
+        {"000325", QStringLiteral("000325-1/1"), QStringLiteral("0.015"), QDateTime(QDate(2024, 2, 4), QTime(0, 0))},
+        {"000326", QStringLiteral("000326-1/1"), QStringLiteral("-0.015"), QDateTime(QDate(2024, 2, 5), QTime(0, 0))},
+    };
+    for (const auto& l : linhas) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                                "values (:n, :l, :d, :v, :e)"));
+        q.param(QStringLiteral("n"), n);
+        q.param(QStringLiteral("l"), QString::fromLatin1(l.lancamento));
+        if (l.documento.isNull()) q.paramNulo(QStringLiteral("d"));
+        else q.param(QStringLiteral("d"), l.documento.toString());
+        if (l.valor.isNull()) q.paramNulo(QStringLiteral("v"));
+        else q.param(QStringLiteral("v"), *Currency::deTexto(l.valor.toString()));
+        if (l.emissao.isNull()) q.paramNulo(QStringLiteral("e"));
+        else q.param(QStringLiteral("e"), l.emissao.toDateTime());
+        q.execSQL();
+    }
+    dados.dinheiro = *Currency::deTexto(u"10.005");
+    dados.cartao = *Currency::deTexto(u"30.0050");
+    const QStringList l = linhasDoRecibo();
+    const QString todas = l.join(QLatin1Char('|'));
+    EXPECT_TRUE(l.contains(centralizarTexto(40, QStringLiteral("Dinheiro.........: 10,01")))) << S(todas);
+    EXPECT_TRUE(l.contains(centralizarTexto(40, QStringLiteral("Cartao...........: 30,01")))) << S(todas);
+    EXPECT_EQ(l[9], valorPorExtenso(QStringLiteral("       40,01")));
+    const qsizetype cabecalho = l.indexOf(QStringLiteral("LANCAMENTO  EMISSAO    DOCUMENTO    VALOR"));
+    ASSERT_GE(cabecalho, 0) << S(todas);
+    EXPECT_EQ(l.mid(cabecalho + 1, 6),
+              (QStringList{
+                  QStringLiteral("000321      01/02/2024 000321-1/2   1.234,50"),
+                  QStringLiteral("000322                              10,01"),
+                  QStringLiteral("000323      02/02/2024 000323-1/1   -10,01"),
+                  QStringLiteral("000324      03/02/2024 000324-1/1   0,00"),
+                  QStringLiteral("000325      04/02/2024 000325-1/1   0,02"),
+                  QStringLiteral("000326      05/02/2024 000326-1/1   -0,02"),
+              }))
+        << S(todas);
+}
+
 INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);
 
 // A customer whose name holds the component's tag words (a company named

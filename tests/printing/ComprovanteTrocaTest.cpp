@@ -63,6 +63,27 @@ TEST_F(ComprovanteTroca, TresMarcadosTresCuponsNoTextoComEspera) {
     EXPECT_TRUE(textosNoComando[2].endsWith("Usuario: 7-JOANA\n\n\n\n\n\x1bm\n\r\n"));
 }
 
+// A long composed address (148 characters: a long district and city) keeps
+// the shop's phone at its end: every slice of 40 is printed, not the first
+// three only.
+TEST_F(ComprovanteTroca, EnderecoLongoNaoPerdeOTelefone) {
+    item(QStringLiteral("1"), QStringLiteral("a"), true);
+    principal.enderecoEmitente = QStringLiteral("Avenida Governador Luiz Cavalcante de Albuquerque");
+    principal.numeroLogradouroEmitente = QStringLiteral("1234");
+    principal.bairroEmitente = QStringLiteral("Conjunto Habitacional Presidente Castelo Branco");
+    principal.cidadeEmitente = QStringLiteral("Vila Bela da Santissima Trindade");
+    principal.vEstado = QStringLiteral("MT");
+    principal.foneEmitente = QStringLiteral("(65) 3259-1234");
+    impressaoCupomTroca(imp, QStringLiteral("000400"), &itens, false);
+    ASSERT_EQ(textosNoComando.size(), 1);
+    const QStringList linhas = QString::fromLatin1(textosNoComando[0]).split(QLatin1Char('\n'));
+    EXPECT_EQ(linhas.mid(1, 5), (QStringList{QStringLiteral("Avenida Governador Luiz Cavalcante de , "),
+                                             QStringLiteral("1234, Conjunto Habitacional Presidente C"),
+                                             QStringLiteral("astelo Branco - Vila Bela da Santissima "),
+                                             QStringLiteral("Trindade MT - (65) 3259-1234"),
+                                             QString(41, QLatin1Char('-'))}));
+}
+
 TEST_F(ComprovanteTroca, NadaMarcadoNadaAbre) {
     item(QStringLiteral("1"), QStringLiteral("a"), false);
     principal.modeloImpressora = QStringLiteral("EPSON");

@@ -227,6 +227,23 @@ TEST_F(ComprovanteVenda, EnderecoDaEmpresaEmPedacosDe40) {
     EXPECT_EQ(l[4], S39);
 }
 
+// A long composed address (148 characters: a long district and city) keeps
+// the shop's phone at its end: every slice of 40 is printed, not the first
+// three only.
+TEST_F(ComprovanteVenda, EnderecoLongoNaoPerdeOTelefone) {
+    principal.enderecoEmitente = QStringLiteral("Avenida Governador Luiz Cavalcante de Albuquerque");
+    principal.numeroLogradouroEmitente = QStringLiteral("1234");
+    principal.bairroEmitente = QStringLiteral("Conjunto Habitacional Presidente Castelo Branco");
+    principal.cidadeEmitente = QStringLiteral("Vila Bela da Santissima Trindade");
+    principal.vEstado = QStringLiteral("MT");
+    principal.foneEmitente = QStringLiteral("(65) 3259-1234");
+    const QStringList l = comprovante.montarLinhas(venda);
+    EXPECT_EQ(l.mid(2, 5), (QStringList{QStringLiteral("Avenida Governador Luiz Cavalcante de , "),
+                                        QStringLiteral("1234, Conjunto Habitacional Presidente C"),
+                                        QStringLiteral("astelo Branco - Vila Bela da Santissima "),
+                                        QStringLiteral("Trindade MT - (65) 3259-1234"), S39}));
+}
+
 TEST_F(ComprovanteVenda, VariantesDaDescricao) {
     TItemNF item;
     item._codigo = QStringLiteral("98765");

@@ -518,7 +518,10 @@ TEST(DanfeXml, ModalidadeDoFrete) {
     }
 }
 
-TEST(DanfeXml, FonesDeOitoDezEOnzeDigitos) {
+// Every phone reaches the page: 8, 10 and 11 digits masked (also after a
+// written "+55"), any other number as the XML writes it, as the correction
+// letter prints the shop's.
+TEST(DanfeXml, TodoFoneChegaAPagina) {
     const struct {
         const char* fone;
         QString destinatario;
@@ -526,7 +529,16 @@ TEST(DanfeXml, FonesDeOitoDezEOnzeDigitos) {
     } casos[] = {{"33334444", QStringLiteral("3333-4444"), QStringLiteral("Tel 3333-4444, loja@exemplo.com.br")},
                  {"8233334444", QStringLiteral("(82)3333-4444"), QStringLiteral("Tel (82)3333-4444, loja@exemplo.com.br")},
                  {"82999991234", QStringLiteral("(82)99999-1234"), QStringLiteral("Tel (82)99999-1234, loja@exemplo.com.br")},
-                 {"123", QString(), QStringLiteral(", loja@exemplo.com.br")}};
+                 // A mobile without the area code; a number with the country
+                 // code (without the plus sign 55 may be an area code: as written).
+                 {"999991234", QStringLiteral("999991234"), QStringLiteral("Tel 999991234, loja@exemplo.com.br")},
+                 {"558233334444", QStringLiteral("558233334444"), QStringLiteral("Tel 558233334444, loja@exemplo.com.br")},
+                 {"+558233334444", QStringLiteral("(82)3333-4444"), QStringLiteral("Tel (82)3333-4444, loja@exemplo.com.br")},
+                 {"+5582999991234", QStringLiteral("(82)99999-1234"), QStringLiteral("Tel (82)99999-1234, loja@exemplo.com.br")},
+                 // Written with its mask; too short for any mask.
+                 {"(82) 3333-4444", QStringLiteral("(82)3333-4444"), QStringLiteral("Tel (82)3333-4444, loja@exemplo.com.br")},
+                 {"123", QStringLiteral("123"), QStringLiteral("Tel 123, loja@exemplo.com.br")},
+                 {"", QString(), QStringLiteral(", loja@exemplo.com.br")}};
     for (const auto& c : casos) {
         Cenario cen;
         Nota n;
