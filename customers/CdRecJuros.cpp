@@ -64,9 +64,10 @@ std::optional<Currency> centavosDoTexto(const QString& texto) {
 // as it goes: each row's «Saldo» by the rule Salvar and the simulation keep
 // (saldoQueOSalvarDeixa), its discount and surcharge read as Salvar reads
 // them (a cell that is no amount keeps the listed value: Salvar refuses it);
-// once computed, «Juros + Multa =» and «Total =» over the same rows.
-void mostrarOQueOSalvarGrava(QTableWidget* grade, QList<TParcelaJuros> parcelas, bool calculadas, QLabel* juros,
-                             QLabel* total) {
+// once computed, «Juros + Multa =» and «Total =» over the same rows. Returns
+// the rows as read from the grid.
+QList<TParcelaJuros> mostrarOQueOSalvarGrava(QTableWidget* grade, QList<TParcelaJuros> parcelas, bool calculadas,
+                                             QLabel* juros, QLabel* total) {
     Currency acrescimos, saldos;
     for (int i = 0; i < parcelas.size(); ++i) {
         TParcelaJuros& p = parcelas[i];
@@ -84,9 +85,16 @@ void mostrarOQueOSalvarGrava(QTableWidget* grade, QList<TParcelaJuros> parcelas,
         if (p.calculado) acrescimos += p.acrescimo;
         saldos += saldo;
     }
-    if (!calculadas) return;
+    if (!calculadas) return parcelas;
     juros->setText(QStringLiteral("Juros + Multa = ") + v00(acrescimos));
     total->setText(QStringLiteral("Total = ") + v00(acrescimos + saldos));
+    return parcelas;
+}
+
+// The instalment's key in the table (what another list of the same customer
+// finds it by).
+QString chaveDaParcela(const TParcelaJuros& p) {
+    return p.lancamentoGravado + QChar(0x1f) + p.status + QChar(0x1f) + p.documentoGravado;
 }
 
 TCampoData* novaData(QWidget* pai, const QString& nome, const QDate& d) {
@@ -192,10 +200,19 @@ TFrmCdRecJuros::TFrmCdRecJuros(db::Conexao& conexao, const QString& codigoClient
     connect(EdtMulta, &QLineEdit::editingFinished, this, [this] { EdtMulta->setText(normalizarTaxa(EdtMulta->text())); });
     connect(dtInicial, &TCampoData::dateChanged, this, [this] { carregarLista(); });
     connect(dtFinal, &TCampoData::dateChanged, this, [this] { carregarLista(); });
-    connect(edtLancto, &QLineEdit::editingFinished, this, [this] { carregarLista(); });
+    // Only a launch other than the one listed lists again: leaving the field
+    // as it was keeps the computed rows.
+    connect(edtLancto, &QLineEdit::editingFinished, this, [this] {
+        if (edtLancto->text().trimmed() != lancamentoListado_) carregarLista();
+    });
     connect(SgContas, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (item->row() > 0 && (item->column() == cDesconto || item->column() == cAcrescimo))
+        if (item->row() <= 0 || (item->column() != cDesconto && item->column() != cAcrescimo)) return;
+        const QList<TParcelaJuros> lidas =
             mostrarOQueOSalvarGrava(SgContas, parcelas_, taxaEMultaCalculadas_.has_value(), LblTotal, LblValorTotal);
+        // A discount Salvar would refuse is said as it is typed (the grid
+        // takes the cell once its editor is done), not only at the save.
+        if (item->row() - 1 < lidas.size() && descontoAlemDoDevido(lidas.at(item->row() - 1)))
+            ui::aviso(mensagemDescontoAlemDoDevidoNaGrade(lidas.at(item->row() - 1)), QStringLiteral("Atenção"));
     });
 
     // A save left in doubt is settled before anything else.
@@ -250,9 +267,29 @@ bool TFrmCdRecJuros::resolverEmDuvida(QDeadlineTimer prazo, bool aoAbrir) {
     return true;
 }
 
+void TFrmCdRecJuros::guardarDigitado() {
+    for (int i = 0; i < parcelas_.size(); ++i) {
+        const TParcelaJuros& p = parcelas_.at(i);
+        auto texto = [this, i](int c) {
+            const QTableWidgetItem* item = SgContas->item(i + 1, c);
+            return item ? item->text() : QString();
+        };
+        const QString desconto = texto(cDesconto), observacao = texto(cObservacao);
+        if (desconto.trimmed() == v00(p.descontoListado) && observacao.trimmed() == p.observacaoListada.trimmed())
+            digitado_.remove(chaveDaParcela(p));
+        else
+            digitado_.insert(chaveDaParcela(p), {desconto, observacao});
+    }
+}
+
 void TFrmCdRecJuros::carregarLista() {
     BtnMdSalvar->setEnabled(false);
     taxaEMultaCalculadas_.reset();
+    // The discounts and observations typed so far stay with their instalments
+    // across another list (other dates, another launch): a row listed again
+    // shows them as typed.
+    guardarDigitado();
+    lancamentoListado_ = edtLancto->text().trimmed();
     try {
         parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
                                           dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
@@ -265,6 +302,13 @@ void TFrmCdRecJuros::carregarLista() {
     for (const TParcelaJuros& p : parcelas_) total += p.saldo;
     EdtTotal->setText(v00(total));
     mostrarLinhas();
+    const QSignalBlocker repondo(SgContas);
+    for (int i = 0; i < parcelas_.size(); ++i) {
+        const auto digitado = digitado_.constFind(chaveDaParcela(parcelas_.at(i)));
+        if (digitado == digitado_.constEnd()) continue;
+        SgContas->item(i + 1, cDesconto)->setText(digitado->first);
+        SgContas->item(i + 1, cObservacao)->setText(digitado->second);
+    }
 }
 
 void TFrmCdRecJuros::mostrarLinhas() {
@@ -370,7 +414,12 @@ void TFrmCdRecJuros::BtnMdExcluirClick() {
         return;
     }
     mostrarLinhas();
-    mostrarOQueOSalvarGrava(SgContas, parcelas_, true, LblTotal, LblValorTotal);
+    // A kept discount the new surcharge leaves beyond what the row owes is
+    // said now, as when it is typed.
+    QStringList alem;
+    for (const TParcelaJuros& p : mostrarOQueOSalvarGrava(SgContas, parcelas_, true, LblTotal, LblValorTotal))
+        if (descontoAlemDoDevido(p)) alem << mensagemDescontoAlemDoDevidoNaGrade(p);
+    if (!alem.isEmpty()) ui::aviso(alem.join(QLatin1Char('\n')), QStringLiteral("Atenção"));
     Currency total;
     for (const TParcelaJuros& p : parcelas_) total += p.saldo;
     if (total.eZero()) {

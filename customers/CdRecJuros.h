@@ -10,6 +10,7 @@
 #include "platform/db/OperacaoUnica.h"
 
 #include <QDialog>
+#include <QHash>
 
 #include <functional>
 #include <optional>
@@ -74,6 +75,9 @@ public Q_SLOTS:
 
 private:
     void mostrarLinhas();
+    // Keeps in `digitado_` the discount and observation cells of the listed
+    // rows that differ from what was listed (a row back as listed leaves it).
+    void guardarDigitado();
     // Takes into the rows what the operator left in the grid, read as Salvar
     // reads it; false (and `erro`) at the first cell it cannot take.
     // `comAcrescimo` false: the discount and the observation only (a recompute
@@ -86,6 +90,11 @@ private:
     int cdPessoa_ = 0;
     QDate dataNegocio_;
     QList<TParcelaJuros> parcelas_;
+    // The discount and observation cells the operator typed, as typed, by the
+    // instalment's key (kept across lists; see guardarDigitado).
+    QHash<QString, std::pair<QString, QString>> digitado_;
+    // The launch the rows were listed for, as typed (trimmed).
+    QString lancamentoListado_;
     // The rate and the fine the rows were last computed with, as their boxes
     // showed them (none since the list was read): what the simulation prints.
     std::optional<std::pair<QString, QString>> taxaEMultaCalculadas_;

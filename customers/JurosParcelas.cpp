@@ -118,8 +118,16 @@ QString mensagemParcelaMudou(const QString& documento, const QString& oQueMudou)
            QStringLiteral("); nada foi gravado. Liste as parcelas de novo.");
 }
 
+Currency devidoComOAcrescimo(const TParcelaJuros& p) {
+    return (p.valor + p.acrescimoGravado + p.acrescimo - p.amortizado).arredondada(2);
+}
+
+bool descontoAlemDoDevido(const TParcelaJuros& p) {
+    return p.calculado && p.desconto != p.descontoListado && p.desconto > devidoComOAcrescimo(p);
+}
+
 Currency saldoQueOSalvarDeixa(const TParcelaJuros& p) {
-    return p.calculado && p.desconto != p.descontoListado
+    return p.calculado && p.desconto != p.descontoListado && !descontoAlemDoDevido(p)
                ? (p.valor + p.acrescimoGravado - p.desconto - p.amortizado).arredondada(2)
                : p.saldo;
 }
@@ -128,6 +136,13 @@ QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto
     return QStringLiteral("O desconto da parcela ") + documento + QStringLiteral(" (R$ ") +
            decimal::formatarMoeda(desconto, true) + QStringLiteral(") passa do que ela deve com o acréscimo (R$ ") +
            decimal::formatarMoeda(devido, true) + QStringLiteral("); nada foi gravado. Corrija o desconto.");
+}
+
+QString mensagemDescontoAlemDoDevidoNaGrade(const TParcelaJuros& p) {
+    return QStringLiteral("O desconto da parcela ") + p.documento + QStringLiteral(" (R$ ") +
+           decimal::formatarMoeda(p.desconto, true) + QStringLiteral(") passa do que ela deve com o acréscimo (R$ ") +
+           decimal::formatarMoeda(devidoComOAcrescimo(p), true) +
+           QStringLiteral(") e não será gravado; o saldo mostrado é o de antes dele. Corrija o desconto.");
 }
 
 namespace {
@@ -226,7 +241,7 @@ int gravarAcrescimosJuros(db::Conexao& conexao, int cdPessoa, const QList<TParce
         // The discount never takes the instalment below nothing: it would be
         // neither paid nor owed, and leave every list. What it owes at the
         // cent the till charges (a value left beyond it by another program).
-        const Currency devido = (p.valor + lida.acrescimoGravado + p.acrescimo - p.amortizado).arredondada(2);
+        const Currency devido = devidoComOAcrescimo(lida);
         if (p.desconto > devido) throw Excecao(mensagemDescontoAlemDoDevido(p.documento, p.desconto, devido));
         gravar << lida;
     }

@@ -52,9 +52,17 @@ struct TParcelaJuros {
 // The balance Salvar leaves the instalment with, before the surcharge it
 // adds: on a computed row whose discount the operator changed, its parts
 // with that discount, to the cent as the balance is read; otherwise the
-// listed balance (Salvar writes no other row). The screen's balance and
-// total and the printed simulation all show this.
+// listed balance (Salvar writes no other row, and stores nothing of a
+// discount beyond what the row owes). The screen's balance and total and the
+// printed simulation all show this.
 Currency saldoQueOSalvarDeixa(const TParcelaJuros& p);
+
+// What the instalment owes with its new surcharge (over the stored one as
+// `p` holds it), at the cent the till charges: no discount goes beyond it.
+Currency devidoComOAcrescimo(const TParcelaJuros& p);
+// A computed row whose discount the operator changed beyond devidoComOAcrescimo:
+// Salvar refuses it (mensagemDescontoAlemDoDevido).
+bool descontoAlemDoDevido(const TParcelaJuros& p);
 
 // Days late at the base date: base - due date in whole days, 0 when the
 // instalment is not yet due.
@@ -107,6 +115,8 @@ QString mensagemParcelaMudou(const QString& documento, const QString& oQueMudou)
 
 // A discount above what the instalment owes with its new surcharge.
 QString mensagemDescontoAlemDoDevido(const QString& documento, Currency desconto, Currency devido);
+// The same, told as the discount is typed (nothing is being saved).
+QString mensagemDescontoAlemDoDevidoNaGrade(const TParcelaJuros& p);
 
 // The question for a row that already holds a surcharge.
 QString perguntaAcrescimoExistente(const TParcelaJuros& p);

@@ -130,6 +130,34 @@ protected:
 
 } // namespace
 
+// A customer's or a seller's code typed with blanks around it (pasted, a
+// key too many) or with zeros before it is the same number: " 12", "12 "
+// and "012" listed nothing ("Listados --> 0"), as if no customer code began
+// with 12. A text that is no code (a sign, a letter) still lists nothing.
+TEST_P(ListaDeClientes, CodigoDigitadoComEspacosOuZeros) {
+    using L = QStringList;
+    const struct {
+        FiltroCliente filtro;
+        const char* digitado;
+        L codigos;
+    } casos[] = {
+        {FiltroCliente::Codigo, " 12", {"120", "1234"}},
+        {FiltroCliente::Codigo, "12 ", {"120", "1234"}},
+        {FiltroCliente::Codigo, "012", {"120", "1234"}},
+        {FiltroCliente::Codigo, " 0001234 ", {"1234"}},
+        {FiltroCliente::Codigo, "+12", {}},
+        {FiltroCliente::Codigo, "-12", {}},
+        {FiltroCliente::Codigo, "1 2", {}},
+        {FiltroCliente::CodVendedor, " 12 ", {"103"}},
+        {FiltroCliente::CodVendedor, "012", {"103"}},
+        {FiltroCliente::CodVendedor, "-12", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        EXPECT_EQ(codigos(c.filtro, QString::fromUtf8(c.digitado)), c.codigos);
+    }
+}
+
 TEST_P(ListaDeClientes, FiltrosNoBanco) {
     using L = QStringList;
     // "%" with "Nome", as the form opens: every customer by name.

@@ -2,6 +2,7 @@
 
 #include "customers/CdRecJuros.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CampoData.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/customers/ReceberFixture.h"
 
@@ -289,6 +290,179 @@ TEST_P(TelaDeJurosComDesconto, DescontoAlemDoDevidoENegativosNaGrade) {
             EXPECT_TRUE(ditos.contains(c.aviso)) << ditos.toStdString();
         }
         EXPECT_EQ(saldos(), c.gravados);
+    }
+}
+
+// A discount typed beyond what the instalment owes with its new surcharge
+// (000100-1/3: 100,00 + 2,99). Salvar refuses it, but until then the screen
+// showed its balance below nothing («Saldo» -50,00, «Total = 54,99»), a sum
+// of something never to be stored, with no word. It is now said as it is
+// typed (also when a lowered surcharge leaves an earlier discount beyond the
+// debt), and the row shows the balance it keeps, as for a cell Salvar
+// cannot read; the discount stays typed, for the operator to correct.
+TEST_P(TelaDeJurosComDesconto, DescontoAlemDoDevidoDitoAoDigitar) {
+    struct Digitacao {
+        int coluna;   // on 000100-1/3: 6 surcharge, 7 discount
+        const char* texto;
+    };
+    const struct {
+        const char* nome;
+        std::vector<Digitacao> digitado;
+        QString aviso;   // said while typing ("" none)
+        const char* saldo;   // «Saldo» of 000100-1/3
+        const char* total;
+    } casos[] = {
+        {"150,00 sobre 102,99", {{7, "150,00"}},
+         QStringLiteral("O desconto da parcela 000100-1/3 (R$ 150,00) passa do que ela deve com o acréscimo "
+                        "(R$ 102,99) e não será gravado; o saldo mostrado é o de antes dele. Corrija o desconto."),
+         "100,00", "Total = 204,99"},
+        {"102,995 é 103,00, meio centavo além", {{7, "102,995"}},
+         QStringLiteral("O desconto da parcela 000100-1/3 (R$ 103,00) passa do que ela deve com o acréscimo "
+                        "(R$ 102,99) e não será gravado; o saldo mostrado é o de antes dele. Corrija o desconto."),
+         "100,00", "Total = 204,99"},
+        {"igual ao devido (o saldo antes do acréscimo): nada dito", {{7, "102,99"}}, QString(), "-2,99",
+         "Total = 102,00"},
+        {"acréscimo baixado depois do desconto", {{7, "102,99"}, {6, "0,00"}},
+         QStringLiteral("O desconto da parcela 000100-1/3 (R$ 102,99) passa do que ela deve com o acréscimo "
+                        "(R$ 100,00) e não será gravado; o saldo mostrado é o de antes dele. Corrija o desconto."),
+         "100,00", "Total = 202,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0, vlDesconto = 0 where cdPessoa = 51"));
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE);
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        f->BtnMdExcluir->setFocus();
+        QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        ASSERT_EQ(f->SgContas->rowCount(), 3);
+        const size_t antes = roteiro.mostradas().size();
+        for (const Digitacao& d : c.digitado) {
+            editar(f->SgContas, 1, d.coluna, QString::fromUtf8(d.texto));
+            if (HasFatalFailure()) return;
+        }
+        QStringList ditos;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i) ditos << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(ditos, c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso});
+        EXPECT_EQ(f->SgContas->item(1, 4)->text(), QString::fromUtf8(c.saldo));
+        EXPECT_EQ(f->LblValorTotal->text(), QString::fromUtf8(c.total));
+        EXPECT_EQ(f->SgContas->item(1, 7)->text(), QString::fromUtf8(c.digitado.front().texto));
+    }
+}
+
+// Another list of the same customer's instalments (the due dates changed,
+// a launch typed or cleared) was drawn from the rows as stored: a discount
+// and an observation typed in the grid vanished without a word, and leaving
+// the launch field as it was listed everything again (the computed surcharges
+// gone, Salvar off). What was typed now stays with its instalment while it is
+// listed, and comes back when a list shows it again; a cell Salvar cannot read
+// stays as typed (Salvar tells it). Leaving the launch field unchanged keeps
+// the computed rows.
+TEST_P(TelaDeJurosComDesconto, DigitadoNaGradeFicaAoListarDeNovo) {
+    enum class Passo { DataFinalOntem, DataFinalHoje, LancamentoDigitado, LancamentoApagado, LancamentoComoEstava };
+    const struct {
+        const char* nome;
+        std::vector<Passo> passos;
+        const char* desconto;      // typed on 000100-1/3 before the steps
+        bool calculaDeNovo;        // «Calcular taxas» after the steps
+        QStringList gravados;
+        const char* observacao;    // stored on 000100-1/3
+        const char* aviso = "";    // Salvar's refusal ("" stored)
+    } casos[] = {
+        {"data final antes da segunda parcela e de volta", {Passo::DataFinalOntem, Passo::DataFinalHoje}, "10,00",
+         true, {"000100-1/3 92,99", "000100-2/3 102,00"}, "acordo com o cliente"},
+        {"só a data final mudada", {Passo::DataFinalOntem}, "10,00", true, {"000100-1/3 92,99", "000100-2/3 100,00"},
+         "acordo com o cliente"},
+        {"lançamento digitado e apagado", {Passo::LancamentoDigitado, Passo::LancamentoApagado}, "10,00", true,
+         {"000100-1/3 92,99", "000100-2/3 102,00"}, "acordo com o cliente"},
+        {"campo do lançamento deixado como estava: nada relistado", {Passo::LancamentoComoEstava}, "10,00", false,
+         {"000100-1/3 92,99", "000100-2/3 102,00"}, "acordo com o cliente"},
+        {"desconto que não é valor fica como digitado", {Passo::DataFinalOntem, Passo::DataFinalHoje}, "1,2,3", true,
+         {"000100-1/3 100,00", "000100-2/3 100,00"}, "obs", "Valor inválido na parcela 000100-1/3."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("update Parcela set vlAcrescimo = 0, vlDesconto = 0, dsObservacao = 'obs' "
+                                "where cdPessoa = 51"));
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao;
+        };
+        auto f = std::make_unique<TFrmCdRecJuros>(modulo().conexao(), QStringLiteral("51"),
+                                                  QStringLiteral("ANA RECEBE | 51"), receber::HOJE);
+        f->show();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+        digitar(f->EdtMulta, QStringLiteral("2"));
+        f->BtnMdExcluir->setFocus();
+        QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        ASSERT_EQ(f->SgContas->rowCount(), 3);
+        editar(f->SgContas, 1, 7, QString::fromUtf8(c.desconto));
+        if (HasFatalFailure()) return;
+        editar(f->SgContas, 1, 8, QStringLiteral("acordo com o cliente"));
+        if (HasFatalFailure()) return;
+        for (Passo p : c.passos) {
+            switch (p) {
+            case Passo::DataFinalOntem:
+                digitar(f->dtFinal, QStringLiteral("08032024"));
+                ASSERT_EQ(f->dtFinal->date(), QDate(2024, 3, 8));
+                ASSERT_EQ(f->SgContas->rowCount(), 2);
+                break;
+            case Passo::DataFinalHoje:
+                digitar(f->dtFinal, QStringLiteral("09032024"));
+                ASSERT_EQ(f->dtFinal->date(), receber::HOJE);
+                ASSERT_EQ(f->SgContas->rowCount(), 3);
+                break;
+            case Passo::LancamentoDigitado:
+                digitar(f->edtLancto, QStringLiteral("000100"));
+                ASSERT_EQ(f->SgContas->rowCount(), 3);
+                break;
+            case Passo::LancamentoApagado:
+                f->edtLancto->setFocus();
+                f->edtLancto->selectAll();
+                QTest::keyClick(f->edtLancto, Qt::Key_Backspace);
+                QTest::keyClick(f->edtLancto, Qt::Key_Tab);
+                ASSERT_EQ(f->edtLancto->text(), QString());
+                ASSERT_EQ(f->SgContas->rowCount(), 3);
+                break;
+            case Passo::LancamentoComoEstava:
+                f->edtLancto->setFocus();
+                QTest::keyClick(f->edtLancto, Qt::Key_Return);
+                EXPECT_TRUE(f->BtnMdSalvar->isEnabled());
+                EXPECT_EQ(f->SgContas->item(1, 6)->text(), QStringLiteral("2,99"));
+                break;
+            }
+            EXPECT_EQ(f->SgContas->item(1, 7)->text(), QString::fromUtf8(c.desconto));
+            EXPECT_EQ(f->SgContas->item(1, 8)->text(), QStringLiteral("acordo com o cliente"));
+        }
+        const size_t antes = roteiro.mostradas().size();
+        if (c.calculaDeNovo) {
+            f->BtnMdExcluir->setFocus();
+            QTest::keyClick(f->BtnMdExcluir, Qt::Key_Space);
+        }
+        if (f->BtnMdSalvar->isEnabled()) {
+            f->BtnMdSalvar->setFocus();
+            QTest::keyClick(f->BtnMdSalvar, Qt::Key_Space);
+        }
+        QStringList erros;
+        for (size_t i = antes; i < roteiro.mostradas().size(); ++i)
+            if (roteiro.mostradas()[i].botoes != ui::Botoes::SimNao &&
+                roteiro.mostradas()[i].texto != QStringLiteral("Alteração Ok!"))
+                erros << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(erros.join(QLatin1Char('|')), QString::fromUtf8(c.aviso));
+        EXPECT_EQ(saldos(), c.gravados);
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select dsObservacao from Parcela where cdPessoa = 51 and dsLancamento = '000100' "
+                                "and nrParcelas = 1"));
+        q.open();
+        EXPECT_EQ(q.campo(QStringLiteral("dsObservacao")).asString().trimmed(), QString::fromUtf8(c.observacao));
     }
 }
 
