@@ -838,6 +838,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
                                 "and dsLancamento = :numeroLancamento"));
         chave();
         q.execSQL();
+        //    Its use of loyalty points goes with it (the points come back, as
+        //    a cancelled order's do): left, the use would join the sale that
+        //    takes the pre-sale's number again and spend the points once more.
+        q.setSQL(QStringLiteral("Delete From UsoPontos Where dsLancamento = :numeroLancamento and dsStatus = :status "
+                                "and COALESCE(cdPessoaLancto, cdPessoa) = :codigoDestinatario"));
+        chave();
+        q.execSQL();
         q.setSQL(QStringLiteral("Update Orcamento set cdProfissional = null, "
                                 "dsImpresso = CASE WHEN COALESCE(nrObjeto, 0) > 0 THEN 'A' ELSE 'N' END, "
                                 "dsLancamento_1 = null, dsEmUso = 'N' "

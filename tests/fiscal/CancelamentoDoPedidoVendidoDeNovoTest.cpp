@@ -3,6 +3,9 @@
 // the same number (a sale keeps its pre-sale's number). Till 2's confirmation
 // must not cancel the new sale with the figures of the one it found.
 
+#include "core/DOMCliente.h"
+#include "core/DOMFator.h"
+#include "core/NEGUsoPontos.h"
 #include "fiscal/CancelamentoPedido.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
@@ -99,6 +102,61 @@ TEST_P(CancelamentoDoPedidoVendidoDeNovo, OutroCaixaNaoCancelaAVendaNovaComAsFig
                                                    "where dsLancamento = '000012' and dsStatus = 'F'")),
                   QStringList{QStringLiteral("S")});
     }
+}
+
+// The order spent the customer's points on a prize; cancelled reusing its
+// pre-sale, the points come back, and they stay back when the pre-sale is
+// sold again (without a prize) under the same number: the new sale only
+// adds its own.
+TEST_P(CancelamentoDoPedidoVendidoDeNovo, PontosDoPremioNaoSeGastamDeNovoNaVendaNovaDoMesmoNumero) {
+    prepararPedido(conexao());
+    const QDate hoje = QDate::currentDate();
+    TCliente cliente;
+    cliente.setCodigo(10);
+    cliente.setDtFidelizacao(QDateTime(hoje.addDays(-20), QTime(8, 0)));
+    auto fator = std::make_unique<TFator>();
+    fator->setIdFator(1);
+    fator->setVlFator(Currency::deDouble(0.1));
+    fator->setDiasExpiracao(90);
+    cliente.setFator(std::move(fator));
+    const auto pontos = [&] {
+        return TNEGUsoPontos::GetTotalPontosClienteFidelidade(conexao(), &cliente, QDateTime::currentDateTime());
+    };
+    // 2 500,00 bought five days ago (250 points); order 000012 three days
+    // ago paid a 150-point prize with them.
+    exec(conexao(), QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao, "
+                                   "vlValor, vlDesconto, vlAcrescimo) values ('H0', 10, 'F', 1, :H, :E, 2500, 0, 0)"),
+         {{"H", QDateTime(hoje.addDays(-5), QTime(9, 0))}, {"E", QDateTime(hoje.addDays(-5), QTime(0, 0))}});
+    exec(conexao(), QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                                   "values ('H0', 10, 'F', 2500, 'Dinheiro', 'Venda de Produtos')"));
+    exec(conexao(), QStringLiteral("update Lancto set dtDataHora = :H, dtEmissao = :E where dsLancamento = '000012' "
+                                   "and dsStatus = 'F'"),
+         {{"H", QDateTime(hoje.addDays(-3), QTime(10, 0))}, {"E", QDateTime(hoje.addDays(-3), QTime(0, 0))}});
+    exec(conexao(), QStringLiteral("insert into Premio (idPremio, dsPremio, nrPontos) values (3, 'VALE', 150)"));
+    exec(conexao(), QStringLiteral("insert into UsoPontos (idPremio, cdPessoa, dsLancamento, dsStatus, dtUso, "
+                                   "cdPessoaLancto) values (3, 10, '000012', 'F', :U, 10)"),
+         {{"U", QDateTime(hoje.addDays(-3), QTime(10, 0))}});
+
+    {
+        ui::RoteiroAtivo roteiro;
+        roteiro.roteiro().responder = [](const ui::Mensagem&) { return ui::Resposta::Sim; };
+        TRegistroDeEventos registro(conexao());
+        TCancelamentoPedido cancelamento(conexao(), &registro, TAmbienteCancelamento{5, false});
+        TPedidoEncontrado p;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000012"), p));
+        ASSERT_TRUE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+    }
+    // The points of every purchase since the enrolment: 2 500,00 and order
+    // 000013's 50,00.
+    ASSERT_EQ(pontos(), 255);
+
+    // The pre-sale sold again yesterday, 100,00 in cash, no prize.
+    exec(conexao(), QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo, dtDataHora, dtEmissao, "
+                                   "vlValor, vlDesconto, vlAcrescimo) values ('000012', 10, 'F', 1, :H, :E, 100, 0, 0)"),
+         {{"H", QDateTime(hoje.addDays(-1), QTime(11, 0))}, {"E", QDateTime(hoje.addDays(-1), QTime(0, 0))}});
+    exec(conexao(), QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, vlValor, dsExtenso, dsCaixa) "
+                                   "values ('000012', 10, 'F', 100, 'Dinheiro', 'Venda de Produtos')"));
+    EXPECT_EQ(pontos(), 265);
 }
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoDoPedidoVendidoDeNovo);
