@@ -139,6 +139,56 @@ QString mensagemVinculadoANotaFiscal(const QString& lista) {
            QStringLiteral(" Para cancelar o mesmo você deverá cancelar primeiro a nota fiscal!");
 }
 
+// What tells one order under a key from another that took the key later
+// (a cancelled order's pre-sale sold again under its number): its stamp and
+// total, and each line with what each batch gave to it. Read the same way at
+// the search and under the row's lock, so only a change of the rows differs.
+QStringList figurasDoPedido(db::Conexao& conexao, const TPedidoEncontrado& pedido) {
+    QStringList figuras;
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select X.dtDataHora, ") + lancamento::valorComAcrescimoEDesconto(QStringLiteral("X")) +
+             QStringLiteral(" From Lancto X Where X.dsLancamento = :LANCTO and X.cdPessoa = :PESSOA "
+                            "and X.dsStatus = :STATUS"));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    q.open();
+    if (q.eof()) return figuras;
+    figuras << (q.campo(0).isNull() ? QStringLiteral("-") : q.campo(0).asDateTime().toString(Qt::ISODateWithMs)) +
+                   QLatin1Char('|') + q.campo(1).asCurrency().formatar(4);
+    q.close();
+    q.setSQL(QStringLiteral("Select I.cdIteLcto, I.cdProduto, I.nrQtd, I.dsCFOP, COALESCE(I.fl_Estoque, 1), I.nrLote, "
+                            "case when ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("I")) +
+             QStringLiteral(" then 0 else 1 end From IteLcto I Where I.dsLancamento = :LANCTO and I.cdPessoa = :PESSOA "
+                            "and I.dsStatus = :STATUS Order by I.cdIteLcto"));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    q.open();
+    for (; !q.eof(); q.next())
+        figuras << QStringLiteral("item|%1|%2|%3|%4|%5|%6|%7")
+                       .arg(q.campo(0).asInteger())
+                       .arg(q.campo(1).asInteger())
+                       .arg(QString::number(q.campo(2).asFloat(), 'g', 17), q.campo(3).asString().trimmed())
+                       .arg(q.campo(4).asInteger())
+                       .arg(q.campo(5).asString().trimmed())
+                       .arg(q.campo(6).asInteger());
+    q.close();
+    q.setSQL(QStringLiteral("Select cdIteLcto, nrParte, nrLote, nrQtd From IteLctoLote Where dsLancamento = :LANCTO "
+                            "and cdPessoa = :PESSOA and dsStatus = :STATUS Order by cdIteLcto, nrParte"));
+    q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
+    q.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    q.param(QStringLiteral("STATUS"), pedido.dsStatus);
+    q.open();
+    for (; !q.eof(); q.next())
+        figuras << QStringLiteral("lote|%1|%2|%3|%4")
+                       .arg(q.campo(0).asInteger())
+                       .arg(q.campo(1).asInteger())
+                       .arg(q.campo(2).asString(), QString::number(q.campo(3).asFloat(), 'g', 17));
+    return figuras;
+}
+
 // The sale's key, as the receipts that name it and its own row take it.
 void ligarVenda(db::Query& q, const TPedidoEncontrado& pedido) {
     q.param(QStringLiteral("LANCTO"), pedido.dsLancamento);
@@ -293,6 +343,7 @@ bool TCancelamentoPedido::buscarLancamento(const QString& numeroLancamento, TPed
         informar(mensagemJaCancelado(), ui::Icone::Informacao);
         return false;
     }
+    p.figuras = figurasDoPedido(conexao_, p);
     pedido = p;
     return true;
 }
@@ -580,6 +631,9 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
     q.param(QStringLiteral("JUSTIFICATIVA"), justificativa);
     chave();
     if (q.execSQL() != 1) throw Recusa(mensagemJaCancelado());
+    //    The row held is the order found: the same stamp, total, lines and
+    //    batch parts (what is given back below is the found order's).
+    if (figurasDoPedido(conexao_, pedido) != pedido.figuras) throw Recusa(mensagemPedidoMudou(pedido.dsLancamento));
     //    Asked again with the row held: a sale of this order stored on
     //    another till since the search (its store holds this row before its
     //    claim) is seen here, and nothing goes.
@@ -803,6 +857,13 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         q.execSQL();
         q.setSQL(QStringLiteral("Delete From Lancto Where cdPessoa = :codigoDestinatario and dsStatus = :status "
                                 "and dsLancamento = :numeroLancamento"));
+        chave();
+        q.execSQL();
+        //    Its use of loyalty points goes with it (the points come back, as
+        //    a cancelled order's do): left, the use would join the sale that
+        //    takes the pre-sale's number again and spend the points once more.
+        q.setSQL(QStringLiteral("Delete From UsoPontos Where dsLancamento = :numeroLancamento and dsStatus = :status "
+                                "and COALESCE(cdPessoaLancto, cdPessoa) = :codigoDestinatario"));
         chave();
         q.execSQL();
         q.setSQL(QStringLiteral("Update Orcamento set cdProfissional = null, "

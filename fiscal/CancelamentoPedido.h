@@ -68,6 +68,11 @@ struct TPedidoEncontrado {
     QString nmPessoa;
     QString dsStatus;
     QList<Item> itens;
+    // The order as the search read it under its key (its stamp, total, lines
+    // and batch parts), compared under the row's lock when it is cancelled:
+    // another order under the same key (the number sold again) is no
+    // order the operator confirmed.
+    QStringList figuras;
 
     bool vazio() const { return dsLancamento.isEmpty(); }
 };
@@ -134,6 +139,13 @@ public:
 
     static QString mensagemJaCancelado() {
         return QStringLiteral("Este lançamento já fora cancelado anteriormente!");
+    }
+    // The order found is no longer the row under its key (cancelled and its
+    // number sold again, or its lines changed, on another till since the search).
+    static QString mensagemPedidoMudou(const QString& numero) {
+        return QStringLiteral("O pedido %1 mudou em outro caixa depois da busca; nada foi cancelado. Busque o pedido "
+                              "de novo ([F3] Buscar) e confira-o antes de cancelar.")
+            .arg(numero.trimmed());
     }
     // The customer credit to give back changed on another till meanwhile.
     static QString mensagemCreditoMudou() {

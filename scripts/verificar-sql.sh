@@ -99,6 +99,7 @@ fiscal/CancelamentoPedido.cpp       %1         2  claim: the card receivables th
 fiscal/CancelamentoPedido.cpp       IteLctoLote  1  claim: the order's rows, by its person, status and number
 fiscal/CancelamentoPedido.cpp       IteLcto    1  claim: as IteLctoLote
 fiscal/CancelamentoPedido.cpp       Lancto     1  claim: the order itself, reused
+fiscal/CancelamentoPedido.cpp       UsoPontos  1  claim: the loyalty use of the order itself, reused (its person, status and number), with its rows
 fiscal/CancelamentoPedido.cpp       Orcamento  1  claim: the pre-sale of the order's person and number
 fiscal/CancelamentoPedido.cpp       PedidoVendido  1  claim: the orders this sale (its person and number) sold
 sale/store/ComandaJuncao.cpp        Orcamento  1  state: the merged pre-sale only while not printed nor in use; its row count decides
