@@ -28,6 +28,7 @@ set(KELV_A_PARTE
   tests/core/SenhaTest.cpp
   tests/core/UsoPontosTest.cpp
   tests/fiscal/EnvioCCeTest.cpp
+  tests/fiscal/LancamentoReferenciadoPeloNomeTest.cpp
   tests/payment/CrediarioCreditoTest.cpp
   tests/payment/FrmDescontoTest.cpp
   tests/payment/FrmPagamentoCartaoTest.cpp
