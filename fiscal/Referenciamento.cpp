@@ -222,7 +222,10 @@ QList<LancamentoReferenciavel> buscarLancamentosReferenciaveis(db::Conexao& cone
         lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(") "
         "Order by L.dtEmissao desc, L.dsModelo, L.dsSerie, L.nrChvAcesso"));
     q.param(QStringLiteral("CODIGO"), pessoa);
-    q.param(QStringLiteral("LANCAMENTO"), retornarSomenteNumeros(numero));
+    // The launch as it is named, blanks around left out: never by its digits
+    // only (the number of an imported return, written by another program,
+    // names that launch and not another of the same digits).
+    q.param(QStringLiteral("LANCAMENTO"), numero.trimmed());
     q.open();
     QList<LancamentoReferenciavel> r;
     for (; !q.eof(); q.next()) {

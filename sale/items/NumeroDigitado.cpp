@@ -7,16 +7,20 @@ namespace {
 constexpr int MAXIMO_DE_ALGARISMOS = 9;
 }
 
-TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue) {
+TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue, bool brancosEntreAlgarismos) {
     TNumeroDigitado r;
     const QString texto = digitado.trimmed();
     if (texto.isEmpty()) {
         r.vazio = true;
         return r;
     }
+    QString lido;
     bool soAlgarismos = true;
-    for (const QChar c : texto)
+    for (const QChar c : texto) {
+        if (brancosEntreAlgarismos && c == QLatin1Char(' ')) continue;
         if (c < QLatin1Char('0') || c > QLatin1Char('9')) soAlgarismos = false;
+        lido += c;
+    }
     if (!soAlgarismos) {
         if (texto.startsWith(QLatin1Char('-')) || texto.startsWith(QLatin1Char('+')))
             r.recusa = QStringLiteral("«%1» não é %2: digite só algarismos, sem sinal (por exemplo 57).").arg(texto, oQue);
@@ -24,7 +28,7 @@ TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue) 
             r.recusa = QStringLiteral("«%1» não é %2: digite só algarismos (por exemplo 57).").arg(texto, oQue);
         return r;
     }
-    QString algarismos = texto;
+    QString algarismos = lido;
     while (algarismos.size() > 1 && algarismos.startsWith(QLatin1Char('0'))) algarismos.remove(0, 1);
     if (algarismos.size() > MAXIMO_DE_ALGARISMOS) {
         r.recusa = QStringLiteral("«%1» não é %2: tem algarismos demais.").arg(texto, oQue);
@@ -67,5 +71,24 @@ TPercentualDigitado lerPercentualDigitado(const QString& digitado, const QString
         r.recusa = QStringLiteral("«%1» não é %2: a porcentagem não pode ser negativa.").arg(texto, oQue);
     else
         r.valor = lido;
+    return r;
+}
+
+TDecimalDigitado lerDecimalDigitado(const QString& digitado, const QString& oQue) {
+    TDecimalDigitado r;
+    const QString texto = digitado.trimmed();
+    if (texto.isEmpty()) {
+        r.vazio = true;
+        return r;
+    }
+    const std::optional<QString> lido = decimal::numeroDigitado(texto);
+    if (!lido)
+        r.recusa = QStringLiteral("«%1» não é %2: digite só algarismos, com uma vírgula antes das casas decimais "
+                                  "(por exemplo 2,5).")
+                       .arg(texto, oQue);
+    else if (lido->startsWith(QLatin1Char('-')))
+        r.recusa = QStringLiteral("«%1» não é %2: o número não pode ser negativo.").arg(texto, oQue);
+    else
+        r.numero = lido;
     return r;
 }

@@ -19,7 +19,10 @@ struct TNumeroDigitado {
 };
 
 // `oQue` names the number in the message: "um número de comanda".
-TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue);
+// `brancosEntreAlgarismos`: the blanks between the digits are dropped too
+// (a field whose number is read without its blanks, "1 2 3" as 123); the
+// message still shows the text as typed.
+TNumeroDigitado lerNumeroDigitado(const QString& digitado, const QString& oQue, bool brancosEntreAlgarismos = false);
 
 // Asks with the platform's input box until the answer is such a number; an
 // answer that is not is told (why, with the text as typed) and proposed
@@ -39,3 +42,15 @@ struct TPercentualDigitado {
     QString recusa;
 };
 TPercentualDigitado lerPercentualDigitado(const QString& digitado, const QString& oQue);
+
+// A quantity or a price the operator types, read with the screen's marks for
+// amounts ("2,5", "1.234,5678", exactly, every decimal kept), at zero or
+// above. `numero` is the number written back exactly (decimal::numeroDigitado:
+// "1234,5678"); blanks only is `vazio`; anything else has `recusa`, with the
+// text as typed and naming it by `oQue` ("uma quantidade").
+struct TDecimalDigitado {
+    bool vazio = false;
+    std::optional<QString> numero;
+    QString recusa;
+};
+TDecimalDigitado lerDecimalDigitado(const QString& digitado, const QString& oQue);

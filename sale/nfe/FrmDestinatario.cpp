@@ -1044,10 +1044,31 @@ void TFrmDestinatario::EdtLanctoKeyPress(QChar& Key) {
 }
 
 void TFrmDestinatario::EdtLanctoExit() {
-    const QString digitos = retornarSomenteNumeros(EdtLancto->text());
-    bool ok = false;
-    const qint64 numero = digitos.toLongLong(&ok);
-    if (!ok || numero <= 0) return;
+    // A customer's return (nature 1) takes every key: its launch goes as
+    // typed once it has digits, as another program may have numbered it.
+    const int tipo = indiceTipo();
+    if (natureza() == 1 && tipo != 4 && tipo != 6) {
+        bool ok = false;
+        const qint64 numero = retornarSomenteNumeros(EdtLancto->text()).toLongLong(&ok);
+        if (!ok || numero <= 0) return;
+        carregarLancamentoDigitado(EdtLancto->text().trimmed());
+        ProcessaMsg();
+        return;
+    }
+    const TNumeroDigitado lido = lerNumeroDigitado(EdtLancto->text(), QStringLiteral("um número de lançamento"));
+    if (lido.vazio) return;
+    if (!lido.numero) {
+        // Told with what was typed (a pasted text passes no key filter), and
+        // nothing is looked up: the text stays in the field to be corrected.
+        avisoAtencao(lido.recusa);
+        QTimer::singleShot(0, EdtLancto, [campo = EdtLancto] {
+            if (!campo->isEnabled() || !campo->isVisible()) return;
+            campo->setFocus();
+            campo->selectAll();
+        });
+        return;
+    }
+    // The launch goes as typed (its leading zeros are part of the stored number).
     carregarLancamentoDigitado(EdtLancto->text().trimmed());
     ProcessaMsg();
 }

@@ -305,8 +305,12 @@ bool TFormReferenciamento::referenciarNotaDevolucao(const QString& lancamento) {
         focarLancamento();
         return false;
     }
-    const QString numero = retornarSomenteNumeros(lancamento);
-    if (TNotaReferenciada::notaJaReferenciada(numero, Principal->listaDeReferenciamento.get()) ||
+    // The launch as named (the button's text is already a number; a return
+    // imported may carry another program's letters): never its digits only.
+    // The check of a number already referenced stays on its digits, as the
+    // references record it.
+    const QString numero = lancamento.trimmed();
+    if (TNotaReferenciada::notaJaReferenciada(retornarSomenteNumeros(numero), Principal->listaDeReferenciamento.get()) ||
         linhaNaGrade(numero, QString())) {
         caixa(QStringLiteral("Número do lançamento encontra-se referenciado!"), QStringLiteral("Atenção"),
               ui::Icone::Aviso);

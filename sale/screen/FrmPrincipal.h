@@ -1239,8 +1239,10 @@ public:
     // key then passes the integer filter.
     void edtPrevendaCEnter();
     void edtPrevendaCKeyPress(QChar& Key);
-    // Loads the number in edtPrevendaC (blanks removed); 0 sends the focus to
-    // the code field. False on any refusal or failure.
+    // Loads the number in edtPrevendaC (blanks removed); nothing or 0 sends
+    // the focus to the code field; a text that is no number (lerNumeroDigitado)
+    // is told with what was typed and stays in the field. False on any refusal
+    // or failure.
     bool exitPrevenda();
     // The load of one pre-sale or service order (see the .cpp for its
     // steps). Where another till may hold the pre-sale (vPreVendaEmUso or

@@ -16,6 +16,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/CfopItem.h"
 #include "sale/items/ConsultaProduto.h"
+#include "sale/items/NumeroDigitado.h"
 #include "fiscal/EventosCamposNFe.h"
 #include "sale/store/EspelhoVenda.h"
 #include "fiscal/item/RegrasItem.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -71,7 +73,34 @@ void oferecerLinhaNFe(TPrincipal& p, QLineEdit* campo) {
 
 } // namespace
 
+namespace {
+
+// A quantity or a price left in its field that is no number (pasted: the key
+// filter lets through digits and the comma only) is told with what was typed
+// and stays in the field to be corrected; it is not turned into 0 nor offered
+// as a line. True when the field may go on.
+bool campoDaLinhaNFeLido(QLineEdit* campo, const QString& oQue) {
+    const TDecimalDigitado lido = lerDecimalDigitado(campo->text(), oQue);
+    if (lido.vazio || lido.numero) return true;
+    {
+        SemEnterComoTab sem;
+        ui::aviso(lido.recusa, QStringLiteral("Atenção"));
+    }
+    // Back to the field once the Enter that left it has moved on, as a box
+    // gives the focus back: the field it went to is not left (its exit would
+    // offer the line with this text).
+    QTimer::singleShot(0, campo, [campo] {
+        if (!campo->isEnabled() || !campo->isVisible()) return;
+        campo->setFocus(Qt::PopupFocusReason);
+        campo->selectAll();
+    });
+    return false;
+}
+
+} // namespace
+
 void TPrincipal::EdtPrecoExit() {
+    if (!campoDaLinhaNFeLido(EdtPreco, QStringLiteral("um preço"))) return;
     // A return to suppliers keeps the price as the number typed, every
     // digit of it (not the double's fifteen).
     if (FrmDestinatario && FrmDestinatario->natureza() != 2)
@@ -82,6 +111,7 @@ void TPrincipal::EdtPrecoExit() {
 }
 
 void TPrincipal::EdtQtdExit() {
+    if (!campoDaLinhaNFeLido(EdtQtd, QStringLiteral("uma quantidade"))) return;
     EdtQtd->setText(TRegrasItem(contextoItem()).retornarQuantidadeFormatada(EdtQtd->text()));
     try {
         TContextoItem& ctx = contextoItem();

@@ -38,6 +38,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtDebug>
 
 namespace {
@@ -143,13 +144,28 @@ void TPrincipal::edtPrevendaCKeyPress(QChar& Key) {
 bool TPrincipal::exitPrevenda() {
     try {
         edtPrevendaC->repaint();
-        QString texto = edtPrevendaC->text();
-        texto.remove(QLatin1Char(' '));
-        bool ok = false;
-        const int numero = texto.toInt(&ok);
-        if (ok && numero != 0) return carregarPrevendaSelecionada(numero);
-        edtCodigoC->setFocus();
-        return false;
+        // The field's number is read without its blanks; nothing, or the 0 the
+        // comanda dialog hands over with no pre-sale, goes back to the code.
+        QString semBrancos = edtPrevendaC->text();
+        semBrancos.remove(QLatin1Char(' '));
+        if (semBrancos.isEmpty() || semBrancos.count(QLatin1Char('0')) == semBrancos.size()) {
+            edtCodigoC->setFocus();
+            return false;
+        }
+        const TNumeroDigitado lido =
+            lerNumeroDigitado(edtPrevendaC->text(), QStringLiteral("um número de pré-venda"), true);
+        if (!lido.numero) {
+            // Told with what was typed, which stays in the field to be corrected.
+            avisar(lido.recusa);
+            // After the Enter that left it has moved the focus on.
+            QTimer::singleShot(0, edtPrevendaC, [campo = edtPrevendaC] {
+                if (!campo->isEnabled() || !campo->isVisible()) return;
+                campo->setFocus();
+                campo->selectAll();
+            });
+            return false;
+        }
+        return carregarPrevendaSelecionada(*lido.numero);
     } catch (const std::exception& e) {
         avisar(mensagemDe(e), ui::Icone::Erro);
         return false;

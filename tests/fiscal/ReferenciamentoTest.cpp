@@ -196,10 +196,10 @@ TEST_P(ReferenciamentoEmBanco, BuscaDoLancamentoDaPessoa) {
     EXPECT_EQ(linha.at(ColIBGE), QStringLiteral("33"));
     EXPECT_EQ(linha.at(ColValor), QStringLiteral("102,50"));
     // Another person's launch, a cancelled one, and a number typed with
-    // other characters are looked up by its digits and bound.
+    // other characters (bound, never joined) find nothing.
     EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 2, QStringLiteral("500")).isEmpty());
     EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("502")).isEmpty());
-    EXPECT_EQ(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("5'0 0")).size(), 1);
+    EXPECT_TRUE(buscarLancamentosReferenciaveis(c, 3, QStringLiteral("5'0 0")).isEmpty());
     EXPECT_TRUE(chaveNaBase(c, chave));
     EXPECT_FALSE(chaveNaBase(c, QString(44, QLatin1Char('9'))));
 }

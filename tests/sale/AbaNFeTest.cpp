@@ -13,6 +13,7 @@
 #include "sale/store/EspelhoVenda.h"
 #include "tests/sale/TelaAbaNFe.h"
 
+#include <QClipboard>
 #include <QFile>
 #include <QTabWidget>
 
@@ -537,3 +538,62 @@ TEST_P(AbaNFe, SimNaPerguntaDaAoItemSemCfopProprioO5106) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(AbaNFe);
+
+// The line's quantity and price filled by a paste (Shift+Insert or the
+// field's menu; the key filter lets digits and the comma only through): a text that is no number at zero or above is
+// told with what was pasted when the field is left, it stays in the field,
+// which gets the focus back, and no line is offered; the correction typed
+// afterwards goes on as typed.
+TEST_P(AbaNFe, QuantidadeOuPrecoColadoQueNaoENumeroEAvisado) {
+    const struct {
+        const char* nome;
+        bool preco;   // else the quantity
+        const char* colado;
+        const char* mensagem;
+    } casos[] = {
+        {"quantidade negativa", false, "-2", "«-2» não é uma quantidade: o número não pode ser negativo."},
+        {"quantidade com letra", false, "1a5", "«1a5» não é uma quantidade: digite só algarismos, com uma vírgula "
+                                               "antes das casas decimais (por exemplo 2,5)."},
+        {"preço negativo", true, "-2", "«-2» não é um preço: o número não pode ser negativo."},
+        {"preço com letra", true, "1a5", "«1a5» não é um preço: digite só algarismos, com uma vírgula antes das "
+                                         "casas decimais (por exemplo 2,5)."},
+        {"preço com duas vírgulas", true, "1,2,3", "«1,2,3» não é um preço: digite só algarismos, com uma vírgula "
+                                                   "antes das casas decimais (por exemplo 2,5)."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        codigo(QStringLiteral("1"));
+        if (c.preco) digitarESair(tela->EdtQtd, QStringLiteral("1"));
+        QLineEdit* campo = c.preco ? tela->EdtPreco : tela->EdtQtd;
+        focar(campo);
+        campo->selectAll();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.colado));
+        // Shift+Insert (the key filter takes Ctrl+V for a typed character).
+        QTest::keyClick(campo, Qt::Key_Insert, Qt::ShiftModifier);
+        ASSERT_EQ(campo->text(), QString::fromUtf8(c.colado));
+        const qsizetype antes = roteiro.mostradas().size();
+        const int linhas = itens();
+        QTest::keyClick(campo, Qt::Key_Return);
+        // The Tab the Enter queued, then what its exit queued.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        QStringList novas;
+        for (qsizetype i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(novas, QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_EQ(itens(), linhas);
+        EXPECT_EQ(campo->text(), QString::fromUtf8(c.colado)) << "o que foi colado fica para ser corrigido";
+        EXPECT_EQ(QApplication::focusWidget(), campo);
+        // The correction typed goes on: the price adds the line at it.
+        const qsizetype antesDaCorrecao = roteiro.mostradas().size();
+        if (c.preco) {
+            digitarESair(campo, QStringLiteral("2,5"));
+            ASSERT_EQ(itens(), linhas + 1);
+            EXPECT_EQ(itemNF(linhas)._precoUnitario, *Currency::deTexto(QStringLiteral("2.5")));
+        } else {
+            digitarESair(campo, QStringLiteral("3"));
+            EXPECT_TRUE(campo->text().startsWith(QStringLiteral("3,"))) << campo->text().toStdString();
+            EXPECT_EQ(itens(), linhas);
+        }
+        EXPECT_EQ(roteiro.mostradas().size(), antesDaCorrecao);
+    }
+}

@@ -158,4 +158,62 @@ TEST_P(CodigoDestinatarioDigitado, CodigoQueNaoEDePessoaEAvisadoENadaSeLimpa) {
 
 INSTANCIAR_EM_CADA_BANCO(CodigoDestinatarioDigitado);
 
+// The launch field of the same form, filled by a paste (the key filter lets
+// digits only through): a text that is no launch number is told with what
+// was pasted, nothing is looked up, and the text stays in the field, which
+// gets the focus back to be corrected.
+TEST_P(CodigoDestinatarioDigitado, LancamentoColadoQueNaoENumeroEAvisado) {
+    const struct Caso {
+        const char* nome;
+        int tipo;   // the launch type: 0 coupon, 1 order, 4 pre-sale
+        QString texto;
+        QString mensagem;
+    } casos[] = {
+        {"cupom com letra", 0, QStringLiteral("12a3"),
+         QStringLiteral("«12a3» não é um número de lançamento: digite só algarismos (por exemplo 57).")},
+        {"cupom com sinal", 0, QStringLiteral("-5001"),
+         QStringLiteral("«-5001» não é um número de lançamento: digite só algarismos, sem sinal (por exemplo 57).")},
+        {"pedido com barra", 1, QStringLiteral("500/1"),
+         QStringLiteral("«500/1» não é um número de lançamento: digite só algarismos (por exemplo 57).")},
+        {"pré-venda com letra", 4, QStringLiteral("12a3"),
+         QStringLiteral("«12a3» não é um número de lançamento: digite só algarismos (por exemplo 57).")},
+        {"pré-venda zero", 4, QStringLiteral("0"),
+         QStringLiteral("«0» não é um número de lançamento: o número começa em 1.")},
+    };
+    struct Visto {
+        QStringList mensagens;
+        QString campo;
+        bool focado = false;
+    };
+    QList<Visto> vistos;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        f.escolherNatureza(0);
+        for (const Caso& c : casos) {
+            f.escolherTipoLancamento(c.tipo);
+            const qsizetype antes = roteiro.mostradas().size();
+            ativar(&f);
+            f.EdtLancto->setFocus();
+            f.EdtLancto->clear();
+            QApplication::clipboard()->setText(c.texto);
+            QTest::keyClick(f.EdtLancto, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClick(f.EdtLancto, Qt::Key_Tab);
+            QApplication::processEvents();
+            vistos << Visto{mostradasDesde(antes), f.EdtLancto->text(), QApplication::focusWidget() == f.EdtLancto};
+            if (!f.isVisible()) return;
+        }
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->IniciarNFe1Click();
+    ASSERT_TRUE(formulario.rodou());
+    ASSERT_EQ(vistos.size(), std::size(casos));
+    for (qsizetype i = 0; i < vistos.size(); ++i) {
+        SCOPED_TRACE(casos[i].nome);
+        EXPECT_EQ(vistos[i].mensagens, QStringList{casos[i].mensagem});
+        EXPECT_EQ(vistos[i].campo, casos[i].texto) << "o que foi colado fica para ser corrigido";
+        EXPECT_TRUE(vistos[i].focado);
+    }
+    EXPECT_TRUE(tela->listaDeItensEstaVazia());
+}
+
 } // namespace arquivo_CodigoDestinatarioDigitadoTelaTest

@@ -1121,3 +1121,32 @@ TEST_P(DadosNFeTela, NovoTotalComIssRetidoFazANotaMenosOIssIgualAoPago) {
 INSTANCIAR_EM_CADA_BANCO(DadosNFeTela);
 
 }  // namespace
+
+// Lines of four-place prices and three-place quantities (cheese by the kilo,
+// ties at the line's cents: 1,235 x 2,4995 is 3,0868825, 0,333 x 1,0015 is
+// 0,3334995, 1,005 x 3,3335 is 3,3501675; the note 6,77): Ctrl+F3 makes the
+// note the amount typed with its tie (6,705 is 6,71), and the stored launch
+// and its stored lines come to that amount.
+TEST_P(DadosNFeTela, CtrlF3EmLinhasDeQuatroCasasAteAGravacao) {
+    permitir({QStringLiteral("613"), QStringLiteral("615")});
+    tela->vCasasPreco = 4;
+    tela->vCasasQtd = 3;
+    linha(QStringLiteral("13"), QStringLiteral("1,235"), QStringLiteral("2,4995"));
+    linha(QStringLiteral("13"), QStringLiteral("0,333"), QStringLiteral("1,0015"));
+    linha(QStringLiteral("13"), QStringLiteral("1,005"), QStringLiteral("3,3335"));
+    ASSERT_EQ(itens(), 3);
+    EXPECT_EQ(tela->EdtTotal->text(), QStringLiteral("6,77"));
+
+    auto dialogo = Vigia::quandoAbrir<TFormDescontoNF>([&](TFormDescontoNF& f) {
+        digitar(f.edtValorLiquido, QStringLiteral("6,705"));
+        teclaEm(&f, Qt::Key_F2);
+    });
+    focar(tela->EdtCodigo);
+    QTest::keyClick(tela->EdtCodigo, Qt::Key_F3, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(dialogo.rodou());
+    ASSERT_TRUE(textosMostrados().isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(tela->EdtTotal->text(), QStringLiteral("6,71"));
+    EXPECT_EQ(tela->totaisNF->_vTotalNF.formatar(2), QStringLiteral("6,71"));
+    gravarEConferir(QStringLiteral("6,71"));
+}

@@ -1492,3 +1492,50 @@ TEST_P(ImportacaoPrevenda, ConvenioIcmsDaPrevendaIgualDepoisDaParada) {
     EXPECT_EQ(foto(), antes);
     tela->cancelarTela(1, false, false);
 }
+
+// The pre-sale field filled by a paste (Ctrl+V passes no key filter): a text
+// that is no pre-sale number is told with what was pasted, nothing is loaded
+// nor marked, and the text stays in the field, which keeps the focus to be
+// corrected; the correction typed afterwards loads. Blanks between the
+// digits are the field's own (they are dropped), and nothing or 0 goes back
+// to the code quietly.
+TEST_P(ImportacaoPrevenda, PrevendaColadaQueNaoENumeroEAvisada) {
+    Prevenda p;
+    gravar(p);
+    destinatario(2);
+    const struct {
+        const char* colado;
+        const char* mensagem;
+    } casos[] = {
+        {"12a", "«12a» não é um número de pré-venda: digite só algarismos (por exemplo 57)."},
+        {"-5", "«-5» não é um número de pré-venda: digite só algarismos, sem sinal (por exemplo 57)."},
+        {"+123", "«+123» não é um número de pré-venda: digite só algarismos, sem sinal (por exemplo 57)."},
+        {"1.23", "«1.23» não é um número de pré-venda: digite só algarismos (por exemplo 57)."},
+        {" 1 2a ", "«1 2a» não é um número de pré-venda: digite só algarismos (por exemplo 57)."},
+        {"1234567890", "«1234567890» não é um número de pré-venda: tem algarismos demais."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colado);
+        const qsizetype antes = roteiro.mostradas().size();
+        digitarPrevenda(QString::fromUtf8(c.colado), true);
+        QStringList novas;
+        for (qsizetype i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
+        EXPECT_EQ(novas, QStringList{QString::fromUtf8(c.mensagem)});
+        EXPECT_TRUE(numerosCarregados().isEmpty());
+        EXPECT_EQ(emUso(123), QStringLiteral("N"));
+        EXPECT_EQ(tela->edtPrevendaC->text(), QString::fromUtf8(c.colado)) << "o que foi colado fica para ser corrigido";
+        EXPECT_EQ(QApplication::focusWidget(), tela->edtPrevendaC);
+    }
+    // Nothing and 0 (the comanda dialog's hand-over) go back to the code, quietly.
+    for (const char* quieto : {"  ", "0", "0 0"}) {
+        SCOPED_TRACE(quieto);
+        const qsizetype antes = roteiro.mostradas().size();
+        digitarPrevenda(QString::fromUtf8(quieto), true);
+        EXPECT_EQ(roteiro.mostradas().size(), antes);
+        EXPECT_EQ(QApplication::focusWidget(), tela->edtCodigoC);
+    }
+    // The correction, pasted with blanks between the digits, loads.
+    digitarPrevenda(QStringLiteral(" 1 2 3 "), true);
+    EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
+    EXPECT_EQ(emUso(123), QStringLiteral("S"));
+}
