@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoCreditoNoEmpateTest {
+
 namespace {
 
 class CancelamentoCreditoNoEmpate : public TesteEmBanco {};
@@ -99,3 +102,5 @@ TEST_P(CancelamentoCreditoNoEmpate, CadaDocumentoRecebeDeVoltaOQueAVendaTirou) {
 INSTANCIAR_EM_CADA_BANCO(CancelamentoCreditoNoEmpate);
 
 } // namespace
+
+} // namespace arquivo_CancelamentoCreditoNoEmpateTest

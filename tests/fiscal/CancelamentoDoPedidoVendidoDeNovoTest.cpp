@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoDoPedidoVendidoDeNovoTest {
+
 namespace {
 
 using namespace pedido_de_teste;
@@ -162,3 +165,5 @@ TEST_P(CancelamentoDoPedidoVendidoDeNovo, PontosDoPremioNaoSeGastamDeNovoNaVenda
 INSTANCIAR_EM_CADA_BANCO(CancelamentoDoPedidoVendidoDeNovo);
 
 } // namespace
+
+} // namespace arquivo_CancelamentoDoPedidoVendidoDeNovoTest

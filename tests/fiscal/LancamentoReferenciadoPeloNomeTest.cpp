@@ -13,6 +13,9 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LancamentoReferenciadoPeloNomeTest {
+
 using namespace referencias;
 
 namespace lancamento_pelo_nome {
@@ -83,3 +86,5 @@ TEST_P(LancamentoReferenciadoPeloNome, DevolucaoImportadaReferenciaOProprioLanca
 }
 
 INSTANCIAR_EM_CADA_BANCO(LancamentoReferenciadoPeloNome);
+
+} // namespace arquivo_LancamentoReferenciadoPeloNomeTest
