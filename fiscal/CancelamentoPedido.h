@@ -18,22 +18,15 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "platform/money/Currency.h"
+// numeroDoLancamentoDigitado, the typed order number's rule: in core, shared
+// with the order's reprint.
+#include "core/NumeroDoLancamento.h"
 
 #include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
-
-// The order number as the operator typed it, in the form this system stores
-// a launch's number (six digits, zeros before): "13" and "013" name the
-// order 000013. Six characters or more are kept as typed: "0000013" is
-// another launch's number (a card receivable's zero before the sale's), and
-// "1000000" a number past the six digits. Blanks around go; a text that is
-// not digits only is kept as typed (trimmed). The cancellation's search and the issued-orders list look
-// for the number as typed and for this form (a row another program stored
-// without the zeros is still found as typed).
-QString numeroDoLancamentoDigitado(const QString& digitado);
 
 // The rows of a found order: the launch and one entry per item.
 struct TPedidoEncontrado {

@@ -224,13 +224,16 @@ void TFrmCartaCorrecao::btnLocalizarLanctoClick() {
 
 void TFrmCartaCorrecao::ProcuraChave(const QString& nota, QString& chave) {
     const QString modelo = cbxModelo->currentText();
+    // The person from the left: the tables have no foreign keys, and a note
+    // whose person another program deleted is still the shop's to correct
+    // (found with the code it was issued to and no name).
     const QString sqls[] = {
         QStringLiteral("SELECT X.CHAVEACESSO as CHAVEACESSO, X.CDPESSOA, X.DSSTATUS, P.nmPessoa "
-                       "FROM xml_emitidos X {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = X.cdpessoa "
+                       "FROM xml_emitidos X {NOLOCK} Left join Pessoa P {NOLOCK} ON P.cdPessoa = X.cdpessoa "
                        "WHERE X.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("X.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" and X.nrProtocolo IS NOT NULL "
                        "and ") + marcaDesligadaSql(QStringLiteral("X.dsCartaCorrecao")),
         QStringLiteral("SELECT L.nrChvAcesso as CHAVEACESSO, L.CDPESSOA, L.DSSTATUS, P.nmPessoa "
-                       "FROM Lancto L {NOLOCK} Inner join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
+                       "FROM Lancto L {NOLOCK} Left join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdpessoa "
                        "WHERE L.DSLANCAMENTO = :NOTA and ") + codigoIgualAoParametroSql(QStringLiteral("L.dsModelo"), QStringLiteral("MODELO")) + QStringLiteral(" AND L.nrProtocolo IS NOT NULL"),
     };
     struct Nota {

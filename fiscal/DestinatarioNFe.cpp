@@ -148,23 +148,29 @@ QStringList listarTransportadoras(db::Conexao& conexao) {
 
 std::optional<DadosTransportadora> lerTransportadora(db::Conexao& conexao, int codigo) {
     db::Query q(conexao);
+    // The document rows from the left: a carrier whose P_Fisica or
+    // P_Juridica row another program deleted (or never wrote) is still the
+    // carrier picked, with its own address and RNTC and no document, never
+    // left with the fields of the carrier picked before. Of both rows, the
+    // individual's.
     q.setSQL(QStringLiteral(
-        "Select F.dsCPF as documento, F.dsIdentidade as registro, T.dsRNTC "
-        "From Pessoa P {NOLOCK} Inner Join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa "
-        "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
-        "Where P.cdPessoa = :codigo1 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S' "
-        "Union All "
-        "Select J.CGC as documento, J.dsInscricaoEstadual as registro, T.dsRNTC "
-        "From Pessoa P {NOLOCK} Inner Join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa "
-        "Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
-        "Where P.cdPessoa = :codigo2 and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S'"));
-    q.param(QStringLiteral("codigo1"), codigo);
-    q.param(QStringLiteral("codigo2"), codigo);
+        "Select F.cdPessoa as fisica, F.dsCPF, F.dsIdentidade, J.cdPessoa as juridica, J.CGC, "
+        "J.dsInscricaoEstadual, T.dsRNTC "
+        "From Pessoa P {NOLOCK} Inner Join TRANSPORTADORA T {NOLOCK} on T.cdPessoa = P.cdPessoa "
+        "Left Join P_Fisica F {NOLOCK} on F.cdPessoa = P.cdPessoa "
+        "Left Join P_Juridica J {NOLOCK} on J.cdPessoa = P.cdPessoa "
+        "Where P.cdPessoa = :codigo and UPPER(RTRIM(P.Ser)) = 'P' and UPPER(RTRIM(P.dsAtivo)) = 'S'"));
+    q.param(QStringLiteral("codigo"), codigo);
     q.open();
     if (q.eof()) return std::nullopt;
     DadosTransportadora d;
-    d.documento = texto(q, "documento").trimmed();
-    d.registro = texto(q, "registro").trimmed();
+    if (!q.campo(QStringLiteral("fisica")).isNull()) {
+        d.documento = texto(q, "dsCPF").trimmed();
+        d.registro = texto(q, "dsIdentidade").trimmed();
+    } else if (!q.campo(QStringLiteral("juridica")).isNull()) {
+        d.documento = texto(q, "CGC").trimmed();
+        d.registro = texto(q, "dsInscricaoEstadual").trimmed();
+    }
     d.rntc = texto(q, "dsRNTC").trimmed();
     q.close();
     // The carrier's main address, of several rows the one every other

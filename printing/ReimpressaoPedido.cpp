@@ -1,4 +1,5 @@
 #include "printing/ReimpressaoPedido.h"
+#include "core/NumeroDoLancamento.h"
 #include "core/ComparacaoCodigos.h"
 
 #include "core/PartesParcela.h"
@@ -205,13 +206,7 @@ QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, cons
 
 // --- the search --------------------------------------------------------------------------
 
-QString numeroDoPedidoDigitado(const QString& digitado) {
-    const QString t = digitado.trimmed();
-    if (t.isEmpty() || t.size() >= 6) return t;
-    for (QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return t;
-    return t.rightJustified(6, QLatin1Char('0'));
-}
+QString numeroDoPedidoDigitado(const QString& digitado) { return numeroDoLancamentoDigitado(digitado); }
 
 TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QString& digitado) {
     const QString numeroLancamento = numeroDoPedidoDigitado(digitado);

@@ -145,6 +145,38 @@ TEST_P(CartaCorrecao, Procura) {
     EXPECT_TRUE(f->btEnviaCCe->isEnabled());
 }
 
+// The tables have no foreign keys: another program may delete the person of
+// an authorised note. The note is still the shop's (its key, its number): it
+// is found by its number, from xml_emitidos or from the launch, with the
+// person's code and no name, and its letter goes out and is stored under
+// that code.
+TEST_P(CartaCorrecao, NotaDePessoaRemovidaAchadaECorrigida) {
+    conexao().executar(QStringLiteral("delete from Pessoa where cdPessoa = 10"));
+    const struct {
+        const char* nota;
+        QString chave;
+    } casos[] = {
+        {"000321", CHAVE},                                                      // from xml_emitidos
+        {"000322", QStringLiteral("35261212345678000195550010000003221000003220")},  // from the launch
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nota);
+        ui::RoteiroAtivo roteiro;
+        EnvioCCeFalso* envio = nullptr;
+        auto f = form(135, &envio);
+        preencher(*f, QString::fromLatin1(c.nota), QStringLiteral("corrigir o endereco"));
+        EXPECT_EQ(f->edChaveNFe->text(), c.chave);
+        EXPECT_EQ(f->edtDestinatario->text(), QStringLiteral("10 | "));
+        f->btEnviaCCe->click();
+        ASSERT_EQ(envio->eventos.size(), 1);
+        EXPECT_EQ(envio->eventos[0].chave, c.chave);
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsLancamento, cdPessoa, chaveacesso from xml_emitidos "
+                                                   "where dsCartaCorrecao = 'S'")),
+                  QStringList{QString::fromLatin1(c.nota) + QStringLiteral("|10|") + c.chave});
+        conexao().executar(QStringLiteral("delete from xml_emitidos where dsCartaCorrecao = 'S'"));
+    }
+}
+
 // The authoriser takes a correction of at most 1000 characters, counted as
 // sent (one line; under the indicator «N» the section sign written out):
 // a longer one is told before sending, nothing sent or stored.

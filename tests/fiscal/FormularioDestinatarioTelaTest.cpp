@@ -441,6 +441,45 @@ TEST_P(FormularioDestinatarioTela, TransportadoraEscolhidaPreencheECtrlF12Limpa)
     EXPECT_EQ(depois, QStringList(7, QString()));
 }
 
+// A carrier whose document row (P_Fisica / P_Juridica) another program
+// deleted, or never wrote: picked after another carrier, its own address and
+// RNTC replace the first one's and the document stays empty; the first
+// carrier's CNPJ never goes out under the second one's name.
+TEST_P(FormularioDestinatarioTela, TransportadoraSemDocumentoNaoFicaComODaAnterior) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values (140, 'RAPIDO CARGAS', 'P', 'S')"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, dsInscricaoEstadual) "
+                            "values (140, '11222333000181', '123456789')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsCidade, dsUF) "
+                            "values (140, 'RUA DAS CARGAS', 'NITEROI', 'RJ')"));
+    executar(QStringLiteral("insert into TRANSPORTADORA (cdPessoa, dsRNTC) values (140, '00012345')"));
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, Ser, dsAtivo) values (141, 'SEM DOCUMENTO FRETES', 'P', 'S')"));
+    executar(QStringLiteral("insert into Endereco (cdPessoa, nmLogradouro, dsCidade, dsUF) "
+                            "values (141, 'AV DOS FRETES', 'SANTOS', 'SP')"));
+    executar(QStringLiteral("insert into TRANSPORTADORA (cdPessoa, dsRNTC) values (141, '00099999')"));
+
+    QStringList lidos;
+    Vigia formulario = Vigia::quandoAbrir<TFrmDestinatario>([&](TFrmDestinatario& f) {
+        ativar(&f);
+        f.CbxTransp->setFocus();
+        const auto escolher = [&](const QString& nome) {
+            const int indice = f.CbxTransp->findText(nome);
+            ASSERT_GE(indice, 0) << nome.toStdString();
+            while (f.CbxTransp->currentIndex() < indice) QTest::keyClick(f.CbxTransp, Qt::Key_Down);
+            while (f.CbxTransp->currentIndex() > indice) QTest::keyClick(f.CbxTransp, Qt::Key_Up);
+        };
+        escolher(QStringLiteral("RAPIDO CARGAS | 140"));
+        escolher(QStringLiteral("SEM DOCUMENTO FRETES | 141"));
+        lidos = QStringList{f.CbxTransp->currentText(), f.CbxUFTransp->text(), f.EdtEndTransp->text(),
+                            f.EdtCidTransp->text(), f.EdtCpf->text(), f.EdtRg->text(), f.EdtRNTC->text()};
+        teclar(&f, Qt::Key_F4);
+    });
+    ativar(tela.get());
+    tela->EdtCodigo->setFocus();
+    teclaEm(tela.get(), Qt::Key_F5);
+    ASSERT_TRUE(formulario.rodou());
+    EXPECT_EQ(lidos, (QStringList{"SEM DOCUMENTO FRETES | 141", "SP", "AV DOS FRETES", "SANTOS", "", "", "00099999"}));
+}
+
 // Two coupons with one number: the operator is asked for the issue date and
 // the coupon of that date is the one loaded; a date that does not exist is
 // refused with a message.
