@@ -124,7 +124,9 @@ void TFrmPedeSenha::BitBtn1Click() {
         return;
     }
 
-    turno.codigoOperador = cortar(acesso.cdPessoa, 5);
+    // The whole person code: every row of the shift takes it as a number, and
+    // a code cut to five characters is another person's (123456 as 12345).
+    turno.codigoOperador = acesso.cdPessoa.trimmed();
     p.nomeUsuarioLogado = cortar(usuario.toUpper(), 12);
 
     {

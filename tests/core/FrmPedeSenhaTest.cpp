@@ -115,10 +115,30 @@ TEST_P(LoginAcesso, ExecResponde_AceitoQuandoOTurnoComeca) {
     f->hide();
     QTimer::singleShot(0, f, [f] { entrar(f, QStringLiteral("balcao"), QStringLiteral("4321")); });
     EXPECT_EQ(f->exec(), QDialog::Accepted);
-    // The person code keeps five characters.
-    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("12345"));
+    // The person code whole: cut to five characters it was another person's.
+    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("123456"));
     EXPECT_EQ(Principal->nomeUsuarioLogado, QStringLiteral("BALCAO"));
     EXPECT_FALSE(Principal->usuarioPossuiPermissaoDescontoAteOLimite);
+}
+
+// An operator whose person code has six digits (a shop whose people passed
+// 99999) finds his own shift: his opening of today on this till is not
+// asked again, and the shift goes on under his code, not under 12345.
+TEST_P(LoginAcesso, CodigoDePessoaDeSeisDigitosAchaOProprioTurno) {
+    executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('BALCAO', :s, 123456)"),
+             {{"s", codificarSenha(QStringLiteral("4321"), QStringLiteral("C"))}});
+    executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES ('BALCAO', '22', 'X')"));
+    const QDate data = QDate::fromString(hoje(), QStringLiteral("dd/MM/yyyy"));
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (7, :d, 123456, 1, 'A')"),
+             {{"d", data}});
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("BALCAO"), QStringLiteral("4321"));
+    ASSERT_TRUE(f->turnoIniciado()) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("123456"));
+    EXPECT_EQ(textos(), QStringList());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("1"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), QStringLiteral("1"));
 }
 
 TEST_P(LoginAcesso, TresSenhasErradasEncerramOPrograma) {
