@@ -141,6 +141,39 @@ TEST_P(LoginAcesso, CodigoDePessoaDeSeisDigitosAchaOProprioTurno) {
     EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), QStringLiteral("1"));
 }
 
+// A user whose person code the back-office program left empty (NULL) or
+// zero: his shift could never be found again (every shift is looked up by
+// the operator's code), so each login would ask the opening anew and every
+// row would go under no one. The login refuses him before anything is
+// written, and says why.
+TEST_P(LoginAcesso, UsuarioSemCodigoDePessoaRecusadoSemGravarNada) {
+    const struct {
+        const char* nome;
+        QVariant cdPessoa;
+    } casos[] = {{"SEMCODIGO", QVariant()}, {"CODIGOZERO", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES (:n, :s, :p)"),
+                 {{"n", QString::fromUtf8(c.nome)},
+                  {"s", codificarSenha(QStringLiteral("4321"), QStringLiteral("C"))},
+                  {"p", c.cdPessoa}});
+        executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES (:n, '22', 'X')"),
+                 {{"n", QString::fromUtf8(c.nome)}});
+        roteiro.roteiro().mostradas.clear();
+        const QString aberturas = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+        const QString linhasDeCaixa = texto(QStringLiteral("select COUNT(*) from Caixa"));
+        TFrmPedeSenha* f = abrirLogin();
+        entrar(f, QString::fromUtf8(c.nome), QStringLiteral("4321"));
+        EXPECT_FALSE(f->turnoIniciado());
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("O usuário %1 não tem o código de pessoa no cadastro de "
+                                                       "senhas; o turno não começa sem ele. Peça à retaguarda que "
+                                                       "complete o cadastro.")
+                                            .arg(QString::fromUtf8(c.nome))});
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), aberturas);
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from Caixa")), linhasDeCaixa);
+    }
+}
+
 TEST_P(LoginAcesso, TresSenhasErradasEncerramOPrograma) {
     TFrmPedeSenha* f = abrirLogin();
     entrar(f, QStringLiteral("CAIXA"), QStringLiteral("999"));
