@@ -5,6 +5,7 @@
 #include "core/PerfilInstalacao.h"
 #include "platform/Excecao.h"
 #include "platform/db/DialogoConexao.h"
+#include "platform/db/Esquema.h"
 #include "platform/db/StringConexao.h"
 #include "platform/db/VerificacaoBanco.h"
 #include "platform/db/Conexao.h"
@@ -194,6 +195,22 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
                          causa,
                      QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
                     pai);
+        return false;
+    }
+
+    // A database a newer program already changed (another till was updated
+    // first): this one would write its tables the old way. Refused before
+    // anything is written; a failure to read the version is left to the
+    // steps that follow, which say it.
+    QString maisNovo;
+    try {
+        maisNovo = db::esquemaMaisNovo(dm.Conexao);
+    } catch (...) {
+    }
+    if (!maisNovo.isEmpty()) {
+        qWarning().noquote() << maisNovo;
+        ui::mostrar({maisNovo, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok}, pai);
+        dm.Conexao.fechar();
         return false;
     }
 

@@ -104,7 +104,7 @@ struct TConfiguracoesPrincipal {
 
 // The variables of the shift that do not live in the sale screen.
 struct TTurno {
-    QString codigoOperador;            // 5; person code of the operator
+    QString codigoOperador;            // person code of the operator (Senha.cdPessoa, whole)
     QString dataServidor;              // business date, "dd/mm/yyyy" as the server gives it
     QString portaDaImpressora;         // receipt-printer port, upper case
     QString velocidadeImpressoraEpson;

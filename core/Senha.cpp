@@ -86,5 +86,9 @@ QString codificarSenha(const QString& senha, const QString& modo, const TConfigu
 
 bool senhaConfere(const QString& senhaGravada, const QString& senhaCodificada, bool gravadaNula) {
     if (gravadaNula) return false;
-    return semBrancosAoFim(senhaGravada) == semBrancosAoFim(senhaCodificada);
+    // No password typed is no password: a user left without one cannot log
+    // in, and no release screen takes Enter alone for him.
+    const QString digitada = semBrancosAoFim(senhaCodificada);
+    if (digitada.isEmpty()) return false;
+    return semBrancosAoFim(senhaGravada) == digitada;
 }

@@ -52,5 +52,7 @@ QString codificarSenha(const QString& senha, const QString& modo, const TConfigu
 
 // Whether a stored password (Senha.dsSenha) is the scrambled one typed: case
 // counts, trailing blanks of both sides do not. A NULL column never matches:
-// pass its null flag.
+// pass its null flag. An empty typed password never matches either, also a
+// stored password left empty or blank (the login refuses it before looking;
+// the release screens must not take it).
 bool senhaConfere(const QString& senhaGravada, const QString& senhaCodificada, bool gravadaNula = false);

@@ -125,7 +125,23 @@ void TFrmPedeSenha::BitBtn1Click() {
         return;
     }
 
-    turno.codigoOperador = cortar(acesso.cdPessoa, 5);
+    // The whole person code: every row of the shift takes it as a number, and
+    // a code cut to five characters is another person's (123456 as 12345).
+    // Without one (NULL or 0 in Senha) the shift is looked up and written
+    // under no one: refused before anything is written.
+    bool temCodigo = false;
+    const qlonglong cdPessoa = acesso.cdPessoa.trimmed().toLongLong(&temCodigo);
+    if (!temCodigo || cdPessoa <= 0) {
+        mostrarStatus(QString());
+        ui::mostrar({QStringLiteral("O usuário %1 não tem o código de pessoa no cadastro de senhas; o turno não começa "
+                                    "sem ele. Peça à retaguarda que complete o cadastro.")
+                         .arg(usuario.trimmed().toUpper()),
+                     QStringLiteral("Aviso"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok},
+                    this);
+        focarSenha();
+        return;
+    }
+    turno.codigoOperador = acesso.cdPessoa.trimmed();
     p.nomeUsuarioLogado = cortar(usuario.toUpper(), 12);
 
     {

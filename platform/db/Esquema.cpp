@@ -38,6 +38,18 @@ int versaoDoEsquema(Conexao& c) {
     return q.campo(QStringLiteral("versao")).asInteger();
 }
 
+QString esquemaMaisNovo(Conexao& c) {
+    if (c.motor() == Motor::SQLServer || migracoes().empty()) return {};
+    const int conhecida = migracoes().back().versao;
+    const int atual = versaoDoEsquema(c);
+    if (atual <= conhecida) return {};
+    return QStringLiteral("O banco de dados está na versão %1, de uma versão mais nova do programa (esta conhece até "
+                          "a %2): outro caixa já foi atualizado. Atualize o programa deste caixa antes de usá-lo; "
+                          "nada foi gravado.")
+        .arg(atual)
+        .arg(conhecida);
+}
+
 namespace {
 
 void verificarTabelas(Conexao& c, const QStringList& exigidas) {
@@ -95,6 +107,7 @@ SituacaoEsquema prepararEsquema(Conexao& c, const QStringList& tabelasExigidas) 
         verificarTabelas(c, tabelasExigidas);
         return SituacaoEsquema::Compartilhado;
     }
+    if (const QString maisNovo = esquemaMaisNovo(c); !maisNovo.isEmpty()) throw Excecao(maisNovo);
     const int atual = versaoDoEsquema(c);
     bool aplicou = false;
     for (const Migracao& m : migracoes()) {

@@ -29,7 +29,9 @@ inline constexpr const char* TABELA_VERSAO = "kelv_versao_esquema";
 enum class SituacaoEsquema { Criado, Atualizado, EmDia, Compartilhado };
 
 // Brings a database this program created up to the last version (creating it
-// when empty), each migration in a transaction of its own. A database with
+// when empty), each migration in a transaction of its own. A database whose
+// version is past the last migration this program knows (another till was
+// updated first) throws the text of esquemaMaisNovo before anything is written. A database with
 // tables but without the version table (the shared database of other
 // programs) and every SQL Server database are left alone: then only the
 // presence of the tables in `tabelasExigidas` is checked.
@@ -43,6 +45,12 @@ bool aplicarMigracao(Conexao& c, const Migracao& m);
 
 // Version of a database this program created; 0 when it has none.
 int versaoDoEsquema(Conexao& c);
+
+// Empty when this program knows the database's schema; otherwise what the
+// operator reads: the database is at a version of a newer program, whose
+// tables this one would write the old way. Every start of a database checks
+// it before its first write (the connection at the start, prepararEsquema).
+QString esquemaMaisNovo(Conexao& c);
 
 bool tabelaExiste(Conexao& c, const QString& tabela);
 

@@ -115,10 +115,63 @@ TEST_P(LoginAcesso, ExecResponde_AceitoQuandoOTurnoComeca) {
     f->hide();
     QTimer::singleShot(0, f, [f] { entrar(f, QStringLiteral("balcao"), QStringLiteral("4321")); });
     EXPECT_EQ(f->exec(), QDialog::Accepted);
-    // The person code keeps five characters.
-    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("12345"));
+    // The person code whole: cut to five characters it was another person's.
+    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("123456"));
     EXPECT_EQ(Principal->nomeUsuarioLogado, QStringLiteral("BALCAO"));
     EXPECT_FALSE(Principal->usuarioPossuiPermissaoDescontoAteOLimite);
+}
+
+// An operator whose person code has six digits (a shop whose people passed
+// 99999) finds his own shift: his opening of today on this till is not
+// asked again, and the shift goes on under his code, not under 12345.
+TEST_P(LoginAcesso, CodigoDePessoaDeSeisDigitosAchaOProprioTurno) {
+    executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('BALCAO', :s, 123456)"),
+             {{"s", codificarSenha(QStringLiteral("4321"), QStringLiteral("C"))}});
+    executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES ('BALCAO', '22', 'X')"));
+    const QDate data = QDate::fromString(hoje(), QStringLiteral("dd/MM/yyyy"));
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (7, :d, 123456, 1, 'A')"),
+             {{"d", data}});
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("BALCAO"), QStringLiteral("4321"));
+    ASSERT_TRUE(f->turnoIniciado()) << textos().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(Principal->turno.codigoOperador, QStringLiteral("123456"));
+    EXPECT_EQ(textos(), QStringList());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("1"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), QStringLiteral("1"));
+}
+
+// A user whose person code the back-office program left empty (NULL) or
+// zero: his shift could never be found again (every shift is looked up by
+// the operator's code), so each login would ask the opening anew and every
+// row would go under no one. The login refuses him before anything is
+// written, and says why.
+TEST_P(LoginAcesso, UsuarioSemCodigoDePessoaRecusadoSemGravarNada) {
+    const struct {
+        const char* nome;
+        QVariant cdPessoa;
+    } casos[] = {{"SEMCODIGO", QVariant()}, {"CODIGOZERO", 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES (:n, :s, :p)"),
+                 {{"n", QString::fromUtf8(c.nome)},
+                  {"s", codificarSenha(QStringLiteral("4321"), QStringLiteral("C"))},
+                  {"p", c.cdPessoa}});
+        executar(QStringLiteral("INSERT INTO Permissao (dsNome, nrTag, dsVisualizar) VALUES (:n, '22', 'X')"),
+                 {{"n", QString::fromUtf8(c.nome)}});
+        roteiro.roteiro().mostradas.clear();
+        const QString aberturas = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+        const QString linhasDeCaixa = texto(QStringLiteral("select COUNT(*) from Caixa"));
+        TFrmPedeSenha* f = abrirLogin();
+        entrar(f, QString::fromUtf8(c.nome), QStringLiteral("4321"));
+        EXPECT_FALSE(f->turnoIniciado());
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("O usuário %1 não tem o código de pessoa no cadastro de "
+                                                       "senhas; o turno não começa sem ele. Peça à retaguarda que "
+                                                       "complete o cadastro.")
+                                            .arg(QString::fromUtf8(c.nome))});
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), aberturas);
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from Caixa")), linhasDeCaixa);
+    }
 }
 
 TEST_P(LoginAcesso, TresSenhasErradasEncerramOPrograma) {

@@ -262,6 +262,29 @@ TEST_P(PermissoesEmBanco, SenhaGravadaComBrancosOuNula) {
     EXPECT_FALSE(lerPermissoesDoUsuario(conexao(), QStringLiteral("NULO"), QString()).encontrado);
 }
 
+// A user whose password the back-office program left blank (empty, or only
+// blanks) cannot log in: the login refuses an empty password before it looks.
+// The release screens take whatever is typed, and an empty password (Enter
+// alone, with that user picked in the combo) must not release his codes.
+TEST_P(PermissoesEmBanco, SenhaEmBrancoNaoLiberaComASenhaVazia) {
+    const struct {
+        const char* nome;
+        const char* gravada;
+    } casos[] = {{"VAZIA", ""}, {"BRANCOS", "   "}};
+    int cdPessoa = 40;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        usuarioComSenhaGravada(QString::fromUtf8(c.nome), QString::fromUtf8(c.gravada), ++cdPessoa);
+        permissao(QString::fromUtf8(c.nome), QStringLiteral("612"));
+        permissao(QString::fromUtf8(c.nome), QStringLiteral("22"));
+        const TLiberacaoSupervisor r = liberacao(c.nome, "", "612");
+        EXPECT_FALSE(r.concedida);
+        EXPECT_EQ(r.cdPessoa, 0);
+        EXPECT_FALSE(lerPermissoesDoUsuario(conexao(), QString::fromUtf8(c.nome), QString()).encontrado);
+        EXPECT_FALSE(liberacao(c.nome, "1", "612").concedida);
+    }
+}
+
 TEST_P(PermissoesEmBanco, LiberacaoDoSupervisor) {
     struct Caso {
         const char *usuario, *senha, *codigo;

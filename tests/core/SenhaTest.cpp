@@ -100,7 +100,9 @@ TEST(SenhaConfere, ComparacaoDaSenhaGravada) {
         {QStringLiteral(" ÁÃÅ"), QStringLiteral("ÁÃÅ"), false, false},    // leading blanks count
         {QStringLiteral("ÁÃÅ\u00A0"), QStringLiteral("ÁÃÅ"), false, false},  // a scrambled blank is no blank
         {QStringLiteral("ÁÃÅ"), QStringLiteral("ÁÃ"), false, false},
-        {QString(), QString(), false, true},                              // empty stored password
+        {QString(), QString(), false, false},                             // nothing typed never matches
+        {QStringLiteral("   "), QString(), false, false},                 // nor a blank stored password
+        {QStringLiteral("ÁÃÅ"), QString(), false, false},
         {QString(), QString(), true, false},                              // NULL never matches
     };
     for (const auto& c : casos)

@@ -297,6 +297,35 @@ TEST_P(EsquemaTest, ReaplicarNaoMudaNada) {
     EXPECT_EQ(retrato(), antes);
 }
 
+// Another till already on a newer program brought the schema past the last
+// version this one knows: preparing it refuses, with the versions, and
+// changes nothing (no migration of ours run over the newer tables).
+TEST_P(EsquemaTest, EsquemaDeUmProgramaMaisNovoRecusadoSemMudarNada) {
+    const int ultima = db::migracoes().back().versao;
+    EXPECT_EQ(db::esquemaMaisNovo(conexao()), QString());
+    db::Query q(conexao());
+    q.setSQL(QStringLiteral("insert into kelv_versao_esquema (versao, descricao) values (:v, 'de um caixa mais novo')"));
+    q.param(QStringLiteral("v"), ultima + 1);
+    q.execSQL();
+    const QStringList antes =
+        linhas(conexao(), QStringLiteral("select versao, descricao from kelv_versao_esquema order by versao"));
+    const QString esperada = QStringLiteral(
+                                 "O banco de dados está na versão %1, de uma versão mais nova do programa (esta "
+                                 "conhece até a %2): outro caixa já foi atualizado. Atualize o programa deste caixa "
+                                 "antes de usá-lo; nada foi gravado.")
+                                 .arg(ultima + 1)
+                                 .arg(ultima);
+    EXPECT_EQ(db::esquemaMaisNovo(conexao()), esperada);
+    try {
+        db::prepararEsquema(conexao());
+        ADD_FAILURE() << "preparado sem recusa";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), esperada);
+    }
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select versao, descricao from kelv_versao_esquema order by versao")),
+              antes);
+}
+
 // The program cannot number anything without the single counter row: the
 // program's own reading and reservation number from it.
 TEST_P(EsquemaTest, ContadorUnicoVemComOEsquema) {
