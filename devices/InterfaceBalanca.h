@@ -22,7 +22,8 @@ public:
     // The login's scale test, once the login has settled the brand, port and
     // speed: configures the component and opens and closes the port (a
     // failure to open shows "Erro ao abrir a porta da balança."). A speed that
-    // is not an integer raises the conversion error (the attempt ends).
+    // is not one (digits only) is told with its key, and nothing is tested:
+    // the login goes on, as without a speed. Never raises.
     // Without a brand, nothing.
     virtual void configurarETestar() {}
 

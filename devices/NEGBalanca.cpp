@@ -17,6 +17,24 @@ TPdvBALModelo TNEGBalanca::modeloDaMarca(const QString& marca, TPdvBALModelo atu
     return atual;
 }
 
+std::optional<int> TNEGBalanca::lerVelocidade(const QString& texto) {
+    // Digits only, blanks around: a sign, a point, an exponent or a letter
+    // make no speed (the serial port takes none of them, and "-9600" would
+    // be told as a port that does not open).
+    // Blanks before the digits are taken, as always; none after them.
+    qsizetype inicio = 0;
+    while (inicio < texto.size() && texto.at(inicio) == QLatin1Char(' ')) ++inicio;
+    const QString t = texto.mid(inicio);
+    if (t.isEmpty() || t.size() > 9) return std::nullopt;
+    int v = 0;
+    for (const QChar c : t) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+        v = v * 10 + (c.unicode() - '0');
+    }
+    if (v <= 0) return std::nullopt;
+    return v;
+}
+
 bool TNEGBalanca::configurarBalanca(TPdvBAL& componentePdvBalanca, const QString& marca,
                                     const QString& porta, const QString& velocidade) {
     componentePdvBalanca.setModelo(modeloDaMarca(marca, componentePdvBalanca.Modelo()));
@@ -25,10 +43,9 @@ bool TNEGBalanca::configurarBalanca(TPdvBAL& componentePdvBalanca, const QString
     device.Parity = TPdvSerialParity::Nenhuma;
     device.Stop = TPdvSerialStopBits::Um;
     device.Data = 8;
-    long long baud = 0;
-    if (!TPdvBALClass::LerInteiro(velocidade.toLatin1(), baud))
-        throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(velocidade));
-    device.Baud = static_cast<int>(baud);
+    const std::optional<int> baud = lerVelocidade(velocidade);
+    if (!baud) throw Excecao(QStringLiteral("'%1' não é um valor inteiro válido").arg(velocidade));
+    device.Baud = *baud;
     componentePdvBalanca.setPorta(porta);
     componentePdvBalanca.setArqLOG(QStringLiteral("LogBalanca.Text"));
     return true;
@@ -70,6 +87,15 @@ bool TBalancaPdv::configurada() const { return !principal_.marcaBalanca.isEmpty(
 
 void TBalancaPdv::configurarETestar() {
     if (!configurada()) return;
+    // A speed out of its grammar is told with its key, and the login goes on
+    // without the scale test, as with no speed at all.
+    if (!TNEGBalanca::lerVelocidade(principal_.velocidadePortaBalanca)) {
+        ui::mostrar({QStringLiteral("A velocidade da balança «%1» (VELOCIDADE_PORTA_BALANCA no quorvel.ini) não é um "
+                                    "número: a balança não foi testada.")
+                         .arg(principal_.velocidadePortaBalanca),
+                     QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+        return;
+    }
     TNEGBalanca::configurarBalanca(componente_, principal_.marcaBalanca, principal_.portaBalanca,
                                    principal_.velocidadePortaBalanca);
     TNEGBalanca::abrirPorta(componente_);

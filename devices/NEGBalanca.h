@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 struct TConfiguracoesPrincipal;
 
 class TNEGBalanca {
@@ -17,10 +19,14 @@ public:
     // "URANO"; any other brand keeps `atual`.
     static TPdvBALModelo modeloDaMarca(const QString& marca, TPdvBALModelo atual);
 
+    // The port's speed as Quorvel.ini writes it (VELOCIDADE_PORTA_BALANCA):
+    // digits (blanks before them), above zero; anything else is no speed.
+    static std::optional<int> lerVelocidade(const QString& texto);
+
     // Chooses the model from the brand, then sets the port: no handshake, no
     // parity, one stop bit, 8 data bits, the speed and the port name, and the
-    // trace file "LogBalanca.Text". A speed that is not an integer raises
-    // Excecao with the conversion message (after the model is set). The
+    // trace file "LogBalanca.Text". A speed that `lerVelocidade` refuses
+    // raises Excecao with the conversion message (after the model is set). The
     // result carries nothing.
     static bool configurarBalanca(TPdvBAL& componentePdvBalanca, const QString& marca,
                                   const QString& porta, const QString& velocidade);

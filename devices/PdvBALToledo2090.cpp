@@ -45,6 +45,9 @@ double TPdvBALToledo2090::InterpretarRepostaPeso(const QByteArray& resposta) {
     const int divisor = quadro.size() == 16 ? 1000 : 100;
     const QByteArray campo = TrocarSeparador(Aparar(Copia(quadro, 5, 7)));
     if (campo.isEmpty()) return NaoEPeso(SEM_QUADRO);
+    // The sign is the status byte's ('r' negative); a signed field is no
+    // frame (the status would turn "-01250" into 1,250 kg).
+    if (campo.startsWith('-') || campo.startsWith('+')) return NaoEPeso(SEM_QUADRO);
     double peso = 0;
     if (campo.contains(',')) {
         if (!LerDecimal(campo, peso)) return NaoEPeso(SEM_QUADRO);

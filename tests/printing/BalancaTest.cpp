@@ -723,14 +723,13 @@ TEST_F(BalancaInterfaceTest, TesteDoLoginConfiguraAbreEFecha) {
     ASSERT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_EQ(roteiro.mostradas().front().texto, u("Erro ao abrir a porta da balança."));
 
-    // No speed: the conversion error ends the attempt.
+    // No speed: told with its key, nothing raised, the port not touched.
     principal.velocidadePortaBalanca.clear();
-    try {
-        balanca().configurarETestar();
-        FAIL() << "aceitou a velocidade vazia";
-    } catch (const Excecao& e) {
-        EXPECT_EQ(e.mensagem(), u("'' não é um valor inteiro válido"));
-    }
+    EXPECT_NO_THROW(balanca().configurarETestar());
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              u("A velocidade da balança «» (VELOCIDADE_PORTA_BALANCA no quorvel.ini) não é um número: "
+                "a balança não foi testada."));
 }
 
 TEST_F(BalancaInterfaceTest, DialogoDeQuantidadeAbreLeEFecha) {
