@@ -64,7 +64,7 @@ void BM_RelatorioPedidoEmPdf(benchmark::State& state) {
         TfrmRelPedidos r(*base.conexao);
         r.definirAlturaPagina(297);
         r.legenda(QStringLiteral("QrlnrOrcamento"), QStringLiteral("001001"));
-        if (!r.abrirDados(QStringLiteral("001001"), 5, 1, 4)) state.SkipWithError("sem itens");
+        if (!r.abrirDados(QStringLiteral("001001"), 5, QStringLiteral("F"), 1, 4)) state.SkipWithError("sem itens");
         const rel::Documento d = r.gerar();
         if (!rel::salvarPdf(d, arquivo)) state.SkipWithError("PDF não gravado");
         paginas = d.paginas.size();

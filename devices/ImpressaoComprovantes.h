@@ -72,6 +72,7 @@ struct TParcelaRelatorioPedido {
 struct TDadosRelatorioPedido {
     QString numeroDaNota;
     QString codigoCliente;    // the recipient's person code
+    QString statusLancamento = QStringLiteral("F");   // the launch's; this program stores a sale "F"
     QString nomeCliente;
     QString codigoVendedor;
     QString nomeVendedor;

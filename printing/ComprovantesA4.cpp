@@ -36,11 +36,11 @@ QStringList linhasComprovanteTEF(const QString& texto) {
 TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     TClienteRelPedido c;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select P.existir From Pessoa P {NOLOCK} Where P.cdPessoa = :CD_PESSOA"));
+    q.setSQL(QStringLiteral("Select P.cdPessoa From Pessoa P {NOLOCK} Where P.cdPessoa = :CD_PESSOA"));
     q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
     q.open();
     if (q.eof()) return c;
-    auto texto = [&q](const char* campo) { return q.campo(QString::fromLatin1(campo)).asString(); };
+    q.close();
     const TEnderecoImpresso e = lerEnderecoImpresso(conexao, cdPessoa);
     c.logradouro = e.logradouro;
     c.numero = e.numero;
@@ -49,18 +49,10 @@ TClienteRelPedido lerClienteRelPedido(db::Conexao& conexao, int cdPessoa) {
     c.cidade = e.cidade;
     c.bairro = e.bairro;
     c.telefone = lerTelefoneImpresso(conexao, cdPessoa);
-    const bool fisica = !pessoaJuridica(texto("existir"));
-    q.close();
-    q.setSQL(fisica ? QStringLiteral("Select dsCPF as documento, dsIdentidade as registro From P_Fisica {NOLOCK} "
-                                     "Where cdPessoa = :CD_PESSOA")
-                    : QStringLiteral("Select CGC as documento, dsInscricaoEstadual as registro From P_Juridica "
-                                     "{NOLOCK} Where cdPessoa = :CD_PESSOA"));
-    q.param(QStringLiteral("CD_PESSOA"), cdPessoa);
-    q.open();
-    if (!q.eof()) {
-        c.documento = texto("documento");
-        c.registro = texto("registro");
-    }
+    // The reprint's A4 reads the same document by the same rule.
+    const TDocumentoImpresso d = lerDocumentoImpresso(conexao, cdPessoa);
+    c.documento = d.documento;
+    c.registro = d.registro;
     return c;
 }
 
@@ -238,7 +230,7 @@ bool TComprovantesA4::montarRelatorioPedido(const TDadosRelatorioPedido& d, rel:
     r.legenda(QStringLiteral("QrlObservacao"), d.observacao);
     r.QrMdRel.titulo = QStringLiteral("Pedido ") + d.numeroDaNota;
 
-    if (!r.abrirDados(d.numeroDaNota, cdPessoa, 1, TNEGLoja::getConfiguracaoOrdemImpressaoPreVenda())) {
+    if (!r.abrirDados(d.numeroDaNota, cdPessoa, d.statusLancamento, 1, TNEGLoja::getConfiguracaoOrdemImpressaoPreVenda())) {
         ui::mostrar({QStringLiteral("Não há dados para imprimir este pedido."), QStringLiteral("Aviso"),
                      ui::Icone::Informacao, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;

@@ -458,7 +458,8 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     r.legenda(QStringLiteral("QrlReimpressao"), QStringLiteral("Reimpressão: ") + dataBr(hoje));
     r.QrMdRel.titulo = QStringLiteral("Pedido ") + numero;
 
-    if (!r.abrirDados(numero, codigoCliente, 1, opcoes.ordem)) return false;
+    if (!r.abrirDados(numero, codigoCliente, statusDoPedidoImpresso(conexao, numero, codigoCliente), 1, opcoes.ordem))
+        return false;
 
     // The customer, status and note of the launch: the customer asked for
     // (the items above are that customer's; the same number under another
@@ -485,16 +486,14 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     }
     r.legenda(QStringLiteral("QRLblTitulo"), tituloRelPedidoPorStatus(status));
 
-    bool fisica = false;
     {
         db::Query q(conexao);
-        q.setSQL(QStringLiteral("Select P.nmPessoa, P.Existir From Pessoa P {NOLOCK} Where P.cdPessoa = :cdPessoa"));
+        q.setSQL(QStringLiteral("Select P.nmPessoa From Pessoa P {NOLOCK} Where P.cdPessoa = :cdPessoa"));
         q.param(QStringLiteral("cdPessoa"), c);
         q.open();
         auto t = [&q](const char* campo) {
             return q.eof() ? QString() : q.campo(QString::fromLatin1(campo)).asString().trimmed();
         };
-        fisica = !pessoaJuridica(t("Existir"));
         r.legenda(QStringLiteral("QrlCliente"), QString::number(c) + QStringLiteral(" - ") + t("nmPessoa"));
         const TEnderecoImpresso e = lerEnderecoImpresso(conexao, c);
         r.legenda(QStringLiteral("QrlEndereco"), QStringLiteral("Endereço: ") + e.logradouro);
@@ -515,17 +514,9 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                                 {{QStringLiteral("dsLancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
                                 QStringLiteral("dsDescricao")));
     {
-        db::Query q(conexao);
-        q.setSQL(fisica ? QStringLiteral("Select dsCpf as documento, dsIdentidade as registro from P_Fisica {NOLOCK} "
-                                         "Where cdPessoa = :cdPessoa")
-                        : QStringLiteral("Select CGC as documento, dsInscricaoEstadual as registro from P_Juridica "
-                                         "{NOLOCK} Where cdPessoa = :cdPessoa"));
-        q.param(QStringLiteral("cdPessoa"), c);
-        q.open();
-        r.legenda(QStringLiteral("QrlCPF"),
-                  QStringLiteral("CPF/CNPJ.: ") + (q.eof() ? QString() : q.campo(QStringLiteral("documento")).asString().trimmed()));
-        r.legenda(QStringLiteral("QrlRG"),
-                  QStringLiteral("RG/IE: ") + (q.eof() ? QString() : q.campo(QStringLiteral("registro")).asString().trimmed()));
+        const TDocumentoImpresso d = lerDocumentoImpresso(conexao, c);
+        r.legenda(QStringLiteral("QrlCPF"), QStringLiteral("CPF/CNPJ.: ") + d.documento);
+        r.legenda(QStringLiteral("QrlRG"), QStringLiteral("RG/IE: ") + d.registro);
     }
     r.legenda(QStringLiteral("QrlVendedor"),
               QStringLiteral("Vendedor: ") +

@@ -128,6 +128,28 @@ QString lerNomeImpresso(db::Conexao& conexao, int cdPessoa) {
 
 bool pessoaJuridica(const QString& existir) { return existir.trimmed().toUpper() == QLatin1String("J"); }
 
+TDocumentoImpresso lerDocumentoImpresso(db::Conexao& conexao, int cdPessoa) {
+    const QString empresa = empresaPelaMarca(QStringLiteral("P"));
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select case when ") + empresa +
+             QStringLiteral(" then 1 else 0 end as Ordem, F.dsCPF as documento, F.dsIdentidade as registro "
+                            "From P_Fisica F {NOLOCK} Inner Join Pessoa P {NOLOCK} ON P.cdPessoa = F.cdPessoa "
+                            "Where F.cdPessoa = :cdPessoaF "
+                            "union all Select case when ") +
+             empresa +
+             QStringLiteral(" then 0 else 1 end as Ordem, J.CGC as documento, J.dsInscricaoEstadual as registro "
+                            "From P_Juridica J {NOLOCK} Inner Join Pessoa P {NOLOCK} ON P.cdPessoa = J.cdPessoa "
+                            "Where J.cdPessoa = :cdPessoaJ ORDER BY Ordem"));
+    q.param(QStringLiteral("cdPessoaF"), cdPessoa);
+    q.param(QStringLiteral("cdPessoaJ"), cdPessoa);
+    q.open();
+    TDocumentoImpresso d;
+    if (q.eof()) return d;
+    d.documento = q.campo(QStringLiteral("documento")).asString().trimmed();
+    d.registro = q.campo(QStringLiteral("registro")).asString().trimmed();
+    return d;
+}
+
 QString lerObservacaoImpressa(db::Conexao& conexao, int cdPessoa) {
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select C.dsPreVenda From Cliente C {NOLOCK} Where C.cdPessoa = :CDPESSOA"));
@@ -180,7 +202,11 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
     default: break;
     }
     ordenacao += QStringLiteral("I.cdIteLcto");
-    // FLAG 1: the launch as stored, its items not cancelled. Every item is
+    // FLAG 1: the launch as stored, its items not cancelled. The launch is
+    // the one of the number, the customer and the status asked for: the key
+    // of a launch is all three, and the till numbers a sale past the launches
+    // of its own customer and status only, so the customer's repair or
+    // demonstration (another program's) may hold the sale's number. Every item is
     // the order's, as its total counts it, also one whose product row the
     // catalogue no longer has (the database keeps no link between them).
     return QStringLiteral(
@@ -192,9 +218,24 @@ QString sqlImpPedidoPrevenda(db::Motor motor, int ordem) {
                "AND I.dsStatus = L.dsStatus "
                "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
                "WHERE L.dsLancamento = :DSLANCAMENTO AND L.cdPessoa = :CODIGO AND :FLAG = 1 "
-               "AND ") + statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" "
+               "AND ") + codigoIgualAoParametroSql(QStringLiteral("L.dsStatus"), QStringLiteral("STATUS")) +
+           QStringLiteral(" AND ") + statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" "
                "AND ") + linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" AND ") +
            linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" ORDER BY ") + ordenacao;
+}
+
+QString statusDoPedidoImpresso(db::Conexao& conexao, const QString& numero, int cdPessoa) {
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select UPPER(RTRIM(L.dsStatus)) as status From Lancto L {NOLOCK} "
+                            "Where L.dsLancamento = :DSLANCAMENTO and L.cdPessoa = :CODIGO and ") +
+             statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
+             linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY case when ") +
+             statusSql(QStringLiteral("L.dsStatus"), {"F"}) +
+             QStringLiteral(" then 0 else 1 end, UPPER(RTRIM(L.dsStatus))"));
+    q.param(QStringLiteral("DSLANCAMENTO"), numero.left(10));
+    q.param(QStringLiteral("CODIGO"), cdPessoa);
+    q.open();
+    return q.eof() ? QString() : q.campo(QStringLiteral("status")).asString().trimmed();
 }
 
 // --- the report ------------------------------------------------------------------------
@@ -388,13 +429,14 @@ void TfrmRelPedidos::montar() {
     memo.visivel = false;
 }
 
-bool TfrmRelPedidos::abrirDados(const QString& lancamento, int codigo, int flag, int ordem) {
+bool TfrmRelPedidos::abrirDados(const QString& lancamento, int codigo, const QString& status, int flag, int ordem) {
     db::Query q(conexao_);
     q.setSQL(sqlImpPedidoPrevenda(conexao_.motor(), ordem));
     q.param(QStringLiteral("DSLANCAMENTO"), lancamento.left(10));
     q.param(QStringLiteral("CODIGO"), codigo);
     q.param(QStringLiteral("FLAG"), flag);
     if (conexao_.motor() == db::Motor::SQLServer) q.param(QStringLiteral("ORDEM"), ordem);
+    else q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
     q.open();
     rel::Dados d;
     d.campos = COLUNAS;

@@ -66,6 +66,18 @@ QString empresaPelaMarca(const QString& pessoa);
 // other person (no flag, "F", another program's mark) by its person row.
 bool pessoaJuridica(const QString& existir);
 
+// The customer's document on a printed order (the A4 of a sale and of a
+// reprint): the CPF and identity of an individual, the CNPJ and state
+// registration of a company (trimmed). The row of the person's kind comes
+// first, by the printed name's rule; a person with only the other kind's row
+// (another program's: a company flag over an individual's row) prints that
+// one, as the duplicatas find the debtor. Empty without either row.
+struct TDocumentoImpresso {
+    QString documento;   // CPF or CNPJ
+    QString registro;    // identity or state registration
+};
+TDocumentoImpresso lerDocumentoImpresso(db::Conexao& conexao, int cdPessoa);
+
 // The customer's telephone on a printed order, by the same kind of rule: a
 // filled number before an empty one, then the first by number; none gives "".
 QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa);
@@ -75,9 +87,19 @@ QString lerTelefoneImpresso(db::Conexao& conexao, int cdPessoa);
 // "" without one.
 QString lerObservacaoImpressa(db::Conexao& conexao, int cdPessoa);
 
+// The status of the order printed for number `numero` and person `cdPessoa`
+// when the caller does not hold it (the reprint): of their live launches of
+// an order's kind (F, H, I, J, R, L, M), the sale ("F") when there is one,
+// otherwise the first by status, read as the shop's database compares codes
+// (another program's 'i' is "I"). The key of a launch is number, person and
+// status: the same customer may hold the number as a sale and as a repair.
+// "" when there is none.
+QString statusDoPedidoImpresso(db::Conexao& conexao, const QString& numero, int cdPessoa);
+
 // The statement of the report's data: the procedure (first of its group) on
 // SQL Server; elsewhere our query with the same columns. Parameters
-// DSLANCAMENTO, CODIGO, FLAG, ORDEM.
+// DSLANCAMENTO, CODIGO, FLAG, ORDEM (the procedure's), and STATUS on the
+// others.
 QString sqlImpPedidoPrevenda(db::Motor motor, int ordem);
 
 // --- the report ------------------------------------------------------------------------
@@ -101,8 +123,11 @@ public:
     // Paper height in mm (width 210).
     void definirAlturaPagina(double mm) { QrMdRel.papelMm.setHeight(mm); }
 
-    // ADOSPRelDados: the launch's items. False when it has none.
-    bool abrirDados(const QString& lancamento, int codigo, int flag, int ordem);
+    // ADOSPRelDados: the items of the launch of number `lancamento`, person
+    // `codigo` and status `status` (as the shop's database compares codes);
+    // another launch of the same number and person under another status is
+    // another document. False when it has none.
+    bool abrirDados(const QString& lancamento, int codigo, const QString& status, int flag, int ordem);
     // The description column from dsServico.
     void descricaoDoServico();
     // Whether the first row has a service text.

@@ -51,7 +51,7 @@ protected:
         TfrmRelPedidos r(conexao());
         r.vCasasPreco = 2;
         r.vCasasQtd = 3;
-        EXPECT_TRUE(r.abrirDados(QStringLiteral("000777"), 5, 1, ordem)) << "ordem " << ordem;
+        EXPECT_TRUE(r.abrirDados(QStringLiteral("000777"), 5, QStringLiteral("F"), 1, ordem)) << "ordem " << ordem;
         return r.gerar();
     }
 };

@@ -1110,7 +1110,9 @@ TEST_P(ReimpressaoPedidoBanco, NomeDoClienteNaBuscaPelaRegraDoNomeImpresso) {
 
 // The documents on the order's two A4 (the sale's and the reprint's) by the
 // same kind rule as the printed name: a company only with the flag 'J' (any
-// case, blanks ignored), any other person by its person row.
+// case, blanks ignored), any other person by its person row. A person with
+// only the other kind's row (another program's) prints that row's, as the
+// duplicatas find the debtor.
 TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
     executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, dsInscricaoEstadual) "
                             "values (2, '11222333000181', 'MARIA DA SILVA ME', '445566')"));
@@ -1121,15 +1123,34 @@ TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
         const char* existir;
         const char* documento;
         const char* registro;
+        const char* sem = "";        // a kind's row the person lacks
+        const char* semTambem = "";
     } casos[] = {
         {"física", "F", "52998224725", "12345678-9"},
         {"física em minúscula e com brancos", "f ", "52998224725", "12345678-9"},
         {"sem a marca", nullptr, "52998224725", "12345678-9"},
         {"empresa", "J", "11222333000181", "445566"},
         {"empresa em minúscula e com brancos", "j ", "11222333000181", "445566"},
+        {"empresa só com a linha de pessoa física", "J", "52998224725", "12345678-9", "P_Juridica"},
+        {"empresa em minúscula só com a linha de pessoa física", "j ", "52998224725", "12345678-9", "P_Juridica"},
+        {"física só com a linha de empresa", "F", "11222333000181", "445566", "P_Fisica"},
+        {"sem a marca, só com a linha de empresa", nullptr, "11222333000181", "445566", "P_Fisica"},
+        {"empresa sem nenhuma das linhas", "J", "", "", "P_Juridica", "P_Fisica"},
     };
+    const auto copia = [this](const char* tabela) {
+        executar(QStringLiteral("create table Copia") + QLatin1String(tabela) + QStringLiteral(" as select * from ") +
+                 QLatin1String(tabela) + QStringLiteral(" where cdPessoa = 2"));
+    };
+    copia("P_Fisica");
+    copia("P_Juridica");
     for (const auto& c : casos) {
         SCOPED_TRACE(c.caso);
+        for (const char* tabela : {"P_Fisica", "P_Juridica"}) {
+            executar(QStringLiteral("delete from ") + QLatin1String(tabela) + QStringLiteral(" where cdPessoa = 2"));
+            if (QLatin1String(tabela) != QLatin1String(c.sem) && QLatin1String(tabela) != QLatin1String(c.semTambem))
+                executar(QStringLiteral("insert into ") + QLatin1String(tabela) + QStringLiteral(" select * from Copia") +
+                         QLatin1String(tabela));
+        }
         executar(QStringLiteral("update Pessoa set Existir = :e where cdPessoa = 2"),
                  {{"e", c.existir ? QVariant(QString::fromLatin1(c.existir)) : QVariant(QMetaType(QMetaType::QString))}});
         TfrmRelPedidos r(modulo().conexao());
@@ -1141,7 +1162,9 @@ TEST_P(ReimpressaoPedidoBanco, DocumentosDoClienteNosDoisA4PelaMesmaMarca) {
         EXPECT_EQ(doPedido.registro.trimmed().toStdString(), c.registro);
         // The nickname by the same rule: the company's contact, else the person's.
         EXPECT_EQ(lerApelidoCliente(modulo().conexao(), 2).trimmed().toStdString(),
-                  QLatin1String(c.documento) == QLatin1String("11222333000181") ? "ZE CONTATO" : "MARIA");
+                  QLatin1String(c.documento) == QLatin1String("11222333000181") ? "ZE CONTATO"
+                  : *c.documento                                                ? "MARIA"
+                                                                                : "");
     }
 }
 

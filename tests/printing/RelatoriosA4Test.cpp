@@ -14,6 +14,7 @@
 #include "printing/ComprovantesA4.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
+#include "printing/ReimpressaoPedido.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/fixtures/FerramentasPdf.h"
@@ -638,6 +639,48 @@ TEST_P(RelatoriosA4, LinhaComZeroOuUmaCasaNoPrecoMostraOValorNoCentavo) {
     for (const int casas : {0, 1}) {
         SCOPED_TRACE(std::to_string(casas) + " casas");
         ASSERT_NO_FATAL_FAILURE(pedidoComCasas(casas, linhas));
+    }
+}
+
+// The customer's repair, demonstration or other output (another program's,
+// its status in any case) holding the number the till gives the next sale:
+// the till numbers a sale past the launches of its own customer and status
+// only, so the sale takes that number too. The sale's A4 and its reprint's
+// are the sale's: its three items, subtotal and total, none of the other
+// launch's lines nor its amounts.
+TEST_P(RelatoriosA4, OutroLancamentoDoClienteComONumeroDaVendaForaDoA4) {
+    for (const char* status : {"I", "J", "h"}) {
+        SCOPED_TRACE(status);
+        const QString proximo = QStringLiteral("%1").arg(
+            cenario_gravacao::numero(modulo().conexao(), QStringLiteral("select nrPedidos + 1 from Sequencial")), 6, 10,
+            QLatin1Char('0'));
+        executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, vlValor, vlDesconto, vlAcrescimo) "
+                                "values (:N, 5, :S, 300, 40, 0)"),
+                 {{"N", proximo}, {"S", QString::fromLatin1(status)}});
+        executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                                "vlUnitario, vlUnitario_Bruto) values (:N, 5, :S, 1, 204, 20, 15, 15)"),
+                 {{"N", proximo}, {"S", QString::fromLatin1(status)}});
+        const QString numero = venderEGravar(3);   // 32,50 + 24,90 + 2,50 = 59,90; 5,00 off
+        ASSERT_EQ(numero.toStdString(), proximo.toStdString()) << "a venda não tomou o número do outro lançamento";
+
+        rel::Documento d;
+        ASSERT_TRUE(a4->montarRelatorioPedido(dados(numero, 3), d));
+        TfrmRelPedidos reimpressao(modulo().conexao());
+        TOpcoesRelReimpressao comoEntrados;
+        comoEntrados.ordem = 4;   // the items as entered, the shop's setting here
+        ASSERT_TRUE(
+            prepararRelatorioReimpressao(reimpressao, modulo().conexao(), numero, 5, comoEntrados, QDate(2026, 3, 9)));
+        const rel::Documento r = reimpressao.gerar();
+        EXPECT_EQ(reimpressao.controle(QStringLiteral("QRLblTitulo")).texto.toStdString(), "Pedido");
+        for (const auto& [qual, doc] : {std::pair<const char*, const rel::Documento*>{"A4 da venda", &d},
+                                         std::pair<const char*, const rel::Documento*>{"A4 da reimpressão", &r}}) {
+            SCOPED_TRACE(qual);
+            EXPECT_EQ(doc->textos(QStringLiteral("QreCodigo")).join(QLatin1Char('|')).toStdString(), "203|201|205");
+            EXPECT_EQ(doc->textos(QStringLiteral("QreSubTotal")), QStringList{QStringLiteral("59,90")});
+            EXPECT_EQ(doc->textos(QStringLiteral("QrlAcreDesc")), QStringList{QStringLiteral("5,00")});
+            EXPECT_EQ(doc->textos(QStringLiteral("QrlTotalG")), QStringList{QStringLiteral("54,90")});
+            EXPECT_EQ(doc->textos(QStringLiteral("QRLItens")), QStringList{QStringLiteral("3,00")});
+        }
     }
 }
 

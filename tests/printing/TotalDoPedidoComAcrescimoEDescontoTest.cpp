@@ -77,7 +77,7 @@ TEST_P(TotalDoPedidoComAcrescimoEDesconto, TotalDoA4EODaFaturaEDasParcelas) {
         TfrmRelPedidos a4(conexao());
         a4.vCasasPreco = 2;
         a4.vCasasQtd = 3;
-        ASSERT_TRUE(a4.abrirDados(QStringLiteral("000778"), 5, 1, 4));
+        ASSERT_TRUE(a4.abrirDados(QStringLiteral("000778"), 5, QStringLiteral("F"), 1, 4));
         const rel::Documento pagina = a4.gerar();
         EXPECT_EQ(pagina.textos(QStringLiteral("QreSubTotal")).join(QLatin1Char('|')).toStdString(), "100,00");
         EXPECT_EQ(pagina.textos(QStringLiteral("QrlDescPorc")).join(QLatin1Char('|')).toStdString(), c.porcento);
