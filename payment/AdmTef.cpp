@@ -445,7 +445,7 @@ void executarAdmTef(const QString& vPathReq, const QString& vPathResp, const TCo
         case 11: tipo = tef::semBrancos(v.left(2)); break;
         case 12: nsu = tef::semAspas(v.left(12)); break;
         case 27: finalizacao = tef::semAspas(v.left(30)); break;
-        case 28: linhasComprovante = tef::contagem(v.left(2), -1, 99).value_or(0); break;
+        case 28: linhasComprovante = tef::contagem(v, -1, 99).value_or(0); break;
         case 30:
             if (v.left(40) != QLatin1String(" ")) msgOperador = v.left(40);
             break;

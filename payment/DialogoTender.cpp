@@ -40,7 +40,11 @@ std::optional<Currency> TDialogoTender::lerValorNoCentavo(const QString& texto) 
 QString TDialogoTender::duasCasas(const QString& texto) {
     // Rounded on the typed digits (2,675 is 2,68 and -0,145 is -0,15),
     // never on the double nearest to them.
-    return lerValorNoCentavo(texto).value_or(Currency()).formatar(2);
+    if (texto.trimmed().isEmpty()) return Currency().formatar(2);
+    const std::optional<Currency> lido = lerValorNoCentavo(texto);
+    // A typo ("25,0,0") is no amount and never 0,00: the text stays as typed
+    // for the confirmation to refuse with the field's own "Valor inválido!".
+    return lido ? lido->formatar(2) : texto;
 }
 
 void TDialogoTender::semEnterComoTab(const std::function<void()>& acao) {

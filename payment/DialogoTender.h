@@ -42,9 +42,10 @@ public:
     // A currency amount as a decimal text with every decimal it has and no
     // trailing zeros ("12,5", "9999999999999,995"), from the exact amount.
     static QString textoSemZeros(Currency valor);
-    // The text as an amount, 0 when it is no number, written with two decimals
-    // rounded on its own digits, halves away from zero: what an amount field
-    // of these dialogs shows once left.
+    // The text as an amount written with two decimals rounded on its own
+    // digits, halves away from zero: what an amount field of these dialogs
+    // shows once left. Blanks are 0,00; a text that is no amount ("25,0,0")
+    // comes back as it is, for the confirmation to refuse.
     static QString duasCasas(const QString& texto);
 
     // A box with the sale screen's Enter-as-Tab switched off around it.

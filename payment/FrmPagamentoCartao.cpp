@@ -332,7 +332,14 @@ void TfrmPagamentoCartao::keyReleaseEvent(QKeyEvent* evento) {
 
 void TfrmPagamentoCartao::edtValorExit() {
     // At the cent on the typed digits, once: what F2 POS, F3 and F7 then take.
-    const Currency valor = TfrmPagamentoDinheiro::lerValorNoCentavo(edtValor->text()).value_or(Currency());
+    // A typo ("60,0,0") stays as typed, for F2, F3 and F7 to refuse.
+    const QString texto = TfrmPagamentoDinheiro::duasCasas(edtValor->text());
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValorNoCentavo(texto);
+    if (!lido) {
+        edtValor->setText(texto);
+        return;
+    }
+    const Currency valor = *lido;
     if (!abertoPeloMenu_ && valor > restante()) {
         caixa(QStringLiteral("O valor do pagamento em cartão está maior que o montante a receber do cliente."),
               QStringLiteral("Atenção"), ui::Icone::Informacao);

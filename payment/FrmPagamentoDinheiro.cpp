@@ -89,7 +89,8 @@ TfrmPagamentoDinheiro::~TfrmPagamentoDinheiro() {
 void TfrmPagamentoDinheiro::edtValorExit() {
     const QString texto = duasCasas(edtValor->text());
     edtValor->setText(texto);
-    edtRecebido->setText(texto);
+    // A typo is not copied over the amount received.
+    if (lerValorNoCentavo(texto)) edtRecebido->setText(texto);
 }
 
 void TfrmPagamentoDinheiro::edtRecebidoExit() {

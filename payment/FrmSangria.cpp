@@ -149,8 +149,11 @@ void TFormSangria::limpar() {
 void TFormSangria::btnConfirmarClick() {
     const int tipo = tipoEscolhido();
     // Money taken out of the drawer: at the cent, as the field shows it.
-    const Currency valor = lerValorNoCentavo(EdtValor->text()).value_or(Currency());
+    const std::optional<Currency> lido = lerValorNoCentavo(EdtValor->text());
     if (tipo < 0) return atencao(QStringLiteral("Selecione o tipo da sangria, Dinheiro ou Cheque."));
+    // A typo ("10,0,0") is no amount, not an amount of zero.
+    if (!lido && !EdtValor->text().trimmed().isEmpty()) return atencao(QStringLiteral("Valor inválido!"));
+    const Currency valor = lido.value_or(Currency());
     if (valor <= Currency()) return atencao(QStringLiteral("O valor da sangria deve ser maior que zero."));
     if (const QString recusa = recusaDaJustificativa(edtJustificativa->text()); !recusa.isEmpty())
         return atencao(recusa);

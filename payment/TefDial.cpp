@@ -303,12 +303,14 @@ bool TPagamentoEmCartao::pagamentoAutorizado(const QString& identificador, QStri
         case 11: cartao->tipoTransacao = tef::semBrancos(v.left(2)); break;
         case 12: cartao->numeroTransacaoNSU = tef::semBrancos(v.left(12)); break;
         case 14: cartao->numeroLoteTransacao = tef::semBrancos(v.left(10)); break;
-        case 18: parcelas = tef::contagem(tef::semBrancos(v.left(3)), 1, MAXIMO_PARCELAS_TEF).value_or(parcelas); break;
+        // Counts are read whole, as the reply's check read them ("0012" is 12,
+        // "1 2" no number).
+        case 18: parcelas = tef::contagem(v, 1, MAXIMO_PARCELAS_TEF).value_or(parcelas); break;
         case 23: cartao->horaTransacao = tef::semBrancos(v.left(8)); break;
         case 27: cartao->finalizacao = tef::semBrancos(v.left(30)); break;
         case 28:
         case 712:
-        case 714: numLinhasComprovante += tef::contagem(v.left(2), 18, 99).value_or(0); break;
+        case 714: numLinhasComprovante += tef::contagem(v, 18, 99).value_or(0); break;
         case 29:
             if (cartao->nomeRede != QLatin1String("HIPERCARD") && c.sequencia == 4 &&
                 tef::semBrancos(tef::semAspas(v.left(30))) == QLatin1String("HIPERCARD"))
@@ -472,7 +474,7 @@ bool TPagamentoEmCartao::lerRespostaCancelamento(TCartao& c, QString& msgAoOpera
         const QString& v = campo.valor;
         switch (campo.numero) {
         case 9: status = v.left(3).trimmed(); break;
-        case 28: linhas = tef::contagem(v.left(2), -1, 99).value_or(-1); break;
+        case 28: linhas = tef::contagem(v, -1, 99).value_or(-1); break;
         case 30: msgAoOperador = v.left(40); break;
         case 27: finalizacao = tef::semAspas(v.left(30)); break;
         case 31: msgAoCliente = v.left(40); break;

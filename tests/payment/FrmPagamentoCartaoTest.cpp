@@ -378,6 +378,39 @@ TEST_P(CartaoNaTela, SaidaDoCampoArredondaUmaVezNoCentavo) {
     }
 }
 
+// A typo in the amount ("60,0,0": the field takes digits, commas and
+// points) is no amount: leaving the field keeps it as typed, and F2 POS says
+// so with the dialog open. It was written back as 0,00, and F2 then closed
+// the dialog without a card and without a word.
+TEST_P(CartaoNaTela, ValorForaDaGramaticaNaoViraZeroAoSairDoCampo) {
+    for (const char* digitado : {"60,0,0", "1.234,5,6", "12,5,", "1..5"}) {
+        SCOPED_TRACE(digitado);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrirPagamento("100");
+        roteiro.roteiro().mostradas.clear();
+        bool aberto = false;
+        QString naSaida;
+        cartao([&](TfrmPagamentoCartao& d) {
+            d.cbxAdm->setCurrentIndex(0);
+            d.cbxCartao->setCurrentIndex(d.cbxCartao->findText(u("VISA POS | 23 | ADM REDE")));
+            d.cbxTipoPagamento->setCurrentText(u("Parc. ADM"));
+            d.edtValor->setFocus();
+            d.edtValor->selectAll();
+            QTest::keyClicks(d.edtValor, u(digitado));
+            tecla(&d, Qt::Key_Tab);
+            naSaida = d.edtValor->text();
+            tecla(&d, Qt::Key_F2);
+            aberto = d.isVisible();
+        });
+        EXPECT_EQ(naSaida, u(digitado));
+        EXPECT_TRUE(aberto);
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(ultimaMensagem(), u("Valor inválido!"));
+        EXPECT_EQ(pagamentoComposto->cartao->cartoes.Count(), 0);
+    }
+}
+
 TEST_P(CartaoNaTela, ParcAdmUmaParcelaSaidaDoCampoEZeroNaoAdiciona) {
     abrirPagamento("100");
     cartao([&](TfrmPagamentoCartao& d) {

@@ -638,6 +638,42 @@ TEST_F(TelaPagamento, ReabrirODinheiroPermiteSoOQueFalta) {
     EXPECT_TRUE(tela->btnConfirmar->isEnabled());
 }
 
+// A typo in an amount ("25,0,0": the key filter lets digits, commas, points
+// and a minus through) is no amount: leaving the field keeps what was typed,
+// and F2 says so and keeps the cash part recorded before. Neither field may
+// turn it into 0,00 on the way out (F2 then removed the cash part, or told
+// of a received amount below the cash when a hundred was typed).
+TEST_F(TelaPagamento, ValorForaDaGramaticaNaoViraZeroAoSairDoCampo) {
+    const struct {
+        bool noRecebido;
+        const char* digitado;
+        const char* noCampo;   // as the key filter leaves it ("." becomes ",")
+    } casos[] = {
+        {false, "25,0,0", "25,0,0"}, {false, "1.234,5,6", "1,234,5,6"}, {false, "12,5,", "12,5,"},
+        {false, "2-5", "2-5"},       {false, "--5", "--5"},            {true, "100,0,0", "100,0,0"},
+        {true, "1.00,00", "1.00,00"}, {true, "50x", "50x"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        tela.reset();
+        pagamentoComposto.reset();
+        abrir("100");
+        roteiro.roteiro().mostradas.clear();
+        pagamentoComposto->addPagamentoEmDinheiro(R("30"), R("50"));
+        dinheiro([&](TfrmPagamentoDinheiro& d) {
+            QLineEdit* campo = c.noRecebido ? d.edtRecebido : d.edtValor;
+            digitar(campo, c.digitado);
+            QTest::keyClick(campo, Qt::Key_Tab);
+            EXPECT_EQ(campo->text(), u(c.noCampo));
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+            EXPECT_TRUE(d.isVisible());   // closed by the helper, recording nothing
+        });
+        EXPECT_EQ(textosMostrados(), QStringList{u("Valor inválido!")});
+        EXPECT_EQ(pagamentoComposto->dinheiro->valor, R("30"));
+        EXPECT_EQ(pagamentoComposto->dinheiro->recebido, R("50"));
+    }
+}
+
 // --- the other tenders ---------------------------------------------------------------------
 
 struct CasoTender {

@@ -148,6 +148,9 @@ TEST_P(Sangria, EntradasRecusadasNaoGravam) {
         {false, "10", "X", "Selecione o tipo da sangria, Dinheiro ou Cheque."},
         {true, "0", "X", "O valor da sangria deve ser maior que zero."},
         {true, "-5", "X", "O valor da sangria deve ser maior que zero."},
+        // A typo is no amount (it was left as 0,00 and refused as zero).
+        {true, "10,0,0", "X", "Valor inválido!"},
+        {true, "1.234,5,6", "X", "Valor inválido!"},
         {true, "10", "", "Digite uma justificativa."},
         // Blanks say nothing: they were stored as the withdrawal's reason.
         {true, "10", "   ", "Digite uma justificativa."},

@@ -412,6 +412,10 @@ TEST_P(TefDialNoSimulador, TabelaDaRespostaDoCancelamento) {
         {"identificacao de outra requisicao", "001-000 = {id}", "001-000 = 9{id}", nullptr, true},
         {"linhas que nao sao numero", "028-000 = 3", "028-000 = x", "o campo 028-000 traz \"x\""},
         {"status vazio", "009-000 = 0", "009-000 = ", "o campo 009-000 traz \"\""},
+        // Three voucher lines written "003": read whole, as the check reads
+        // them (its first two characters made it a cancellation without
+        // voucher, refused and the card kept).
+        {"linhas com zeros a esquerda", "028-000 = 3", "028-000 = 003", nullptr},
     };
     QString cenario;
     for (const CasoDaTabela& caso : casos) cenario += cenarioDaTabela(base, caso, false, true);
@@ -1097,6 +1101,18 @@ INSTANTIATE_TEST_SUITE_P(
         CasoAutorizacao{"Linhas028Mais712", com({"009-000 = 0", "028-000 = 3", "712-000 = 4"}), true, 1, 1, 1, 7,
                         20, "REDECARD", "25,90"},
         CasoAutorizacao{"Linhas028NaoNumero", com({"009-000 = 0", "028-000 = x"}), true, 1, 1, 1, 18, 20,
+                        "REDECARD", "25,90"},
+        // Counts read as the reply's check read them: the whole value, not
+        // its first two or three characters with the blanks taken out
+        // ("0012" is 12 instalments, not 1; "003" is three voucher lines,
+        // not 0; "1 2" is no number, not 12).
+        CasoAutorizacao{"Com018ZerosAEsquerda", com({"009-000 = 0", "011-000 = 11", "018-000 = 0012"}), true, 1,
+                        12, 12, 0, 20, "REDECARD", "25,90"},
+        CasoAutorizacao{"Com018BrancoNoMeio", com({"009-000 = 0", "011-000 = 11", "018-000 = 1 2"}), true, 1, 1,
+                        1, 0, 20, "REDECARD", "25,90"},
+        CasoAutorizacao{"Linhas028ZerosAEsquerda", com({"009-000 = 0", "028-000 = 003"}), true, 1, 1, 1, 3, 20,
+                        "REDECARD", "25,90"},
+        CasoAutorizacao{"Linhas028BrancoNoMeio", com({"009-000 = 0", "028-000 = 1 5"}), true, 1, 1, 1, 18, 20,
                         "REDECARD", "25,90"},
         CasoAutorizacao{"HipercardPelaRedecard", com({"009-000 = 0", "029-004 = \" HIPER CARD\""}), true, 1, 1, 1,
                         0, 21, "REDECARD", "25,90"},

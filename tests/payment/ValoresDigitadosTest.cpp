@@ -75,7 +75,10 @@ TEST(ValoresDigitadosNosTenders, SaidaDoCampoArredondaOEmpateNoTextoDigitado) {
     } casos[] = {
         {"2,675", "2,68"},   {"1,005", "1,01"},     {"0,285", "0,29"},   {"10,005", "10,01"},
         {"1,00449", "1,00"}, {"1234,565", "1234,57"}, {"0,125", "0,13"}, {"12,5", "12,50"},
-        {"-0,145", "-0,15"}, {"-2,675", "-2,68"},   {"1.234,565", "1234,57"}, {"abc", "0,00"}, {"", "0,00"},
+        {"-0,145", "-0,15"}, {"-2,675", "-2,68"},   {"1.234,565", "1234,57"}, {"", "0,00"},
+        // Not an amount: kept as typed for the confirmation to refuse (it
+        // was written back as 0,00, and confirmed as nothing).
+        {"abc", "abc"}, {"1,2,3", "1,2,3"}, {"12,5,", "12,5,"},
     };
     for (const Campo& c : campos) {
         SCOPED_TRACE(c.nome);
