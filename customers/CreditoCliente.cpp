@@ -336,7 +336,7 @@ void TFrmCreditoCliente::listarChequesDaAba() {
     Edit2->setText(QStringLiteral("0,00"));
     const auto status = static_cast<StatusCheque>(qBound(0, RadioGroup2->itemIndex(), 2));
     try {
-        const TListaCredito l = listarCheques(conexao_, status, codigoDigitado(Edit3->text()).value_or(0), EdtCPF->text().trimmed());
+        const TListaCredito l = listarCheques(conexao_, status, codigoDigitado(Edit3->text()), EdtCPF->text().trimmed());
         mostrarLista(ADOQryConsulta1, l);
         Edit2->setText(vMil(l.total));
     } catch (const Excecao& e) {

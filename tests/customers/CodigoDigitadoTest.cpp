@@ -67,6 +67,9 @@ protected:
                  {{"e", receber::dia(2024, 3, 1)}});
         receber::criarParcela(modulo(), QStringLiteral("000900"), QStringLiteral("F"), 1, QStringLiteral("000900-1/1"), 40,
                               receber::dia(2024, 4, 1));
+        executar(QStringLiteral("insert into Cheque (nrCodigo, cdPessoa, cdBanco, dsCheque, vlCheque, dtBompara, "
+                                "DtCompensacao, dsstatus, CpfCnpj) values (1, 0, '1', 'CH1', 70, :b, :b, 'A', '11144477735')"),
+                 {{"b", receber::dia(2024, 4, 10)}});
     }
 };
 
@@ -146,16 +149,24 @@ TEST_P(CodigoNaConsultaDeCredito, TextoQueNaoECodigoNaoEscolheOCliente0) {
     EXPECT_EQ(f.ADOQryConsulta->rowCount(), 0);
     EXPECT_EQ(f.EdtConsulta->text(), QString());
 
-    // The cheques tab: the customer's code typed the same way.
+    // The cheques tab: the customer's code typed the same way; customer 0's
+    // cheques are his (code 0 listed the cheques of no document instead).
     f.mostrarAba(f.TabCheques);
-    digitar(f.Edit3, QStringLiteral("99999999999"));
-    EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(f.Edit3->text(), QString());
-    digitar(f.Edit3, QStringLiteral("abc"), true);
-    EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
-    EXPECT_EQ(f.Edit3->text(), QString());
+    f.RadioGroup2->setItemIndex(2);
+    for (const char* naoECodigo : {"99999999999", "abc"}) {
+        SCOPED_TRACE(naoECodigo);
+        digitar(f.Edit3, QString::fromUtf8(naoECodigo), true);
+        EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
+        EXPECT_EQ(f.Edit3->text(), QString());
+    }
+    digitar(f.Edit3, QStringLiteral("0"));
+    EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("ZECA DO CODIGO ZERO | 0"));
+    EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 1);
+    EXPECT_EQ(f.Edit2->text(), QStringLiteral("70,00"));
     digitar(f.Edit3, QStringLiteral(" 051"), true);
     EXPECT_EQ(f.ComboBox1->currentText(), QStringLiteral("ANA RECEBE | 51"));
+    EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 0);
+    EXPECT_EQ(f.Edit2->text(), QStringLiteral("0,00"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(CodigoNaConsultaDeCredito);
