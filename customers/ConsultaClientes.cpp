@@ -1,5 +1,7 @@
 #include "customers/ConsultaClientes.h"
 
+#include "customers/CodigoDigitado.h"
+
 #include "core/DAOEndereco.h"
 #include "core/FuncoesConsulta.h"
 
@@ -10,19 +12,6 @@
 #include "platform/money/TextoDecimal.h"
 
 namespace {
-
-// A code typed to search by: the number it is, blanks around it and zeros
-// before it gone ("012 " is 12; zeros alone are "0"); a text that is no
-// code (a sign, a letter, a blank inside) as typed, which no code begins with.
-QString codigoDigitado(const QString& texto) {
-    const QString t = texto.trimmed();
-    if (t.isEmpty()) return texto;
-    for (const QChar c : t)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return texto;
-    qsizetype zeros = 0;
-    while (zeros + 1 < t.size() && t.at(zeros) == QLatin1Char('0')) ++zeros;
-    return t.mid(zeros);
-}
 
 struct ColunaLista {
     const char* expressao;
@@ -176,7 +165,7 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     case FiltroCliente::Codigo:
         sql += QStringLiteral("and CAST(P.cdPessoa AS VARCHAR(20)) Like :TEXTO {ESCAPE} ");
         m.valores << qMakePair(QStringLiteral("TEXTO"),
-                               QVariant(f.texto == QLatin1String("%") ? f.texto : db::likeComecaCom(codigoDigitado(f.texto))));
+                               QVariant(f.texto == QLatin1String("%") ? f.texto : db::likeComecaCom(inicioDoCodigoDigitado(f.texto))));
         break;
     case FiltroCliente::Nome: comTexto(QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataNascimento: periodo(QStringLiteral("PF.dtNascimento")); break;
@@ -212,7 +201,7 @@ TConsultaMontada montarConsultaClientes(const TFiltroClientes& f) {
     case FiltroCliente::CodVendedor:
         // The code as typed, without a "%" after it: only that seller.
         sql += QStringLiteral("and CAST(C.cdPessoa_1 AS VARCHAR(10)) Like :VENDEDOR {ESCAPE} ");
-        m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(db::escaparLike(codigoDigitado(f.texto))));
+        m.valores << qMakePair(QStringLiteral("VENDEDOR"), QVariant(db::escaparLike(inicioDoCodigoDigitado(f.texto))));
         break;
     case FiltroCliente::Email: comTexto(QStringLiteral("and {MAIUSCULAS}(P.dsEmail) Like :TEXTO {ESCAPE} "), true); break;
     case FiltroCliente::DataCadastro: periodo(QStringLiteral("P.dtCadastro")); break;

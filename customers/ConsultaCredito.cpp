@@ -216,7 +216,7 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
     return t;
 }
 
-TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPessoa, const QString& cpfCnpj) {
+TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, std::optional<int> cdPessoa, const QString& cpfCnpj) {
     // A cheque still to clear and marked returned is returned, as in the
     // release form (cheque::devolvido), and not one to clear.
     QString pelaMarca;
@@ -237,11 +237,11 @@ TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPes
                                  "ON CAST(B.cdBanco AS VARCHAR(10)) = C.cdBanco Where ") +
                   pelaMarca + QLatin1Char(' ');
     // The issuer's document by its digits, however another program wrote it.
-    sql += cdPessoa > 0 ? QStringLiteral("and C.cdPessoa = :CODIGO ")
+    sql += cdPessoa ? QStringLiteral("and C.cdPessoa = :CODIGO ")
                         : QStringLiteral("and ") + digitosDaColuna(QStringLiteral("C.CpfCnpj")) + QStringLiteral(" = :CPF ");
     sql += QStringLiteral("Order By C.dtBompara, C.nrCodigo");
     q.setSQL(sql);
-    if (cdPessoa > 0) q.param(QStringLiteral("CODIGO"), cdPessoa);
+    if (cdPessoa) q.param(QStringLiteral("CODIGO"), *cdPessoa);
     else q.param(QStringLiteral("CPF"), cpfCnpj);
     q.open();
     for (; !q.eof(); q.next()) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // A customer's financial position, without a window: the customer list of
 // the credit enquiry, the lists of its four options (returned cheques,
 // overdue, credit limit, customer credit) with their totals, the totals of a
@@ -71,8 +72,8 @@ TTotaisPeriodo calcularTotaisPeriodo(db::Conexao& conexao, int cdPessoa, int mes
 
 enum class StatusCheque { Devolvido = 0, Compensado = 1, ACompensar = 2 };
 
-// The cheques of a status of a customer (cdPessoa > 0) or else of an issuer's
+// The cheques of a status of a customer (cdPessoa, also 0) or else of an issuer's
 // CPF/CNPJ: Banco, Cheque, Data, Saldo, Código; `total` their sum. Returned
 // by either mark (cheque::devolvido), so one still to clear and marked
 // returned is under Devolvido and not ACompensar.
-TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, int cdPessoa, const QString& cpfCnpj);
+TListaCredito listarCheques(db::Conexao& conexao, StatusCheque status, std::optional<int> cdPessoa, const QString& cpfCnpj);

@@ -1,4 +1,5 @@
 #include "customers/CreditoCliente.h"
+#include "customers/CodigoDigitado.h"
 
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
@@ -182,9 +183,11 @@ void TFrmCreditoCliente::showEvent(QShowEvent* evento) {
     EdtCdCliente->setFocus();
 }
 
-const TClienteCredito* TFrmCreditoCliente::clientePorCodigo(int codigo) const {
+const TClienteCredito* TFrmCreditoCliente::clienteDigitado(const QString& texto) const {
+    const std::optional<int> codigo = codigoDigitado(texto);
+    if (!codigo) return nullptr;
     for (const TClienteCredito& c : clientes_)
-        if (c.codigo == codigo) return &c;
+        if (c.codigo == *codigo) return &c;
     return nullptr;
 }
 
@@ -237,7 +240,7 @@ void TFrmCreditoCliente::EdtCdClienteExit() {
         esquecerCliente();
         return;
     }
-    const TClienteCredito* c = clientePorCodigo(texto.toInt());
+    const TClienteCredito* c = clienteDigitado(texto);
     if (!c) {
         // The list stays whole: another code may be typed at once.
         CmbConsulta->setCurrentIndex(-1);
@@ -268,7 +271,7 @@ void TFrmCreditoCliente::mostrarLista(QStandardItemModel* modelo, const TListaCr
 
 void TFrmCreditoCliente::calcularLista(const QString& lancamento) {
     LblCmbConsulta->setText(QStringLiteral("Saldo"));
-    const TClienteCredito* c = clientePorCodigo(EdtCdCliente->text().trimmed().toInt());
+    const TClienteCredito* c = clienteDigitado(EdtCdCliente->text());
     if (!c) return;
     codigoClienteConsultado = QString::number(c->codigo);
     const auto opcao = static_cast<OpcaoCredito>(RgConsulta->itemIndex());
@@ -333,7 +336,7 @@ void TFrmCreditoCliente::listarChequesDaAba() {
     Edit2->setText(QStringLiteral("0,00"));
     const auto status = static_cast<StatusCheque>(qBound(0, RadioGroup2->itemIndex(), 2));
     try {
-        const TListaCredito l = listarCheques(conexao_, status, Edit3->text().trimmed().toInt(), EdtCPF->text().trimmed());
+        const TListaCredito l = listarCheques(conexao_, status, codigoDigitado(Edit3->text()), EdtCPF->text().trimmed());
         mostrarLista(ADOQryConsulta1, l);
         Edit2->setText(vMil(l.total));
     } catch (const Excecao& e) {
@@ -374,7 +377,7 @@ void TFrmCreditoCliente::Edit3Exit() {
         ComboBox1->setCurrentIndex(-1);
         return;
     }
-    const TClienteCredito* c = clientePorCodigo(texto.toInt());
+    const TClienteCredito* c = clienteDigitado(texto);
     if (!c) {
         Edit3->clear();
         return;

@@ -82,7 +82,9 @@ protected:
     void showEvent(QShowEvent* evento) override;
 
 private:
-    const TClienteCredito* clientePorCodigo(int codigo) const;
+    // The customer of the code typed (customers/CodigoDigitado); none for a
+    // text that is no code.
+    const TClienteCredito* clienteDigitado(const QString& texto) const;
     void mostrarDetalhes(const TClienteCredito& c);
     void mostrarLista(QStandardItemModel* modelo, const TListaCredito& l);
 

@@ -1,4 +1,5 @@
 #include "customers/FrmReceberParcial.h"
+#include "customers/CodigoDigitado.h"
 #include "customers/LancamentoDigitado.h"
 
 #include "core/DAOEndereco.h"
@@ -690,16 +691,16 @@ void TFrmReceberParcial::EdtCdClienteExit() {
     limparDadosDoCliente(false);
     const QString codigo = EdtCdCliente->text().trimmed();
     if (codigo.isEmpty()) return;
-    // The code is a number: «05» is customer 5, as the list shows it.
-    bool numero = false;
-    const int digitado = codigo.toInt(&numero);
+    // The code is a number: «05» is customer 5, as the list shows it; a text
+    // that is no code (customers/CodigoDigitado) is compared as typed.
+    const std::optional<int> digitado = codigoDigitado(codigo);
     const QSignalBlocker b(CbxCliente);
     CbxCliente->setEditText(QString());
     for (int i = 0; i < CbxCliente->count(); ++i) {
         const QString doItem = pegaCampoDelimitado(CbxCliente->itemText(i), QStringLiteral("|"), 2);
         bool itemNumero = false;
         const int codigoDoItem = doItem.toInt(&itemNumero);
-        if (numero && itemNumero ? codigoDoItem != digitado : doItem != codigo) continue;
+        if (digitado && itemNumero ? codigoDoItem != *digitado : doItem != codigo) continue;
         CbxCliente->setCurrentIndex(i);
         CbxCliente->setEditText(CbxCliente->itemText(i));
         carregarDadosDoCliente();

@@ -66,7 +66,7 @@ TEST_P(ChequeComMarcaDeOutroPrograma, CadaFiguraSomaAsLinhasDaSuaMarca) {
     const QStringList figuras{
         QStringLiteral("aba a compensar ") + m(listarCheques(c, StatusCheque::ACompensar, 51, {}).total),
         QStringLiteral("aba a compensar pelo CPF ") +
-            m(listarCheques(c, StatusCheque::ACompensar, 0, QStringLiteral("11144477735")).total),
+            m(listarCheques(c, StatusCheque::ACompensar, std::nullopt, QStringLiteral("11144477735")).total),
         QStringLiteral("aba compensados ") + m(listarCheques(c, StatusCheque::Compensado, 51, {}).total),
         QStringLiteral("aba devolvidos ") + m(listarCheques(c, StatusCheque::Devolvido, 51, {}).total),
         QStringLiteral("lista devolvidos ") + m(listarCredito(c, 51, OpcaoCredito::ChequesDevolvidos, receber::HOJE, 0).total),

@@ -246,11 +246,11 @@ TEST_P(ConsultaCredito, ChequesPorClienteOuEmitente) {
     const TListaCredito a = listarCheques(modulo().conexao(), StatusCheque::ACompensar, 51, QString());
     EXPECT_EQ(a.linhas.size(), 2);
     EXPECT_EQ(a.total, Currency::deDouble(400));
-    const TListaCredito p = listarCheques(modulo().conexao(), StatusCheque::Compensado, 0, QStringLiteral("11144477735"));
+    const TListaCredito p = listarCheques(modulo().conexao(), StatusCheque::Compensado, std::nullopt, QStringLiteral("11144477735"));
     EXPECT_EQ(p.total, Currency::deDouble(100));
     EXPECT_EQ(p.linhas[0], (QVariantList{QStringLiteral("BANCO DO BRASIL"), QStringLiteral("CH4"),
                                          QStringLiteral("20/11/2023"), QStringLiteral("60,00"), 4}));
-    EXPECT_TRUE(listarCheques(modulo().conexao(), StatusCheque::Devolvido, 0, QStringLiteral("999")).linhas.isEmpty());
+    EXPECT_TRUE(listarCheques(modulo().conexao(), StatusCheque::Devolvido, std::nullopt, QStringLiteral("999")).linhas.isEmpty());
 }
 
 // The issuer's document as another program may keep it on the cheque, with
@@ -269,7 +269,7 @@ TEST_P(ConsultaCredito, ChequesPeloDocumentoGravadoComPontuacao) {
     } casos[] = {{"11144477735", 2, 400}, {"11222333000181", 1, 70}, {"11144477736", 0, 0}};
     for (const auto& c : casos) {
         const TListaCredito l =
-            listarCheques(modulo().conexao(), StatusCheque::ACompensar, 0, QString::fromLatin1(c.documento));
+            listarCheques(modulo().conexao(), StatusCheque::ACompensar, std::nullopt, QString::fromLatin1(c.documento));
         EXPECT_EQ(l.linhas.size(), c.linhas) << c.documento;
         EXPECT_EQ(l.total, Currency::deDouble(c.total)) << c.documento;
     }

@@ -28,6 +28,8 @@
 #include "tests/sale/CenarioTela.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -302,17 +304,32 @@ TEST_P(TelaDeBaixa, MarcaDeClienteDeOutroPrograma) {
 
 // The customer code typed with zeros before it is the same code: «05» finds
 // customer 5 (its instalments listed, the field showing 5), as «5» does; a
-// code no customer holds still lists nothing.
+// code no customer holds still lists nothing. Pasted (Ctrl+V, the field's
+// keys take digits only), blanks around it go too, and a text that is no code
+// (a sign, a blank inside) finds nobody, as on the other customer screens:
+// «+5» found customer 5.
 TEST_P(TelaDeBaixa, CodigoDoClienteComZerosAEsquerda) {
     const struct {
         const char* digitado;
+        bool colado;
         int parcelas;
-    } casos[] = {{"5", 3}, {"05", 3}, {"0005", 3}, {"50", 0}, {"0", 0}};
+    } casos[] = {{"5", false, 3},   {"05", false, 3},  {"0005", false, 3}, {"50", false, 0},
+                 {"0", false, 0},   {" 05 ", true, 3}, {"5 ", true, 3},    {"+5", true, 0},
+                 {"+05", true, 0},  {"0 5", true, 0},  {"5,0", true, 0}};
     TFrmReceberParcial& f = abrir();
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
         escolherCliente(QStringLiteral("6"));
-        escolherCliente(QString::fromLatin1(c.digitado));
+        if (c.colado) {
+            f.EdtCdCliente->setFocus();
+            f.EdtCdCliente->selectAll();
+            QGuiApplication::clipboard()->setText(QString::fromLatin1(c.digitado));
+            QTest::keyClick(f.EdtCdCliente, Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(f.EdtCdCliente->text(), QString::fromLatin1(c.digitado));
+            sair(f.EdtCdCliente);
+        } else {
+            escolherCliente(QString::fromLatin1(c.digitado));
+        }
         EXPECT_EQ(f.CheckListBox1->count(), c.parcelas);
         EXPECT_EQ(f.CbxCliente->currentText(), c.parcelas ? QStringLiteral("MARIA DEVEDORA | 5") : QString());
         if (c.parcelas) {
