@@ -732,6 +732,7 @@ std::optional<TAtualizacaoNaRecusa> atualizarNaRecusa(db::Conexao& conexao, cons
     TAtualizacaoNaRecusa r;
     if (!motivo.isEmpty()) {
         r.motivo = motivo;
+        while (r.motivo.endsWith(u'.')) r.motivo.chop(1);
         return r;
     }
     if (caminhoExecutavel.isEmpty()) {
@@ -755,5 +756,7 @@ std::optional<TAtualizacaoNaRecusa> atualizarNaRecusa(db::Conexao& conexao, cons
         registrar(QStringLiteral("a verificação no início recusado falhou: ") + mensagemDe(e));
     }
     g_verificando.unlock();
+    // One sentence in the refusal's message.
+    while (r.motivo.endsWith(u'.')) r.motivo.chop(1);
     return r;
 }

@@ -10,11 +10,14 @@
 #include "platform/ui/Mensagem.h"
 #include "startup/Splash.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaminhosDeTeste.h"
 
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -201,6 +204,7 @@ TEST_P(ArranqueRecusadoComAtualizacao, InstalaAPublicadaMaisNovaSemPublicarNemGr
         bool assinadaCerta;
         bool instalada;
         QString motivo;  // what follows the refusal when not installed ("" refused as now)
+        const char* esquemaNovo = nullptr;  // what the newer schema changed in the self-update's tables
     };
     const Caso casos[] = {
         {"publicada mais nova", "S", "99.0.0.0", true, true, {}},
@@ -211,6 +215,15 @@ TEST_P(ArranqueRecusadoComAtualizacao, InstalaAPublicadaMaisNovaSemPublicarNemGr
         {"assinatura de outra versão", "S", "99.0.0.0", false, false,
          QStringLiteral("a versão 99.0.0.0 publicada no banco de dados não tem assinatura válida")},
         {"atualização desligada", "N", "99.0.0.0", true, false, {}},
+        // The self-update's own tables are taken to stay as the programs
+        // sharing them read them; a newer schema that changed them is told.
+        {"coluna Flag renomeada pelo esquema novo", "S", "99.0.0.0", true, false,
+         QStringLiteral("a versão publicada não pôde ser lida no banco de dados ("),
+         "ALTER TABLE ProgramasQuorvel RENAME COLUMN Flag TO nrLiberacao"},
+        {"tabela de assinaturas removida pelo esquema novo", "S", "99.0.0.0", true, false,
+         QStringLiteral("o banco de dados não tem a tabela kelv_assinatura_programa (não foi criado por este "
+                        "programa); a atualização fica desligada"),
+         "DROP TABLE kelv_assinatura_programa"},
     };
     esquemaDeOutroCaixa(ultima + 1);
     for (const Caso& caso : casos) {
@@ -223,6 +236,7 @@ TEST_P(ArranqueRecusadoComAtualizacao, InstalaAPublicadaMaisNovaSemPublicarNemGr
             publicar(CODIGO_SISTEMA_PADRAO, QString::fromLatin1(caso.publicada), nova,
                      chave.assinar(caso.assinadaCerta ? QString::fromLatin1(caso.publicada) : QStringLiteral("98.0.0.0"),
                                    nova));
+        if (caso.esquemaNovo) conexao().executar(QString::fromLatin1(caso.esquemaNovo));
         gravar(executavel, emUso);
         QFile::remove(pasta.filePath(QStringLiteral("OLD_KELV100")));
         ASSERT_TRUE(ArquivoIni::gravarTexto(pasta.filePath(QStringLiteral("Quorvel.ini")),
@@ -248,6 +262,15 @@ TEST_P(ArranqueRecusadoComAtualizacao, InstalaAPublicadaMaisNovaSemPublicarNemGr
             EXPECT_EQ(bytesDoArquivo(executavel), nova);
             EXPECT_TRUE(QFileInfo(executavel).isExecutable());
             EXPECT_EQ(bytesDoArquivo(pasta.filePath(QStringLiteral("OLD_KELV100"))), emUso);
+        } else if (caso.motivo.endsWith(u'(')) {
+            // The engine's own words follow.
+            EXPECT_TRUE(textos[0].startsWith(recusa + QStringLiteral("\rA atualização automática não instalou uma "
+                                                                     "versão nova: ") +
+                                             caso.motivo))
+                << textos[0].toStdString();
+            EXPECT_TRUE(textos[0].endsWith(QStringLiteral(").")) && !textos[0].endsWith(QStringLiteral("..")))
+                << textos[0].toStdString();
+            EXPECT_EQ(bytesDoArquivo(executavel), emUso);
         } else {
             EXPECT_EQ(textos[0], caso.motivo.isEmpty()
                                      ? recusa
@@ -265,6 +288,66 @@ TEST_P(ArranqueRecusadoComAtualizacao, InstalaAPublicadaMaisNovaSemPublicarNemGr
         q.open();
         EXPECT_EQ(q.eof() ? QString() : q.campo(QStringLiteral("nrVersao")).asString(),
                   QString::fromLatin1(caso.publicada));
+    }
+}
+
+// The program itself, as a till starts it (its check of the start-up,
+// --verificar, ends with 1 when it could not start), copied into a till's
+// folder: the executable main() names is the one the refused start
+// replaces; with the self-update off it stays.
+TEST_P(ArranqueRecusadoComAtualizacao, ProgramaRecusadoSeAtualizaPelaPropriaPasta) {
+    const int ultima = db::migracoes().back().versao;
+    esquemaDeOutroCaixa(ultima + 1);
+    const QByteArray nova = QByteArray("\x7F" "ELF a versão publicada");
+    const QString versao = QStringLiteral("99.0.0.0");
+    publicar(CODIGO_SISTEMA_PADRAO, versao, nova, chave.assinar(versao, nova));
+    const QByteArray original = bytesDoArquivo(caminhos::programa());
+    ASSERT_FALSE(original.isEmpty()) << caminhos::programa().toStdString();
+    for (const bool ligada : {true, false}) {
+        SCOPED_TRACE(ligada ? "atualização ligada" : "atualização desligada");
+        // The till's folder inside a folder of its own: the program keeps
+        // files beside its folder.
+        QTemporaryDir raiz;
+        ASSERT_TRUE(raiz.isValid() && QDir(raiz.path()).mkdir(QStringLiteral("caixa")));
+        const QString caixa = raiz.filePath(QStringLiteral("caixa"));
+        const QString programaNaPasta = caixa + QStringLiteral("/KELV100");
+        ASSERT_TRUE(QFile::copy(caminhos::programa(), programaNaPasta));
+        for (const QString nome : {QStringLiteral("ConfSQL.ini"), QStringLiteral("ChaveAtualizacao.pem")})
+            ASSERT_TRUE(QFile::copy(pasta.filePath(nome), caixa + QLatin1Char('/') + nome));
+        ASSERT_TRUE(ArquivoIni::gravarTexto(caixa + QStringLiteral("/Quorvel.ini"), QStringLiteral("ATUALIZACAO_KELV"),
+                                            QStringLiteral("Ligada"), ligada ? QStringLiteral("S") : QStringLiteral("N")));
+        const QMap<QString, int> antes = linhasPorTabela();
+
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(e);
+        p.setWorkingDirectory(caixa);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(programaNaPasta, {QStringLiteral("--pasta"), caixa, QStringLiteral("--verificar")});
+        const bool terminou = p.waitForFinished(120000);
+        if (!terminou) {
+            p.kill();
+            p.waitForFinished(5000);
+        }
+        const QString saida = QString::fromLocal8Bit(p.readAll());
+        ASSERT_TRUE(terminou) << saida.toStdString();
+        EXPECT_EQ(p.exitCode(), 1) << saida.toStdString();
+        if (ligada) {
+            EXPECT_TRUE(saida.contains(QStringLiteral("a versão 99.0.0.0 publicada no banco de dados foi instalada "
+                                                      "neste caixa; nada foi gravado. O programa foi atualizado: "
+                                                      "inicie-o de novo.")))
+                << saida.toStdString();
+            EXPECT_EQ(bytesDoArquivo(programaNaPasta), nova);
+            EXPECT_EQ(bytesDoArquivo(caixa + QStringLiteral("/OLD_KELV100")), original);
+        } else {
+            EXPECT_TRUE(saida.contains(QStringLiteral("Atualize o programa deste caixa antes de usá-lo; nada foi "
+                                                      "gravado.")))
+                << saida.toStdString();
+            EXPECT_FALSE(saida.contains(QStringLiteral("atualização automática"))) << saida.toStdString();
+            EXPECT_EQ(bytesDoArquivo(programaNaPasta), original);
+        }
+        EXPECT_EQ(linhasPorTabela(), antes);
     }
 }
 
