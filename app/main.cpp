@@ -109,6 +109,10 @@ int main(int argc, char** argv) {
         // The correction letters go to the event service of NFCe.ini.
         instalarEnvioCCe(pastaInstalacao());
 
+        // The executable the self-update replaces, also when the start is
+        // refused on a newer schema (before the login).
+        definirExecutavelDoPrograma(QCoreApplication::applicationFilePath());
+
         TPrograma programa;
         TPrograma::CriarLogin criarLogin;
         if (!verificar)
@@ -131,7 +135,7 @@ int main(int argc, char** argv) {
 
         // The self-update, when Quorvel.ini turns it on: the first check a
         // minute from now.
-        ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), QCoreApplication::applicationFilePath());
+        ligarAtualizacaoConfigurada(*programa.modulo(), pastaInstalacao(), executavelDoPrograma());
 
         // The A4 reports and previews of the sale screen and the cash operations.
         TComprovantesA4 comprovantesA4(*programa.principal(), &programa.principal()->perfil);

@@ -469,7 +469,8 @@ bool publicar(db::Conexao& c, const TAmbienteAtualizacao& a, const std::optional
 // Installs the published copy for the next start, when its signature verifies.
 // A copy that failed its check is not fetched again while its row stays the
 // same (version, size and signature); `lida` tells whether the bytes came.
-bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOperador& avisar, bool& lida) {
+bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOperador& avisar, bool& lida,
+                QString& porque) {
     lida = false;
     db::Query q(c);
     q.setSQL(QStringLiteral("select P.nrVersao, length(P.dsBinary) as tamanho, A.dsAssinatura from ProgramasQuorvel P "
@@ -484,7 +485,10 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
         const QByteArray resumo = resumoDaCopiaPublicada(tamanho.isNull() ? -1 : tamanho.asLargeInt(),
                                                          q.campo(QStringLiteral("dsAssinatura")).asBytes());
         q.close();
-        if (a.memoria->recusada(versaoDaLinha, resumo)) return false;
+        if (a.memoria->recusada(versaoDaLinha, resumo)) {
+            porque = QStringLiteral("a versão %1 publicada no banco de dados não tem assinatura válida").arg(versaoDaLinha);
+            return false;
+        }
     }
 
     q.setSQL(QStringLiteral("select P.nrVersao, P.dsBinary, A.dsAssinatura from ProgramasQuorvel P {NOLOCK} "
@@ -492,7 +496,10 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
                             "where P.cdSistema = :cdSistema"));
     q.param(QStringLiteral("cdSistema"), a.codigoSistema);
     q.open();
-    if (q.eof()) return false;
+    if (q.eof()) {
+        porque = QStringLiteral("a versão publicada saiu do banco de dados durante a verificação");
+        return false;
+    }
     lida = true;
     // The version that goes with these bytes (the row may have changed since
     // the first read): the signature covers it.
@@ -500,9 +507,13 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
     const QByteArray binario = q.campo(QStringLiteral("dsBinary")).asBytes();
     const QByteArray assinatura = q.campo(QStringLiteral("dsAssinatura")).asBytes();
     q.close();
-    if (compararVersoes(versao, a.programa.versao) != Comparacao::ArmazenadaMaisNova) return false;
+    if (compararVersoes(versao, a.programa.versao) != Comparacao::ArmazenadaMaisNova) {
+        porque = QStringLiteral("a versão publicada mudou para %1 durante a verificação").arg(versao);
+        return false;
+    }
 
     if (!a.chave.confere(mensagemAssinada(versao, binario), assinatura)) {
+        porque = QStringLiteral("a versão %1 publicada no banco de dados não tem assinatura válida").arg(versao);
         a.memoria->recusou(versao, resumoDaCopiaPublicada(binario.size(), assinatura));
         if (registrarUmaVez(*a.memoria, QStringLiteral("assinatura:") + versao,
                             QStringLiteral("a versão %1 publicada para o código %2 não tem assinatura válida; ela não "
@@ -520,6 +531,7 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
     const auto confere = [&](const QByteArray& bytes) { return a.chave.confere(mensagemAssinada(versao, bytes), assinatura); };
     if (!a.substituicao->instalar(a.programa, binario, assinatura, confere, motivo)) {
         registrar(QStringLiteral("a versão %1 não foi instalada: %2").arg(versao, motivo));
+        porque = QStringLiteral("a versão %1 não foi instalada: %2").arg(versao, motivo);
         if (a.memoria->primeiraVez(QStringLiteral("falha:") + versao))
             avisar({kFalhaAtualizacao, QStringLiteral("Erro"), ui::Icone::Erro, ui::Botoes::Ok, ui::Resposta::Ok});
         return false;
@@ -546,10 +558,12 @@ bool substituir(db::Conexao& c, const TAmbienteAtualizacao& a, const AvisarOpera
 //   equal                          nothing
 // This executable is published only with a signature that verifies.
 TResultadoAtualizacao verificarAtualizacao(db::Conexao& c, const TAmbienteAtualizacao& a,
-                                           const AvisarOperador& avisar) {
+                                           const AvisarOperador& avisar, AlcanceVerificacao alcance) {
     TResultadoAtualizacao r;
+    const bool publica = alcance == AlcanceVerificacao::Completo;
     if (a.chave.vazia()) {
         registrarUmaVez(*a.memoria, QStringLiteral("sem-chave"), QStringLiteral("sem chave pública, nada é verificado."));
+        r.motivo = QStringLiteral("não há chave pública para conferir a versão publicada");
         return r;
     }
     db::Query q(c);
@@ -560,14 +574,18 @@ TResultadoAtualizacao verificarAtualizacao(db::Conexao& c, const TAmbienteAtuali
     if (q.eof()) {
         q.close();
         r.decisao = Decisao::PublicarNovo;
-        r.feito = publicar(c, a, std::nullopt);
+        if (publica) r.feito = publicar(c, a, std::nullopt);
+        else r.motivo = QStringLiteral("nenhuma versão está publicada no banco de dados para o código %1").arg(a.codigoSistema);
         return r;
     }
     const db::Campo campoVersao = q.campo(QStringLiteral("versao"));
     const QString armazenada = campoVersao.isNull() ? QString() : campoVersao.asString();
     const int flag = q.campo(QStringLiteral("nrFlag")).asInteger();
     q.close();
-    if (flag <= 0) return r;
+    if (flag <= 0) {
+        r.motivo = QStringLiteral("a versão publicada para o código %1 não está liberada (Flag)").arg(a.codigoSistema);
+        return r;
+    }
 
     const auto comparacao = compararVersoes(armazenada, a.programa.versao);
     if (!comparacao) {
@@ -576,19 +594,23 @@ TResultadoAtualizacao verificarAtualizacao(db::Conexao& c, const TAmbienteAtuali
                                        "ela é ignorada.")
                             .arg(a.codigoSistema)
                             .arg(campoVersao.isNull() ? QStringLiteral("NULL") : QString(QLatin1Char('"') + armazenada + QLatin1Char('"'))));
+        r.motivo = QStringLiteral("a versão publicada para o código %1 não tem quatro partes numéricas").arg(a.codigoSistema);
         return r;
     }
     switch (*comparacao) {
     case Comparacao::Iguais:
+        r.motivo = QStringLiteral("a versão publicada no banco de dados (%1) é esta mesma").arg(armazenada);
         break;
     case Comparacao::ArmazenadaMaisAntiga:
         r.decisao = Decisao::PublicarSobre;
-        r.feito = publicar(c, a, armazenada);
+        if (publica) r.feito = publicar(c, a, armazenada);
+        else r.motivo = QStringLiteral("a versão publicada no banco de dados (%1) é mais antiga que esta (%2)")
+                            .arg(armazenada, a.programa.versao);
         break;
     case Comparacao::ArmazenadaMaisNova:
         if (armazenada == a.memoria->versaoInstalada()) break;
         r.decisao = Decisao::Substituir;
-        r.feito = substituir(c, a, avisar, r.copiaLida);
+        r.feito = substituir(c, a, avisar, r.copiaLida, r.motivo);
         break;
     }
     return r;
@@ -644,7 +666,13 @@ QString motivoAtualizacaoDesligada(db::Motor motor, bool temTabelaDeAssinaturas)
     return {};
 }
 
-bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, const QString& caminhoExecutavel) {
+namespace {
+
+// The self-update as Quorvel.ini sets it for this connection: nothing when
+// it is off; else the environment of a check, or, in `motivo`, why it
+// cannot run here (logged).
+std::optional<TAmbienteAtualizacao> ambienteConfigurado(db::Conexao& conexao, const QString& pastaInstalacao,
+                                                        const QString& caminhoExecutavel, QString& motivo) {
     ArquivoIni quorvel(acharArquivo(pastaInstalacao, QStringLiteral("Quorvel.ini")));
     TConfiguracaoAtualizacao config;
     try {
@@ -652,27 +680,83 @@ bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, c
         config = lerConfiguracaoAtualizacao(quorvel, pastaInstalacao);
     } catch (const std::exception& e) {
         registrar(mensagemDe(e));
-        return false;
+        return std::nullopt;
     }
-    if (!config.ligada) return false;
-    if (!dm.Conexao.conectada()) return false;
-    const db::Motor motor = dm.Conexao.motor();
-    const QString motivo = motivoAtualizacaoDesligada(
-        motor, motor != db::Motor::SQLServer && db::tabelaExiste(dm.Conexao, kTabelaAssinaturas));
+    if (!config.ligada) return std::nullopt;
+    TAmbienteAtualizacao ambiente;
+    if (!conexao.conectada()) {
+        motivo = QStringLiteral("o banco de dados não está conectado");
+        return ambiente;
+    }
+    const db::Motor motor = conexao.motor();
+    motivo = motivoAtualizacaoDesligada(motor,
+                                        motor != db::Motor::SQLServer && db::tabelaExiste(conexao, kTabelaAssinaturas));
     if (!motivo.isEmpty()) {
         registrar(motivo);
-        return false;
+        return ambiente;
     }
-    TAmbienteAtualizacao ambiente;
     try {
         ambiente.chave = TChavePublica::doArquivo(config.arquivoChavePublica);
     } catch (const std::exception& e) {
-        registrar(mensagemDe(e) + QStringLiteral(" A atualização fica desligada."));
-        return false;
+        motivo = mensagemDe(e);
+        registrar(motivo + QStringLiteral(" A atualização fica desligada."));
+        return ambiente;
     }
     ambiente.pastaBase = pastaInstalacao;
     ambiente.codigoSistema = config.codigoSistema;
     ambiente.programa = {QFileInfo(caminhoExecutavel).absoluteFilePath(), QStringLiteral(KELV_VERSAO)};
-    dm.ligarAtualizacao(std::move(ambiente));
+    return ambiente;
+}
+
+QString g_executavel;
+
+} // namespace
+
+void definirExecutavelDoPrograma(const QString& caminho) { g_executavel = caminho; }
+QString executavelDoPrograma() { return g_executavel; }
+
+bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, const QString& caminhoExecutavel) {
+    QString motivo;
+    std::optional<TAmbienteAtualizacao> ambiente = ambienteConfigurado(dm.Conexao, pastaInstalacao, caminhoExecutavel, motivo);
+    if (!ambiente || !motivo.isEmpty()) return false;
+    dm.ligarAtualizacao(std::move(*ambiente));
     return true;
+}
+
+std::optional<TAtualizacaoNaRecusa> atualizarNaRecusa(db::Conexao& conexao, const QString& pastaInstalacao,
+                                                       const QString& caminhoExecutavel) {
+    QString motivo;
+    const std::optional<TAmbienteAtualizacao> ambiente =
+        ambienteConfigurado(conexao, pastaInstalacao, caminhoExecutavel, motivo);
+    if (!ambiente) return std::nullopt;
+    TAtualizacaoNaRecusa r;
+    if (!motivo.isEmpty()) {
+        r.motivo = motivo;
+        while (r.motivo.endsWith(u'.')) r.motivo.chop(1);
+        return r;
+    }
+    if (caminhoExecutavel.isEmpty()) {
+        r.motivo = QStringLiteral("o executável do programa não é conhecido");
+        return r;
+    }
+    // A check of the thread may not run beside this one (none runs yet at
+    // the start; the lock keeps the rule of one at a time all the same).
+    if (!g_verificando.tryLock()) {
+        r.motivo = QStringLiteral("outra verificação da atualização está em andamento");
+        return r;
+    }
+    try {
+        // The operator hears the outcome in the refusal's one message.
+        const TResultadoAtualizacao feito =
+            verificarAtualizacao(conexao, *ambiente, [](const ui::Mensagem&) {}, AlcanceVerificacao::SoInstalar);
+        if (feito.feito) r.instalada = ambiente->memoria->versaoInstalada();
+        else r.motivo = feito.motivo.isEmpty() ? QStringLiteral("nenhuma versão mais nova foi instalada") : feito.motivo;
+    } catch (const std::exception& e) {
+        r.motivo = QStringLiteral("a versão publicada não pôde ser lida no banco de dados (%1)").arg(mensagemDe(e));
+        registrar(QStringLiteral("a verificação no início recusado falhou: ") + mensagemDe(e));
+    }
+    g_verificando.unlock();
+    // One sentence in the refusal's message.
+    while (r.motivo.endsWith(u'.')) r.motivo.chop(1);
+    return r;
 }

@@ -177,7 +177,12 @@ struct TResultadoAtualizacao {
     bool ocupado = false;             // another check was running: nothing read
     bool copiaLida = false;           // the published executable's bytes were fetched
     QString erro;                     // a database or file failure ended the check
+    QString motivo;                   // why a newer copy was not installed (the operator's words)
 };
+
+// What one check may do: everything, or only install a newer published copy
+// (a start refused on a newer schema: this old build never publishes there).
+enum class AlcanceVerificacao { Completo, SoInstalar };
 
 // Where a check tells the operator something; the thread sends it to the
 // main thread.
@@ -187,7 +192,8 @@ using AvisarOperador = std::function<void(const ui::Mensagem&)>;
 // does what it asks (see the decision in Atualizacao.cpp). Database errors
 // pass to the caller.
 TResultadoAtualizacao verificarAtualizacao(db::Conexao& conexao, const TAmbienteAtualizacao& ambiente,
-                                           const AvisarOperador& avisar);
+                                           const AvisarOperador& avisar,
+                                           AlcanceVerificacao alcance = AlcanceVerificacao::Completo);
 
 // The worker thread of one check: it opens its own connection `ConexaoThread`
 // (a Qt SQL connection belongs to the thread that opened it), runs the check
@@ -228,3 +234,25 @@ QString motivoAtualizacaoDesligada(db::Motor motor, bool temTabelaDeAssinaturas)
 // module for the executable `caminhoExecutavel`. Returns whether it did; the
 // reason it did not is logged.
 bool ligarAtualizacaoConfigurada(TDModulo& dm, const QString& pastaInstalacao, const QString& caminhoExecutavel);
+
+// The executable the self-update replaces, as main() names it before the
+// start-up (empty until then: nothing is replaced).
+void definirExecutavelDoPrograma(const QString& caminho);
+QString executavelDoPrograma();
+
+// A start refused because another till's newer program already changed the
+// schema: when Quorvel.ini turns the self-update on, one check on the open
+// connection `conexao` that only installs a newer published copy (the checks
+// of verificarAtualizacao: flag, version, signature, the copy on disk) and
+// never publishes nor writes a row. It reads only ProgramasQuorvel (cdSistema,
+// nrVersao, Flag, dsBinary) and kelv_assinatura_programa (cdSistema,
+// dsAssinatura), which a newer schema is taken to keep as they are (the
+// other programs sharing the table read them so); a read that fails is told
+// as the reason. Nothing when the update is off; else the version installed,
+// or empty with the reason it was not.
+struct TAtualizacaoNaRecusa {
+    QString instalada;
+    QString motivo;
+};
+std::optional<TAtualizacaoNaRecusa> atualizarNaRecusa(db::Conexao& conexao, const QString& pastaInstalacao,
+                                                       const QString& caminhoExecutavel);

@@ -1,5 +1,6 @@
 #include "core/ConexaoBanco.h"
 
+#include "core/Atualizacao.h"
 #include "core/DataModulo.h"
 #include "core/Embaralhador.h"
 #include "core/PerfilInstalacao.h"
@@ -209,6 +210,21 @@ bool conectarBancoDeDados(TDModulo& dm, QWidget* pai, const PedirConexao& pedir)
     }
     if (!maisNovo.isEmpty()) {
         qWarning().noquote() << maisNovo;
+        // A shop that relies on the self-update: its check runs only after
+        // the login, which this till never reaches. One check here installs
+        // the newer copy published for this program (nothing is published
+        // and no row is written), and the next start runs it.
+        if (const auto atualizacao = atualizarNaRecusa(dm.Conexao, pastaInstalacao(), executavelDoPrograma())) {
+            if (!atualizacao->instalada.isEmpty())
+                maisNovo = QStringLiteral("O banco de dados é de uma versão mais nova do programa (outro caixa já foi "
+                                          "atualizado) e a versão %1 publicada no banco de dados foi instalada neste "
+                                          "caixa; nada foi gravado. O programa foi atualizado: inicie-o de novo.")
+                               .arg(atualizacao->instalada);
+            else
+                maisNovo += QStringLiteral("\rA atualização automática não instalou uma versão nova: %1.")
+                                .arg(atualizacao->motivo);
+            qWarning().noquote() << maisNovo;
+        }
         ui::mostrar({maisNovo, QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok}, pai);
         dm.Conexao.fechar();
         return false;
