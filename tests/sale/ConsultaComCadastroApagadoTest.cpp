@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/Query.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
@@ -105,7 +106,7 @@ INSTANCIAR_EM_CADA_BANCO(ListaComPessoaApagada);
 
 // --- the items of the highlighted launch -----------------------------------------------------
 
-class ItensComProdutoApagado : public TesteEmModulo, protected CenarioTela {
+class ConsultaNaTelaComCadastroApagado : public TesteEmModulo, protected CenarioTela {
 protected:
     BancoDeTeste::Opcoes opcoesDoBanco() const override { return {true, true}; }
 
@@ -165,7 +166,7 @@ protected:
 // Pre-sale 1001 (10,00) and order P9 (10,00) of customer 2, each with the
 // water (2) at 5,00 and product 999 at 5,00, whose row is gone: both items
 // shown, 999 named as not registered, and the values add up to 10,00.
-TEST_P(ItensComProdutoApagado, ItemSemProdutoMostradoComOsOutros) {
+TEST_P(ConsultaNaTelaComCadastroApagado, ItemSemProdutoMostradoComOsOutros) {
     executar(QStringLiteral("update Orcamento set dtEmissao = :d, vlValor = 10, nrDesconto = 0, dsImpresso = 'N', "
                             "dsEmUso = 'N' where nrOrcamento = 1001"),
              {{"d", QDateTime(QDate::currentDate(), QTime(8, 0))}});
@@ -206,6 +207,40 @@ TEST_P(ItensComProdutoApagado, ItemSemProdutoMostradoComOsOutros) {
     }
 }
 
-INSTANCIAR_EM_CADA_BANCO(ItensComProdutoApagado);
+// The pre-sale of a removed person, now listed, chosen on the sale tab with
+// no customer identified yet (its seller kept): the load stops with the
+// customer's code named, nothing is loaded and the in-use mark is given back.
+TEST_P(ConsultaNaTelaComCadastroApagado, PrevendaDePessoaApagadaNaoCarrega) {
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(30, 'ZECA', 'F', 'C', 'S')"));
+    executar(QStringLiteral("insert into Orcamento (nrOrcamento, cdPessoa, cdCliente, dtEmissao, vlValor, nrDesconto, "
+                            "vlTaxaEntrega, dsFormatacao, tipoPedido, dsImpresso, dsEmUso, Conferido, nrObjeto) values "
+                            "(401, 4, 30, :d, 10, 0, 0, '0', 'P', 'N', 'N', 1, 0)"),
+             {{"d", QDateTime(QDate::currentDate(), QTime(8, 0))}});
+    executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                            "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (401, 1, 2, 4, 2.5, 2.5, 0, "
+                            "0, 'A')"));
+    executar(QStringLiteral("delete from Pessoa where cdPessoa = 30"));
+    const auto antes = roteiro.mostradas().size();
+    focarCodigo();
+    QTest::keyClick(tela->edtCodigoC, Qt::Key_F5);
+    QApplication::processEvents();
+    QTest::keyClicks(tela->edtPrevendaC, QStringLiteral("401"));
+    QTest::keyClick(tela->edtPrevendaC, Qt::Key_Return);
+    QApplication::processEvents();
+    const auto& mostradas = roteiro.mostradas();
+    ASSERT_GT(mostradas.size(), antes);
+    EXPECT_EQ(mostradas.back().texto, QStringLiteral("O cliente 30 não tem o cadastro que a NFC-e pede (cliente com CPF ou "
+                                                     "CNPJ) e não pode ser identificado. Complete o cadastro do cliente."));
+    EXPECT_EQ(tela->listaDeItensNF ? tela->listaDeItensNF->Count() : 0, 0);
+    EXPECT_EQ(tela->listaDePrevendas ? tela->listaDePrevendas->Count() : 0, 0);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dsEmUso from Orcamento where nrOrcamento = 401"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dsEmUso")).asString().trimmed(), QStringLiteral("N"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaNaTelaComCadastroApagado);
 
 } // namespace arquivo_ConsultaComCadastroApagadoTest
