@@ -86,6 +86,14 @@ QString valorComVirgula(const Currency& c) { return decimal::formatarMoeda(c); }
 // (every letter: «joão» finds «João» and «JOÃO» on every engine).
 QString nomeProcurado(const QString& digitado) { return db::likeComecaCom(digitado).toUpper(); }
 
+// The launch's person, joined from the left: a launch whose person row
+// another program removed stays listed (it can still be loaded or refused by
+// its own rules), with the customer's name empty on every engine.
+const QString NOME_DA_PESSOA = QStringLiteral("COALESCE(P.nmPessoa, '')");
+QString pessoaPelaEsquerda(const QString& coluna) {
+    return QStringLiteral("LEFT JOIN Pessoa P {NOLOCK} ON P.cdPessoa = ") + coluna + QLatin1Char(' ');
+}
+
 } // namespace
 
 // --- the statements --------------------------------------------------------------------------
@@ -94,8 +102,8 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
     TSqlConsulta s;
     s.sql = QStringLiteral("Select L.dslancamento as Lancamento, L.dtEmissao as Data, "
                            "(L.vlValor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as Valor, "
-                           "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
-                           "From Lancto L {NOLOCK} INNER JOIN Pessoa P {NOLOCK} ON P.cdPessoa = L.cdPessoa ");
+                           "L.cdPessoa as Codigo, ") + NOME_DA_PESSOA + QStringLiteral(" as Cliente, L.dsstatus "
+                           "From Lancto L {NOLOCK} ") + pessoaPelaEsquerda(QStringLiteral("L.cdPessoa"));
     if (f.tipo == TTipoConsulta::os)
         s.sql += QStringLiteral("Where ") + statusSql(QStringLiteral("L.dsstatus"), {"F", "E"}) + QStringLiteral(" and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" ");
@@ -111,7 +119,7 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
     } else if (!texto.isEmpty()) {
         // "Listar": 0 the launch, 1 the customer.
         if (f.listar == 1) {
-            s.sql += QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) like :NOME {ESCAPE} ");
+            s.sql += QStringLiteral("and {MAIUSCULAS}(") + NOME_DA_PESSOA + QStringLiteral(") like :NOME {ESCAPE} ");
             s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(nomeProcurado(f.texto)));
         } else {
             s.sql += QStringLiteral("and L.dslancamento like :lancamento {ESCAPE} ");
@@ -127,9 +135,9 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
     TSqlConsulta s;
     s.sql = QStringLiteral("Select L.dslancamento as Lancamento, L.dtEmissao as Data, "
                            "(L.vlValor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) as Valor, "
-                           "L.cdPessoa as Codigo, P.nmPessoa as Cliente, L.dsstatus "
-                           "From Lancto L {NOLOCK}, Pessoa P {NOLOCK} "
-                           "Where P.cdPessoa = L.cdPessoa and ") + statusSql(QStringLiteral("L.dsstatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"2D", "65"}) + QStringLiteral(" and ") +
+                           "L.cdPessoa as Codigo, ") + NOME_DA_PESSOA + QStringLiteral(" as Cliente, L.dsstatus "
+                           "From Lancto L {NOLOCK} ") + pessoaPelaEsquerda(QStringLiteral("L.cdPessoa")) +
+            QStringLiteral("Where ") + statusSql(QStringLiteral("L.dsstatus"), {"E"}) + QStringLiteral(" and ") + codigoSql(QStringLiteral("dsModelo"), {"2D", "65"}) + QStringLiteral(" and ") +
             lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ");
     if (!f.codigoNoFormulario.trimmed().isEmpty()) {
         s.sql += QStringLiteral("and L.cdPessoa = :CODIGO ");
@@ -152,11 +160,11 @@ TSqlConsulta montarListaCupons(const TFiltroConsulta& f) {
 
 TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
     TSqlConsulta s;
-    s.sql = QStringLiteral("Select O.nrOrcamento as Lancamento, O.dtEmissao as Data, O.vlValor as Valor, "
-                           "P.nmPessoa as Cliente, O.dsFormatacao, O.dsFPagamento, O.dsvendaweb, "
+    s.sql = QStringLiteral("Select O.nrOrcamento as Lancamento, O.dtEmissao as Data, O.vlValor as Valor, ") +
+            NOME_DA_PESSOA + QStringLiteral(" as Cliente, O.dsFormatacao, O.dsFPagamento, O.dsvendaweb, "
                            "O.dsReferencia as PedidoWeb, O.cdCliente as Codigo "
-                           "From Orcamento O {NOLOCK} INNER JOIN Pessoa P {NOLOCK} ON P.cdPessoa = O.cdCliente "
-                           "Where 1 = 1 ");
+                           "From Orcamento O {NOLOCK} ") + pessoaPelaEsquerda(QStringLiteral("O.cdCliente")) +
+            QStringLiteral("Where 1 = 1 ");
     if (f.tipo == TTipoConsulta::prevendaOS) s.sql += QStringLiteral("and O.nrObjeto > 0 ");
     periodo(f, QStringLiteral("O.dtEmissao"), s);
     if (!f.codigoDestinatario.isEmpty()) {
@@ -177,10 +185,10 @@ TSqlConsulta montarListaPrevendas(const TFiltroConsulta& f) {
     }
     if (f.porNumero) {
         s.sql += QStringLiteral("and CAST(O.nrOrcamento AS VARCHAR(10)) Like :ORCAMENTO {ESCAPE} and O.vlvalor > 0 "
-                                "Order by P.nmPessoa,O.dtEmissao,O.nrOrcamento ");
+                                "Order by ") + NOME_DA_PESSOA + QStringLiteral(",O.dtEmissao,O.nrOrcamento ");
         s.parametros << qMakePair(QStringLiteral("ORCAMENTO"), QVariant(db::likeComecaCom(f.texto.trimmed())));
     } else {
-        s.sql += QStringLiteral("and {MAIUSCULAS}(P.nmPessoa) like :NOME {ESCAPE} and O.vlvalor > 0 "
+        s.sql += QStringLiteral("and {MAIUSCULAS}(") + NOME_DA_PESSOA + QStringLiteral(") like :NOME {ESCAPE} and O.vlvalor > 0 "
                                 "Order by O.nrOrcamento desc ");
         s.parametros << qMakePair(QStringLiteral("NOME"), QVariant(nomeProcurado(f.texto)));
     }
@@ -543,10 +551,10 @@ void TConsulta_prevenca::mostrarItens() {
     db::Query q(DModulo->Conexao);
     if (prevenda) {
         q.setSQL(QStringLiteral(
-                     "Select I.cdProduto, P.nmProduto, P.nrqtdContab, I.nrQtd, I.vlPreco, I.vlDesconto, I.valorDesconto, "
+                     "Select I.cdProduto, P.cdProduto as produtoCadastrado, P.nmProduto, P.nrqtdContab, I.nrQtd, I.vlPreco, I.vlDesconto, I.valorDesconto, "
                      "I.descontoItem, I.nrOrcamento, O.nrDesconto, O.vlValor, O.vlTaxaEntrega, O.nrObjeto, O.cdPessoa, "
                      "LE.descricao From Orcamento O {NOLOCK} INNER JOIN IteOrcamento I {NOLOCK} ON I.nrOrcamento = "
-                     "O.nrOrcamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
+                     "O.nrOrcamento LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto LEFT JOIN LocalEntrega LE "
                      "{NOLOCK} ON LE.id_Entrega = I.id_Entrega Where O.nrOrcamento = :LANCTO and ") +
                  itemDaPrevendaNaoCancelado(QStringLiteral("I")) + QStringLiteral(" ") +
                  (RgTipo->itemIndex() == 0   ? QStringLiteral("and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) in ('N','A')")
@@ -555,10 +563,10 @@ void TConsulta_prevenca::mostrarItens() {
                  QStringLiteral(" order by I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), l.lancamento.toInt());
     } else {
-        q.setSQL(QStringLiteral("Select I.cdProduto, P.nmProduto, P.nrqtdContab, I.NrQtd, I.vlUnitario as vlPreco, "
+        q.setSQL(QStringLiteral("Select I.cdProduto, P.cdProduto as produtoCadastrado, P.nmProduto, P.nrqtdContab, I.NrQtd, I.vlUnitario as vlPreco, "
                                 "I.dsCfop, L.cdComissao as cdVendedor From Lancto L {NOLOCK} INNER JOIN IteLcto I {NOLOCK} "
                                 "ON L.cdPessoa = I.cdPessoa and L.dsstatus = I.dsstatus and L.dslancamento = "
-                                "I.dsLancamento INNER JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
+                                "I.dsLancamento LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
                                 "Where L.dslancamento = :LANCTO and L.cdPessoa = :CODIGO and L.dsstatus = :STATUS and ") +
                  lancamento::linhaNaoCancelada(QStringLiteral("I")));
         q.param(QStringLiteral("LANCTO"), l.lancamento);
@@ -619,8 +627,13 @@ void TConsulta_prevenca::mostrarItens() {
         item.item.quantidade = qtd;
         item.item.preco = preco;
         if (qtd > q.campo(QStringLiteral("nrqtdContab")).asFloat()) faltaEstoque = true;
+        // An item whose product row another program removed is shown and
+        // named (the load refuses it by the same row): the items shown add up
+        // to what the launch says.
+        const bool semCadastro = q.campo(QStringLiteral("produtoCadastrado")).isNull();
         item.celulas = QStringList{q.campo(QStringLiteral("cdProduto")).asString(),
-                                   q.campo(QStringLiteral("nmProduto")).asString(),
+                                   semCadastro ? QStringLiteral("(produto não cadastrado)")
+                                               : q.campo(QStringLiteral("nmProduto")).asString(),
                                    formatarFloat(qtd, QStringLiteral("0.00")), QString(), cfop};
         if (prevenda) item.celulas << entrega;
         itens << item;

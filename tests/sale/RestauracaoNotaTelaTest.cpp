@@ -746,6 +746,55 @@ TEST_P(RestauracaoNota, MesmaNotaRestauradaEVendidaDuasVezesGravaUmaSo) {
     EXPECT_EQ(itens(), 2);
 }
 
+// A document row whose person another program removed (P_Fisica 77 with
+// MARIA's CPF, P_Juridica 78 with a CNPJ nobody else has): the restore never
+// takes the removed code nor counts it against the living person of the same
+// digits; a person kept without a document row has no document to be found.
+TEST_P(RestauracaoNota, NfeDestinatarioComDocumentoDePessoaApagada) {
+    executar(QStringLiteral("insert into P_Fisica (cdPessoa, dsCPF, dsNaturalidade, dsInscricaoEstadual) values "
+                            "(77, '529.982.247-25', '', '')"));
+    executar(QStringLiteral("insert into P_Juridica (cdPessoa, CGC, nmRazao, nmContato, dsInscricaoEstadual) values "
+                            "(78, '11.222.333/0001-81', 'SUMIDA LTDA', '', '')"));
+    executar(QStringLiteral("insert into Pessoa (cdPessoa, nmPessoa, existir, Ser, dsAtivo) values "
+                            "(79, 'SEM DOCUMENTO', 'F', 'C', 'S')"));
+    const struct {
+        const char* nome;
+        QString dest;
+        QString codigo;
+    } casos[] = {
+        {"o CPF da pessoa viva e de uma apagada", QStringLiteral("<dest><CPF>52998224725</CPF><xNome>OUTRO NOME</xNome></dest>"),
+         QStringLiteral("2")},
+        {"o CNPJ só de uma apagada", QStringLiteral("<dest><CNPJ>11222333000181</CNPJ><xNome>SUMIDA LTDA</xNome></dest>"),
+         QString()},
+        {"o nome de quem não tem documento", QStringLiteral("<dest><CPF>11144477700</CPF><xNome>SEM DOCUMENTO</xNome></dest>"),
+         QString()},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        t().cancelarTela(2, false, false);
+        c->roteiro.roteiro().mostradas.clear();
+        NotaXmlDeTeste x;
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+        x.dest = caso.dest;
+        FormularioVisto visto;
+        bool ok = false;
+        {
+            Vigia v = verFormulario(visto);
+            ok = importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get());
+        }
+        EXPECT_TRUE(ok);
+        ASSERT_TRUE(visto.mostrado);
+        EXPECT_EQ(visto.codigo, caso.codigo);
+        if (caso.codigo.isEmpty()) {
+            EXPECT_FALSE(t().dest);
+        } else {
+            ASSERT_TRUE(t().dest);
+            EXPECT_EQ(t().dest->_CODIGO, caso.codigo);
+        }
+        EXPECT_EQ(textos(), QStringList{QStringLiteral("Sucesso na importação do XML.")});
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(RestauracaoNota);
 
 }  // namespace
