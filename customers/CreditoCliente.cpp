@@ -32,6 +32,14 @@ QLineEdit* caixa(QWidget* pai, const QString& nome, bool somenteLeitura = true) 
 
 const int MESES[] = {3, 6, 12};
 
+// The cheques tab with no customer and no list: nothing of the one before
+// stays on screen under a code or document that is not his.
+void esquecerCheques(QComboBox* cliente, QStandardItemModel* lista, QLineEdit* total) {
+    cliente->setCurrentIndex(-1);
+    lista->removeRows(0, lista->rowCount());
+    total->setText(QStringLiteral("0,00"));
+}
+
 }  // namespace
 
 TFrmCreditoCliente::TFrmCreditoCliente(db::Conexao& conexao, const QDate& hoje, int toleranciaDias, QWidget* pai)
@@ -356,6 +364,10 @@ void TFrmCreditoCliente::EdtCPFExit() {
             return false;
         }
     };
+    // A wrong document lists nothing: the cheques of the one before stay not
+    // under it (with a customer's code the list is his and stays).
+    const bool invalido = (t.size() == 11 && !valido(9)) || (t.size() == 14 && !valido(12));
+    if (invalido && codigoDigitado(Edit3->text()) == std::nullopt) esquecerCheques(ComboBox1, ADOQryConsulta1, Edit2);
     if (t.size() == 11 && !valido(9)) {
         ui::aviso(QStringLiteral("CPF inválido. Redigite ou deixe em branco!"));
         EdtCPF->setFocus();
@@ -374,12 +386,16 @@ void TFrmCreditoCliente::EdtCPFExit() {
 void TFrmCreditoCliente::Edit3Exit() {
     const QString texto = Edit3->text().trimmed();
     if (texto.isEmpty()) {
-        ComboBox1->setCurrentIndex(-1);
+        // No customer: the cheques of the document typed, if any.
+        esquecerCheques(ComboBox1, ADOQryConsulta1, Edit2);
+        if (!EdtCPF->text().trimmed().isEmpty()) listarChequesDaAba();
         return;
     }
     const TClienteCredito* c = clienteDigitado(texto);
     if (!c) {
         Edit3->clear();
+        esquecerCheques(ComboBox1, ADOQryConsulta1, Edit2);
+        ui::aviso(QStringLiteral("Cliente de código ") + texto + QStringLiteral(" não encontrado."));
         return;
     }
     ComboBox1->setCurrentIndex(static_cast<int>(c - clientes_.constData()));

@@ -169,6 +169,63 @@ TEST_P(CodigoNaConsultaDeCredito, TextoQueNaoECodigoNaoEscolheOCliente0) {
     EXPECT_EQ(f.Edit2->text(), QStringLiteral("0,00"));
 }
 
+// The cheques tab, by keys: after customer 0's cheque (70,00) is listed, a
+// code that finds no one, an emptied code or a wrong CPF leaves no cheque on
+// screen under no customer (customer 0 stayed in the combo with his cheque
+// and total, read as those of the code typed); an unknown code is told.
+TEST_P(CodigoNaConsultaDeCredito, AbaDeChequesNaoGuardaOClienteDeAntes) {
+    ui::RoteiroAtivo roteiro;
+    TFrmCreditoCliente f(modulo().conexao(), receber::HOJE, 0);
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.mostrarAba(f.TabCheques);
+    f.RadioGroup2->setItemIndex(2);
+    auto digitar = [](QLineEdit* e, const QString& texto) {
+        e->setFocus();
+        e->selectAll();
+        if (texto.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
+        else QTest::keyClicks(e, texto);
+        QTest::keyClick(e, Qt::Key_Tab);
+    };
+    const struct {
+        const char* campo;  // "codigo" or "cpf"
+        const char* digitado;
+        const char* aviso;  // nullptr: none
+    } casos[] = {
+        {"codigo", "77", "Cliente de código 77 não encontrado."},
+        {"codigo", "99999999999", "Cliente de código 99999999999 não encontrado."},
+        {"codigo", "", nullptr},
+        {"cpf", "11144477700", "CPF inválido. Redigite ou deixe em branco!"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.campo) + " " + c.digitado);
+        f.EdtCPF->clear();
+        if (std::string(c.campo) == "cpf") {
+            // Customer 0's cheque found by its document, then a wrong one.
+            f.Edit3->clear();
+            f.ComboBox1->setCurrentIndex(-1);
+            digitar(f.EdtCPF, QStringLiteral("11144477735"));
+        } else {
+            digitar(f.Edit3, QStringLiteral("0"));
+            ASSERT_EQ(f.ComboBox1->currentText(), QStringLiteral("ZECA DO CODIGO ZERO | 0"));
+        }
+        ASSERT_EQ(f.ADOQryConsulta1->rowCount(), 1);
+        ASSERT_EQ(f.Edit2->text(), QStringLiteral("70,00"));
+        const std::size_t antes = roteiro.mostradas().size();
+        digitar(std::string(c.campo) == "cpf" ? f.EdtCPF : f.Edit3, QString::fromUtf8(c.digitado));
+        EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
+        EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 0);
+        EXPECT_EQ(f.Edit2->text(), QStringLiteral("0,00"));
+        if (c.aviso) {
+            ASSERT_EQ(roteiro.mostradas().size(), antes + 1);
+            EXPECT_EQ(roteiro.mostradas().back().texto, QString::fromUtf8(c.aviso));
+        } else {
+            EXPECT_EQ(roteiro.mostradas().size(), antes);
+        }
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CodigoNaConsultaDeCredito);
 
 } // namespace arquivo_CodigoDigitadoTest
