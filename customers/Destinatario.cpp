@@ -1,5 +1,6 @@
 #include "customers/Destinatario.h"
 
+#include "core/ComparacaoCodigos.h"
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
 #include "core/Funcoes.h"
@@ -160,16 +161,20 @@ DadosClienteNFCe buscarDadosClienteNFCe(db::Conexao& conexao, int codigoCliente)
     const bool fisica = flagIgual(q.campo(QStringLiteral("existir")).asString(), "F");
     q.close();
 
+    // A customer is one with a Cliente row or a person marked as one: the
+    // sale loads a customer whose Cliente row another program never wrote (or
+    // deleted) by his person row, at retail price, and so he is found here.
     const QString documento = fisica ? QStringLiteral("PF.dsCPF") : QStringLiteral("PJ.CGC");
     const QString tabela = fisica ? QStringLiteral("P_Fisica PF") : QStringLiteral("P_Juridica PJ");
     const QString alias = fisica ? QStringLiteral("PF") : QStringLiteral("PJ");
     q.setSQL(QStringLiteral("select P.nmPessoa as nome, ") % documento %
              QStringLiteral(" as CGC, C.dsAtacado, E.nmLogradouro as rua, E.nrNumero as numero, "
                             "E.dsBairro as bairro, E.dsCidade as cidade, E.dsUF as estado from ") %
-             tabela % QStringLiteral(" {NOLOCK} inner join Cliente C {NOLOCK} on C.cdPessoa = ") % alias %
-             QStringLiteral(".cdPessoa inner join Pessoa P {NOLOCK} on P.cdPessoa = ") % alias %
+             tabela % QStringLiteral(" {NOLOCK} inner join Pessoa P {NOLOCK} on P.cdPessoa = ") % alias %
+             QStringLiteral(".cdPessoa left join Cliente C {NOLOCK} on C.cdPessoa = ") % alias %
              QStringLiteral(".cdPessoa left join Endereco E {NOLOCK} on E.cdPessoa = ") % alias %
-             QStringLiteral(".cdPessoa where ") % alias % QStringLiteral(".cdPessoa = :CODIGO order by ") %
+             QStringLiteral(".cdPessoa where ") % alias % QStringLiteral(".cdPessoa = :CODIGO and (C.cdPessoa is not null or ") %
+             codigoSql(QStringLiteral("P.Ser"), {"C"}) % QStringLiteral(") order by ") %
              TDAOEndereco::ordemEnderecoPrincipal(QStringLiteral("E")));
     q.param(QStringLiteral("CODIGO"), codigoCliente);
     q.open();

@@ -175,16 +175,17 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
     return r;
 }
 
-// The launch's items with their launch, its customer and, where the
-// catalogue still has it, their product: the database keeps no link between
-// an item and the catalogue, and an item whose product the back office took
-// out of it (or written with no product) is the order's all the same, as its
-// total counts it. The 40-column copy and the A4's header read the same rows.
+// The launch's items with their launch and, where the catalogue still has
+// it, their product: the database keeps no link between an item and the
+// catalogue, nor between a launch and the customer's register, and an item
+// whose product the back office took out of it (or written with no product),
+// or an order whose customer it deleted, is the order's all the same, as its
+// total counts it. The customer is the launch's own code (L.cdPessoa). The
+// 40-column copy and the A4's header read the same rows.
 QString deItensDoPedidoComProduto() {
     return QStringLiteral("From IteLcto I {NOLOCK} "
                           "Inner Join Lancto L {NOLOCK} ON L.dsLancamento = I.dsLancamento and L.dsStatus = I.dsStatus "
                           "and L.cdPessoa = I.cdPessoa "
-                          "Inner Join Pessoa S {NOLOCK} ON S.cdPessoa = L.cdPessoa "
                           "Left Join Produto P {NOLOCK} ON P.cdProduto = I.cdProduto ");
 }
 
@@ -212,12 +213,14 @@ TPedidoAchadoReimpressao buscarPedidoReimpressao(db::Conexao& conexao, const QSt
     const QString numeroLancamento = numeroDoPedidoDigitado(digitado);
     TPedidoAchadoReimpressao r;
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select L.vlValor as Valor, L.vlDesconto as Desconto, P.cdPessoa, L.dtEmissao, ") +
+    // From the launch, its customer's register where it still has one: an
+    // order whose customer another program deleted is found with the
+    // launch's code and a blank name.
+    q.setSQL(QStringLiteral("Select L.vlValor as Valor, L.vlDesconto as Desconto, L.cdPessoa, L.dtEmissao, ") +
              nomeImpressoDaPessoa(QStringLiteral("P"), QStringLiteral("PJ")) + QStringLiteral(" as destinatario "
-        "From Pessoa P {NOLOCK} "
-        "Left Join P_Fisica PF {NOLOCK} ON P.cdPessoa = PF.cdPessoa "
-        "Left Join P_Juridica PJ {NOLOCK} ON P.cdPessoa = PJ.cdPessoa "
-        "Inner Join Lancto L {NOLOCK} ON P.cdPessoa = L.cdPessoa "
+        "From Lancto L {NOLOCK} "
+        "Left Join Pessoa P {NOLOCK} ON P.cdPessoa = L.cdPessoa "
+        "Left Join P_Juridica PJ {NOLOCK} ON L.cdPessoa = PJ.cdPessoa "
         "Left Join ITETRANSPORTADORA TR {NOLOCK} ON L.cdPessoa = TR.CDPESSOA and L.dsStatus = TR.DSSTATUS "
         "and L.dsLancamento = TR.DSLANCAMENTO "
         "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
@@ -253,7 +256,7 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
         q.setSQL(QStringLiteral(
             "Select P.nmProduto, P.dsUnidade, P.cdFabricante, P.dsReferencia, L.dsLancamento, L.cdComissao, "
             "L.dtEmissao, L.dtDataHora, L.vlValor, COALESCE(I.vlUnitario_Bruto, I.vlUnitario) as vlUnitario_bruto, "
-            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, S.cdPessoa, I.cdProduto ") +
+            "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, L.cdPessoa, I.cdProduto ") +
                  deItensDoPedidoComProduto() + QStringLiteral("Where I.dsLancamento = :LANCTO and ") +
                  statusSql(QStringLiteral("I.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
@@ -469,11 +472,11 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     {
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
-            "Select S.cdPessoa, L.dsObs, L.dsStatus ") + deItensDoPedidoComProduto() + QStringLiteral("Where "
+            "Select L.cdPessoa, L.dsObs, L.dsStatus ") + deItensDoPedidoComProduto() + QStringLiteral("Where "
             "I.dsLancamento = :dsLancamento and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "I", "H", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
                  linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
                  QStringLiteral(" ") +
-                 (codigoCliente > 0 ? QStringLiteral("and S.cdPessoa = :cdPessoa ") : QString()) +
+                 (codigoCliente > 0 ? QStringLiteral("and L.cdPessoa = :cdPessoa ") : QString()) +
                  QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);
         if (codigoCliente > 0) q.param(QStringLiteral("cdPessoa"), codigoCliente);
