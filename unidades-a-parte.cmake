@@ -62,6 +62,8 @@ set(KELV_A_PARTE
   tests/sale/CodigoDestinatarioDigitadoTelaTest.cpp
   tests/sale/PremioComCommitEmDuvidaTest.cpp
   tests/sale/GavetaComPedidoIlegivelTest.cpp
+  tests/sale/AbaNFeExclusaoETransportadoraTest.cpp
+  tests/sale/PesquisaProdutoSemLigacaoTest.cpp
 )
 get_property(kelv_pastas DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY SUBDIRECTORIES)
 list(PREPEND kelv_pastas ${CMAKE_SOURCE_DIR})
