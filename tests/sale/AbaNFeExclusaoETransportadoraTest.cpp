@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 
+
 #include <gtest/gtest.h>
 
 namespace arquivo_AbaNFeExclusaoETransportadoraTest {
@@ -26,18 +27,21 @@ protected:
     }
 };
 
-// Two lines on the note, F3 and the number of a line: the NF-e tab has no
-// way to take a line out, so the operator is told that line stays (it was
-// asked and then nothing was said); the lines, the grid and the total are
-// as before. A number that is no line is told the same way.
+// Two lines on the note, F3 and the number of a line: the NF-e tab has no way to
+// take a line out, so the operator is told that line stays (it was asked and
+// then nothing was said); the lines, the grid and the total are as before
+// and no cancellation is logged. A number that is no line is told the same
+// way.
 TEST_P(ExclusaoItemNFe, F3NaoCalaQueALinhaFicou) {
-    permitir({QStringLiteral("612")});
     linha(QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("10,00"));
     linha(QStringLiteral("3"), QStringLiteral("2"), QStringLiteral("5,50"));
     ASSERT_EQ(itens(), 2);
     const QString total = tela->EdtSubTotal->text();
     ASSERT_TRUE(tela->lblExcluirItemE->isEnabled());
 
+    // The recipient form closed: the launch creates no receivables and the
+    // question comes at once (the other ways reach the same question).
+    ASSERT_TRUE(tela->lancamentoSemFinanceiro());
     for (const char* resposta : {"2", "7"}) {
         SCOPED_TRACE(resposta);
         roteiro.roteiro().mostradas.clear();
@@ -52,8 +56,12 @@ TEST_P(ExclusaoItemNFe, F3NaoCalaQueALinhaFicou) {
                                              "a linha, cancele a NF-e (F4) e lance os itens de novo.")
                                   .arg(QString::fromLatin1(resposta))});
         EXPECT_EQ(itens(), 2);
-        EXPECT_NE(celula(tela->sgProdutosE, 2, 7), QStringLiteral("Cancelado"));
+        for (int r = 1; r <= 2; ++r) EXPECT_NE(celula(tela->sgProdutosE, r, 7), QStringLiteral("Cancelado"));
         EXPECT_EQ(tela->EdtSubTotal->text(), total);
+        db::Query log(modulo().conexao());
+        log.setSQL(QStringLiteral("select count(*) from LogEventos where dsEvento like 'Cancelamento item%'"));
+        log.open();
+        EXPECT_EQ(log.campo(0).asInteger(), 0);
     }
 }
 
