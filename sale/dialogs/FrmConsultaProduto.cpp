@@ -100,8 +100,11 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
     if (motor == db::Motor::SQLServer)
         return QStringLiteral("EXEC QZT_PRODUTOS_NOTA :CDPRODUTO, :TIPO, :PRECO, :TIPO_ITEM, :ICMS_ISSQN");
 
-    // The procedure's rows: active products with their maker, promotion row,
-    // rate and tax situation, of the listed item types.
+    // The procedure's rows: active products of the listed item types with
+    // their promotion row and rate (the sale reads the product through both,
+    // core/DAOProduto). The supplier is only shown: a product another program
+    // registered without one, or with a person since removed, is still found.
+    // Nor does a tax situation missing from CodigoST hide a product.
     QString sql = QStringLiteral(
         "SELECT DISTINCT P.cdProduto AS cdproduto, P.cdFabricante AS cdfabricante, P.dsReferencia AS dsreferencia, "
         "P.cdCodigoDic AS cdCodigoDic, P.nmProduto AS nmproduto, P.dsUnidade AS dsunidade, "
@@ -115,10 +118,9 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "CASE WHEN {SERVICO} THEN (SELECT S.cdClassificacao FROM ClServico S {NOLOCK} "
         "WHERE S.cdAtividade = P.cdClassificacaoFiscal) ELSE C.cdClassificacao END AS NCM "
         "FROM Produto P {NOLOCK} "
-        "INNER JOIN Pessoa F {NOLOCK} ON F.cdPessoa = P.cdPessoa_1 "
+        "LEFT JOIN Pessoa F {NOLOCK} ON F.cdPessoa = P.cdPessoa_1 "
         "INNER JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
-        "INNER JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "
-        "INNER JOIN CodigoST T {NOLOCK} ON T.dsSituacaoTributaria = P.dsSituacaoTributaria "
+        "INNER JOIN Aliquotas A {NOLOCK} ON UPPER(RTRIM(A.dsCodTributacao)) = UPPER(RTRIM(P.dsCodTributacao)) "
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
         "LEFT JOIN CodAdicional CA {NOLOCK} ON CA.cdProduto = P.cdProduto "
         "WHERE UPPER(RTRIM(P.dsAtivo)) = 'S' "

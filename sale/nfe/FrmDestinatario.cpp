@@ -972,7 +972,18 @@ void TFrmDestinatario::preencheDadosTransportadora() {
     if (CbxTransp->currentIndex() < 0) return;
     const int codigo = codigoDoVendedor(CbxTransp->currentText());
     const std::optional<DadosTransportadora> t = lerTransportadora(DModulo->Conexao, codigo);
-    if (!t) return;
+    if (!t) {
+        // The list was built before: another program may have deactivated or
+        // removed the carrier since. The previous carrier's document and
+        // address must not stay under this name and reach the note.
+        const QString nome = CbxTransp->currentText();
+        limparTelaTransportadora();
+        ui::aviso(QStringLiteral("A transportadora %1 não está mais ativa no cadastro: os dados dela não foram "
+                                 "carregados. Escolha outra transportadora.")
+                      .arg(nome),
+                  QStringLiteral("Atenção"));
+        return;
+    }
     CbxUFTransp->setText(t->uf);
     EdtEndTransp->setText(t->endereco);
     EdtCidTransp->setText(t->cidade);

@@ -1036,7 +1036,18 @@ void TPrincipal::retirarLinhaDaVenda(int n) {
 
 bool TPrincipal::cancelarItem(int numeroItem) {
     if (recusarComLancamentoEmDuvida()) return false;
-    if (!isNFC) return false;
+    if (!isNFC) {
+        // The NF-e tab has no way to take a line out of the note (its grid
+        // only opens the item editor): the operator is told the line stays,
+        // whichever way the question was reached (F3, the label, the
+        // supervisor's release).
+        NaoProcessaMsg();
+        ui::aviso(QStringLiteral("O item %1 não foi excluído: a NF-e não permite excluir itens. Para tirar a linha, "
+                                 "cancele a NF-e (F4) e lance os itens de novo.")
+                      .arg(numeroItem),
+                  QStringLiteral("Atenção"));
+        return false;
+    }
     QTableWidget* grid = sgProdutosC;
     const int n = numeroItem;
     TItemNF* item = TItemNF::retonrarItemNF(n, listaDeItensNF.get());
