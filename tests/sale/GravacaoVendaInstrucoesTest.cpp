@@ -22,6 +22,8 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GravacaoVendaInstrucoesTest {
 
 namespace {
 
@@ -359,3 +361,5 @@ TEST_P(GravacaoVendaInstrucoes, MarcaAntesDoContadorIgualADoCommit) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(GravacaoVendaInstrucoes);
+
+} // namespace arquivo_GravacaoVendaInstrucoesTest
