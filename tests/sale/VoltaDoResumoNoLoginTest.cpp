@@ -8,18 +8,23 @@
 #include "core/Embaralhador.h"
 #include "core/InstanciaPrograma.h"
 #include "core/Senha.h"
+#include "core/TeclaEnter.h"
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/ui/Mensagem.h"
 #include "printing/ComprovanteFechamentoParcial.h"
+#include "sale/screen/FrmPrincipal.h"
 #include "startup/FrmPedeSenha.h"
 #include "startup/Splash.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
