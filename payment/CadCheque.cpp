@@ -77,6 +77,22 @@ Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 // it.
 bool temCheque(const QTableWidget* g, int linha) { return !celula(g, linha, COL_CHEQUE).trimmed().isEmpty(); }
 
+// A cheque's number is kept as text as read from the CMC7 line (six digits,
+// "000777") or as typed (digits only, up to ten). The number typed to delete
+// one is read with the blanks around it dropped and, the number being digits,
+// its leading zeros not significant: "777 " is the cheque 000777. A text with
+// anything but digits is compared as it stands, without the blanks.
+QString numeroDoChequeParaComparar(const QString& numero) {
+    const QString t = numero.trimmed();
+    bool soAlgarismos = !t.isEmpty();
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') soAlgarismos = false;
+    if (!soAlgarismos) return t;
+    qsizetype i = 0;
+    while (i + 1 < t.size() && t.at(i) == u'0') ++i;
+    return t.mid(i);
+}
+
 // A cheque's value as its row holds it, at the cent as a typed value is
 // taken (a cell may have been edited past it): what the sum, the tender and
 // the stored cheque all count. None when the text is no amount.
@@ -338,15 +354,15 @@ void TfrmCheque::BitBtn1Click() {
                                           QStringLiteral("Entre com o número do cheque que você deseja excluir"),
                                           numero, this);
     if (ligado) ProcessaMsg();
-    numero = numero.left(15);
+    const QString procurado = numeroDoChequeParaComparar(numero.trimmed().left(15));
 
     // Every row of that number goes, and exactly their values leave the sum.
     QList<int> linhas;
     Currency removido;
-    if (respondeu && !numero.isEmpty()) {
+    if (respondeu && !procurado.isEmpty()) {
         for (int r = 1; r < grdCheque->rowCount(); ++r) {
             const QString n = celula(grdCheque, r, COL_CHEQUE);
-            if (!temCheque(grdCheque, r) || n != numero) continue;
+            if (!temCheque(grdCheque, r) || numeroDoChequeParaComparar(n) != procurado) continue;
             linhas << r;
             removido += valorDaLinha(grdCheque, r).value_or(Currency());
         }
@@ -365,10 +381,17 @@ void TfrmCheque::BitBtn1Click() {
     // The sale's tender loses those cheques and exactly their amounts.
     if (caso_ == Caso::Venda && pagamentoComposto) {
         TPagamentoEmCheque& tender = *pagamentoComposto->cheque;
+        // The same reading picks them: each is removed by the number it holds.
         Currency doTender;
+        QStringList comoGuardados;
         for (const TCheque* ch : tender.cheques)
-            if (ch->numeroCheque == numero) doTender += ch->valor;
-        if (tender.removerCheque(numero)) tender.valor -= doTender;
+            if (numeroDoChequeParaComparar(ch->numeroCheque) == procurado) {
+                doTender += ch->valor;
+                if (!comoGuardados.contains(ch->numeroCheque)) comoGuardados << ch->numeroCheque;
+            }
+        bool removeu = false;
+        for (const QString& n : comoGuardados) removeu = tender.removerCheque(n) || removeu;
+        if (removeu) tender.valor -= doTender;
     }
     caixa(QStringLiteral("Cheque excluído com sucesso!"), QStringLiteral("Informação"),
           static_cast<int>(ui::Icone::Informacao));

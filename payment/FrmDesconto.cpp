@@ -283,14 +283,15 @@ void TfrmDescontoEmValor::recusar(const QString& mensagem) { recusarValor(mensag
 
 void TfrmDescontoEmValor::btnConfirmarClick() {
     const QString texto = edtValorLiquido->text();
-    bool ok = false;
-    textoParaFloat(texto, &ok);
-    if (!ok) return erroDeConversao(texto);
-    // The new total is the amount due: rounded once, at the cent on the
-    // typed digits with halves away from zero (31,995 is 32,00, 31,99495 is
-    // 31,99), never at four places first. Every check below reads that
-    // figure; one that does not reach a centavo (0,004) is no total.
-    const Currency N = TfrmPagamentoDinheiro::lerValorNoCentavo(texto).value_or(Currency());
+    // The new total is the amount due, read once by the tenders' grammar:
+    // what it refuses is no number, what it reads is the figure, rounded
+    // once at the cent on the typed digits with halves away from zero
+    // (31,995 is 32,00, 31,99495 is 31,99), never at four places first.
+    // Every check below reads that figure; one that does not reach a centavo
+    // (0,004) is no total.
+    const std::optional<Currency> lido = TfrmPagamentoDinheiro::lerValorNoCentavo(texto);
+    if (!lido) return erroDeConversao(texto);
+    const Currency N = *lido;
     if (N <= Currency()) return recusar(QStringLiteral("O valor líquido deve ser maior que zero."));
     // The lines that take no discount (a promotion's) and the note's
     // expenses keep their value: only a total above them is reached by the

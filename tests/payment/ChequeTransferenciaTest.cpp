@@ -445,6 +445,58 @@ TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
         }
 }
 
+// The number typed to delete is read once: blanks around it dropped (typed or
+// pasted) and its leading zeros not significant (the CMC7 line gives six
+// digits, "000777", the operator reads and types "777"). Both the grid and
+// the sale's tender lose the same rows; a number in no row is told so.
+TEST_P(RegistroNaTela, ExcluirPeloNumeroDigitadoComBrancosEZeros) {
+    abrir("200");
+    struct Caso {
+        const char* digitado;
+        QStringList grade;   // the numbers left, then the empty last row
+        const char* soma;
+        const char* mensagem;
+    };
+    const std::vector<Caso> casos{
+        {"   ", {u("000777"), u("000888"), u("000777"), u("000999"), QString()}, "155,00", "Cheque não encontrado!"},
+        {"7770", {u("000777"), u("000888"), u("000777"), u("000999"), QString()}, "155,00", "Cheque não encontrado!"},
+        {"000777 ", {u("000888"), u("000999"), QString()}, "25,00", "Cheque excluído com sucesso!"},
+        {" 888", {u("000999"), QString()}, "5,00", "Cheque excluído com sucesso!"},
+        {"\t0999\t", {QString()}, "0,00", "Cheque excluído com sucesso!"},
+    };
+    QStringList respostas;
+    for (const Caso& c : casos) respostas << u(c.digitado);
+    roteiro.roteiro().responderTexto = [&](const QString&, const QString&, QString& valor) {
+        valor = respostas.takeFirst();
+        return true;
+    };
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000888", "0012345678"), "20");
+        cheque(d, cmc7("001", "1234", "000777", "0000056789"), "30");
+        cheque(d, cmc7("001", "1234", "000999", "0000056789"), "5");
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    ASSERT_EQ(pagamentoComposto->cheque->cheques.Count(), 4);
+
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.digitado);
+            QTest::keyClick(d.Edit1, Qt::Key_F3);
+            EXPECT_EQ(textos().value(textos().size() - 1), u(c.mensagem));
+            EXPECT_EQ(colunaDaGrade(d, 0), c.grade);
+            EXPECT_EQ(d.edtVlDigitado->text(), u(c.soma));
+            // The sale's tender holds exactly the rows the grid holds.
+            QStringList doTender;
+            for (const TCheque* ch : pagamentoComposto->cheque->cheques) doTender << ch->numeroCheque;
+            EXPECT_EQ(doTender, c.grade.mid(0, c.grade.size() - 1));
+            EXPECT_EQ(pagamentoComposto->cheque->valor.formatar(2), u(c.soma));
+        }
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+    });
+    EXPECT_TRUE(pagamentoComposto->cheque->cheques.isEmpty());
+}
+
 // A cell edited into something that is no date: told in the dialog, which
 // stays open; the tender keeps what it had.
 TEST_P(RegistroNaTela, CelulaInvalidaEMostradaNoDialogo) {

@@ -1042,6 +1042,60 @@ TEST_F(DescontoPercentualNaTela, NovoTotalComPercentualEmEmpateArredondaParaLong
     }
 }
 
+// The new total typed (or pasted: the field's key filter makes a typed point
+// a comma) is read once, by the grammar of the tenders' amounts: what is
+// refused is told as no number, what is read is the total, at the cent on the
+// typed digits. A text checked by one grammar and read by another could pass
+// the check and become 0 (told "maior que zero") or another figure.
+TEST_F(DescontoPercentualNaTela, NovoTotalDigitadoLidoPorUmaSoGramatica) {
+    const QString semNumero = u("' não é um valor de ponto flutuante válido");
+    const QString zero = u("O valor líquido deve ser maior que zero.");
+    const struct {
+        const char* texto;
+        QString mensagem;     // empty when the total is taken
+        const char* desconto;
+    } casos[] = {
+        {"", u("'") + semNumero, "0"},
+        {"   ", u("'   ") + semNumero, "0"},
+        {" 1.234,56 ", QString(), "1965,44"},
+        {"1.234", QString(), "1966"},
+        {"1,2,3", u("'1,2,3") + semNumero, "0"},
+        {"1.23,4", u("'1.23,4") + semNumero, "0"},
+        {"12,345", QString(), "3187,65"},   // 12,35: the tie away from zero
+        {"12,3449", QString(), "3187,66"},  // 12,34: rounded once
+        {"-5", zero, "0"},
+        {"0,004", zero, "0"},
+        {"abc", u("'abc") + semNumero, "0"},
+        {"12.5", QString(), "3187,5"},      // pasted: the point as the decimal mark
+        {"5,", QString(), "3195"},
+        {",5", QString(), "3199,5"},
+        {"+90", QString(), "3110"},
+        {"1,5E3", QString(), "1700"},
+        {"1e400", u("'1e400") + semNumero, "0"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        ctx.totaisValor = {R("3200"), Currency(), R("3200")};
+        abrir("3200");
+        simAsPerguntas();
+        bool ficou = false;
+        novoTotal([&](TfrmDescontoEmValor& d) {
+            d.edtValorLiquido->setText(u(c.texto));
+            QTest::keyClick(d.edtValorLiquido, Qt::Key_F2);
+            ficou = d.isVisible();
+            if (ficou) QTest::keyClick(d.edtValorLiquido, Qt::Key_F4);
+        });
+        ASSERT_TRUE(pagamentoComposto);
+        EXPECT_EQ(ficou, !c.mensagem.isEmpty());
+        EXPECT_EQ(textosMostrados(), c.mensagem.isEmpty() ? QStringList() : QStringList{c.mensagem});
+        EXPECT_EQ(pagamentoComposto->valorDesconto, R(c.desconto));
+        tela.reset();
+        pagamentoComposto.reset();
+        roteiro.roteiro().responder = nullptr;
+        roteiro.roteiro().mostradas.clear();
+    }
+}
+
 TEST_F(DescontoPercentualNaTela, AcrescimoPerguntaESimDaDescontoNegativo) {
     abrir("100");
     simAsPerguntas();
