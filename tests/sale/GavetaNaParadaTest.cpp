@@ -36,6 +36,7 @@
 #include "tests/fixtures/ProgramaNaPasta.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/sale/CenarioTela.h"
+#include "tests/sale/CrediarioEmDuasParcelas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,22 +176,7 @@ TEST(GavetaNaParadaFilho, VendeACrediarioEParaNoPonto) {
                             EsperaDoFilho::AtendendoEventos);
     };
     TDialogosPagamento dialogos;
-    dialogos.crediario = [](TfrmPagamento&, Currency valor) {
-        TPagamentoEmCrediario& cr = *pagamentoComposto->crediario;
-        cr.valor = valor;
-        const Currency primeira = Currency::deDouble(10);
-        for (const Currency parcela : {primeira, valor - primeira}) {
-            auto p = std::make_unique<TParcela>();
-            p->valor = parcela;
-            QDate vencimento = QDate::currentDate().addMonths(cr.parcelas.Count() + 1);
-            while (vencimento.dayOfWeek() > 5) vencimento = vencimento.addDays(1);
-            p->dataVencimento = vencimento;
-            cr.parcelas.Add(std::move(p));
-        }
-        cr.numeroParcelas = 2;
-        cr.codigoTipoCobranca = 4;
-        cr.descricaoTipoCobranca = QStringLiteral("CARNÊ");
-    };
+    dialogos.crediario = crediarioEmDuasParcelas;
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
     ModuloDaTelaNoLugar modulo(banco);

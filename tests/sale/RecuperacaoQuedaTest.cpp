@@ -41,6 +41,7 @@
 #include "tests/fixtures/ProgramaNaPasta.h"
 #include "tests/payment/TefTeste.h"
 #include "tests/sale/CenarioTela.h"
+#include "tests/sale/CrediarioEmDuasParcelas.h"
 #include "core/Permissoes.h"
 #include "customers/FrmReceberParcial.h"
 #include <QCheckBox>
@@ -673,23 +674,7 @@ TEST(RecuperacaoQuedaFilho, GravaAVendaEParaNoPonto) {
     IImpressaoPedidoVenda* impressaoAnterior = definirImpressaoPedidoVenda(&parada);
     IRelatorioDuplicatas* relatorioAnterior = definirRelatorioDuplicatas(&parada);
     TDialogosPagamento dialogos;
-    dialogos.crediario = [](TfrmPagamento&, Currency valor) {
-        TPagamentoEmCrediario& cr = *pagamentoComposto->crediario;
-        cr.valor = valor;
-        const Currency primeira = Currency::deDouble(10);
-        for (const Currency parcela : {primeira, valor - primeira}) {
-            auto p = std::make_unique<TParcela>();
-            p->valor = parcela;
-            // A working day: the screen asks about any other.
-            QDate vencimento = QDate::currentDate().addMonths(cr.parcelas.Count() + 1);
-            while (vencimento.dayOfWeek() > 5) vencimento = vencimento.addDays(1);
-            p->dataVencimento = vencimento;
-            cr.parcelas.Add(std::move(p));
-        }
-        cr.numeroParcelas = 2;
-        cr.codigoTipoCobranca = 4;
-        cr.descricaoTipoCobranca = QStringLiteral("CARNÊ");
-    };
+    dialogos.crediario = crediarioEmDuasParcelas;
     const TDialogosPagamento dialogosAnteriores = definirDialogosPagamento(dialogos);
 
     ModuloDaTelaNoLugar modulo(banco);
