@@ -21,6 +21,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ArquivosNoDiscoCheioTest {
+
 TEST(ArquivosNoDiscoCheio, ArquivoSubstituidoInteiroOuNada) {
     const struct {
         const char* nome;
@@ -83,3 +86,5 @@ TEST(ArquivosNoDiscoCheio, ArquivoSubstituidoInteiroOuNada) {
         EXPECT_EQ(f.readAll(), antes) << erro.toStdString();
     }
 }
+
+} // namespace arquivo_ArquivosNoDiscoCheioTest

@@ -31,6 +31,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AtualizacaoTest {
+
 namespace {
 
 // A key pair made for the test run only: no installation ever trusts it.
@@ -1023,3 +1026,5 @@ TEST(SubstituicaoExecutavel, CopiaParadaNoMeioDaEscritaNaoEntraNoLugar) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(AtualizacaoEmBanco);
+
+} // namespace arquivo_AtualizacaoTest

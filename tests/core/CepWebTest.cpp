@@ -5,6 +5,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CepWebTest {
+
 namespace {
 
 const QByteArray respostaEncontrada =
@@ -399,3 +402,5 @@ TEST_F(CepWeb, RespostaEmUtf8LidaComoAsLetrasQueEscreve) {
                          QStringLiteral("RUA JOSÉ+ARAÚJO")});
     }
 }
+
+} // namespace arquivo_CepWebTest

@@ -28,6 +28,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprasDaFidelidadeComCartoesTest {
+
 namespace {
 
 // A till held up inside its sale's transaction (a busy processor, a lock
@@ -286,3 +289,5 @@ TEST_P(ComprasDaFidelidadeComCartoes, RecebivelDeOutroProgramaGuardaSeuNumero) {
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ComprasDaFidelidadeComCartoes);
+
+} // namespace arquivo_ComprasDaFidelidadeComCartoesTest

@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConexaoBancoTest {
+
 namespace {
 
 // The system's text, followed by the reason ("Motivo: ...").
@@ -333,3 +336,5 @@ TEST_F(ConectarBancoDeDados, ConexaoQueOArquivoNaoGuardaERecusadaSemGravar) {
         }
     }
 }
+
+} // namespace arquivo_ConexaoBancoTest

@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConfiguracoesTest {
+
 // --- Quorvel.ini -----------------------------------------------------------------
 
 class QuorvelIni : public ::testing::Test {
@@ -430,3 +433,5 @@ TEST_P(ConfiguracaoDoBanco, NumeroEmTextoInvalidoAvisaComOnomeDaColuna) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConfiguracaoDoBanco);
+
+} // namespace arquivo_ConfiguracoesTest

@@ -6,6 +6,9 @@
 #include "tests/core/PessoasEmBanco.h"
 #include "tests/fixtures/FusoDoComputador.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DAOClienteTest {
+
 // --- the customer by code ---------------------------------------------------------
 
 class ClienteEmBanco : public PessoasEmBanco {
@@ -371,3 +374,5 @@ TEST(TDAOClienteSqlServer, TextoDasConsultas) {
     EXPECT_TRUE(excluidos.contains(QStringLiteral("INNER JOIN Produto P WITH (NOLOCK) ON I.cdProduto = P.cdProduto")));
     EXPECT_TRUE(excluidos.contains(QStringLiteral("(L.dtEmissao >= :dtInicial and L.dtEmissao < :dtFinalSeguinte)")));
 }
+
+} // namespace arquivo_DAOClienteTest

@@ -7,6 +7,9 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DAOEnderecoTest {
+
 namespace {
 
 Currency reais(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
@@ -216,3 +219,5 @@ TEST(TDAOEnderecoSqlServer, LeiturasSemBloqueio) {
     EXPECT_EQ(d->expandir(TDAOEndereco::sqlTaxaEntrega()),
               QStringLiteral("select vlTaxa from bairro WITH (NOLOCK) where cdBairro = :cdBairro"));
 }
+
+} // namespace arquivo_DAOEnderecoTest

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <typeinfo>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DAOFatorTest {
+
 namespace {
 // PostgreSQL's text names the prepared statement, numbered per statement.
 std::string semNomeDoComando(QString mensagem) {
@@ -72,3 +75,5 @@ TEST_P(FatorEmBanco, ErroDoBanco) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FatorEmBanco);
+
+} // namespace arquivo_DAOFatorTest

@@ -4,6 +4,9 @@
 #include "core/NEGTelefone.h"
 #include "tests/core/PessoasEmBanco.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DAOTelefoneTest {
+
 class TelefonesEmBanco : public PessoasEmBanco {};
 
 TEST_P(TelefonesEmBanco, TodosOsTelefonesDaPessoaComNumeroTipoEDDD) {
@@ -36,3 +39,5 @@ TEST_P(TelefonesEmBanco, ErroDoBancoPassaSemMudar) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(TelefonesEmBanco);
+
+} // namespace arquivo_DAOTelefoneTest

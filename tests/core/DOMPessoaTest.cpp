@@ -10,6 +10,9 @@
 
 #include <type_traits>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DOMPessoaTest {
+
 TEST(TPessoa, NovaPessoaVemVaziaComDadosDeFisicaJuridica) {
     TPessoa p;
     EXPECT_EQ(p.codigo(), 0);
@@ -155,3 +158,5 @@ TEST_P(TelefonesDaPessoa, FalhaNaBuscaChegaAoChamadorEDeixaAListaPorCarregar) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(TelefonesDaPessoa);
+
+} // namespace arquivo_DOMPessoaTest

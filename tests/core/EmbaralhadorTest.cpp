@@ -9,6 +9,9 @@
 
 #include <algorithm>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EmbaralhadorTest {
+
 namespace {
 
 const char kVariavel[] = "KELV100_CHAVE_EMBARALHADOR";
@@ -213,3 +216,5 @@ TEST_F(EmbaralhadorTest, ChaveDeTamanhoErradoERecusada) {
     gravarArquivoDeChave(kChaveDeTeste + "\n", false);
     EXPECT_EQ(D(C(QStringLiteral("ok"))), QStringLiteral("ok"));
 }
+
+} // namespace arquivo_EmbaralhadorTest

@@ -9,6 +9,9 @@
 #include <functional>
 #include <typeinfo>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EmissorTest {
+
 namespace {
 
 class EmissorEmBanco : public TesteEmModulo {
@@ -109,3 +112,5 @@ TEST(Emissor, TextoParaSqlServer) {
               QStringLiteral("Select 1 as encontrado From Orcamento WITH (NOLOCK) Where nrOrcamento = :numeroPrevenda "
                              "and UPPER(RTRIM(dsImpresso)) = 'S' and dsLancamento_1 is not null"));
 }
+
+} // namespace arquivo_EmissorTest

@@ -5,6 +5,9 @@
 
 #include <stdexcept>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EtapasDaPartidaTest {
+
 // Every step runs, whatever the ones before it threw (ours, the standard
 // library's, or something that is no exception class at all); the message
 // names each failed step in order with its reason.
@@ -34,3 +37,5 @@ TEST(EtapasDaPartida, TodasRodamEAsQueFalharamSaoDitasEmOrdem) {
                              "- ler a primeira: tabela ausente\rChame o suporte."));
     EXPECT_TRUE(mensagemDasEtapasQueFalharam({}).isEmpty());
 }
+
+} // namespace arquivo_EtapasDaPartidaTest

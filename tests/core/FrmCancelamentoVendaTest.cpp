@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmCancelamentoVendaTest {
+
 namespace {
 
 // The sale screen as the liberation-password screen sees it: its fields, and
@@ -414,3 +417,5 @@ TEST_P(LiberacaoPorSenha, SairComEsc) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(LiberacaoPorSenha);
+
+} // namespace arquivo_FrmCancelamentoVendaTest

@@ -10,6 +10,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPedeSenhaTest {
+
 // --- the form and its fields ---------------------------------------------------------------
 
 class LoginFormulario : public TesteDeLogin {};
@@ -568,3 +571,5 @@ INSTANCIAR_EM_CADA_BANCO(LoginFormulario);
 INSTANCIAR_EM_CADA_BANCO(LoginAcesso);
 INSTANCIAR_EM_CADA_BANCO(LoginRotinas);
 INSTANCIAR_EM_CADA_BANCO(LoginGuardaDeInstancias);
+
+} // namespace arquivo_FrmPedeSenhaTest

@@ -13,6 +13,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmVerificarPermissaoTest {
+
 class VerificarPermissao : public TesteComUsuarios {
 protected:
     void SetUp() override {
@@ -218,3 +221,5 @@ TEST_P(VerificarPermissao, NomeComAcentoNaListaEmMaiusculas) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(VerificarPermissao);
+
+} // namespace arquivo_FrmVerificarPermissaoTest

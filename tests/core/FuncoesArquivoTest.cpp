@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FuncoesArquivoTest {
+
 namespace {
 
 // Each test has its own installation folder.
@@ -109,3 +112,5 @@ TEST_F(FuncoesArquivoTest, TempoDeInicializacaoSoNoArquivoQueExiste) {
     EXPECT_GE(primeiro, 1500);
     EXPECT_GE(segundo, 0);
 }
+
+} // namespace arquivo_FuncoesArquivoTest

@@ -15,6 +15,9 @@
 
 #include <cstdlib>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FuncoesConsultaTest {
+
 using db::Motor;
 
 namespace {
@@ -588,3 +591,5 @@ TEST(RelatorioDuplicatas, RelatorioInstaladoRecebeOLancamento) {
     EXPECT_EQ(falso.chamadas, QStringList{QStringLiteral("30/000123/F")});
     EXPECT_TRUE(roteiro.mostradas().empty());
 }
+
+} // namespace arquivo_FuncoesConsultaTest

@@ -18,6 +18,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FuncoesFormularioTest {
+
 namespace {
 
 const QString MSG_OBRIGATORIOS = QStringLiteral("Você não preencheu os campos obrigatórios!");
@@ -239,3 +242,5 @@ TEST_F(VerificarCamposObrigatoriosNota, MemoComboOuListaVaziosParamOPasseio) {
         EXPECT_EQ(fundo(depois), depoisAntes);  // the walk stopped before it
     }
 }
+
+} // namespace arquivo_FuncoesFormularioTest

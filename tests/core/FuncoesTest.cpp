@@ -18,6 +18,9 @@
 #include <cmath>
 #include <limits>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FuncoesTest {
+
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -699,3 +702,5 @@ TEST(FuncoesGridAlinhamento, AlinharTextoCelulaSoDesenhaDentroDoRetanguloEForaDa
 }
 
 } // namespace
+
+} // namespace arquivo_FuncoesTest

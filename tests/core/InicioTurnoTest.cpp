@@ -20,6 +20,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_InicioTurnoTest {
+
 // --- rules without a database --------------------------------------------------------------
 
 TEST(InicioTurnoRegras, VelocidadePadraoDaBalanca) {
@@ -867,3 +870,5 @@ TEST_P(LoginComLogDoServidor, NenhumaSenhaNoTextoDasInstrucoes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bancos, LoginComLogDoServidor, ::testing::Values(db::Motor::PostgreSQL), nomeDoMotorNoTeste);
+
+} // namespace arquivo_InicioTurnoTest

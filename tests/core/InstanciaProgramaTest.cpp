@@ -16,6 +16,9 @@
 #include <memory>
 #include <string>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_InstanciaProgramaTest {
+
 // Texts in the failure messages as text.
 
 namespace {
@@ -285,3 +288,5 @@ TEST_F(RegistroDeInstancias, OutrosProcessosContamEUmProcessoMortoNaoPrendeOLuga
     EXPECT_FALSE(nova->bancoJaEmUso(QStringLiteral("FILHO2")));
     EXPECT_EQ(nova->contarInstanciasAbertas(), 0);
 }
+
+} // namespace arquivo_InstanciaProgramaTest

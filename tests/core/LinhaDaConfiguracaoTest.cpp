@@ -13,6 +13,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LinhaDaConfiguracaoTest {
+
 // The shop's settings are row 1 of Configuracao, the row the login reads and
 // will not start without. Another program of the shop may keep a row of its
 // own beside it (another company of the group, a template): every reader
@@ -106,3 +109,5 @@ TEST_P(LinhaDaConfiguracao, CadaLeituraTomaALinhaDaLojaComOutraLinhaNaTabela) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(LinhaDaConfiguracao);
+
+} // namespace arquivo_LinhaDaConfiguracaoTest

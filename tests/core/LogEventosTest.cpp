@@ -10,6 +10,9 @@
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LogEventosTest {
+
 namespace {
 
 struct Linha {
@@ -298,3 +301,5 @@ TEST_P(LogEventosEmBanco, ReaberturaNoLogComADataDoTurnoEAHoraDoServidor) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(LogEventosEmBanco);
+
+} // namespace arquivo_LogEventosTest

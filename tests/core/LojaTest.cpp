@@ -5,6 +5,9 @@
 #include "platform/db/Dialeto.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LojaTest {
+
 namespace {
 
 // Row 1 is the store's settings; row 2 differs in every column read, so that a
@@ -101,3 +104,5 @@ TEST(Loja, TextoParaSqlServer) {
         EXPECT_TRUE(t.endsWith(QStringLiteral("WITH (NOLOCK) where cdConfiguracao = 1"))) << t.toStdString();
     }
 }
+
+} // namespace arquivo_LojaTest

@@ -17,6 +17,9 @@
 #include <thread>
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ManutencaoInventarioTest {
+
 // Texts in the failure messages as text.
 
 namespace {
@@ -518,3 +521,5 @@ TEST_P(InventarioEmBanco, DoisCaixasIniciandoJuntosNoMesUmInstantaneoSemErro) {
 INSTANCIAR_EM_CADA_BANCO(InventarioEmBanco);
 
 } // namespace
+
+} // namespace arquivo_ManutencaoInventarioTest

@@ -3,6 +3,9 @@
 #include "core/NEGEndereco.h"
 #include "tests/core/PessoasEmBanco.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NEGEnderecoTest {
+
 TEST(NEGEnderecoRotinas, RemoverAcentosESimbolos) {
     const struct {
         const char* entrada;
@@ -83,3 +86,5 @@ TEST_P(NEGEnderecoEmBanco, PessoaSemEnderecoDaRegistroVazio) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(NEGEnderecoEmBanco);
+
+} // namespace arquivo_NEGEnderecoTest

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NotaEletronicaTest {
+
 namespace {
 
 QString u(const char* utf8) { return QString::fromUtf8(utf8); }
@@ -147,3 +150,5 @@ TEST(NotaEletronicaDestinatario, DemaisTextosFicamComoVieram) {
     EXPECT_EQ(r->_indFinal, 0);
     EXPECT_EQ(r->_idDest, 0);
 }
+
+} // namespace arquivo_NotaEletronicaTest

@@ -19,6 +19,9 @@
 #include <memory>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NumeroCaixaConcorrenciaTest {
+
 namespace {
 
 const char* const FILHO_BANCO = "KELV_FILHO_NUMERO_CAIXA_BANCO";
@@ -84,3 +87,5 @@ TEST_P(NumeroCaixaConcorrencia, DoisProcessosNuncaRecebemOMesmoNumero) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(NumeroCaixaConcorrencia);
+
+} // namespace arquivo_NumeroCaixaConcorrenciaTest

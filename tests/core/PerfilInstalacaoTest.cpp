@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PerfilInstalacaoTest {
+
 namespace {
 
 ConfiguracaoPerfil configuracaoDeTeste() {
@@ -212,3 +215,5 @@ TEST_F(ArquivoInstalacao, FormulariosDaNotaEVencimentosNoMesmoPerfil) {
     EXPECT_TRUE(p.doisVencimentosPorIntervalo);
     EXPECT_FALSE(carregarPerfilInstalacao(QStringLiteral("QUORVEL"), QStringLiteral("11222333000182")).doisVencimentosPorIntervalo);
 }
+
+} // namespace arquivo_PerfilInstalacaoTest

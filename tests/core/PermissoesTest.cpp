@@ -19,6 +19,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PermissoesTest {
+
 namespace {
 
 TLinhaPermissao linha(const QString& tag, const char* flags) {
@@ -451,3 +454,5 @@ TEST_P(PermissoesDaDemonstracao, SenhasDaDemonstracao) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(PermissoesDaDemonstracao);
+
+} // namespace arquivo_PermissoesTest

@@ -8,6 +8,9 @@
 #include "platform/db/Dialeto.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PremioTest {
+
 namespace {
 
 // The machine's clock; the business date is given apart.
@@ -198,3 +201,5 @@ TEST(Premios, TextoParaOSqlServer) {
     EXPECT_TRUE(sqlServer->expandir(TDaoPremio::sqlContagem())
                     .startsWith(QStringLiteral("select count(*) as totPremios From PREMIO WITH (NOLOCK) Where")));
 }
+
+} // namespace arquivo_PremioTest

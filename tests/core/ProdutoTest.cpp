@@ -13,6 +13,9 @@
 #include "platform/db/Dialeto.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ProdutoTest {
+
 namespace {
 
 // A store with one complete product (100) and what it refers to: unit UN,
@@ -496,3 +499,5 @@ TEST(Produto, TextoParaSqlServer) {
         EXPECT_FALSE(t.contains(u'{') || t.contains(QStringLiteral("LIMIT"))) << t.toStdString();
     }
 }
+
+} // namespace arquivo_ProdutoTest

@@ -5,6 +5,9 @@
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReciboDaVendaComStatusDeOutroProgramaTest {
+
 // The receipt of a sale is read from its till rows by the sale's status as
 // the screen has it («F»). Another program may have rewritten the rows' status
 // 'f' or 'F ': the receipt is still the sale's; the rows of another status
@@ -37,3 +40,5 @@ TEST_P(ReciboDaVendaComStatusDeOutroPrograma, ReciboAchadoPeloStatusDaTela) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ReciboDaVendaComStatusDeOutroPrograma);
+
+} // namespace arquivo_ReciboDaVendaComStatusDeOutroProgramaTest

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TeclaEnterTest {
+
 namespace {
 
 // A window that counts the Enter keys its edits leave to it.
@@ -152,3 +155,5 @@ TEST_F(TeclaEnter, DialogoAindaApertaOBotaoPadrao) {
     EXPECT_EQ(dialogo.result(), QDialog::Accepted);
     EXPECT_FALSE(dialogo.isVisible());
 }
+
+} // namespace arquivo_TeclaEnterTest

@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AberturaCadastroClienteTest {
+
 namespace {
 
 class AberturaDoCadastro : public TesteEmModulo {};
@@ -79,3 +82,5 @@ TEST(PerfisDoCadastroDeClientes, PadroesEArquivo) {
     EXPECT_TRUE(carregarPerfilInstalacao(QStringLiteral("ZIMBELA"), QString()).descontoContasAReceber);
     definirPastaInstalacao(QString());
 }
+
+} // namespace arquivo_AberturaCadastroClienteTest

@@ -22,6 +22,9 @@
 #include <functional>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CadastroClienteTest {
+
 namespace {
 
 class CadastroDeClientes : public TesteEmBanco {
@@ -871,3 +874,5 @@ TEST(RegrasCadastroCliente, ValoresEMapa) {
     const QByteArray texto = url.toEncoded();
     EXPECT_TRUE(texto.contains("&q=RUA%20A%20%26%20B%2C%2010%2C%20S%C3%83O%20PAULO-SP&jsv=143c")) << texto.data();
 }
+
+} // namespace arquivo_CadastroClienteTest

@@ -6,6 +6,9 @@
 #include "tests/customers/CenarioClientes.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ChamadoComTipoDeOutroProgramaTest {
+
 // A preventive call's type (Chamado.dsTipo) is written by the back-office
 // program too, which may store 'p' or 'P ' for "P". The open calls that make
 // the contract's visits ask first are read in any spelling; a call of no
@@ -61,3 +64,5 @@ TEST_P(ChamadoComTipoDeOutroPrograma, ChamadoPreventivoAbertoEmQualquerGrafia) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ChamadoComTipoDeOutroPrograma);
+
+} // namespace arquivo_ChamadoComTipoDeOutroProgramaTest

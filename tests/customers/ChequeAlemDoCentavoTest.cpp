@@ -14,6 +14,9 @@
 #include "platform/money/TextoDecimal.h"
 #include "tests/customers/ReceberFixture.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ChequeAlemDoCentavoTest {
+
 namespace {
 
 class ChequeAlemDoCentavo : public TesteEmModulo {
@@ -106,3 +109,5 @@ TEST_P(ChequeAlemDoCentavo, CadaChequeNoCentavoNaConsultaENaLiberacao) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ChequeAlemDoCentavo);
+
+} // namespace arquivo_ChequeAlemDoCentavoTest

@@ -15,6 +15,9 @@
 #include "platform/money/TextoDecimal.h"
 #include "tests/customers/ReceberFixture.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ChequeComMarcaDeOutroProgramaTest {
+
 namespace {
 
 class ChequeComMarcaDeOutroPrograma : public TesteEmModulo {
@@ -95,3 +98,5 @@ TEST_P(ChequeComMarcaDeOutroPrograma, CadaFiguraSomaAsLinhasDaSuaMarca) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ChequeComMarcaDeOutroPrograma);
+
+} // namespace arquivo_ChequeComMarcaDeOutroProgramaTest

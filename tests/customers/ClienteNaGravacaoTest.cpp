@@ -17,6 +17,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ClienteNaGravacaoTest {
+
 namespace {
 
 // File and table, and why the site needs no look at the customer.
@@ -121,3 +124,5 @@ TEST(ClienteNaGravacao, TodaInsercaoDeCodigoDeClienteOlhaOClienteOuDizPorQueNao)
                              "customers/CadastroTelefone.cpp Telefone", "customers/ContratosClientes.cpp Chamado"})
         EXPECT_TRUE(sites.value(QString::fromLatin1(site))) << site;
 }
+
+} // namespace arquivo_ClienteNaGravacaoTest

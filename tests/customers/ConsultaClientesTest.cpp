@@ -8,6 +8,9 @@
 
 #include <QList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaClientesTest {
+
 namespace {
 
 QString valorDe(const TConsultaMontada& m, const QString& nome) {
@@ -419,3 +422,5 @@ TEST_P(ListaDeClientes, NomeComAcentoAchadoEmQualquerCaixa) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ListaDeClientes);
+
+} // namespace arquivo_ConsultaClientesTest

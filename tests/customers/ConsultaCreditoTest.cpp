@@ -18,6 +18,9 @@
 
 #include <algorithm>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaCreditoTest {
+
 // A customer's financial position: the option lists with their totals and
 // the period totals, on a fixed business date.
 
@@ -470,3 +473,5 @@ TEST_P(ConsultaCreditoTrocaDeCliente, CodigoDesconhecidoNaoDeixaOsNumerosDoClien
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaCreditoTrocaDeCliente);
+
+} // namespace arquivo_ConsultaCreditoTest

@@ -9,6 +9,9 @@
 #include <tuple>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ContratosClientesTest {
+
 TEST(VisitasDeContrato, DatasComRelogioFixo) {
     using D = QDate;
     struct Caso {
@@ -186,3 +189,5 @@ TEST_P(ChamadosDeContrato, DoisCaixasNuncaAbremAsMesmasVisitasSemPerguntar) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ChamadosDeContrato);
+
+} // namespace arquivo_ContratosClientesTest

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DestinatarioTest {
 
 // --- CPF / CNPJ check ----------------------------------------------------------------
 
@@ -423,3 +425,5 @@ TEST_P(DestinatarioEmBanco, NomeDoVendedorComAcentoEmMaiusculas) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(DestinatarioEmBanco);
+
+} // namespace arquivo_DestinatarioTest

@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EnderecoDoDestinatarioNaNotaTest {
+
 // The recipient's address as another program writes it (masks, blanks around
 // the code) reaches the note with every digit: the builder keeps the digits
 // of the CEP and of the telephone before cutting them to the note's widths,
@@ -85,3 +88,5 @@ TEST_P(EnderecoDoDestinatarioNaNota, CodigoCepETelefoneGravadosPorOutroPrograma)
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(EnderecoDoDestinatarioNaNota);
+
+} // namespace arquivo_EnderecoDoDestinatarioNaNotaTest

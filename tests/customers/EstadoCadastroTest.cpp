@@ -5,6 +5,9 @@
 #include <functional>
 #include <string>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EstadoCadastroTest {
+
 namespace {
 
 // Buttons as a string in panel order: N S A E P X T U I C (upper case: enabled).
@@ -117,3 +120,5 @@ TEST(EstadoCadastro, NovoTrocaDeAbaECancelar) {
     EXPECT_TRUE(e.Status.unico() == Tstatus::Padrao);
     EXPECT_FALSE(e.Status.editando());
 }
+
+} // namespace arquivo_EstadoCadastroTest

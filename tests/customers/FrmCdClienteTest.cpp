@@ -31,6 +31,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmCdClienteTest {
+
 namespace {
 
 // The customer register on the test database, with every permission of
@@ -1796,3 +1799,5 @@ TEST_P(FormularioDeClientes, AbaRelatoriosEAjuda) {
 }
 
 } // namespace
+
+} // namespace arquivo_FrmCdClienteTest

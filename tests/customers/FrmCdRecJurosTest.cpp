@@ -17,6 +17,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmCdRecJurosTest {
+
 // The interest form on its window, driven by keys: compute, save, reopen,
 // save again (asked before adding), a refused computation, the printed
 // simulation.
@@ -623,3 +626,5 @@ TEST_P(FrmCdRecJuros, SalvarSemNadaGravadoNaoDizAlteracaoOk) {
         f.reset();
     }
 }
+
+} // namespace arquivo_FrmCdRecJurosTest

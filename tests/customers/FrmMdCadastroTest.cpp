@@ -11,6 +11,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmMdCadastroTest {
+
 namespace {
 
 // A screen derived from the base, counting its own next-row handler.
@@ -133,3 +136,5 @@ TEST(FrmMdCadastro, CancelarEExcluirEncerramODialogoModal) {
     f.exec();
     EXPECT_TRUE(aberto);
 }
+
+} // namespace arquivo_FrmMdCadastroTest

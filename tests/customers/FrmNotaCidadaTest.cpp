@@ -32,6 +32,8 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmNotaCidadaTest {
 
 namespace {
 
@@ -686,3 +688,5 @@ TEST_P(NotaCidadaEmBanco, ServidorForaDoArDitoEAIdentificacaoSegue) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(NotaCidadaEmBanco);
+
+} // namespace arquivo_FrmNotaCidadaTest

@@ -6,6 +6,9 @@
 #include "platform/db/Query.h"
 #include "tests/customers/ReceberFixture.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_JurosParcelasTest {
+
 // The surcharge of an overdue instalment (fine once, simple daily interest)
 // and its writing into Parcela.
 
@@ -550,3 +553,5 @@ TEST_P(JurosParcelas, CreditoDoClienteGravadoPorOutroProgramaNaoEDevido) {
         EXPECT_EQ(acrescimoGravado(QStringLiteral("000102-1/1")), Currency());
     }
 }
+
+} // namespace arquivo_JurosParcelasTest

@@ -7,6 +7,9 @@
 #include "platform/db/Query.h"
 #include "tests/customers/ReceberFixture.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LancamentoDigitadoTest {
+
 // The launch number the operator types to narrow a customer's list (the
 // interest screen, the settlement's "one launch only", the credit list of the
 // credit enquiry) finds the launch however another program stored it.
@@ -106,3 +109,5 @@ TEST_P(LancamentoDigitado, GravadoComEspacosNoFimAchadoPeloNumero) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(LancamentoDigitado);
+
+} // namespace arquivo_LancamentoDigitadoTest

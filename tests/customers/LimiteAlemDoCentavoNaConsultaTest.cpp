@@ -16,6 +16,9 @@
 #include <QLineEdit>
 #include <QtTest/QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LimiteAlemDoCentavoNaConsultaTest {
+
 namespace {
 
 class LimiteAlemDoCentavoNaConsulta : public TesteEmModulo {
@@ -100,3 +103,5 @@ TEST_P(LimiteAlemDoCentavoNaConsulta, LimiteMenosSaldoNoCentavoComoALiberacaoCom
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(LimiteAlemDoCentavoNaConsulta);
+
+} // namespace arquivo_LimiteAlemDoCentavoNaConsultaTest

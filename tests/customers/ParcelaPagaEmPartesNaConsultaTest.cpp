@@ -12,6 +12,9 @@
 #include "tests/customers/ReceberFixture.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ParcelaPagaEmPartesNaConsultaTest {
+
 namespace {
 
 class ParcelaPagaEmPartesNaConsulta : public TesteEmModulo {
@@ -77,3 +80,5 @@ TEST_P(ParcelaPagaEmPartesNaConsulta, ParcelaQuitadaEmTresPartesNaoFicaAberta) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ParcelaPagaEmPartesNaConsulta);
+
+} // namespace arquivo_ParcelaPagaEmPartesNaConsultaTest

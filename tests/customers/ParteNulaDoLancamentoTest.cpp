@@ -14,6 +14,9 @@
 #include <QDate>
 #include <QVariant>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ParteNulaDoLancamentoTest {
+
 namespace {
 
 class ParteNulaDoLancamento : public TesteEmBanco {
@@ -69,3 +72,5 @@ TEST_P(ParteNulaDoLancamento, ParteNulaContaComoZeroNasComprasENosPedidos) {
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ParteNulaDoLancamento);
+
+} // namespace arquivo_ParteNulaDoLancamentoTest

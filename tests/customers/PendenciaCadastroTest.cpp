@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PendenciaCadastroTest {
+
 // The keys of the register's writes left in doubt, beside the till: each
 // kind in its own file, a telephone's per customer, so that a second write in
 // doubt never takes the place of a first one still unsettled; read back as
@@ -59,3 +62,5 @@ TEST(PendenciasCadastro, CadaEscritaNoSeuArquivo) {
     EXPECT_EQ(roteiro.mostradas().size(), 1u);
     EXPECT_FALSE(QFile::exists(pendencias.arquivo(QStringLiteral("CLIENTE"))));
 }
+
+} // namespace arquivo_PendenciaCadastroTest

@@ -20,6 +20,9 @@
 #include <atomic>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PontosELimiteSemImpasseTest {
+
 namespace {
 
 class PontosELimiteSemImpasse : public TesteEmModulo {
@@ -123,3 +126,5 @@ TEST_P(PontosELimiteSemImpasse, VendaComPremioEAlteracaoDoClienteAoMesmoTempo) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(PontosELimiteSemImpasse);
+
+} // namespace arquivo_PontosELimiteSemImpasseTest

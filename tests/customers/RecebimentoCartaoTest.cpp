@@ -13,6 +13,9 @@
 #include <QTableWidget>
 #include <QtTest/QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RecebimentoCartaoTest {
+
 // The card part of a settlement as a receivable of the card company: the
 // instalments proposed, their checks, the store and the form driven by keys.
 
@@ -580,3 +583,5 @@ TEST_P(RecebimentoCartao, FormularioPodeSerCanceladoComAviso) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(RecebimentoCartao);
+
+} // namespace arquivo_RecebimentoCartaoTest

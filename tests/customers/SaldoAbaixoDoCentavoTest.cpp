@@ -15,6 +15,9 @@
 #include "tests/customers/ReceberFixture.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SaldoAbaixoDoCentavoTest {
+
 namespace {
 
 class SaldoAbaixoDoCentavo : public TesteEmModulo {
@@ -126,3 +129,5 @@ TEST_P(SaldoAbaixoDoCentavo, ListaDeJurosSoDoQueAindaDeveUmCentavo) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(SaldoAbaixoDoCentavo);
+
+} // namespace arquivo_SaldoAbaixoDoCentavoTest

@@ -13,6 +13,9 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SimulacaoDeJurosComDescontoTest {
+
 // The interest simulation against what Salvar then stores, when the
 // operator typed a discount in the grid: the printed balance and totals are
 // the instalments' balances after the save.
@@ -103,3 +106,5 @@ TEST_P(SimulacaoDeJurosComDesconto, SimulacaoContaODescontoDigitadoComoOSalvarGr
 }
 
 INSTANCIAR_EM_CADA_BANCO(SimulacaoDeJurosComDesconto);
+
+} // namespace arquivo_SimulacaoDeJurosComDescontoTest

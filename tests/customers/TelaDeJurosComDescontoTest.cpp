@@ -15,6 +15,9 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TelaDeJurosComDescontoTest {
+
 // The interest screen against what Salvar then stores, when the operator
 // types a discount or a surcharge in the grid: the «Saldo» column and the
 // «Juros + Multa =» and «Total =» labels are what the instalments owe after
@@ -469,3 +472,5 @@ TEST_P(TelaDeJurosComDesconto, DigitadoNaGradeFicaAoListarDeNovo) {
 INSTANCIAR_EM_CADA_BANCO(TelaDeJurosComDesconto);
 
 }  // namespace tela_de_juros_com_desconto
+
+} // namespace arquivo_TelaDeJurosComDescontoTest

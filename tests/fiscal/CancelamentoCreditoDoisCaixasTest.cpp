@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoCreditoDoisCaixasTest {
+
 using cenario_gravacao::linhas;
 
 namespace credito_em_dois_caixas {
@@ -167,3 +170,5 @@ TEST_P(CancelamentoCreditoDoisCaixas, CreditoMudadoEntreALeituraEAEscritaDitoENa
 INSTANCIAR_EM_CADA_BANCO(CancelamentoCreditoDoisCaixas);
 
 } // namespace credito_em_dois_caixas
+
+} // namespace arquivo_CancelamentoCreditoDoisCaixasTest

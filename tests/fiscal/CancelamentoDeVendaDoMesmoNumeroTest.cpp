@@ -17,6 +17,9 @@
 
 #include <QDate>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoDeVendaDoMesmoNumeroTest {
+
 namespace {
 
 class CancelamentoDeVendaDoMesmoNumero : public TesteEmBanco {
@@ -111,3 +114,5 @@ TEST_P(CancelamentoDeVendaDoMesmoNumero, CancelarUmaVendaNaoApagaOMovimentoBanca
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoDeVendaDoMesmoNumero);
+
+} // namespace arquivo_CancelamentoDeVendaDoMesmoNumeroTest

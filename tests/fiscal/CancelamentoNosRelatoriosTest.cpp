@@ -30,6 +30,9 @@
 #include <memory>
 #include <tuple>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoNosRelatoriosTest {
+
 namespace {
 
 class CancelamentoNosRelatorios : public TesteEmBanco {
@@ -1052,3 +1055,5 @@ TEST_P(CancelamentoNosRelatorios, ChequeDaVendaCanceladaSaiDoQueOClienteDeve) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoNosRelatorios);
+
+} // namespace arquivo_CancelamentoNosRelatoriosTest

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoParcelasEmOrdemTest {
+
 using cenario_gravacao::linhas;
 
 namespace parcelas_em_ordem {
@@ -311,3 +314,5 @@ TEST_P(CancelamentoParcelasEmOrdem, DocumentosCortadosNomeadosPeloNumeroDaParcel
 INSTANCIAR_EM_CADA_BANCO(CancelamentoParcelasEmOrdem);
 
 } // namespace parcelas_em_ordem
+
+} // namespace arquivo_CancelamentoParcelasEmOrdemTest

@@ -32,6 +32,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CartaCorrecaoTest {
+
 using cenario_gravacao::linhas;
 
 namespace {
@@ -1193,3 +1196,5 @@ TEST_P(CartaCorrecao, CadaCartaDaNotaComSeuPdf) {
 INSTANCIAR_EM_CADA_BANCO(CartaCorrecao);
 
 } // namespace
+
+} // namespace arquivo_CartaCorrecaoTest

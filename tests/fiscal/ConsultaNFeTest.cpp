@@ -19,6 +19,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaNFeTest {
+
 namespace {
 
 class ConsultaNFe : public TesteEmBanco {
@@ -326,3 +329,5 @@ TEST_P(ConsultaNFe, BancoForaDoArDitoSemLancarPeloFormulario) {
 INSTANCIAR_EM_CADA_BANCO(ConsultaNFe);
 
 } // namespace
+
+} // namespace arquivo_ConsultaNFeTest

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QSet>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DadosAdicionaisNFeTest {
 
 namespace {
 
@@ -335,3 +337,5 @@ TEST_P(ConsultasDadosAdicionaisBanco, NomeDaPessoaECodigosCst) {
 INSTANCIAR_EM_CADA_BANCO(ConsultasDadosAdicionaisBanco);
 
 }  // namespace
+
+} // namespace arquivo_DadosAdicionaisNFeTest

@@ -25,6 +25,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DestinatarioNFeTest {
 
 namespace {
 
@@ -647,3 +649,5 @@ TEST_P(DestinatarioNFeEmBanco, FornecedorComMarcaDeAtivoDeOutroPrograma) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(DestinatarioNFeEmBanco);
+
+} // namespace arquivo_DestinatarioNFeTest

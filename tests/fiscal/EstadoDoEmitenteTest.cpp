@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EstadoDoEmitenteTest {
+
 namespace {
 
 class EstadoDoEmitente : public TesteDeItem {
@@ -229,3 +232,5 @@ TEST_P(EstadoDoEmitente, TransportadoraComEstadoDeOutroPrograma) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(EstadoDoEmitente);
+
+} // namespace arquivo_EstadoDoEmitenteTest

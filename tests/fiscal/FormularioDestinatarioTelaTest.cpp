@@ -24,6 +24,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FormularioDestinatarioTelaTest {
 
 namespace {
 
@@ -543,3 +545,5 @@ TEST_P(FormularioDestinatarioTela, CupomComNumeroRepetidoPerguntaAData) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(FormularioDestinatarioTela);
+
+} // namespace arquivo_FormularioDestinatarioTelaTest

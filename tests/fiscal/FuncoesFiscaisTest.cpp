@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FuncoesFiscaisTest {
+
 namespace {
 
 TEST(AliquotaInterestadual, PorOrigemERegiao) {
@@ -189,3 +192,5 @@ TEST_P(FuncoesFiscais, LinhaDoProdutoComMarcasDeOutroPrograma) {
 INSTANCIAR_EM_CADA_BANCO(FuncoesFiscais);
 
 } // namespace
+
+} // namespace arquivo_FuncoesFiscaisTest

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LoteEmDoisCaixasTest {
+
 using cenario_gravacao::linhas;
 using cenario_gravacao::VendaEmBranco;
 
@@ -153,3 +156,5 @@ TEST_P(LoteEmDoisCaixas, CancelamentoEDuasVendasNoMesmoLoteAoMesmoTempo) {
 INSTANCIAR_EM_CADA_BANCO(LoteEmDoisCaixas);
 
 } // namespace lote_em_dois_caixas
+
+} // namespace arquivo_LoteEmDoisCaixasTest

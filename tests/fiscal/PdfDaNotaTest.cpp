@@ -13,6 +13,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdfDaNotaTest {
+
 namespace {
 
 QByteArray ler(const QString& arquivo) {
@@ -130,3 +133,5 @@ TEST(PdfDaNota, ReimpressaoDoMesmoDocumentoNaoGuardaACopiaComoAnterior) {
         }
     }
 }
+
+} // namespace arquivo_PdfDaNotaTest

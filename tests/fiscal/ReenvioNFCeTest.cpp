@@ -35,6 +35,12 @@
 #include <optional>
 #include <thread>
 
+#include "core/Embaralhador.h"
+#include "fiscal/ConfiguracaoNFCe.h"
+
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReenvioNFCeTest {
+
 namespace {
 
 QString chave(int n) { return QStringLiteral("352612123456780001956500100000%1").arg(n, 14, 10, QLatin1Char('0')); }
@@ -1760,8 +1766,6 @@ INSTANCIAR_EM_CADA_BANCO(ReenvioNFCe);
 
 } // namespace
 
-#include "core/Embaralhador.h"
-#include "fiscal/ConfiguracaoNFCe.h"
 
 namespace {
 
@@ -1818,3 +1822,5 @@ TEST(ConfiguracaoNFCe, ProxyComAutenticacao) {
 }
 
 } // namespace
+
+} // namespace arquivo_ReenvioNFCeTest

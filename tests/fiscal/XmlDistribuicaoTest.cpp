@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_XmlDistribuicaoTest {
+
 namespace {
 
 TEST(XmlDistribuicao, LeCabecalhoDestinatarioTotaisItensEProtocolo) {
@@ -396,3 +399,5 @@ TEST(XmlDistribuicao, CodigoENomeDoConsumidor) {
 }
 
 }  // namespace
+
+} // namespace arquivo_XmlDistribuicaoTest

@@ -45,6 +45,8 @@
 #include <ctime>
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ChequeTransferenciaTest {
 
 namespace {
 
@@ -1477,3 +1479,5 @@ INSTANCIAR_EM_CADA_BANCO(RegistroNaTela);
 INSTANCIAR_EM_CADA_BANCO(ChequesNaLiquidacao);
 
 } // namespace
+
+} // namespace arquivo_ChequeTransferenciaTest

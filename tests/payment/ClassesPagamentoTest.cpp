@@ -9,6 +9,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ClassesPagamentoTest {
+
 namespace {
 
 Currency reais(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
@@ -623,3 +626,5 @@ TEST_P(CrediarioEmBanco, TipoNuloOuEmBrancoValeComoNormal) {
 INSTANCIAR_EM_CADA_BANCO(CrediarioEmBanco);
 
 } // namespace
+
+} // namespace arquivo_ClassesPagamentoTest

@@ -18,6 +18,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SaldoDoClienteNosRelatoriosTest {
+
 namespace {
 
 class SaldoDoClienteNosRelatorios : public TesteEmBanco {
@@ -115,3 +118,5 @@ TEST_P(SaldoDoClienteNosRelatorios, CartaoQueVaiComAVendaNaoEDividaDoCliente) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(SaldoDoClienteNosRelatorios);
+
+} // namespace arquivo_SaldoDoClienteNosRelatoriosTest

@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SituacaoFinanceiraTest {
+
 namespace {
 
 class SituacaoFinanceira : public TesteComUsuarios {
@@ -600,3 +603,5 @@ INSTANCIAR_EM_CADA_BANCO(SituacaoFinanceira);
 INSTANCIAR_EM_CADA_BANCO(LiberaVendas);
 
 } // namespace
+
+} // namespace arquivo_SituacaoFinanceiraTest

@@ -25,6 +25,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ValoresDigitadosTest {
+
 namespace {
 
 struct Campo {
@@ -180,3 +183,5 @@ TEST(ValoresDigitadosNosTenders, NenhumaTelaFormataOValorDigitadoPeloDouble) {
 }
 
 }  // namespace
+
+} // namespace arquivo_ValoresDigitadosTest

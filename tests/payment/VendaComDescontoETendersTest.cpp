@@ -21,6 +21,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_VendaComDescontoETendersTest {
+
 // The payment screen driven by keys with a card charged, cash, a cheque and
 // a crediário taken, and then a percentage discount: the discount empties
 // every tender but the card, and the screen must show what is left.
@@ -282,3 +285,5 @@ TEST_F(DescontoComTenders, TenderRemovidoDepoisDeConfirmadoNaoVoltaConfirmado) {
 }
 
 } // namespace descontoComTenders
+
+} // namespace arquivo_VendaComDescontoETendersTest

@@ -18,6 +18,9 @@
 #include <chrono>
 #include <future>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AberturaVigiadaTest {
+
 namespace {
 
 class AberturaVigiadaEmBanco : public TesteEmBanco {};
@@ -76,3 +79,5 @@ TEST_P(AberturaVigiadaEmBanco, AberturaRetidaParaNoPrazoSemCortarAOutra) {
 INSTANCIAR_EM_CADA_BANCO(AberturaVigiadaEmBanco);
 
 } // namespace
+
+} // namespace arquivo_AberturaVigiadaTest

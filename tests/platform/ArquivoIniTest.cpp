@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ArquivoIniTest {
+
 namespace {
 
 class ArquivoIniTest : public ::testing::Test {
@@ -284,3 +287,5 @@ TEST_F(ArquivoIniTest, NuloEColcheteSoltoNaoEngolemAsChavesSeguintes) {
     EXPECT_EQ(conteudo(), QByteArray(gravado, sizeof gravado - 1));
     EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("2"));
 }
+
+} // namespace arquivo_ArquivoIniTest

@@ -6,6 +6,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ArquivosTest {
+
 namespace {
 
 class ArquivosTest : public ::testing::Test {
@@ -74,3 +77,5 @@ TEST_F(ArquivosTest, MoverSemSubstituirNaoApagaODestino) {
     EXPECT_FALSE(moverSemSubstituir(origem, raiz + QStringLiteral("/outro.txt")));  // no source
     EXPECT_FALSE(QFile::exists(raiz + QStringLiteral("/outro.txt")));
 }
+
+} // namespace arquivo_ArquivosTest

@@ -16,6 +16,9 @@
 #include <thread>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BancoTest {
+
 using db::Motor;
 
 TEST(Dialeto, MarcadoresPorMotor) {
@@ -481,3 +484,5 @@ TEST_P(BancoEmCadaMotor, BancoDeOutroProgramaSoEVerificado) {
         EXPECT_TRUE(e.mensagem().startsWith(QStringLiteral("A tabela Senha não existe"))) << e.what();
     }
 }
+
+} // namespace arquivo_BancoTest

@@ -13,6 +13,9 @@
 #include <QHBoxLayout>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CampoDataTest {
+
 namespace {
 
 struct Janela {
@@ -123,3 +126,5 @@ TEST(CampoData, ConferidasParaNaPrimeiraQueNaoEData) {
 }
 
 }  // namespace
+
+} // namespace arquivo_CampoDataTest

@@ -9,6 +9,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaPreparadaTest {
+
 using db::Motor;
 
 namespace {
@@ -333,3 +336,5 @@ TEST(ConsultaPreparadaTexto, MudancaDeEsquemaPeloComeco) {
     EXPECT_TRUE(db::colunasSeguemOEsquema(QStringLiteral("select t.*, count(*) from t")));
     EXPECT_FALSE(db::colunasSeguemOEsquema(QStringLiteral("select count(*) as n from t where a = ?")));
 }
+
+} // namespace arquivo_ConsultaPreparadaTest

@@ -10,6 +10,9 @@
 #include <limits>
 #include <string>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CurrencyTest {
+
 namespace {
 QString montarMascara(int casas) { return casas <= 0 ? QStringLiteral("0") : QStringLiteral("0.") + QString(casas, u'0'); }
 } // namespace
@@ -310,3 +313,5 @@ TEST(Currency, SomasNaBordaDoLimite) {
                   .bruto(),
               100);   // 1,00 x 0,01 / 2,00 = 0,005: up
 }
+
+} // namespace arquivo_CurrencyTest

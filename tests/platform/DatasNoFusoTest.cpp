@@ -9,6 +9,8 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/FusoDoComputador.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DatasNoFusoTest {
 
 class DatasNoFuso : public TesteEmBanco {};
 
@@ -66,3 +68,5 @@ TEST_P(DatasNoFuso, DiaSemMeiaNoiteVoltaComoOMesmoDia) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(DatasNoFuso);
+
+} // namespace arquivo_DatasNoFusoTest

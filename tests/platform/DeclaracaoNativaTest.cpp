@@ -13,6 +13,9 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DeclaracaoNativaTest {
+
 using db::Motor;
 
 namespace {
@@ -319,3 +322,5 @@ TEST_P(EscritaSemEspera, SavepointDesfazSoOQueFalhouDentroDele) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(EscritaSemEspera);
+
+} // namespace arquivo_DeclaracaoNativaTest

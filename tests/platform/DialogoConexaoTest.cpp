@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DialogoConexaoTest {
+
 TEST(DialogoConexao, CamposDigitadosViramStringDeConexao) {
     db::DialogoConexao d(db::MODELO_STRING_CONEXAO);
     d.show();
@@ -62,3 +65,5 @@ TEST(DialogoConexao, PedidoNomeiaOBancoEscolhido) {
     db::DialogoConexao sqlite(QStringLiteral("Provider=SQLite;Data Source=demo.db"));
     EXPECT_EQ(sqlite.lblPedido->text(), QStringLiteral("Configure a Conexão com o Banco SQLite"));
 }
+
+} // namespace arquivo_DialogoConexaoTest

@@ -10,6 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EntradaDeDigitosTest {
+
 namespace {
 
 struct Caso {
@@ -55,3 +58,5 @@ TEST(EntradaDeDigitos, CancelarNaoMudaOValor) {
 }
 
 } // namespace
+
+} // namespace arquivo_EntradaDeDigitosTest

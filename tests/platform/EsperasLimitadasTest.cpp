@@ -19,6 +19,9 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EsperasLimitadasTest {
+
 using db::Motor;
 
 namespace {
@@ -292,3 +295,5 @@ TEST_P(BackendCongeladoNaConexao, ComandoSemRespostaCortaAConexaoNoTempo) {
 INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongeladoNaConexao, ::testing::Values(Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
+
+} // namespace arquivo_EsperasLimitadasTest

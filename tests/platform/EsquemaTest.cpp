@@ -39,6 +39,9 @@
 #include <chrono>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EsquemaTest {
+
 using db::Motor;
 
 namespace {
@@ -1141,3 +1144,5 @@ TEST(EsquemaNovoDeDoisCaixas, SqliteNovoPreparadoPorDoisAoMesmoTempo) {
         EXPECT_EQ(q.campo(QStringLiteral("d")).asInteger(), qint64(db::migracoes().size()));
     }
 }
+
+} // namespace arquivo_EsquemaTest

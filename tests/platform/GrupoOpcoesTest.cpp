@@ -11,6 +11,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GrupoOpcoesTest {
+
 namespace {
 
 TEST(GrupoOpcoes, IndiceSinalETrocaDeItens) {
@@ -82,3 +85,5 @@ TEST(GrupoOpcoes, ItensNasColunasPedidas) {
 }
 
 } // namespace
+
+} // namespace arquivo_GrupoOpcoesTest

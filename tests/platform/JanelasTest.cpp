@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QTranslator>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_JanelasTest {
+
 namespace {
 
 TEST(TraducoesQt, BotoesEDialogosDoQtEmPortugues) {
@@ -157,3 +160,5 @@ TEST(DialogoConexao, ConexaoQueNaoAbreMantemODialogo) {
 }
 
 } // namespace
+
+} // namespace arquivo_JanelasTest

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PastasTest {
+
 namespace {
 
 // Leaves the installation folder and KELV100_PASTA as it found them.
@@ -83,3 +86,5 @@ TEST_F(PastasTest, CaminhoNaInstalacaoAchaONomeSemMaiusculas) {
     EXPECT_EQ(caminhoNaInstalacao(QStringLiteral("ConfSQL.ini")), tmp.filePath(QStringLiteral("ConfSQL.ini")));
     EXPECT_EQ(pastaAtual(), QDir::currentPath());
 }
+
+} // namespace arquivo_PastasTest

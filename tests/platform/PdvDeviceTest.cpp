@@ -20,6 +20,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvDeviceTest {
+
 namespace {
 
 // The message of the Excecao `acao` raises; empty when it raises none.
@@ -853,3 +856,5 @@ TEST(PdvDeviceIdentificacao, PortaQueNaoEUSBNaoMudaNada) {
 }
 
 }  // namespace
+
+} // namespace arquivo_PdvDeviceTest

@@ -17,6 +17,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PortaoDeEntradaTest {
+
 namespace {
 
 // A form with a field, its confirm (F2), a way out (F4), a menu key (F3),
@@ -115,3 +118,5 @@ TEST(PortaoDeEntrada, F2PortasMensagensEJanelasDeForaPassam) {
     EXPECT_EQ(fora.text(), QStringLiteral("5"));
     EXPECT_EQ(f.recusas, 0);
 }
+
+} // namespace arquivo_PortaoDeEntradaTest

@@ -22,6 +22,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RelatorioTest {
 
 namespace {
 
@@ -363,3 +365,5 @@ TEST(RelatorioSaida, DialogoDeImpressaoSemImpressoraInstaladaOfereceArquivoPdf) 
     tela.aoAbrir = [](QDialog* dialogo) { dialogo->reject(); };
     EXPECT_FALSE(tela.imprimir(d));
 }
+
+} // namespace arquivo_RelatorioTest

@@ -9,6 +9,8 @@
 
 #include <QDate>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TextoSqlTest {
 
 TEST(ValoresEmLinhas, RenomeiaOsParametrosDeCadaLinha) {
     struct Caso {
@@ -153,3 +155,5 @@ TEST(TextoSqlEntreMotores, ConexaoReabertaNoutroMotorExpandeDeNovo) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(TextoSql);
+
+} // namespace arquivo_TextoSqlTest

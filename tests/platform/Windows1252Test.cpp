@@ -2,6 +2,9 @@
 
 #include "platform/text/Windows1252.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_Windows1252Test {
+
 TEST(Windows1252, TabelaDeCaracteres) {
     struct Caso { char16_t caractere; unsigned char byte; };
     const Caso casos[] = {
@@ -38,3 +41,5 @@ TEST(Windows1252, ForaDaPaginaViraInterrogacao) {
     EXPECT_EQ(toWindows1252(QString::fromUtf8("x\xF0\x9F\x98\x80y")), QByteArray("x?y"));
     EXPECT_EQ(toWindows1252(QString()), QByteArray());
 }
+
+} // namespace arquivo_Windows1252Test

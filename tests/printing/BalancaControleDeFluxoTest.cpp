@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaControleDeFluxoTest {
+
 namespace balanca_fluxo {
 
 const QByteArray STX("\x02");
@@ -45,3 +48,5 @@ TEST(BalancaControleDeFluxo, XonEXoffNaoSaoPeso) {
 }
 
 } // namespace balanca_fluxo
+
+} // namespace arquivo_BalancaControleDeFluxoTest

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaEcoComRespostaLentaTest {
+
 namespace balanca_eco_resposta_lenta {
 
 const QByteArray STX("\x02");
@@ -75,3 +78,5 @@ TEST(BalancaEcoComRespostaLenta, OEcoNaoEncerraAEsperaPeloPeso) {
 }
 
 } // namespace balanca_eco_resposta_lenta
+
+} // namespace arquivo_BalancaEcoComRespostaLentaTest

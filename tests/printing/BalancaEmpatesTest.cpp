@@ -13,6 +13,9 @@
 #include <QList>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaEmpatesTest {
+
 namespace balanca_empates {
 
 const QByteArray STX("\x02");
@@ -64,3 +67,5 @@ TEST(BalancaEmpates, PesoComMaisCasasArredondaNoDecimalEscrito) {
 }
 
 } // namespace balanca_empates
+
+} // namespace arquivo_BalancaEmpatesTest

@@ -14,6 +14,9 @@
 #include <QByteArray>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaForaDaGramaticaTest {
+
 namespace balanca_fora_da_gramatica {
 
 const QByteArray STX("\x02");
@@ -73,3 +76,5 @@ TEST(BalancaForaDaGramatica, CampoQueNaoEPesoNaoViraPeso) {
 }
 
 } // namespace balanca_fora_da_gramatica
+
+} // namespace arquivo_BalancaForaDaGramaticaTest

@@ -13,6 +13,9 @@
 #include <QByteArray>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaQuadroCortadoTest {
+
 namespace balanca_quadro_cortado {
 
 const QByteArray STX("\x02");
@@ -47,3 +50,5 @@ TEST(BalancaQuadroCortado, QuadroSemFimNaoEPeso) {
 }
 
 } // namespace balanca_quadro_cortado
+
+} // namespace arquivo_BalancaQuadroCortadoTest

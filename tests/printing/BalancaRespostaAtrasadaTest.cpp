@@ -10,6 +10,9 @@
 #include <QByteArray>
 #include <QString>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaRespostaAtrasadaTest {
+
 namespace balanca_atrasada {
 
 const QByteArray STX("\x02");
@@ -50,3 +53,5 @@ TEST(BalancaRespostaAtrasada, RespostaDoPedidoAnteriorNaoValeComoPeso) {
 }
 
 } // namespace balanca_atrasada
+
+} // namespace arquivo_BalancaRespostaAtrasadaTest

@@ -27,6 +27,9 @@
 #include <thread>
 #include <typeinfo>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_BalancaTest {
+
 namespace {
 
 const QByteArray STX("\x02");
@@ -773,3 +776,5 @@ TEST_F(BalancaSerialTest, RepeticaoPartidaNoFimDoPrazoNaoValeComoPeso) {
         EXPECT_EQ(TNEGBalanca::lerPeso(balanca), u(c.texto));
     }
 }
+
+} // namespace arquivo_BalancaTest

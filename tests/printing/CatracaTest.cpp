@@ -20,6 +20,9 @@
 
 #include <pugixml.hpp>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CatracaTest {
+
 namespace {
 
 QStringList arquivosDa(const QString& pasta) {
@@ -173,3 +176,5 @@ TEST_P(CaminhoCatraca, LidoDaConfiguracao) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(CaminhoCatraca);
+
+} // namespace arquivo_CatracaTest

@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteCaixaNaoImpressoTest {
+
 namespace {
 
 const QString CONFIRMADO = QStringLiteral("Lançamento confirmado com sucesso!");
@@ -134,3 +137,5 @@ TEST_P(ComprovanteCaixaNaoImpresso, SangriaSalvaSemComprovanteDitaAoOperador) {
 INSTANCIAR_EM_CADA_BANCO(ComprovanteCaixaNaoImpresso);
 
 }  // namespace
+
+} // namespace arquivo_ComprovanteCaixaNaoImpressoTest

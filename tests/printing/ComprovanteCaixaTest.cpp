@@ -4,6 +4,9 @@
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteCaixaTest {
+
 // Receipts of the till's cash operations: each model's copies and
 // questions, the A4 way, and the port closed after every receipt.
 
@@ -351,3 +354,5 @@ TEST_F(ComprovanteCaixa, JustificativaEOperadorComPalavrasDeTagNasBibliotecasSae
         for (const QStringList& c : casos) EXPECT_TRUE(saemComoEscritos(impresso, c)) << modelo << ": " << c.join(" / ").toStdString();
     }
 }
+
+} // namespace arquivo_ComprovanteCaixaTest

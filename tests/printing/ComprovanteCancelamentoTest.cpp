@@ -5,6 +5,9 @@
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteCancelamentoTest {
+
 // The cancellation receipt of a sale abandoned on screen.
 
 namespace {
@@ -281,3 +284,5 @@ TEST_F(ComprovanteCancelamento, DescricaoEOperadorComPalavrasDeTagNasBibliotecas
             << modelo;
     }
 }
+
+} // namespace arquivo_ComprovanteCancelamentoTest

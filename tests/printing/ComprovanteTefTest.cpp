@@ -19,6 +19,9 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteTefTest {
+
 namespace {
 
 QString gravarResposta(const QTemporaryDir& pasta, const QString& nome, const QStringList& linhas) {
@@ -357,3 +360,5 @@ TEST(ComprovanteTef, FalhaNaImpressoraDeRecibosEDitaEOfereceReimprimir) {
 }
 
 }  // namespace
+
+} // namespace arquivo_ComprovanteTefTest

@@ -8,6 +8,9 @@
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteTrocaTest {
+
 // Exchange vouchers and the panel ticket.
 
 namespace {
@@ -284,3 +287,5 @@ TEST_F(ComprovanteTroca, DescricaoEOperadorComPalavrasDeTagNasBibliotecasSaemCom
             << modelo;
     }
 }
+
+} // namespace arquivo_ComprovanteTrocaTest

@@ -10,6 +10,9 @@
 #include "tests/fixtures/EmpatesDecimais.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ComprovanteVendaTest {
+
 // The 40-column order receipt of a stored sale: its lines (items, totals,
 // tenders, instalments, notes, long addresses) and the print per model.
 
@@ -505,3 +508,5 @@ TEST_F(ComprovanteVenda, EmpatesDoDinheiroNosBytesDeCadaModelo) {
         }
     }
 }
+
+} // namespace arquivo_ComprovanteVendaTest

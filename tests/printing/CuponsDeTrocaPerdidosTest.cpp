@@ -15,6 +15,9 @@
 #include <future>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CuponsDeTrocaPerdidosTest {
+
 // Exchange vouchers lost half way: the printer gone after the first one, or
 // Texto.txt taken away after it. The vouchers after the failure are not
 // tried (nothing keeps them to print again), and the operator is told which
@@ -161,3 +164,5 @@ TEST_F(CuponsDeTrocaPerdidos, TextoQueSomeDepoisDoPrimeiro) {
     ASSERT_EQ(textosNoComando.size(), 1);
     EXPECT_TRUE(textosNoComando[0].contains("12     CAMISA"));
 }
+
+} // namespace arquivo_CuponsDeTrocaPerdidosTest

@@ -24,6 +24,8 @@
 
 #include <pugixml.hpp>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DanfeTest {
 
 namespace {
 
@@ -980,3 +982,5 @@ TEST(PrevisualizacaoDanfe, SemNotaRestauradaAvisaDepoisDaEmissao) {
 }
 
 }  // namespace
+
+} // namespace arquivo_DanfeTest

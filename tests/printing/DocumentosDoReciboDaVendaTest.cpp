@@ -21,6 +21,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DocumentosDoReciboDaVendaTest {
+
 namespace {
 
 class DocumentosDoReciboDaVenda : public TesteEmBanco, public ComprovanteBase {
@@ -197,3 +200,5 @@ TEST_P(DocumentosDoReciboDaVenda, RecebivelComStatusDeOutroProgramaListaSoOSeu) 
 }  // namespace
 
 INSTANCIAR_EM_CADA_BANCO(DocumentosDoReciboDaVenda);
+
+} // namespace arquivo_DocumentosDoReciboDaVendaTest

@@ -24,6 +24,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FechamentoDepoisDoCancelamentoTest {
+
 namespace fechamento_depois_do_cancelamento {
 
 class FechamentoDepoisDoCancelamento : public TesteEmBanco, public ComprovanteBase {
@@ -228,3 +231,5 @@ TEST_P(FechamentoDepoisDoCancelamento, FechamentoParcialDepoisDeBaixaECancelamen
 INSTANCIAR_EM_CADA_BANCO(FechamentoDepoisDoCancelamento);
 
 }  // namespace fechamento_depois_do_cancelamento
+
+} // namespace arquivo_FechamentoDepoisDoCancelamentoTest

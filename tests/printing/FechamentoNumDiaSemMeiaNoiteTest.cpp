@@ -14,6 +14,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FechamentoNumDiaSemMeiaNoiteTest {
+
 namespace {
 
 class FechamentoNumDiaSemMeiaNoite : public TesteEmBanco {
@@ -94,3 +97,5 @@ TEST_P(FechamentoNumDiaSemMeiaNoite, FechaALinhaDoTurnoNoDiaDele) {
 INSTANCIAR_EM_CADA_BANCO(FechamentoNumDiaSemMeiaNoite);
 
 }  // namespace
+
+} // namespace arquivo_FechamentoNumDiaSemMeiaNoiteTest

@@ -13,6 +13,8 @@
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FechamentoParcialTest {
 
 // The partial closing of the till over the Caixa rows of one shift: its
 // sums, the AbreCupom row, the summary per printer model and the end of the
@@ -562,3 +564,5 @@ TEST_P(FechamentoParcial, EmpatesDasLinhasNoResumoSaoOsDasSomasExatas) {
 INSTANCIAR_EM_CADA_BANCO(FechamentoParcial);
 
 }  // namespace
+
+} // namespace arquivo_FechamentoParcialTest

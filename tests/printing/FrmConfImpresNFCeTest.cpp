@@ -18,6 +18,9 @@
 #include "devices/FrmConfImpresNFCe.h"
 #include "devices/PdvPosPrinter.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmConfImpresNFCeTest {
+
 namespace {
 
 // A form on a Quorvel.ini of its own, in a folder of its own.
@@ -283,3 +286,5 @@ TEST_F(FormConfImpressora, DefinirImpressoraMostraEFecha) {
 }
 
 }  // namespace
+
+} // namespace arquivo_FrmConfImpresNFCeTest

@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImpressaoComprovantesTest {
+
 // The printer-model ladder: the company document mask, the two receipt
 // headers per model, the Daruma status and result boxes, and the text-file
 // printing with its command.
@@ -238,3 +241,5 @@ TEST_F(ImpressaoComprovantes, ComandoDeVerdadeRecebeOCaminhoDoTexto) {
               pasta.filePath(QStringLiteral("Texto.txt")) + QLatin1Char('|') + QDir(pasta.path()).canonicalPath() +
                   QLatin1Char('|'));
 }
+
+} // namespace arquivo_ImpressaoComprovantesTest

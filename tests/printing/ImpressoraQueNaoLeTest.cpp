@@ -19,6 +19,9 @@
 
 #include <sys/socket.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImpressoraQueNaoLeTest {
+
 namespace impressora_que_nao_le {
 
 constexpr int LIMITE_MS = 1000;
@@ -105,3 +108,5 @@ TEST(ImpressoraQueNaoLe, StatusSemRespostaNaoPerguntaMais) {
 }
 
 } // namespace impressora_que_nao_le
+
+} // namespace arquivo_ImpressoraQueNaoLeTest

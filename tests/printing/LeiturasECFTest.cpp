@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LeiturasECFTest {
+
 // The range dialogs of the fiscal-printer readings: labels and fields per
 // radio item, the zero-padded counters and the range each button hands on.
 
@@ -166,3 +169,5 @@ TEST_F(LeiturasECF, CadaBotaoEntregaSuaFaixaESairFechaELibera) {
 }
 
 }  // namespace
+
+} // namespace arquivo_LeiturasECFTest

@@ -16,6 +16,9 @@
 #include <QRegularExpression>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_MeiosPagamentoTest {
+
 // The till summary by payment means: its ranges and filters over stored
 // sales, each printer layout, and Texto.txt written by F3 or for an empty
 // model.
@@ -382,3 +385,5 @@ INSTANCIAR_EM_CADA_BANCO(MeiosPagamento);
 INSTANCIAR_EM_CADA_BANCO(MeiosPagamentoTela);
 
 }  // namespace
+
+} // namespace arquivo_MeiosPagamentoTest

@@ -5,6 +5,9 @@
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NEGImpressorasNFCTest {
+
 namespace {
 
 class PortaImpressora : public ::testing::Test {
@@ -139,3 +142,5 @@ TEST_F(PortaImpressora, OutrosModelosNaoMexemEmNada) {
 }
 
 }  // namespace
+
+} // namespace arquivo_NEGImpressorasNFCTest

@@ -9,6 +9,9 @@
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NEGPdvNFeTest {
+
 namespace {
 
 const char* NAO_FISCAL = "Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal.";
@@ -265,3 +268,5 @@ TEST_F(ImpressoraNoLogin, SpoolerComGavetaTestaEViraElginI9) {
 }
 
 }  // namespace
+
+} // namespace arquivo_NEGPdvNFeTest

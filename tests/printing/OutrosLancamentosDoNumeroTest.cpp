@@ -16,6 +16,9 @@
 #include <QDate>
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_OutrosLancamentosDoNumeroTest {
+
 namespace outros_lancamentos_do_numero {
 
 const QDate HOJE(2026, 3, 9);
@@ -115,3 +118,5 @@ TEST_P(OutrosLancamentosDoNumero, CopiaERelatorioSoDoPedido) {
 INSTANCIAR_EM_CADA_BANCO(OutrosLancamentosDoNumero);
 
 }  // namespace outros_lancamentos_do_numero
+
+} // namespace arquivo_OutrosLancamentosDoNumeroTest

@@ -18,6 +18,9 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ParcelasDoMesmoDiaTest {
+
 namespace parcelas_do_mesmo_dia {
 
 class ParcelasDoMesmoDia : public TesteEmBanco {
@@ -140,3 +143,5 @@ TEST_P(ParcelasDoMesmoDia, DeOutroProgramaPeloNumeroEPeloDocumento) {
 INSTANCIAR_EM_CADA_BANCO(ParcelasDoMesmoDia);
 
 }  // namespace parcelas_do_mesmo_dia
+
+} // namespace arquivo_ParcelasDoMesmoDiaTest

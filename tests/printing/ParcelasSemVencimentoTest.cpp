@@ -18,6 +18,9 @@
 
 #include <QDate>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ParcelasSemVencimentoTest {
+
 namespace parcelas_sem_vencimento {
 
 class ParcelasSemVencimento : public TesteEmBanco {
@@ -109,3 +112,5 @@ TEST_P(ParcelasSemVencimento, DepoisDasDatadasNaCopiaENoRelatorio) {
 INSTANCIAR_EM_CADA_BANCO(ParcelasSemVencimento);
 
 }  // namespace parcelas_sem_vencimento
+
+} // namespace arquivo_ParcelasSemVencimentoTest

@@ -7,6 +7,9 @@
 #include "devices/PdvEscPosEpson.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvEscConjuntosTest {
+
 // The command sets of the other printer families, by their differences.
 
 TEST(PdvEscConjuntos, ModeloCriaOConjuntoCerto) {
@@ -583,3 +586,5 @@ TEST(PdvEscGPrinter, SoOBeepMuda) {
     EXPECT_EQ(X(imp.cmd().ComandoGaveta(1)), X(H("1B 70 00 32 C8")));
     EXPECT_EQ(X(imp.cmd().ComandoLogo()), X(H("1D 28 4C 06 00 30 45 20 20 01 01")));
 }
+
+} // namespace arquivo_PdvEscConjuntosTest

@@ -7,6 +7,9 @@
 #include "devices/PdvEscPosEpson.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvEscPosEpsonTest {
+
 // ---------------------------------------------------------------------------
 // The plain-text base set
 
@@ -615,3 +618,5 @@ TEST(PdvEscPosEpson, InformacoesComSerialNaSegundaConsultaESemCapacidades) {
     EXPECT_EQ(S(imp.cmd().LerInfo()), "Fabricante=EPSON\r\nFirmware=\r\nModelo=\r\nSerial=ABC\r\n");
     EXPECT_EQ(imp.escritas.count(H("1D 49 44")), 2);
 }
+
+} // namespace arquivo_PdvEscPosEpsonTest

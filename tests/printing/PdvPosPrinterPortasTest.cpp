@@ -16,6 +16,9 @@
 #include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvPosPrinterPortasTest {
+
 // The component end to end: a tagged receipt through the in-memory port and a
 // local socket, and printer queries answered on a pseudo-terminal.
 
@@ -356,3 +359,5 @@ INSTANTIATE_TEST_SUITE_P(Conjuntos, CadaConjuntoNasPortas,
                          [](const ::testing::TestParamInfo<TPdvPosPrinterModelo>& i) {
                              return std::to_string(int(i.param));
                          });
+
+} // namespace arquivo_PdvPosPrinterPortasTest

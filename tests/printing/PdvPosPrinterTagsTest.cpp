@@ -6,6 +6,9 @@
 #include "devices/PdvEscDaruma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvPosPrinterTagsTest {
+
 // ---------------------------------------------------------------------------
 // The tag processor on its own
 
@@ -394,3 +397,5 @@ TEST(PdvPosPrinterTags, IgnorarTraduzirEIgnorarTagsNoComponente) {
     EXPECT_EQ(imp.pp.DecodificarTags("<ignorar_tags><n>a</n></ignorar_tags>"), QByteArray("<n>a</n>"));
     EXPECT_EQ(imp.pp.DecodificarTags("<N>A<Nada>"), H("1B 21 08") + "A<nada>");
 }
+
+} // namespace arquivo_PdvPosPrinterTagsTest

@@ -7,6 +7,9 @@
 #include "devices/PdvEscPosHook.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PdvPosPrinterTest {
+
 namespace {
 
 // Every log line the component writes.
@@ -677,3 +680,5 @@ TEST_F(PdvPosPrinterHooks, PortaDllPassaPelaBiblioteca) {
     EXPECT_EQ(pp.Hook(), nullptr);
     EXPECT_TRUE(HookTeste::chamadas.contains("Shutdown"));
 }
+
+} // namespace arquivo_PdvPosPrinterTest

@@ -13,6 +13,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PedidoA4ContraLinhasDeOutroProgramaTest {
+
 namespace {
 
 class PedidoA4ContraLinhasDeOutroPrograma : public TesteEmBanco {
@@ -110,3 +113,5 @@ TEST_P(PedidoA4ContraLinhasDeOutroPrograma, OrdemDosItensIgualNosDoisMotoresComT
 INSTANCIAR_EM_CADA_BANCO(PedidoA4ContraLinhasDeOutroPrograma);
 
 }  // namespace
+
+} // namespace arquivo_PedidoA4ContraLinhasDeOutroProgramaTest

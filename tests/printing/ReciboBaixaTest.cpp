@@ -12,6 +12,9 @@
 #include "tests/fixtures/FerramentasPdf.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReciboBaixaTest {
+
 // The receipt of a settlement: the 40-column text (our component on
 // "ELGINI9", Texto.txt for every other model) and the sheet receipt, over a
 // receipt row and its documents as the settlement store writes them.
@@ -540,3 +543,5 @@ TEST_P(ReciboBaixa, NomeDoPagadorPelaRegraDoNomeImpresso) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ReciboBaixa);
+
+} // namespace arquivo_ReciboBaixaTest

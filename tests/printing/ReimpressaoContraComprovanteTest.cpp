@@ -28,6 +28,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReimpressaoContraComprovanteTest {
+
 // Named: the test program is built in unity batches with other files' helpers.
 namespace contra_comprovante {
 
@@ -780,3 +783,5 @@ TEST_P(ReimpressaoContraComprovante, ReciboDaVendaPeloStatusComoLidoDaLinha) {
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoContraComprovante);
 
 }  // namespace contra_comprovante
+
+} // namespace arquivo_ReimpressaoContraComprovanteTest

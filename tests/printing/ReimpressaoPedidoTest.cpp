@@ -29,6 +29,9 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReimpressaoPedidoTest {
+
 namespace {
 
 const QDate HOJE(2026, 3, 9);
@@ -1235,3 +1238,5 @@ TEST_P(ReimpressaoPedidoBanco, MarcasDoCaixaDeOutroProgramaPelaRegraDoBanco) {
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoBanco);
 
 }  // namespace
+
+} // namespace arquivo_ReimpressaoPedidoTest

@@ -17,6 +17,8 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RelDuplicatasTest {
 
 namespace {
 
@@ -373,3 +375,5 @@ TEST_P(RelDuplicatas, CabecalhoDoModeloEmCadaPagina) {
 INSTANCIAR_EM_CADA_BANCO(RelDuplicatas);
 
 }  // namespace
+
+} // namespace arquivo_RelDuplicatasTest

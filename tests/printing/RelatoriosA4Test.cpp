@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RelatoriosA4Test {
 
 namespace {
 
@@ -705,3 +707,5 @@ TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {
 INSTANCIAR_EM_CADA_BANCO(RelatoriosA4);
 
 }  // namespace
+
+} // namespace arquivo_RelatoriosA4Test

@@ -24,6 +24,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ResumosComOutrosCaixasTest {
+
 namespace resumos_com_outros_caixas {
 
 const int OPERADOR = 17;   // the scenario's operator (cenario_gravacao)
@@ -195,3 +198,5 @@ TEST_P(ResumosComOutrosCaixas, ResumoLidoDuranteAGravacaoDeOutroCaixaNaoVeMeiaVe
 INSTANCIAR_EM_CADA_BANCO(ResumosComOutrosCaixas);
 
 }  // namespace resumos_com_outros_caixas
+
+} // namespace arquivo_ResumosComOutrosCaixasTest

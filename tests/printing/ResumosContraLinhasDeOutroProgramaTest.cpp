@@ -11,6 +11,9 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ResumosContraLinhasDeOutroProgramaTest {
+
 // The two till summaries (the partial closing and «Meios de pagamento»)
 // against till rows another program wrote: its marks in other spellings.
 // Both count a row wherever the shop's database would match it.
@@ -276,3 +279,5 @@ TEST_P(CancelamentoDeLinhasDeOutroPrograma, OsDoisResumosContamEDescontamComoAsP
 INSTANCIAR_EM_CADA_BANCO(CancelamentoDeLinhasDeOutroPrograma);
 
 }  // namespace
+
+} // namespace arquivo_ResumosContraLinhasDeOutroProgramaTest

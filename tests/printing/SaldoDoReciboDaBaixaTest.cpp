@@ -6,6 +6,9 @@
 #include "tests/customers/ReceberFixture.h"
 #include "tests/printing/ComprovanteTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SaldoDoReciboDaBaixaTest {
+
 // The balance the settlement's receipt prints («SALDO DEVEDOR» on the 40
 // columns, «Saldo devedor total de» on the sheet) against the instalments
 // the settlement itself lists as owed by the customer: the same instalments,
@@ -78,3 +81,5 @@ TEST_P(SaldoDoReciboDaBaixa, AsMesmasParcelasQueABaixaLista) {
 INSTANCIAR_EM_CADA_BANCO(SaldoDoReciboDaBaixa);
 
 }  // namespace saldo_do_recibo_da_baixa
+
+} // namespace arquivo_SaldoDoReciboDaBaixaTest

@@ -26,6 +26,9 @@
 
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TextoGravadoInteiroTest {
+
 namespace {
 
 class TextoGravadoInteiro : public ::testing::Test, public ComprovanteBase {
@@ -249,3 +252,5 @@ TEST_F(TextoGravadoInteiro, MotivoDaFalhaEmPortugues) {
         EXPECT_EQ(lerTexto(), QByteArray("antigo"));
     }
 }
+
+} // namespace arquivo_TextoGravadoInteiroTest

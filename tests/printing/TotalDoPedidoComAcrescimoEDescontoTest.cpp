@@ -13,6 +13,9 @@
 
 #include <QStringList>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TotalDoPedidoComAcrescimoEDescontoTest {
+
 namespace {
 
 class TotalDoPedidoComAcrescimoEDesconto : public TesteEmBanco {
@@ -97,3 +100,5 @@ TEST_P(TotalDoPedidoComAcrescimoEDesconto, TotalDoA4EODaFaturaEDasParcelas) {
 INSTANCIAR_EM_CADA_BANCO(TotalDoPedidoComAcrescimoEDesconto);
 
 }  // namespace
+
+} // namespace arquivo_TotalDoPedidoComAcrescimoEDescontoTest

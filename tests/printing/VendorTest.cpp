@@ -20,6 +20,9 @@
 #include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_VendorTest {
+
 namespace {
 
 const char* const kArquivos[] = {"DarumaFramework.dll", "InterfaceEpsonNF.dll", "MP2032.DLL", "HprtPrinter.dll"};
@@ -833,3 +836,5 @@ TEST_F(Bibliotecas, TextoLiteralNaBibliotecaImprimeOsPropriosCaracteres) {
         DarumaFramework::reiniciar();
     }
 }
+
+} // namespace arquivo_VendorTest

@@ -16,6 +16,9 @@
 #include "tests/printing/InterfaceVendorFalsa.h"
 #include "tests/printing/PdvPosPrinterTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_uFuncoesECFTest {
+
 namespace {
 
 Currency C(const char* texto) { return *Currency::deTexto(QString::fromLatin1(texto)); }
@@ -559,3 +562,5 @@ TEST_P(FiscalECFBanco, CancelamentoDoCupomAnterior) {
 INSTANCIAR_EM_CADA_BANCO(FiscalECFBanco);
 
 }  // namespace
+
+} // namespace arquivo_uFuncoesECFTest

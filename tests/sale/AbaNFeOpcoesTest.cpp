@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AbaNFeOpcoesTest {
 
 namespace {
 
@@ -969,3 +971,5 @@ TEST_P(OpcoesAbaNFe, NotaComplementarSegueOsCamposATodoPasso) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(OpcoesAbaNFe);
+
+} // namespace arquivo_AbaNFeOpcoesTest

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTabWidget>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_AbaNFeTest {
 
 namespace {
 
@@ -597,3 +599,5 @@ TEST_P(AbaNFe, QuantidadeOuPrecoColadoQueNaoENumeroEAvisado) {
         EXPECT_EQ(roteiro.mostradas().size(), antesDaCorrecao);
     }
 }
+
+} // namespace arquivo_AbaNFeTest

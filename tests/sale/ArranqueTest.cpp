@@ -29,6 +29,9 @@
 #include <optional>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ArranqueTest {
+
 namespace {
 
 bool splashNaTela() {
@@ -316,3 +319,5 @@ TEST_F(Saida, TratamentoSaidaSoResponde) {
 }
 
 } // namespace
+
+} // namespace arquivo_ArranqueTest

@@ -24,6 +24,9 @@
 #include <mutex>
 #include <thread>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CaixaOperacoesTest {
+
 // Texts in the failure messages as text.
 
 namespace {
@@ -1141,3 +1144,5 @@ TEST_P(CaixaOperacoesEmBanco, ArquivoEmDuvidaIlegivelDitoEGuardadoAoLado) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(CaixaOperacoesEmBanco);
+
+} // namespace arquivo_CaixaOperacoesTest

@@ -36,6 +36,8 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CommitEmDuvidaTelaTest {
 
 namespace {
 
@@ -1184,3 +1186,5 @@ TEST_P(MarcaDaVendaNaTela, LancamentoSemEspelhoParadoAntesDoCommitDitoPelaParada
 }
 
 INSTANCIAR_EM_CADA_BANCO(MarcaDaVendaNaTela);
+
+} // namespace arquivo_CommitEmDuvidaTelaTest

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConstrucaoRegrasItemTest {
+
 namespace {
 
 class ConstrucaoDoItem : public TesteDeItem {};
@@ -823,3 +826,5 @@ TEST_P(RegrasDoItem, DevolucaoDeClienteSemAsLinhasCanceladasDaNota) {
 INSTANCIAR_EM_CADA_BANCO(RegrasDoItem);
 
 } // namespace
+
+} // namespace arquivo_ConstrucaoRegrasItemTest

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaPrevendaTest {
 
 namespace {
 
@@ -802,3 +804,5 @@ TEST_P(ConsultaPrevendaNaTela, PrevendaDepoisDaMeiaNoiteNoTurnoQueACruzou) {
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevenda);
 INSTANCIAR_EM_CADA_BANCO(ConsultaPrevendaNaTela);
+
+} // namespace arquivo_ConsultaPrevendaTest

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ConsultaProdutoTest {
 
 // --- roads -------------------------------------------------------------------------------
 
@@ -467,3 +469,5 @@ TEST_P(ConsultaProdutoEmBanco, KitJaVistoTrazOsComponentesNaPropriaConsulta) {
 INSTANCIAR_EM_CADA_BANCO(ConsultaProdutoEmBanco);
 
 } // namespace
+
+} // namespace arquivo_ConsultaProdutoTest

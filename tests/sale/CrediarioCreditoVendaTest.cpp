@@ -23,6 +23,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CrediarioCreditoVendaTest {
 
 namespace {
 
@@ -326,3 +328,5 @@ TEST_P(VendaCrediarioCredito, CreditoChequesPixECrediarioNumaVenda) {
 INSTANCIAR_EM_CADA_BANCO(VendaCrediarioCredito);
 
 }  // namespace
+
+} // namespace arquivo_CrediarioCreditoVendaTest

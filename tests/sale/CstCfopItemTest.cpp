@@ -23,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CstCfopItemTest {
+
 namespace {
 
 TEST(SituacaoTributaria, FormaNFCe) {
@@ -447,3 +450,5 @@ TEST_P(CfopDoItem, SeletorSemRepetirPerguntaDeNovo) {
 INSTANCIAR_EM_CADA_BANCO(CfopDoItem);
 
 } // namespace
+
+} // namespace arquivo_CstCfopItemTest

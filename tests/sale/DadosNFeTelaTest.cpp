@@ -36,6 +36,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DadosNFeTelaTest {
 
 namespace {
 
@@ -1150,3 +1152,5 @@ TEST_P(DadosNFeTela, CtrlF3EmLinhasDeQuatroCasasAteAGravacao) {
     EXPECT_EQ(tela->totaisNF->_vTotalNF.formatar(2), QStringLiteral("6,71"));
     gravarEConferir(QStringLiteral("6,71"));
 }
+
+} // namespace arquivo_DadosNFeTelaTest

@@ -12,6 +12,9 @@
 #include <QImage>
 #include <QTableWidget>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DelegadoGradeItensTest {
+
 namespace {
 
 class DelegadoGradeItens : public ::testing::Test {
@@ -96,3 +99,5 @@ TEST_F(DelegadoGradeItens, FonteNovaRedesenhaOTextoGuardadoNoNovoTamanho) {
     EXPECT_LE(folgaDepois, 5);
     (void)folgaAntes;
 }
+
+} // namespace arquivo_DelegadoGradeItensTest

@@ -38,6 +38,8 @@
 #include <cmath>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_DescontosTest {
 
 namespace {
 
@@ -1213,3 +1215,5 @@ TEST(CampoDescontoNaTela, DescontoEmValorSoSemPrevendaECuponsEComTotal) {
 }
 
 }  // namespace
+
+} // namespace arquivo_DescontosTest

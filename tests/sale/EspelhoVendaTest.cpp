@@ -39,6 +39,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_EspelhoVendaTest {
 
 namespace {
 
@@ -2174,3 +2176,5 @@ TEST_F(EspelhoVendaArquivos, MarcaNoDiscoSoReescreveOQueMudou) {
     EXPECT_EQ(noArquivo(), linha(m));
     EXPECT_FALSE(disco.gravar(caminho, m));
 }
+
+} // namespace arquivo_EspelhoVendaTest

@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FidelidadeTest {
 
 namespace {
 
@@ -499,3 +501,5 @@ TEST_P(Fidelidade, PremioPercentualNaAbaNFe) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(Fidelidade);
+
+} // namespace arquivo_FidelidadeTest

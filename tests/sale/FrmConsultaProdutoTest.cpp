@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmConsultaProdutoTest {
 
 TEST(PesquisaProdutosSql, SqlServerChamaOProcedimentoSemReescrever) {
     for (int criterio = 1; criterio <= 8; ++criterio) {
@@ -513,3 +515,5 @@ TEST_P(ConsultaDeProdutos, PrecosNoEmpateArredondadosNoDecimal) {
 INSTANCIAR_EM_CADA_BANCO(ConsultaDeProdutos);
 
 } // namespace
+
+} // namespace arquivo_FrmConsultaProdutoTest

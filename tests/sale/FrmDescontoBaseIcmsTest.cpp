@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmDescontoBaseIcmsTest {
+
 namespace {
 
 class DescontoNaBaseDoIcms : public TesteDeItem {
@@ -93,3 +96,5 @@ TEST_P(DescontoNaBaseDoIcms, SemItensX20) {
 INSTANCIAR_EM_CADA_BANCO(DescontoNaBaseDoIcms);
 
 } // namespace
+
+} // namespace arquivo_FrmDescontoBaseIcmsTest

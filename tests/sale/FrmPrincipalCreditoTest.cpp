@@ -19,6 +19,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPrincipalCreditoTest {
+
 namespace {
 
 class CreditoNaTela : public TesteEmModulo {
@@ -136,3 +139,5 @@ TEST_P(CreditoNaTela, ResetEsvaziaOsCreditosReferenciados) {
 INSTANCIAR_EM_CADA_BANCO(CreditoNaTela);
 
 } // namespace
+
+} // namespace arquivo_FrmPrincipalCreditoTest

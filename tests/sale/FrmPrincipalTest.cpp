@@ -33,6 +33,9 @@
 #include <QTextEdit>
 #include <QTime>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPrincipalTest {
+
 // Texts in the failure messages as text.
 
 namespace {
@@ -765,3 +768,5 @@ TEST_P(PrincipalEmBanco, OperacaoDeCaixaComOsDadosDoTurno) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(PrincipalEmBanco);
+
+} // namespace arquivo_FrmPrincipalTest

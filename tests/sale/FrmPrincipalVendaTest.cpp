@@ -35,6 +35,8 @@
 #include <functional>
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmPrincipalVendaTest {
 
 namespace {
 
@@ -1622,3 +1624,5 @@ TEST_P(VendaNaTela, AtacadoDoGrupoSegueDepoisDaParada) {
         tela->cancelarTela(1, false, false);
     }
 }
+
+} // namespace arquivo_FrmPrincipalVendaTest

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_FrmQuantidadeTest {
 
 namespace {
 
@@ -478,3 +480,5 @@ TEST_F(DialogoQuantidade, SemBalancaConfiguradaNenhumaPortaETocada) {
 }
 
 } // namespace
+
+} // namespace arquivo_FrmQuantidadeTest

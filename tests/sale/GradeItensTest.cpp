@@ -18,6 +18,9 @@
 #include <QPaintEvent>
 #include <QRegion>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_GradeItensTest {
+
 namespace {
 
 class GradeItens : public TesteEmModulo {
@@ -304,3 +307,5 @@ TEST_P(GradeItens, KitMoveAGradeUmaVezPorLeitura) {
 INSTANCIAR_EM_CADA_BANCO(GradeItens);
 
 } // namespace
+
+} // namespace arquivo_GradeItensTest

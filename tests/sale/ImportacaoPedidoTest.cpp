@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImportacaoPedidoTest {
 
 TEST(FragmentosDoLancamentoImportado, PorAbaTipoENatureza) {
     struct Caso {
@@ -527,3 +529,5 @@ TEST_P(ImportacaoPedido, RetomadaDevolveOQueOEditorEscreveuNaLinhaDoPedido) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImportacaoPedido);
+
+} // namespace arquivo_ImportacaoPedidoTest

@@ -41,6 +41,8 @@
 #include <atomic>
 #include <barrier>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImportacaoPrevendaTest {
 
 namespace {
 
@@ -1539,3 +1541,5 @@ TEST_P(ImportacaoPrevenda, PrevendaColadaQueNaoENumeroEAvisada) {
     EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
     EXPECT_EQ(emUso(123), QStringLiteral("S"));
 }
+
+} // namespace arquivo_ImportacaoPrevendaTest

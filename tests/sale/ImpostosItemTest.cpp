@@ -23,6 +23,9 @@
 #include <string>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImpostosItemTest {
+
 namespace {
 
 double valorDoItem(const TItemNF& i, const std::string& campo) {
@@ -992,3 +995,5 @@ TEST(ArredondamentosDoItem, PrecosVoltamDoAcrescimoExatos) {
 }
 
 } // namespace
+
+} // namespace arquivo_ImpostosItemTest

@@ -43,6 +43,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ImpressaoVendaPontaAPontaTest {
 
 namespace {
 
@@ -845,3 +847,5 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAchadaGravadaNoLoginImprimeEAbreAGavetaUm
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImpressaoVendaPontaAPonta);
+
+} // namespace arquivo_ImpressaoVendaPontaAPontaTest

@@ -45,6 +45,9 @@
 #include <functional>
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_JanelasCabemTest {
+
 namespace {
 
 const QSize TELA(1024, 768);
@@ -335,3 +338,4 @@ TEST_P(JanelasCabem, PreVisualizacaoA4OcupaATela) {
 
 INSTANCIAR_EM_CADA_BANCO(JanelasCabem);
 
+} // namespace arquivo_JanelasCabemTest

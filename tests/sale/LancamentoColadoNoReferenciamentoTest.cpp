@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LancamentoColadoNoReferenciamentoTest {
+
 namespace lancamento_colado_referenciamento {
 
 class LancamentoColadoNoReferenciamento : public TesteEmModulo {
@@ -116,3 +119,5 @@ TEST_P(LancamentoColadoNoReferenciamento, CorrecaoDigitadaDepoisDaRecusaReferenc
 INSTANCIAR_EM_CADA_BANCO(LancamentoColadoNoReferenciamento);
 
 }  // namespace lancamento_colado_referenciamento
+
+} // namespace arquivo_LancamentoColadoNoReferenciamentoTest

@@ -14,6 +14,9 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LimiteNaGravacaoTest {
+
 namespace {
 
 class LimiteNaGravacao : public TesteEmBanco {
@@ -63,3 +66,5 @@ TEST_P(LimiteNaGravacao, LimiteMudadoDepoisDaTelaDitoComoFoi) {
 INSTANCIAR_EM_CADA_BANCO(LimiteNaGravacao);
 
 } // namespace
+
+} // namespace arquivo_LimiteNaGravacaoTest

@@ -18,6 +18,9 @@
 #include <functional>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LinhaDePrevendaRecusadaTest {
+
 namespace linha_de_prevenda_recusada {
 
 class LinhaDePrevendaRecusada : public TesteEmModulo, protected CenarioTela {
@@ -147,3 +150,5 @@ TEST_P(LinhaDePrevendaRecusada, LinhaQueNaoSeVendeComoEscritaRecusaAPrevendaInte
 INSTANCIAR_EM_CADA_BANCO(LinhaDePrevendaRecusada);
 
 } // namespace linha_de_prevenda_recusada
+
+} // namespace arquivo_LinhaDePrevendaRecusadaTest

@@ -23,6 +23,8 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_LoteValidadeTest {
 
 namespace {
 
@@ -702,3 +704,5 @@ TEST_P(FormularioDeLote, OperacoesDaTelaPrincipal) {
 INSTANCIAR_EM_CADA_BANCO(FormularioDeLote);
 
 } // namespace
+
+} // namespace arquivo_LoteValidadeTest

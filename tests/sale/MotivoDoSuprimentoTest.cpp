@@ -18,6 +18,9 @@
 
 #include <deque>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_MotivoDoSuprimentoTest {
+
 namespace {
 
 class ImpressaoQueGuarda : public IImpressaoCaixa {
@@ -157,3 +160,5 @@ TEST_P(MotivoDoSuprimento, MotivoEmBrancoConfirmadoERecusadoEPedidoDeNovo) {
 INSTANCIAR_EM_CADA_BANCO(MotivoDoSuprimento);
 
 } // namespace
+
+} // namespace arquivo_MotivoDoSuprimentoTest

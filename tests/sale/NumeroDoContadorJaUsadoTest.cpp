@@ -11,6 +11,9 @@
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/sale/CenarioGravacao.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NumeroDoContadorJaUsadoTest {
+
 namespace {
 
 class NumeroDoContadorJaUsado : public TesteEmBanco {
@@ -267,3 +270,5 @@ TEST_P(NumeroDoContadorJaUsado, JuncaoComOContadorMuitoAtras) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(NumeroDoContadorJaUsado);
+
+} // namespace arquivo_NumeroDoContadorJaUsadoTest

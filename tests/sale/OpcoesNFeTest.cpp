@@ -19,6 +19,9 @@
 #include <optional>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_OpcoesNFeTest {
+
 namespace {
 
 using C = ControleNFe;
@@ -460,3 +463,5 @@ TEST(DistribuicaoDePeso, SomaDosItensChegaAoDigitado) {
 TEST(DistribuicaoDePeso, SemLista) { EXPECT_FALSE(distribuirPeso(nullptr, true, Currency::deDouble(5))); }
 
 } // namespace
+
+} // namespace arquivo_OpcoesNFeTest

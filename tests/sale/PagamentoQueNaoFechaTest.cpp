@@ -9,6 +9,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PagamentoQueNaoFechaTest {
+
 // The store is the last guard of the sale's tenders: a payment that does not
 // add up to the amount due (a tender taken off a payment screen that had
 // confirmed it, a part whose rows disagree with it) is refused before any
@@ -115,3 +118,5 @@ TEST_P(PagamentoQueNaoFecha, TendersQueNaoSomamOTotalNadaGravam) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(PagamentoQueNaoFecha);
+
+} // namespace arquivo_PagamentoQueNaoFechaTest

@@ -8,6 +8,9 @@
 
 #include <QComboBox>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PapelDaPessoaNaBaixaTest {
+
 namespace {
 
 class PapelDaPessoaNaBaixa : public TesteEmModulo {};
@@ -44,3 +47,5 @@ TEST_P(PapelDaPessoaNaBaixa, PapelEmQualquerGrafiaNaListaCerta) {
 INSTANCIAR_EM_CADA_BANCO(PapelDaPessoaNaBaixa);
 
 } // namespace
+
+} // namespace arquivo_PapelDaPessoaNaBaixaTest

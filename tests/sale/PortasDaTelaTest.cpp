@@ -18,6 +18,8 @@
 
 #include <memory>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PortasDaTelaTest {
 
 // The doors through which payment/ and customers/ reach the sale screen:
 // they answer for the screen `Principal` points at, whichever screen built
@@ -171,3 +173,5 @@ TEST_F(PortasDaTela, FicamEnquantoHouverTelaENaoDerrubamOutraOrigem) {
 }
 
 } // namespace
+
+} // namespace arquivo_PortasDaTelaTest

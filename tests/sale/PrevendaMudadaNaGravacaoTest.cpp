@@ -12,6 +12,9 @@
 #include <QDate>
 #include <QVariant>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_PrevendaMudadaNaGravacaoTest {
+
 namespace {
 
 class PrevendaMudadaNaGravacao : public TesteEmBanco {
@@ -95,3 +98,5 @@ TEST_P(PrevendaMudadaNaGravacao, ClienteMudadoDitoEPrevendaSemClienteVendida) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(PrevendaMudadaNaGravacao);
+
+} // namespace arquivo_PrevendaMudadaNaGravacaoTest

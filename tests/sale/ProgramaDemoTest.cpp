@@ -26,6 +26,9 @@
 
 #include <unistd.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ProgramaDemoTest {
+
 namespace {
 
 const QString PROGRAMA = caminhos::programa();
@@ -828,3 +831,5 @@ TEST(DemoEmPostgreSQL, CriarDemoComBancoDeixaUmCaixaQueVendeEGrava) {
 }
 
 } // namespace
+
+} // namespace arquivo_ProgramaDemoTest

@@ -23,6 +23,9 @@
 #include <QTest>
 #include <QTimer>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_QuantidadeComRespostaQueNaoEPesoTest {
+
 namespace quantidade_com_resposta_que_nao_e_peso {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
@@ -173,3 +176,5 @@ TEST_F(QuantidadeComRespostaQueNaoEPeso, EnterGravaAQuantidadeDeAntes) {
 }
 
 } // namespace quantidade_com_resposta_que_nao_e_peso
+
+} // namespace arquivo_QuantidadeComRespostaQueNaoEPesoTest

@@ -61,6 +61,9 @@
 #include <cstdio>
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RecuperacaoQuedaTest {
+
 namespace {
 
 // The child's folder and database; the child case runs only when they are set.
@@ -1692,3 +1695,5 @@ TEST_P(RecuperacaoQueda, AberturaNaoGravadaDaPartidaAnteriorNaoEngoleAAberturaDi
     EXPECT_LT(naoGravada, pergunta);
     definirImpressaoCaixa(nullptr);
 }
+
+} // namespace arquivo_RecuperacaoQuedaTest

@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RecursosDisputadosTest {
 
 namespace {
 
@@ -1731,3 +1733,5 @@ TEST_P(RecursosDisputados, MesaDeJuncaoAbertaFicaEmUsoComAVendaDaOutraComanda) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(RecursosDisputados);
+
+} // namespace arquivo_RecursosDisputadosTest

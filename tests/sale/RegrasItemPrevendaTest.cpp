@@ -11,6 +11,8 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/imports/RegrasItemPrevenda.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RegrasItemPrevendaTest {
 
 namespace {
 
@@ -128,3 +130,5 @@ TEST(RegrasItemPrevenda, ChavesDoPerfil) {
 }
 
 } // namespace
+
+} // namespace arquivo_RegrasItemPrevendaTest

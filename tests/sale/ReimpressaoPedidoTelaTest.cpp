@@ -20,6 +20,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReimpressaoPedidoTelaTest {
 
 namespace {
 
@@ -279,3 +281,5 @@ TEST_P(ReimpressaoPedidoTela, FalhaEContadaEPulaOsPassosSeguintes) {
 INSTANCIAR_EM_CADA_BANCO(ReimpressaoPedidoTela);
 
 }  // namespace
+
+} // namespace arquivo_ReimpressaoPedidoTelaTest

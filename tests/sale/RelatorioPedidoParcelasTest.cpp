@@ -24,6 +24,9 @@
 
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RelatorioPedidoParcelasTest {
+
 namespace {
 
 QString u(const char* texto) { return QString::fromUtf8(texto); }
@@ -232,3 +235,5 @@ TEST_P(RelatorioPedidoParcelas, ParcelasDoCrediarioComoGravadas) {
 INSTANCIAR_EM_CADA_BANCO(RelatorioPedidoParcelas);
 
 }  // namespace
+
+} // namespace arquivo_RelatorioPedidoParcelasTest

@@ -14,7 +14,8 @@
 
 #include <QSet>
 
-
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ReservaNumeroTest {
 
 namespace {
 
@@ -289,3 +290,5 @@ TEST(InsercaoMaxMaisUmTexto, InsercaoLeOMaiorNaPropriaInstrucao) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(InsercaoMaxMaisUm);
+
+} // namespace arquivo_ReservaNumeroTest

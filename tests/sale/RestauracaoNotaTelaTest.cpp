@@ -29,6 +29,8 @@
 
 #include <algorithm>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_RestauracaoNotaTelaTest {
 
 namespace {
 
@@ -798,3 +800,5 @@ TEST_P(RestauracaoNota, NfeDestinatarioComDocumentoDePessoaApagada) {
 INSTANCIAR_EM_CADA_BANCO(RestauracaoNota);
 
 }  // namespace
+
+} // namespace arquivo_RestauracaoNotaTelaTest

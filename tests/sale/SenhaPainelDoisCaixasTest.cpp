@@ -12,6 +12,9 @@
 
 #include <QSet>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SenhaPainelDoisCaixasTest {
+
 namespace {
 
 class SenhaPainelDoisCaixas : public TesteEmBanco {};
@@ -67,3 +70,5 @@ TEST_P(SenhaPainelDoisCaixas, CadaVendaGravadaComSenhaPropriaESemBuraco) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(SenhaPainelDoisCaixas);
+
+} // namespace arquivo_SenhaPainelDoisCaixasTest

@@ -37,6 +37,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SenhaPainelMortaNaImpressaoTest {
+
 namespace {
 
 const char* const AMBIENTE_PASTA = "KELV_TESTE_SENHA_MORTA_PASTA";
@@ -225,3 +228,5 @@ TEST(SenhaPainelMortaNaImpressaoFilho, VendeComSenhaEParaAntesDoBilhete) {
     ADD_FAILURE() << "o filho passou da impressão sem parar";
     definirImpressaoPedidoVenda(anterior);
 }
+
+} // namespace arquivo_SenhaPainelMortaNaImpressaoTest

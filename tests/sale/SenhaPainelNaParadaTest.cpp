@@ -25,6 +25,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_SenhaPainelNaParadaTest {
+
 namespace {
 
 // The till's printer as the restore drives it: what it was asked to print.
@@ -257,3 +260,5 @@ TEST_F(SenhaPainelNaImpressora, TicketDaVendaPeloComandoDoPainel) {
     EXPECT_EQ(QDir(catraca.path()).entryList(QDir::Files, QDir::Name),
               (QStringList{QStringLiteral("0000000057.xml"), QStringLiteral("0000000058.xml")}));
 }
+
+} // namespace arquivo_SenhaPainelNaParadaTest

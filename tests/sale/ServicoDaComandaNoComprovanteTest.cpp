@@ -11,6 +11,9 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ServicoDaComandaNoComprovanteTest {
+
 namespace {
 
 class ServicoDaComandaNoComprovante : public TesteEmModulo {
@@ -57,3 +60,5 @@ TEST_P(ServicoDaComandaNoComprovante, MarcaDaComandaDeOutroPrograma) {
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(ServicoDaComandaNoComprovante);
+
+} // namespace arquivo_ServicoDaComandaNoComprovanteTest

@@ -18,6 +18,9 @@
 #include <memory>
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ServidorXDeTesteTest {
+
 namespace {
 
 // A client standing for the program: top-level windows of its own, and the
@@ -136,3 +139,5 @@ TEST(ServidorXDeTeste, TeclaDigitadaEnquantoOTecladoMudaDeJanelaNomeiaAJanelaQue
 }
 
 } // namespace
+
+} // namespace arquivo_ServidorXDeTesteTest

@@ -23,6 +23,9 @@
 
 #include <functional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TabelaDaAbaNaVoltaTest {
+
 namespace {
 
 class TabelaDaAbaNaVolta : public TesteEmModulo, protected CenarioTela {
@@ -236,3 +239,5 @@ TEST(TabelaDaAbaNoEspelho, LinhaDaTabelaSoQuandoNaoEADoClienteEVoltaDepoisDasLin
 }
 
 }  // namespace
+
+} // namespace arquivo_TabelaDaAbaNaVoltaTest

@@ -10,6 +10,9 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TelaDeVendaTamanhoTest {
+
 namespace {
 
 class TelaDeVendaTamanho : public TesteEmModulo {
@@ -120,3 +123,5 @@ TEST_P(TelaDeVendaTamanho, FaixaEGradeCabemEm1024E1366) {
 INSTANCIAR_EM_CADA_BANCO(TelaDeVendaTamanho);
 
 } // namespace
+
+} // namespace arquivo_TelaDeVendaTamanhoTest

@@ -21,6 +21,9 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TelaQuantidadeComPedidoEcoadoTest {
+
 namespace quantidade_com_pedido_ecoado {
 
 const QByteArray ENQ("\x05");
@@ -120,3 +123,5 @@ TEST_F(QuantidadeComPedidoEcoado, SoOEcoEOSilencioDaBalanca) {
 }
 
 } // namespace quantidade_com_pedido_ecoado
+
+} // namespace arquivo_TelaQuantidadeComPedidoEcoadoTest

@@ -12,6 +12,9 @@
 #include "sale/dialogs/FrmConsultaProduto.h"
 #include "tests/fixtures/BancoDeTeste.h"
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TextoDePesquisaTest {
+
 namespace {
 
 const QString NULO = QStringLiteral("78912") + QChar(u'\0') + QStringLiteral("34");
@@ -85,3 +88,5 @@ TEST_P(TextoDePesquisa, NuloOuTextoLongoERecusadoAntesDoSql) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(TextoDePesquisa);
+
+} // namespace arquivo_TextoDePesquisaTest

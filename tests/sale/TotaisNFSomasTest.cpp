@@ -16,6 +16,9 @@
 #include <functional>
 #include <vector>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_TotaisNFSomasTest {
+
 namespace {
 
 // A document without a database (its connection is never opened).
@@ -201,3 +204,5 @@ TEST(TotaisNFSomas, CadaTotalIgualASuaSomaPropria) {
         EXPECT_NE(t._vTotalTributos, Currency());
     }
 }
+
+} // namespace arquivo_TotaisNFSomasTest

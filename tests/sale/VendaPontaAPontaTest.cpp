@@ -24,6 +24,8 @@
 #include <QCheckBox>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_VendaPontaAPontaTest {
 
 namespace {
 
@@ -320,3 +322,5 @@ TEST_P(VendaPontaAPonta, LoteCancelamentosPrecoEF4) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(VendaPontaAPonta);
+
+} // namespace arquivo_VendaPontaAPontaTest

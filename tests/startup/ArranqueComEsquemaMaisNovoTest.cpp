@@ -30,7 +30,7 @@
 // program, brought past the last version this program knows: this till
 // does not start, says why, and writes nothing there.
 
-namespace arquivo_arranque_com_esquema_mais_novo {
+namespace arquivo_ArranqueComEsquemaMaisNovoTest {
 
 class ArranqueComEsquemaMaisNovo : public TesteEmBanco {
 protected:
@@ -354,4 +354,4 @@ TEST_P(ArranqueRecusadoComAtualizacao, ProgramaRecusadoSeAtualizaPelaPropriaPast
 INSTANCIAR_EM_CADA_BANCO(ArranqueComEsquemaMaisNovo);
 INSTANCIAR_EM_CADA_BANCO(ArranqueRecusadoComAtualizacao);
 
-}  // namespace arquivo_arranque_com_esquema_mais_novo
+}  // namespace arquivo_ArranqueComEsquemaMaisNovoTest

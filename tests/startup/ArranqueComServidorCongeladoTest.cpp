@@ -24,6 +24,9 @@
 
 #include <optional>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ArranqueComServidorCongeladoTest {
+
 // The program started as app/main.cpp starts it (TPrograma::arrancar) while
 // the database server is frozen before it answers a connection: the
 // start-up ends in the connection's own time, and the operator reads that
@@ -149,3 +152,5 @@ TEST_P(ArranqueComServidorCongelado, CongeladoDepoisDaPartidaParaNoTempoComAMens
 }
 
 INSTANCIAR_EM_CADA_BANCO(ArranqueComServidorCongelado);
+
+} // namespace arquivo_ArranqueComServidorCongeladoTest

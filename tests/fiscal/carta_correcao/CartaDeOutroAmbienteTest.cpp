@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CartaDeOutroAmbienteTest {
+
 namespace carta_de_outro_ambiente {
 
 const QString CHAVE = QStringLiteral("35261212345678000195550010000003211000003210");
@@ -271,3 +274,5 @@ TEST(AmbienteDaCarta, SoAsDuasPartesNoAmbienteDaLoja) {
 INSTANCIAR_EM_CADA_BANCO(CartaDeOutroAmbiente);
 
 } // namespace carta_de_outro_ambiente
+
+} // namespace arquivo_CartaDeOutroAmbienteTest

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoLinhasRespeltasTest {
+
 namespace {
 
 // The rows `sql` reads, one "a|b" a row, "; " between them.
@@ -176,3 +179,5 @@ TEST_P(CancelamentoLinhasRespeltas, OCreditoUsadoVoltaEmQualquerGrafia) {
 INSTANCIAR_EM_CADA_BANCO(CancelamentoLinhasRespeltas);
 
 } // namespace
+
+} // namespace arquivo_CancelamentoLinhasRespeltasTest

@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_CancelamentoStatusDeOutroProgramaTest {
+
 namespace cancelamento_status_de_outro_programa {
 
 std::string linhas(db::Conexao& c, const QString& sql) {
@@ -146,3 +149,5 @@ TEST_P(CancelamentoStatusDeOutroPrograma, CreditoUsadoVoltaEmQualquerGrafia) {
 INSTANCIAR_EM_CADA_BANCO(CancelamentoStatusDeOutroPrograma);
 
 } // namespace
+
+} // namespace arquivo_CancelamentoStatusDeOutroProgramaTest

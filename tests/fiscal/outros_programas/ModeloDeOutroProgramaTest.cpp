@@ -9,6 +9,9 @@
 #include <QDateTime>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_ModeloDeOutroProgramaTest {
+
 // A launch's model (Lancto.dsModelo) is written by the issuing program too,
 // which may store '2d' for a fiscal coupon, or '65 ' with a blank after it.
 // The note's recipient form reads the coupons of a number by the model in
@@ -160,3 +163,5 @@ TEST_P(ModeloDeOutroPrograma, CartaMarcadaPorOutroProgramaNaoGravadaDuasVezes) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(ModeloDeOutroPrograma);
+
+} // namespace arquivo_ModeloDeOutroProgramaTest

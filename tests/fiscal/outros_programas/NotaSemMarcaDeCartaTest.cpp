@@ -14,6 +14,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+// This file's own names, apart from those of the files a unity batch joins it to.
+namespace arquivo_NotaSemMarcaDeCartaTest {
+
 // A row of xml_emitidos is a correction letter when its dsCartaCorrecao is
 // 'S'. This program leaves a note's NULL; the issuing program may write 'N'
 // (or 'n', 'N ', '') there. Such a note is a note as any other: an NFC-e
@@ -174,3 +177,5 @@ TEST_P(NotaSemMarcaDeCarta, CartaArquivadaGravadaSobANota) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(NotaSemMarcaDeCarta);
+
+} // namespace arquivo_NotaSemMarcaDeCartaTest
