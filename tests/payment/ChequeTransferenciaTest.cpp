@@ -1298,6 +1298,57 @@ TEST_P(TendersNaTela, ControleBancarioExigeConta) {
     EXPECT_EQ(t.conta, u("56789-0"));
 }
 
+// The shop's accounts are registered by the back-office program, which may
+// leave the agency with blanks around it, empty or NULL (a digital wallet has
+// none). With bank control on, choosing the bank offers its active accounts
+// of that agency whatever the spelling, and the transfer takes the account.
+TEST_P(TendersNaTela, AgenciaComBrancosOuNulaDeOutroProgramaOfereceAConta) {
+    struct Caso {
+        const char* agencia;   // nullptr: NULL
+        const char* itemDoBanco;
+    } casos[] = {
+        {"0055 ", "CAIXA | 104 | 0055"},
+        {" 0055", "CAIXA | 104 | 0055"},
+        {nullptr, "CAIXA | 104 | "},
+        {"", "CAIXA | 104 | "},
+    };
+    turno.cfg.usa_Controle_Bancario = true;
+    executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (104, 'CAIXA')"));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.agencia ? caso.agencia : "NULL");
+        executar(QStringLiteral("delete from Conta where cdBanco = 104"));
+        executar(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
+                                "(7, 104, :AG, '77777-7', 1), (8, 104, :AG2, '88888-8', 0)"),
+                 {{"AG", caso.agencia ? QVariant(u(caso.agencia)) : QVariant()},
+                  {"AG2", caso.agencia ? QVariant(u(caso.agencia)) : QVariant()}});
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir("40");
+        QStringList bancos;
+        QStringList contas;
+        comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+            for (int i = 0; i < d.CbnmBanco->count(); ++i) bancos << d.CbnmBanco->itemText(i);
+            const int caixa = d.CbnmBanco->findText(u("CAIXA | 104 |"), Qt::MatchStartsWith);
+            ASSERT_GE(caixa, 0);
+            d.CbnmBanco->setCurrentIndex(caixa);
+            for (int i = 0; i < d.CbConta->count(); ++i) contas << d.CbConta->itemText(i);
+            if (d.CbConta->count() > 0) d.CbConta->setCurrentIndex(0);
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+        });
+        EXPECT_EQ(bancos.filter(u("CAIXA")), QStringList{u(caso.itemDoBanco)}) << j(bancos);
+        EXPECT_EQ(contas, QStringList{u("77777-7 | 7")});
+        EXPECT_EQ(textos(), QStringList{});
+        const TPagamentoEmTransferencia& t = *pagamentoComposto->transferencia;
+        EXPECT_EQ(t.listaTransferencias.Count(), 1);
+        if (t.listaTransferencias.Count() == 1) {
+            EXPECT_EQ(t.listaTransferencias[0]->_conta, u("77777-7"));
+            EXPECT_EQ(t.listaTransferencias[0]->participante, u("7"));
+        }
+        EXPECT_EQ(t.valor, R("40"));
+        tela.reset();
+    }
+}
+
 // A failure of the dialog's own database work is told by the dialog; nothing
 // reaches the payment screen, which stays as it was.
 TEST_P(TendersNaTela, FalhaAoAbrirTransferenciaEMostrada) {
