@@ -391,6 +391,57 @@ TEST_P(RegistroNaTela, DoisChequesContraOSolicitado) {
     }
 }
 
+// One sheet is one cheque: passed through the reader again, or typed with
+// the zeros of its number, account or bank left out, it is refused and the
+// grid, the sum and the sale's tender keep the first; another number, bank
+// or account of the same number is another cheque.
+TEST_P(RegistroNaTela, MesmaFolhaDuasVezesRecusada) {
+    struct Caso {
+        const char* nome;
+        const char* banco;
+        const char* conta;
+        const char* numero;   // typed over the reader's
+        bool recusado;
+    } casos[] = {
+        {"a mesma linha de novo", nullptr, nullptr, nullptr, true},
+        {"número sem os zeros", nullptr, nullptr, "777", true},
+        {"conta e número sem os zeros", nullptr, "12345678", "777", true},
+        {"banco com zero", "0237", nullptr, "777", true},
+        {"outro número", nullptr, nullptr, "778", false},
+        {"outra conta", nullptr, "12345679", "777", false},
+        {"outro banco", "1", nullptr, "777", false},
+    };
+    const QString recusa = u("O cheque 000777 do banco 237, agência 0044, conta 0012345678 já foi informado.");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir("1000");
+        comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+            cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+            digitar(d.Edit1, cmc7("237", "0044", "000777", "0012345678"));
+            sair(d.Edit1);
+            if (caso.banco) digitar(d.edtBanco, u(caso.banco));
+            if (caso.conta) digitar(d.edtConta, u(caso.conta));
+            if (caso.numero) digitar(d.edtCheque, u(caso.numero));
+            digitar(d.edtValor, u("100"));
+            sair(d.edtValor);
+            EXPECT_EQ(colunaDaGrade(d, 0).size(), caso.recusado ? 2 : 3);
+            EXPECT_EQ(d.edtVlDigitado->text(), caso.recusado ? u("100,00") : u("200,00"));
+            if (caso.recusado) {
+                // Nothing typed is lost: the operator corrects the number.
+                EXPECT_EQ(QApplication::focusWidget(), d.edtCheque);
+                EXPECT_FALSE(d.edtCheque->text().isEmpty());
+            }
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+        });
+        EXPECT_EQ(textos(), caso.recusado ? QStringList{recusa} : QStringList{});
+        EXPECT_EQ(pagamentoComposto->cheque->cheques.Count(), caso.recusado ? 1 : 2);
+        EXPECT_EQ(pagamentoComposto->cheque->valor, caso.recusado ? R("100") : R("200"));
+        tela.reset();
+    }
+}
+
 // A number in two rows: both go, and exactly their values leave the sum and
 // the sale's tender.
 TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
