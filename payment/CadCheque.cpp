@@ -88,6 +88,12 @@ TCheque folhaDaLinha(const QTableWidget* g, int linha) {
     return ch;
 }
 
+// Why a sheet is refused a second time.
+QString folhaJaInformada(const TCheque& ch) {
+    return QStringLiteral("O cheque %1 do banco %2, agência %3, conta %4 já foi informado.")
+        .arg(ch.numeroCheque.trimmed(), ch.numeroBanco.trimmed(), ch.agencia.trimmed(), ch.numeroConta.trimmed());
+}
+
 // A cheque's value as its row holds it, at the cent as a typed value is
 // taken (a cell may have been edited past it): what the sum, the tender and
 // the stored cheque all count. None when the text is no amount.
@@ -314,12 +320,7 @@ void TfrmCheque::edtValorExit() {
     folha.numeroCheque = edtCheque->text();
     for (int r = 1; r < grdCheque->rowCount(); ++r)
         if (temCheque(grdCheque, r) && mesmaFolhaDeCheque(folhaDaLinha(grdCheque, r), folha))
-            return recusar(QStringLiteral("O cheque %1 do banco %2, agência %3, conta %4 já foi informado.")
-                               .arg(celula(grdCheque, r, COL_CHEQUE).trimmed(),
-                                    celula(grdCheque, r, COL_BANCO).trimmed(),
-                                    celula(grdCheque, r, COL_AGENCIA).trimmed(),
-                                    celula(grdCheque, r, COL_CONTA).trimmed()),
-                           edtCheque);
+            return recusar(folhaJaInformada(folhaDaLinha(grdCheque, r)), edtCheque);
 
     QDate bomPara;
     try {
@@ -435,6 +436,9 @@ QList<TCheque> TfrmCheque::chequesDaGrid() const {
         ch.CnpjTitular = celula(grdCheque, r, COL_CPFCNPJ);
         ch.nomeTitular = celula(grdCheque, r, COL_TITULAR);
         ch.foneTitular = celula(grdCheque, r, COL_TELEFONE);
+        // A row edited into a sheet another row holds would count it twice.
+        for (const TCheque& outro : std::as_const(cheques))
+            if (mesmaFolhaDeCheque(outro, ch)) throw Excecao(folhaJaInformada(ch));
         cheques << ch;
     }
     return cheques;

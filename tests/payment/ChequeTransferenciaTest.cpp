@@ -442,6 +442,23 @@ TEST_P(RegistroNaTela, MesmaFolhaDuasVezesRecusada) {
     }
 }
 
+// The grid is editable: a row edited into a sheet another row holds is
+// refused at F2, told in the dialog, and nothing reaches the tender.
+TEST_P(RegistroNaTela, LinhaEditadaParaAMesmaFolhaRecusadaNoConfirmar) {
+    abrir("1000");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000778", "0012345678"), "50");
+        d.grdCheque->item(2, 0)->setText(u("777 "));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(textos(), QStringList{u("Motivo: O cheque 777 do banco 237, agência 0044, conta 0012345678 já foi "
+                                      "informado.")});
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+    EXPECT_TRUE(pagamentoComposto->cheque->cheques.isEmpty());
+}
+
 // A number in two rows: both go, and exactly their values leave the sum and
 // the sale's tender.
 TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
