@@ -75,7 +75,7 @@ sale/store/ComandaJuncao.cpp        mesa              5  state: the tables this 
 sale/store/GravacaoVenda.cpp        Lancto            1  own: the sale this transaction has just inserted (its number, person and status), what its credit settlement took
 sale/store/GravacaoVenda.cpp        Recibo            1  own: the receipts of the credit settlement this transaction has just inserted (by their ids), named after its sale
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
-sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
+sale/store/GravacaoVenda.cpp        ITELOTE           1  increment: the batch's quantity, worked out to six places (sqlTirarDoLote, every batch write of the store)
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
 ESCRITAS
 
