@@ -386,11 +386,14 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
 namespace {
 
 bool lancamentoExiste(db::Query& q, const QString& numeroDaNota, int cdPessoa, const QString& status) {
+    // The status as every reader of launches compares it: another program's
+    // 'f' launch of the number is the buyer's "F" launch.
     q.setSQL(QStringLiteral("select dsLancamento from Lancto where dsLancamento = :N_LANCAMENTO and cdPessoa = "
-                            ":CDPESSOA and dsStatus = :STATUS"));
+                            ":CDPESSOA and ") +
+             codigoIgualAoParametroSql(QStringLiteral("dsStatus"), QStringLiteral("STATUS")));
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
-    q.param(QStringLiteral("STATUS"), status);
+    q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
     q.open();
     const bool existe = !q.eof();
     q.close();
