@@ -303,7 +303,10 @@ bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca
 
 QString condicaoPrevendaFaturada() { return QStringLiteral(PREVENDA_FATURADA); }
 
-QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
+QString condicaoPrevendaNaoImpressa(const QString& tabela) {
+    const QString coluna = tabela.isEmpty() ? QStringLiteral("dsImpresso") : tabela + QStringLiteral(".dsImpresso");
+    return marcaDesligadaSql(coluna);
+}
 
 bool reterPrevendaLivre(db::Query& q, int numero) {
     // A write that changes nothing: it takes the row's lock (a store of it
