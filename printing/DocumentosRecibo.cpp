@@ -18,13 +18,22 @@ QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate();
 // a key in the queries below it is kept as given (its row holds it so).
 bool naoEVenda(const QString& status) { return mesmoCodigo(status, QStringLiteral("B")); }
 
+// A column in order with its NULLs after every value, on every engine (SQLite
+// puts them first, PostgreSQL last).
+QString porUltimoONulo(const QString& coluna) {
+    return QStringLiteral("CASE WHEN ") + coluna + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + coluna;
+}
+
 // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
 // instalments of a sale under an agreement (the card that goes with it)
 // follow the receipt's lines; the part paid at sight is both a line of the
 // receipt and an instalment of the sale, and is listed once. One order on
 // every engine (a union alone gives the engine's own): by launch, then by
 // instalment, a shorter document first ("-2/12" before "-10/12"); the
-// instalment's number decides last (porNumeroDaParcela).
+// instalment's number decides last (porNumeroDaParcela). A line another
+// program left without launch or document comes after the others (of the
+// receipt, of its launch), and lines of the same document by their due date
+// and values, so that no two engines print them apart.
 QString sqlDocumentosRecibo() {
     return QStringLiteral(
         "SELECT D.* FROM ("
@@ -40,7 +49,13 @@ QString sqlDocumentosRecibo() {
         "and L.cdConvenio is not null "
         "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
         "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)"
-        ") D ORDER BY D.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("D"));
+        ") D ORDER BY ") + porUltimoONulo(QStringLiteral("D.dsLancamento")) + QStringLiteral(", CASE WHEN D.dsDocumento IS NULL "
+        "THEN 1 ELSE 0 END, ") + parcela::ordemDoDocumento(QStringLiteral("D")) + QStringLiteral(", ") +
+        porUltimoONulo(QStringLiteral("D.dtVencimento_Doc")) + QStringLiteral(", ") +
+        porUltimoONulo(QStringLiteral("D.vlPagamento")) + QStringLiteral(", ") +
+        porUltimoONulo(QStringLiteral("D.vlAcrescimo")) + QStringLiteral(", ") +
+        porUltimoONulo(QStringLiteral("D.vlDesconto")) + QStringLiteral(", ") +
+        porUltimoONulo(QStringLiteral("D.dtEmissao_Doc"));
 }
 
 // The day the launch was stored, from its own row (the receipt's printed
