@@ -362,6 +362,24 @@ TEST_P(ComprovantePagamento, OrdemDosDocumentosAMesmaEmCadaMotor) {
                                   QStringLiteral("000321||2,00"), QStringLiteral("|X-1/1|1,00")}));
 }
 
+// Two equal lines of the receipt (a document paid in two equal parts, as
+// another program may write it): both are listed, as the receipt's amount
+// counts both. Before, the union of the receipt's lines with the sale's
+// instalments kept one of them.
+TEST_P(ComprovantePagamento, DuasLinhasIguaisSaemAsDuas) {
+    const int n = numero.toInt();
+    for (int i = 0; i < 2; ++i)
+        executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                                "values (:n, '000330', '000330-1/1', 25, :dt)"),
+                 {{"n", n}, {"dt", QDateTime(QDate(2024, 2, 6), QTime(0, 0))}});
+    QStringList lidas;
+    for (const TLinhaDocumentoRecibo& l :
+         lerDocumentosDoRecibo(modulo().conexao(), n, 51, dados.numeroLancamento, dados.statusLancamento))
+        lidas << l.documento + QLatin1Char('|') + l.valor.formatar(2);
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("000321-1/2|1234,50"), QStringLiteral("000330-1/1|25,00"),
+                                  QStringLiteral("000330-1/1|25,00")}));
+}
+
 INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);
 
 // A customer whose name holds the component's tag words (a company named
