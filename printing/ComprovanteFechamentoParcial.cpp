@@ -222,11 +222,9 @@ void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
         const QStringList textos = textosBematech(s);
         TInterfaceBematech& bematech = interfaceBematech();
         // Every part counts: the first one that fails is the answer.
-        int r = 1;
-        for (int i = 0; i < textos.size(); ++i) {
-            const int parte = bematech.FormataTX(toWindows1252(textos[i]), 2, 0, 0, 0, (i == 1 || i == 2) ? 1 : 0);
-            if (r == 1) r = parte;
-        }
+        QList<TImpressaoComprovantes::TParteBematech> partes;
+        for (int i = 0; i < textos.size(); ++i) partes.append({textos[i], 2, (i == 1 || i == 2) ? 1 : 0});
+        const int r = TImpressaoComprovantes::imprimirPartesBematech(partes);
         const bool impresso = verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
         verificarRetornoImpressora(bematech.AcionaGuilhotina(1), m, QStringLiteral("acionaGuilhotina"), true);
         if (!impresso) naoImprimiu(QStringLiteral("FormataTX"));
