@@ -71,7 +71,9 @@ struct TPedidoReimpressao {
 };
 // Reads the items, customer, seller, payments and unpaid instalments of the
 // launch of customer `cdPessoa` (0: the customer of the first item row; the
-// same number under another customer is another order and is left out);
+// same number under another customer is another order and is left out) and
+// of the status statusDoPedidoImpresso chooses (the customer's repair under
+// the sale's number is another launch and is left out);
 // names are empty when their query gives no row. Database errors go on to
 // the caller.
 TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa = 0);
@@ -106,12 +108,14 @@ struct TOpcoesRelReimpressao {
     int ordem = 0;                        // the configured item order of printed orders
 };
 // The instalments the order report lists, as stored: the unpaid ones of the
-// launch of customer `cdPessoa` outside an agreement (a card's, whose launch
-// names its card company, are the administrator's), by due date; `numero` is
-// the document. The report the sale prints and the reprint's read them here.
-// Database errors go on to the caller.
+// launch of customer `cdPessoa` and status `status` (the sale's stored "F";
+// the reprint's, statusDoPedidoImpresso) outside an agreement (a card's, whose
+// launch names its card company, are the administrator's), by due date;
+// `numero` is the document. The customer's repair or demonstration under the
+// same number is another launch and not listed. The report the sale prints
+// and the reprint's read them here. Database errors go on to the caller.
 QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
-                                                      int cdPessoa);
+                                                      int cdPessoa, const QString& status);
 // Fills the report for the reprint of the launch: the page, the reprint stamp,
 // the data, the title by status, the customer with phone and documents (the
 // customer code bound, never written into the statement), the seller, the
