@@ -301,6 +301,9 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();
                 p.entrega = TPrevenda::entregaNoCentavo(q.campo(QStringLiteral("vlFrete")).asCurrency());
+                p.valorLancamento = q.campo(QStringLiteral("vlValor")).asCurrency();
+                p.descontoLancamento = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+                p.acrescimoLancamento = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
                 primeira = false;
             }
             TItemReimpressao i;
@@ -393,11 +396,23 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
     // shows it: part of the total paid, not of any line.
     const bool comEntrega = p.entrega > Currency();
     if (comEntrega) l << QStringLiteral("ENTREGA ( R$ )  ") + v00(p.entrega);
-    l << QStringLiteral("DESCONTO ( R$ ) ") + v00(bruto - liquido);
+    // The discount and surcharge of the whole sale: the store keeps them on
+    // the launch, its lines at their prices and its value their sum (with the
+    // delivery). A launch whose value is not its lines' sum (the items' own
+    // discounts stored as the launch's, its value the gross one) has them in
+    // the lines already; so has one whose lines carry discounts of their own
+    // (what its launch's discount stands for is not told apart).
+    const Currency total = liquido + (comEntrega ? p.entrega : Currency());
+    const bool ajusteNoLancamento = bruto == liquido && p.valorLancamento == total;
+    const Currency descontoDaVenda = ajusteNoLancamento ? p.descontoLancamento : Currency();
+    const Currency acrescimoDaVenda = ajusteNoLancamento ? p.acrescimoLancamento : Currency();
+    const Currency desconto = bruto - liquido + descontoDaVenda;
+    if (!acrescimoDaVenda.eZero()) l << QStringLiteral("ACRESCIMO ( R$ ) ") + v00(acrescimoDaVenda);
+    l << QStringLiteral("DESCONTO ( R$ ) ") + v00(desconto);
     // Nothing sold at a gross price (a zero subtotal) gave no discount.
     l << QStringLiteral("DESCONTO (  % ) ") +
-             v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(bruto - liquido, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
-    l << QStringLiteral("TOTAL ======>   ") + v00(comEntrega ? liquido + p.entrega : liquido);
+             v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(desconto, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
+    l << QStringLiteral("TOTAL ======>   ") + v00(total - descontoDaVenda + acrescimoDaVenda);
     l << QStringLiteral(" ");
     l << QStringLiteral("Assinatura:_____________________________");
     l << QStringLiteral("Cliente : ") + p.nomeCliente;

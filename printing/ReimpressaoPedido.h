@@ -65,6 +65,9 @@ struct TPedidoReimpressao {
     QString nomeCliente, logradouro, numeroEndereco, bairro, cidade, uf, observacaoCliente;
     QString nomeVendedor;
     Currency entrega;   // the launch's freight: a pre-sale's delivery fee, at the cent (zero: none)
+    // The launch's header: its value (the lines with the delivery, before its
+    // own discount and surcharge) and its discount and surcharge.
+    Currency valorLancamento, descontoLancamento, acrescimoLancamento;
     QList<TItemReimpressao> itens;
     QList<TPagamentoReimpressao> pagamentos;   // in the server's order
     QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists
@@ -85,7 +88,11 @@ struct TEmpresaReimpressao {
 };
 // The lines of the copy, one receipt line each. A gross subtotal of zero gives
 // a discount percentage of 0,00. A delivery fee has its line and is in the
-// total.
+// total. A discount or surcharge of the whole sale, kept on the launch with
+// its lines at their prices (its value their sum with the delivery), is in
+// the discount line (a surcharge has its own line) and in the total, which is
+// then the launch's; when the lines carry discounts (their prices below their
+// gross ones) the launch's are not counted again.
 QStringList linhasReimpressaoPedido(const TPedidoReimpressao& pedido, const TEmpresaReimpressao& empresa,
                                     const QDate& hoje);
 // The text for the receipt-printer component: the receipt header in place of
