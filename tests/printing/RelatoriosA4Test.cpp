@@ -248,7 +248,7 @@ protected:
     // A sale of the lines (product 201 at each line's quantity and price, the
     // line's value as the sale screen computes it), paid in cash and stored
     // by the store; its launch number in `numero`.
-    void venderLinhas(const std::vector<empates::Linha>& linhas, QString& numero) {
+    void venderLinhas(const std::vector<empates::Linha>& linhas, QString& numero, Currency desconto = Currency()) {
         cenario_gravacao::VendaEmBranco venda(modulo().conexao());
         for (const empates::Linha& l : linhas) {
             TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
@@ -256,6 +256,8 @@ protected:
             item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
             item->_PrecoRealTotal = item->_precoTotal;
         }
+        venda.totais._vDesconto = desconto;
+        venda.totais._vTotalNF -= desconto;
         venda.pagamento.valor = venda.totais._vTotalNF;
         venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
         TGravacaoVenda g(modulo().conexao(), nullptr);
@@ -730,6 +732,17 @@ TEST_P(RelatoriosA4, CopiaDe40ColunasComDescontoEAcrescimoDaVenda) {
         ASSERT_TRUE(prepararRelatorioReimpressao(reimpressao, modulo().conexao(), numero, 5, {}, QDate(2026, 3, 9)));
         EXPECT_EQ(reimpressao.gerar().textos(QStringLiteral("QrlTotalG")), QStringList{QString::fromLatin1(c.pago)});
     }
+    // Lines of three and four price decimals with 0,50 off the sale: the
+    // copy's total is what was paid.
+    SCOPED_TRACE("linhas de quatro casas");
+    QString numero;
+    ASSERT_NO_FATAL_FAILURE(venderLinhas({{"3", "0,335", "1,01"}, {"2", "1,0025", "2,01"}, {"1,333", "0,3755", "0,50"}},
+                                         numero, Currency::deDouble(0.5)));
+    const QStringList copia = linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), numero, 5),
+                                                      {QStringLiteral("LOJA"), QString(), false}, QDate(2026, 3, 9));
+    EXPECT_TRUE(copia.contains(QStringLiteral("DESCONTO ( R$ ) 0,50"))) << copia.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(copia.contains(QStringLiteral("TOTAL ======>   3,02"))) << copia.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(copia.contains(QStringLiteral("A vista: 3,02"))) << copia.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {
