@@ -259,6 +259,30 @@ TEST_P(LoginAcesso, SemQuorvelIniATentativaTerminaENaoConta) {
     EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
 }
 
+// A till number the installer mistyped («2a») was till 01: this till's
+// shift and sales went into till 1's rows. The login stops with the file's
+// key named, before any row is written, and goes through once it is mended.
+TEST_P(LoginAcesso, NumeroDoCaixaQueNaoEhNumeroParaOLoginSemGravar) {
+    escreverQuorvel("[CAIXA]\nnumero=2a\n[IMP_FISCAL]\nflag=n\n");
+    const QString antes = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O número do caixa no Quorvel.ini ([CAIXA] numero) é \"2a\", que não é um número "
+                             "inteiro. Escreva nessa chave o número deste caixa, só com algarismos (por exemplo, "
+                             "numero=2)."));
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_FALSE(f->isHidden());
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), antes);
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where cd_Caixa = 1")), QStringLiteral("0"));
+
+    escreverQuorvel("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n");
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
+}
+
 TEST_P(LoginAcesso, UsuarioSemCodigo22NaoEntra) {
     executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('ESTAGIO', :s, 9)"),
              {{"s", codificarSenha(QStringLiteral("777"), QStringLiteral("C"))}});
@@ -296,7 +320,7 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     const struct {
         const char* numero;
         const char* esperado;
-    } casos[] = {{"7", "07"}, {"123", "123"}, {"abc", "01"}, {"03", "03"}};
+    } casos[] = {{"7", "07"}, {"123", "123"}, {"03", "03"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
         escreverQuorvel(QByteArray("[CAIXA]\nnumero=") + c.numero + "\n");
