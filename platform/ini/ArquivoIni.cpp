@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <limits>
 #include <vector>
@@ -26,6 +27,25 @@ namespace {
 const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
 bool ehBranco(char c) { return c == ' ' || c == '\t'; }
+
+// A file in UTF-8: with the mark, or without it (as the editors of this
+// system write them) when it has letters beyond ASCII and every byte of them
+// is UTF-8. Windows-1252 text with accents is not valid UTF-8 (an «ã» alone,
+// byte E3, is not followed by the two bytes UTF-8 would need), so it reads as
+// before; a file of ASCII only is Windows-1252, as a new file is.
+bool emUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith(kMarcaUtf8)) return true;
+    bool alemDoAscii = false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            alemDoAscii = true;
+            break;
+        }
+    if (!alemDoAscii) return false;
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = decodificador.decode(bytes);
+    return !decodificador.hasError() && !texto.isEmpty();
+}
 
 char minuscula(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -153,7 +173,7 @@ void ArquivoIni::lerArquivo() const {
             throw Excecao(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho_));
         }
         existia_ = true;
-        utf8_ = bytes_.startsWith(kMarcaUtf8);
+        utf8_ = emUtf8(bytes_);
     }
     analisar();
 }
@@ -251,7 +271,7 @@ void ArquivoIni::gravar(const QString& secao, const QString& chave, const QStrin
     const QByteArray k = codificar(chave);
     const QByteArray v = codificar(valor);
     const QByteArray nl = quebraDeLinha(bytes_);
-    const auto linhas = dividirLinhas(bytes_, utf8_ ? kMarcaUtf8.size() : 0);
+    const auto linhas = dividirLinhas(bytes_, bytes_.startsWith(kMarcaUtf8) ? kMarcaUtf8.size() : 0);
 
     QByteArray novo = bytes_;
     bool naSecao = false;

@@ -13,8 +13,9 @@
 // - a written key stands as "key=value"; the rest of the file stays byte for
 //   byte as it was (comments, blank lines, other keys, their order, the line
 //   ends: a file with CRLF keeps CRLF, a new file gets CRLF);
-// - text is Windows-1252 (a file that starts with a UTF-8 mark is read and
-//   written as UTF-8);
+// - text is Windows-1252; a file that starts with a UTF-8 mark, or that has
+//   letters beyond ASCII all in valid UTF-8 (as this system's editors write
+//   it, without the mark), is read and written as UTF-8;
 // - a missing file reads as empty: every read gives its default.
 //
 // One key at a time goes through the static functions; a reader of many keys
