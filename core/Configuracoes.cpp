@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include <QRegularExpression>
-
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
@@ -63,14 +61,13 @@ QString formatarNumeroCaixa(const QString& numero) {
     // The till's number keys every row of its shifts and sales: a value that
     // is not a whole number («2a», «0x10», «1,5») taken as some till would mix
     // this till's rows with another's. Only digits, with an optional sign.
-    static const QRegularExpression inteiro(QStringLiteral("^[+-]?[0-9]+$"));
-    bool ok = false;
-    const int n = inteiro.match(numero).hasMatch() ? numero.toInt(&ok) : 0;
-    if (!ok)
+    const std::optional<int> lido = inteiroDoTexto(numero);
+    if (!lido)
         throw Excecao(QStringLiteral("O número do caixa no Quorvel.ini ([CAIXA] numero) é \"%1\", que não é um "
                                      "número inteiro. Escreva nessa chave o número deste caixa, só com algarismos "
                                      "(por exemplo, numero=2).")
                           .arg(numero));
+    const int n = *lido;
     const QString digitos = QString::number(qAbs(qint64(n))).rightJustified(2, QLatin1Char('0'));
     return n < 0 ? QStringLiteral("-") + digitos : digitos;
 }

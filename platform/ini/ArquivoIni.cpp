@@ -353,3 +353,15 @@ bool ArquivoIni::gravarTexto(const QString& caminho, const QString& secao, const
     ini.salvar();
     return true;
 }
+
+std::optional<int> inteiroDoTexto(const QString& valor) {
+    const QString t = valor.trimmed();
+    qsizetype i = (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == t.size()) return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < QLatin1Char('0') || t[j] > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // INI files with the semantics of the Windows profile functions
 // (GetPrivateProfileString and friends), which the program's files were
@@ -101,3 +102,9 @@ private:
     mutable std::unique_ptr<Dados> dados_;
     bool alterado_ = false;
 };
+
+// A whole number as a setting of these files is written: blanks around it,
+// an optional sign and the digits 0 to 9, fitting an int. Anything else
+// («2a», «0x10», «1,5», «1O5» with a letter O) is no number: a setting that
+// must be a number refuses it instead of taking its leading digits.
+std::optional<int> inteiroDoTexto(const QString& valor);
