@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <limits>
 #include <vector>
@@ -154,6 +155,7 @@ void ArquivoIni::lerArquivo() const {
     bytes_.clear();
     existia_ = false;
     utf8_ = false;
+    utf16_ = Utf16::Nao;
     leituraFalhou_ = false;
     const QFileInfo info(caminho_);
     if (info.exists()) {
@@ -173,6 +175,13 @@ void ArquivoIni::lerArquivo() const {
             throw Excecao(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho_));
         }
         existia_ = true;
+        if (bytes_.startsWith("\xFF\xFE") || bytes_.startsWith("\xFE\xFF")) {
+            utf16_ = bytes_.startsWith("\xFF\xFE") ? Utf16::LittleEndian : Utf16::BigEndian;
+            QStringDecoder decodificador(utf16_ == Utf16::LittleEndian ? QStringDecoder::Utf16LE
+                                                                       : QStringDecoder::Utf16BE);
+            const QString texto = decodificador.decode(bytes_);
+            bytes_ = kMarcaUtf8 + texto.toUtf8();
+        }
         utf8_ = emUtf8(bytes_);
     }
     analisar();
@@ -211,6 +220,13 @@ void ArquivoIni::analisar() const {
 
 QByteArray ArquivoIni::codificar(const QString& texto) const {
     return utf8_ ? texto.toUtf8() : toWindows1252(texto);
+}
+
+QByteArray ArquivoIni::bytesDoArquivo() const {
+    if (utf16_ == Utf16::Nao) return bytes_;
+    QStringEncoder codificador(utf16_ == Utf16::LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+    return codificador.encode(QString::fromUtf8(bytes_.mid(kMarcaUtf8.size())));
 }
 
 QString ArquivoIni::decodificar(const QByteArray& bytes) const {
@@ -309,7 +325,8 @@ void ArquivoIni::salvar() {
     if (existia_ && !alterado_) return;
     QSaveFile arquivo(caminho_);
     arquivo.setDirectWriteFallback(true);
-    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes_) != bytes_.size() ||
+    const QByteArray bytes = bytesDoArquivo();
+    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
         !confirmarArquivoNovo(arquivo))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(caminho_));
     existia_ = true;

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -344,6 +345,25 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R' and cdPessoa is null and "
                                    "dtCaixa is null and cd_Caixa in (5, 6)")),
               QStringLiteral("2"));
+}
+
+// Quorvel.ini kept in UTF-16 by the Windows profile functions: the till's
+// number is the one written (it read as empty, and the till took the next
+// free number and wrote it back into the file in another encoding).
+TEST_P(LoginRotinas, NumeroDoCaixaNumQuorvelEmUtf16) {
+    TFrmPedeSenha* f = abrirLogin();
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray bytes = utf16.encode(QStringLiteral("[CAIXA]\r\nnumero=3\r\n"));
+    {
+        QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(bytes);
+    }
+    EXPECT_EQ(f->obterNumeroCaixa(), QStringLiteral("03"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R'")), QStringLiteral("0"));
+    QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), bytes);
 }
 
 // Quorvel.ini that cannot take the till's number: each login stops with the

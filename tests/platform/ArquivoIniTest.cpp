@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 // This file's own names, apart from those of the files a unity batch joins it to.
@@ -222,6 +223,31 @@ TEST_F(ArquivoIniTest, AcentosEmWindows1252OuUtf8SemMarca) {
         EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Nome")), c.lido);
         EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Cidade")),
                   QStringLiteral("Pêssego"));
+    }
+}
+
+// A file the Windows profile functions keep in UTF-16 (saved as «Unicode»,
+// with its mark): its keys read as written and a key written keeps it in
+// UTF-16. Its bytes were read as Windows-1252 and every line ended at its
+// first NUL byte: every key read as missing (the till's number empty, so the
+// shift start would take a new one), and a key written went in as
+// Windows-1252 among the UTF-16.
+TEST_F(ArquivoIniTest, ArquivoEmUtf16ComMarca) {
+    const QString texto = QStringLiteral("[CAIXA]\r\nnumero=3\r\n[Loja]\r\nNome=Padaria São João\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+        QStringEncoder codificador(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                                   QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = codificador.encode(texto);
+        escrever(bytes);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("CAIXA"), QStringLiteral("numero")), QStringLiteral("3"));
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("loja"), QStringLiteral("nome")),
+                  QStringLiteral("Padaria São João"));
+        ArquivoIni::gravarTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral("Pêssego"));
+        QStringEncoder denovo(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                              QStringEncoder::Flag::WriteBom);
+        EXPECT_EQ(conteudo(), QByteArray(denovo.encode(texto + QStringLiteral("Cidade=Pêssego\r\n"))));
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("CAIXA"), QStringLiteral("numero")), QStringLiteral("3"));
     }
 }
 
