@@ -529,6 +529,25 @@ TEST_P(FormularioDeClientes, ClienteAlteradoLogoDepoisDeIncluido) {
     EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 1236")), QStringLiteral("RUA NOVA"));
 }
 
+// The telephone form back on its list tab with the server failing the read
+// (a table refused): the operator is told, and the grid keeps no telephone
+// read before (21 1111-1111 stayed, as if read now); with the server back,
+// the list tab lists it again.
+TEST_P(FormularioDeClientes, TelefonesDeAntesNaoFicamComErroDoServidor) {
+    auto t = telefonesDoCarlos(conexao(), true);
+    ASSERT_EQ(t->ADOQryConsulta->rowCount(), 1);
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+    EXPECT_EQ(roteiro->mostradas().size(), 1u) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(t->ADOQryConsulta->rowCount(), 0);
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+    ASSERT_EQ(t->ADOQryConsulta->rowCount(), 1);
+    EXPECT_EQ(t->ADOQryConsulta->item(0, 0)->text(), QStringLiteral("21 1111-1111"));
+}
+
 // A telephone changed twice in a row on the telephone form, without leaving
 // the data tab: each save rests on what the one before stored (the second
 // was refused as changed by another till: the form kept the row as first
