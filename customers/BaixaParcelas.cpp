@@ -28,6 +28,14 @@ const QString CHAVE = QStringLiteral(
     "dsLancamento = :LANCAMENTO and cdPessoa = :COD_PESSOA and dsDocumento = :DOCUMENTO and dsStatus = :STATUS "
     "and dtPagamento is null and ") + db::condicaoValorLido(SALDO, QStringLiteral("SALDO_LISTADO"));
 
+// The instalment's launch still owed by the customer, as the list required
+// it: one another program cancelled (or passed to an agreement) since the
+// list showed it is not settled.
+const QString LANCAMENTO_AINDA_DEVIDO =
+    QStringLiteral("exists (select 1 from Lancto LD where LD.dsLancamento = Parcela.dsLancamento and "
+                   "LD.cdPessoa = Parcela.cdPessoa and LD.dsStatus = Parcela.dsStatus and ") +
+    lancamento::devidaPeloCliente(QStringLiteral("LD")) + QStringLiteral(")");
+
 QString campo(const QString& valor, int largura) { return valor.leftJustified(largura, QLatin1Char(' ')); }
 
 QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
@@ -42,7 +50,8 @@ db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, C
     db::EscritaNaLinhaLida e(QStringLiteral("Parcela"), CHAVE);
     e.exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlAcrescimo, 0)"), QStringLiteral("ACRESCIMO_LISTADO")))
         .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlDesconto, 0)"), QStringLiteral("DESCONTO_LISTADO")))
-        .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("VALOR_LISTADO")));
+        .exigir(db::condicaoValorLido(QStringLiteral("COALESCE(vlValor, 0)"), QStringLiteral("VALOR_LISTADO")))
+        .exigir(LANCAMENTO_AINDA_DEVIDO);
     e.param(QStringLiteral("LANCAMENTO"), p.lancamentoGravado);
     e.param(QStringLiteral("COD_PESSOA"), cdPessoa);
     e.param(QStringLiteral("DOCUMENTO"), p.documentoGravado);

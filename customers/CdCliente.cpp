@@ -10,6 +10,7 @@
 #include "core/TeclaEnter.h"
 #include "customers/CdTelefone.h"
 #include "customers/ContratosClientes.h"
+#include "customers/RespostaDaConsulta.h"
 #include "platform/ui/CampoData.h"
 #include "platform/ui/GrupoOpcoes.h"
 #include "customers/VerMapa.h"
@@ -705,13 +706,20 @@ void TFrmCdCliente::consultarClientes() {
     f.ordenarPorColuna = Clickou;
     f.coluna = PARAM;
     f.contratos = ctx_.contratos;
-    try {
-        linhas_ = ::consultarClientes(conexao(), f);
-    } catch (const std::exception& e) {
+    // A failed query leaves none of the customers listed for another text
+    // or filter (to be read, or chosen, as this one's).
+    std::optional<std::vector<TLinhaCliente>> lidas = respostaOuTelaVazia(
+        [&] { return ::consultarClientes(conexao(), f); },
+        [this] {
+            linhas_.clear();
+            ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+            LblListados->setText(QStringLiteral("Listados --> 0"));
+        });
+    if (!lidas) {
         consultando_ = false;
-        ui::erro(mensagemDe(e));
         return;
     }
+    linhas_ = std::move(*lidas);
     ADOQryConsulta->clear();
     QStringList titulos;
     for (const auto& c : COLUNAS_GRADE) titulos << QString::fromUtf8(c.first);

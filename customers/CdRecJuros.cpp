@@ -3,6 +3,7 @@
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
 #include "customers/RelRecJuros.h"
+#include "customers/RespostaDaConsulta.h"
 #include "platform/Excecao.h"
 #include "platform/money/TextoDecimal.h"
 #include "platform/report/Saida.h"
@@ -290,14 +291,20 @@ void TFrmCdRecJuros::carregarLista() {
     // shows them as typed.
     guardarDigitado();
     lancamentoListado_ = edtLancto->text().trimmed();
-    try {
-        parcelas_ = carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
-                                          dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
-                                          edtLancto->text());
-    } catch (const Excecao& e) {
-        parcelas_.clear();
-        ui::erro(e.mensagem());
-    }
+    // A date the list cannot take, or a failed query: no instalment of the
+    // list before stays (its rows are rebuilt empty below).
+    auto lidas = respostaOuTelaVazia(
+        [&] {
+            return carregarParcelasJuros(conexao_, cdPessoa_, dtInicial->dataOuFalha(QStringLiteral("inicial")),
+                                         dtFinal->dataOuFalha(QStringLiteral("final")), dataNegocio_,
+                                         edtLancto->text());
+        },
+        [this] {
+            parcelas_.clear();
+            mostrarLinhas();
+            EdtTotal->setText(v00(Currency()));
+        });
+    if (lidas) parcelas_ = std::move(*lidas);
     Currency total;
     for (const TParcelaJuros& p : parcelas_) total += p.saldo;
     EdtTotal->setText(v00(total));

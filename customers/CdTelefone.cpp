@@ -1,5 +1,6 @@
 #include "customers/CdTelefone.h"
 #include "customers/CadastroTelefone.h"
+#include "customers/RespostaDaConsulta.h"
 
 #include "core/EscritaEmDuvida.h"
 #include "core/FuncoesFormulario.h"
@@ -121,7 +122,16 @@ void TFrmCdTelefone::bloquearCamposTelefone() {
 void TFrmCdTelefone::PgCtrolMdCadastroChange() {
     TFrmMdCadastro::PgCtrolMdCadastroChange();
     if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroConsulta) {
-        carregarTelefones();
+        // A failed read leaves none of the telephones read before.
+        respostaOuTelaVazia(
+            [this] {
+                carregarTelefones();
+                return true;
+            },
+            [this] {
+                telefones_.clear();
+                ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+            });
         for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdAlterar, BtnMdExcluir, BtnMdCancelar}) b->setEnabled(false);
     } else if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) {
         mostrarTelefone();

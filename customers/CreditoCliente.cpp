@@ -1,5 +1,6 @@
 #include "customers/CreditoCliente.h"
 #include "customers/CodigoDigitado.h"
+#include "customers/RespostaDaConsulta.h"
 
 #include "core/Funcoes.h"
 #include "platform/Excecao.h"
@@ -284,14 +285,17 @@ void TFrmCreditoCliente::calcularLista(const QString& lancamento) {
     codigoClienteConsultado = QString::number(c->codigo);
     const auto opcao = static_cast<OpcaoCredito>(RgConsulta->itemIndex());
     ProgressBar1->setValue(40);
-    TListaCredito l;
-    try {
-        l = listarCredito(conexao_, c->codigo, opcao, hoje_, tolerancia_, lancamento);
-    } catch (const Excecao& e) {
-        ProgressBar1->setValue(0);
-        ui::erro(e.mensagem());
-        return;
-    }
+    // A failed query leaves no row nor figure of the option, launch or
+    // customer listed before; the customer stays chosen for another try.
+    const std::optional<TListaCredito> lida = respostaOuTelaVazia(
+        [&] { return listarCredito(conexao_, c->codigo, opcao, hoje_, tolerancia_, lancamento); },
+        [this] {
+            ProgressBar1->setValue(0);
+            ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+            for (QLineEdit* e : {EdtValor, EdtConsulta, Edit1}) e->clear();
+        });
+    if (!lida) return;
+    const TListaCredito& l = *lida;
     if (opcao == OpcaoCredito::LimiteCredito) LblCmbConsulta->setText(QStringLiteral("Saldo + Cheques P"));
     mostrarLista(ADOQryConsulta, l);
     ProgressBar1->setValue(90);
@@ -343,13 +347,12 @@ void TFrmCreditoCliente::localizarLancamento() {
 void TFrmCreditoCliente::listarChequesDaAba() {
     Edit2->setText(QStringLiteral("0,00"));
     const auto status = static_cast<StatusCheque>(qBound(0, RadioGroup2->itemIndex(), 2));
-    try {
-        const TListaCredito l = listarCheques(conexao_, status, codigoDigitado(Edit3->text()), EdtCPF->text().trimmed());
-        mostrarLista(ADOQryConsulta1, l);
-        Edit2->setText(vMil(l.total));
-    } catch (const Excecao& e) {
-        ui::erro(e.mensagem());
-    }
+    const std::optional<TListaCredito> l = respostaOuTelaVazia(
+        [&] { return listarCheques(conexao_, status, codigoDigitado(Edit3->text()), EdtCPF->text().trimmed()); },
+        [this] { ADOQryConsulta1->removeRows(0, ADOQryConsulta1->rowCount()); });
+    if (!l) return;
+    mostrarLista(ADOQryConsulta1, *l);
+    Edit2->setText(vMil(l->total));
 }
 
 void TFrmCreditoCliente::EdtCPFExit() {

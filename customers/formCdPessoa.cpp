@@ -4,6 +4,7 @@
 #include "core/FuncoesConsulta.h"
 #include "platform/ui/Mensagem.h"
 #include "core/TeclaEnter.h"
+#include "customers/RespostaDaConsulta.h"
 #include "platform/Excecao.h"
 
 #include <QButtonGroup>
@@ -130,11 +131,12 @@ void TfrmCdPessoa::pesquisar() {
     // of an earlier text stays to be chosen).
     std::vector<PessoaPesquisada> achadas;
     if (recusa.isEmpty()) {
-        try {
-            achadas = pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text());
-        } catch (const std::exception& e) {
-            ui::erro(mensagemDe(e));
-        }
+        auto lidas = respostaOuTelaVazia([&] { return pesquisarPessoas(DModulo->Conexao, ser, modo(), Edit1->text()); },
+                                         [this] {
+                                             linhas_.clear();
+                                             modelo_->removeRows(0, modelo_->rowCount());
+                                         });
+        if (lidas) achadas = std::move(*lidas);
     }
     linhas_ = std::move(achadas);
     modelo_->removeRows(0, modelo_->rowCount());

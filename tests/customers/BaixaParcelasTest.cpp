@@ -487,6 +487,12 @@ TEST_P(BaixaDeParcelas, ParcelaMudadaPorOutroCaixaDepoisDaListaDesfazABaixa) {
          "update Parcela set vlAcrescimo = 5, vlDesconto = 5 where dsDocumento = '100-2/2'"},
         {"valor renegociado com o desconto de outro programa",
          "update Parcela set vlValor = 70, vlDesconto = 10 where dsDocumento = '100-1/2'"},
+        // The instalments untouched, but their launch no longer owed by the
+        // customer: the list would not show it now.
+        {"lançamento cancelado por outro programa", "update Lancto set dsCancelado = 'S' where dsLancamento = '100'"},
+        {"lançamento cancelado com a marca de outro programa",
+         "update Lancto set dsCancelado = 's ' where dsLancamento = '100'"},
+        {"lançamento passado a convênio", "update Lancto set cdConvenio = 9 where dsLancamento = '100'"},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QtTest/QTest>
@@ -473,5 +474,83 @@ TEST_P(ConsultaCreditoTrocaDeCliente, CodigoDesconhecidoNaoDeixaOsNumerosDoClien
 }
 
 INSTANCIAR_EM_CADA_BANCO(ConsultaCreditoTrocaDeCliente);
+
+namespace {
+
+class ConsultaCreditoComErroDoServidor : public ConsultaCredito {
+protected:
+    // A table of the enquiry refused by the server (renamed away) while the
+    // window is open, and given back.
+    void tirarTabela(const char* tabela) {
+        executar(QStringLiteral("alter table %1 rename to %1_fora").arg(QLatin1String(tabela)));
+    }
+    void devolverTabela(const char* tabela) {
+        executar(QStringLiteral("alter table %1_fora rename to %1").arg(QLatin1String(tabela)));
+    }
+    static void escolher(TGrupoOpcoes* grupo, int opcao) {
+        grupo->botao(opcao)->setFocus();
+        QTest::keyClick(grupo->botao(opcao), Qt::Key_Space);
+    }
+};
+
+} // namespace
+
+// The server fails the query of another option (or of another cheque
+// status) after customer 51 was listed: the operator is told, and neither
+// tab keeps the rows and totals of the query before under the option now
+// chosen (the 4 rows and 1.100,00 of the limit were read as those in
+// arrears; the 2 cheques and 400,00 «a compensar» as the returned ones).
+// With the server answering again, the same choice lists.
+TEST_P(ConsultaCreditoComErroDoServidor, GradeNaoGuardaALinhaDaConsultaDeAntes) {
+    ui::RoteiroAtivo roteiro;
+    TFrmCreditoCliente f(modulo().conexao(), receber::HOJE, 0);
+    f.show();
+    f.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+    auto erros = [&roteiro] {
+        QStringList t;
+        for (const ui::Mensagem& m : roteiro.mostradas())
+            if (m.icone == ui::Icone::Erro) t << m.texto;
+        return t;
+    };
+
+    // The list tab: the limit option, then «em atraso» with Parcela refused.
+    f.EdtCdCliente->setFocus();
+    QTest::keyClicks(f.EdtCdCliente, QStringLiteral("51"));
+    QTest::keyClick(f.EdtCdCliente, Qt::Key_Tab);
+    ASSERT_EQ(f.ADOQryConsulta->rowCount(), 4);
+    ASSERT_EQ(f.EdtValor->text(), QStringLiteral("1.100,00"));
+    tirarTabela("Parcela");
+    escolher(f.RgConsulta, static_cast<int>(OpcaoCredito::EmAtraso));
+    EXPECT_EQ(erros().size(), 1) << roteiro.mostradas().size();
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 0);
+    const QStringList figuras{f.EdtValor->text(), f.EdtConsulta->text(), f.Edit1->text()};
+    EXPECT_EQ(figuras, QStringList(figuras.size(), QString())) << figuras.join(QStringLiteral(" | ")).toStdString();
+    devolverTabela("Parcela");
+    escolher(f.RgConsulta, static_cast<int>(OpcaoCredito::LimiteCredito));
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 4);
+    EXPECT_EQ(f.EdtValor->text(), QStringLiteral("1.100,00"));
+
+    // The cheques tab: «a compensar» by the issuer's CPF, then another status
+    // with Cheque refused.
+    f.mostrarAba(f.TabCheques);
+    escolher(f.RadioGroup2, 2);
+    f.EdtCPF->setFocus();
+    QTest::keyClicks(f.EdtCPF, QStringLiteral("11144477735"));
+    QTest::keyClick(f.EdtCPF, Qt::Key_Tab);
+    ASSERT_EQ(f.ADOQryConsulta1->rowCount(), 2);
+    ASSERT_EQ(f.Edit2->text(), QStringLiteral("400,00"));
+    tirarTabela("Cheque");
+    escolher(f.RadioGroup2, 0);
+    EXPECT_EQ(erros().size(), 2);
+    EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 0);
+    EXPECT_EQ(f.Edit2->text(), QStringLiteral("0,00"));
+    devolverTabela("Cheque");
+    escolher(f.RadioGroup2, 2);
+    EXPECT_EQ(f.ADOQryConsulta1->rowCount(), 2);
+    EXPECT_EQ(f.Edit2->text(), QStringLiteral("400,00"));
+}
+
+INSTANCIAR_EM_CADA_BANCO(ConsultaCreditoComErroDoServidor);
 
 } // namespace arquivo_ConsultaCreditoTest

@@ -171,6 +171,28 @@ TEST_P(FormularioDeClientes, AbreComTodosPorNome) {
     EXPECT_EQ(f.linhaAtual(), 1);
 }
 
+// The server fails the list of another text typed (a table refused while
+// the register is open): the operator is told, and the grid keeps none of
+// the 5 customers of «%» under the text «A» (they were read as the answer
+// to it, «Listados --> 5», and the data tab showed the row's customer).
+// With the server answering again, the next key lists.
+TEST_P(FormularioDeClientes, ErroDoServidorNaoDeixaALinhaDaListaDeAntes) {
+    TFrmCdCliente& f = abrir();
+    ASSERT_EQ(f.ADOQryConsulta->rowCount(), 5);
+    conexao().executar(QStringLiteral("alter table Cliente rename to Cliente_fora"));
+    digitar(f.EdtConsulta, QStringLiteral("A"));
+    ASSERT_EQ(f.EdtConsulta->text(), QStringLiteral("A"));
+    EXPECT_EQ(roteiro->mostradas().size(), 1u) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 0);
+    EXPECT_TRUE(f.linhas().empty());
+    EXPECT_EQ(f.linhaDaLista(), nullptr);
+    EXPECT_EQ(f.LblListados->text(), QStringLiteral("Listados --> 0"));
+    conexao().executar(QStringLiteral("alter table Cliente_fora rename to Cliente"));
+    digitar(f.EdtConsulta, QStringLiteral("%"));
+    EXPECT_EQ(f.ADOQryConsulta->rowCount(), 5);
+    EXPECT_EQ(f.LblListados->text(), QStringLiteral("Listados --> 5"));
+}
+
 // A new customer's sellers are the active ones, the mark read as another
 // program may write it: 's' active, 'n' not.
 TEST_P(FormularioDeClientes, VendedoresComMarcasDeOutroPrograma) {
@@ -505,6 +527,25 @@ TEST_P(FormularioDeClientes, ClienteAlteradoLogoDepoisDeIncluido) {
     }
     // The one not listed kept what was typed at its inclusion.
     EXPECT_EQ(valor(QStringLiteral("Select nmLogradouro From Endereco Where cdPessoa = 1236")), QStringLiteral("RUA NOVA"));
+}
+
+// The telephone form back on its list tab with the server failing the read
+// (a table refused): the operator is told, and the grid keeps no telephone
+// read before (21 1111-1111 stayed, as if read now); with the server back,
+// the list tab lists it again.
+TEST_P(FormularioDeClientes, TelefonesDeAntesNaoFicamComErroDoServidor) {
+    auto t = telefonesDoCarlos(conexao(), true);
+    ASSERT_EQ(t->ADOQryConsulta->rowCount(), 1);
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+    EXPECT_EQ(roteiro->mostradas().size(), 1u) << textos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(t->ADOQryConsulta->rowCount(), 0);
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
+    t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+    ASSERT_EQ(t->ADOQryConsulta->rowCount(), 1);
+    EXPECT_EQ(t->ADOQryConsulta->item(0, 0)->text(), QStringLiteral("21 1111-1111"));
 }
 
 // A telephone changed twice in a row on the telephone form, without leaving
