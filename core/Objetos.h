@@ -486,6 +486,10 @@ public:
     bool _isOrcamento = false;
     QString _observacao;
     QString _cdMesa;
+    // The pre-sale's lines as the load read them (linhasDaPrevenda): the
+    // store refuses the sale when the lines changed since. Empty: not read
+    // (a mirror written before it was kept), nothing compared.
+    QString _linhasLidas;
 };
 
 // A finished order loaded to be invoiced.

@@ -7,6 +7,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QStringList>
 
@@ -320,7 +321,8 @@ bool reterPrevendaLivre(db::Query& q, int numero) {
 // --- the store's claim ---------------------------------------------------------------
 
 void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
-                              const QString& impresso, const QDate& data, const QString& numeroDaNota) {
+                              const QString& impresso, const QDate& data, const QString& numeroDaNota,
+                              const QString& linhasLidas) {
     // The row's lock first: the claim below then starts after a merge of
     // the comanda that held it has committed, and its look at the comandas
     // sees that merge (PostgreSQL re-checks only the waited row, not the
@@ -368,9 +370,14 @@ void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int nu
         q.close();
         throw;
     }
+    // Claimed (so neither invoiced nor merged), still under the row's lock:
+    // the lines sold are the lines loaded. A refusal rolls the claim back
+    // with the store.
+    conferirLinhasDaPrevenda(q, numeroExibido, numero, linhasLidas);
 }
 
-void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero) {
+void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero,
+                                const QString& linhasLidas) {
     q.setSQL(QStringLiteral("select nrOrcamento from Orcamento {UPDLOCK} where nrOrcamento = :ORCAMENTO {FOR_UPDATE}"));
     q.param(QStringLiteral("ORCAMENTO"), numero);
     q.open();
@@ -384,6 +391,88 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
     const bool livre = !q.eof();
     q.close();
     if (!livre) throw Excecao(mensagemJaFaturada(numeroExibido));
+    conferirLinhasDaPrevenda(q, numeroExibido, numero, linhasLidas);
+}
+
+// --- the lines loaded ----------------------------------------------------------------
+
+namespace {
+
+struct LinhasLidas {
+    int quantidade = 0;
+    QByteArray todas;     // digest of every line
+    QByteArray primeiras; // digest of the first `ate` lines (all, when fewer)
+};
+
+LinhasLidas lerLinhas(db::Query& q, int numero, int ate) {
+    q.setSQL(QStringLiteral("select cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, valorDesconto, descontoItem, "
+                            "nrLote, dsServico, dsMetragem, nrFatorConversao, cdTipoEmbalagem from IteOrcamento "
+                            "where nrOrcamento = :ORCAMENTO and ") +
+             itemDaPrevendaNaoCancelado(QString()) + QStringLiteral(" order by cdIteLcto"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    QCryptographicHash todas(QCryptographicHash::Sha1);
+    QCryptographicHash primeiras(QCryptographicHash::Sha1);
+    LinhasLidas r;
+    for (; !q.eof(); q.next()) {
+        QByteArray linha;
+        for (int i = 0; i < q.quantidadeDeCampos(); ++i) {
+            const db::Campo c = q.campo(i);
+            linha += c.isNull() ? QByteArray("\x01") : c.asString().trimmed().toUtf8();
+            linha += '\x1f';
+        }
+        linha += '\x1e';
+        todas.addData(linha);
+        if (r.quantidade < ate) primeiras.addData(linha);
+        ++r.quantidade;
+    }
+    q.close();
+    r.todas = todas.result().toHex();
+    r.primeiras = primeiras.result().toHex();
+    return r;
+}
+
+QString nomeDaPrevenda(db::Query& q, const QString& numeroExibido, int numero) {
+    // A comanda is named by its own number, as the waiter knows it.
+    q.setSQL(QStringLiteral("select min(nrComanda) from Comanda where nrOrcamento = :ORCAMENTO"));
+    q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.open();
+    const db::Campo c = q.campo(0);
+    const QString nome = c.isNull() ? QStringLiteral("A pré-venda de número: ") + numeroExibido
+                                    : QStringLiteral("A comanda %1").arg(c.asInteger());
+    q.close();
+    return nome;
+}
+
+} // namespace
+
+QString linhasDaPrevenda(db::Query& q, int numero) {
+    const LinhasLidas l = lerLinhas(q, numero, 0);
+    return QString::number(l.quantidade) + QLatin1Char(':') + QString::fromLatin1(l.todas);
+}
+
+QString linhasDaPrevenda(db::Conexao& conexao, int numero) {
+    db::Query q(conexao);
+    return linhasDaPrevenda(q, numero);
+}
+
+void conferirLinhasDaPrevenda(db::Query& q, const QString& numeroExibido, int numero, const QString& linhasLidas) {
+    if (linhasLidas.isEmpty()) return;
+    const qsizetype dois = linhasLidas.indexOf(QLatin1Char(':'));
+    bool ok = false;
+    const int lidas = dois > 0 ? linhasLidas.left(dois).toInt(&ok) : 0;
+    const QByteArray digestoLido = linhasLidas.mid(dois + 1).toLatin1();
+    const LinhasLidas agora = lerLinhas(q, numero, ok ? lidas : 0);
+    if (ok && agora.todas == digestoLido) return;
+    const QString quem = nomeDaPrevenda(q, numeroExibido, numero);
+    const QString fim = QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e carregue-a "
+                                       "de novo para vender o que ela tem agora.");
+    if (ok && agora.quantidade > lidas && agora.primeiras == digestoLido)
+        throw Excecao(quem + QStringLiteral(" recebeu itens depois de carregada neste caixa (%1 carregados, %2 agora)")
+                                 .arg(lidas)
+                                 .arg(agora.quantidade) +
+                      fim);
+    throw Excecao(quem + QStringLiteral(" teve itens tirados ou mudados depois de carregada neste caixa") + fim);
 }
 
 namespace {

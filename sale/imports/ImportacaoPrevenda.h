@@ -157,12 +157,34 @@ bool reterPrevendaLivre(db::Query& q, int numero);
 // A pre-sale gone, merged or of another customer now is told so; anything
 // else throws "A pré-venda de número: <n>, já fora faturada anteriormente."
 // The store then writes nothing.
+// `linhasLidas` (linhasDaPrevenda at the load; empty: not compared): lines
+// added, removed or changed since by another program (the waiter's terminal)
+// or till refuse the claim with conferirLinhasDaPrevenda's message.
 void baixarPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero, int cdCliente,
-                              const QString& impresso, const QDate& data, const QString& numeroDaNota);
+                              const QString& impresso, const QDate& data, const QString& numeroDaNota,
+                              const QString& linhasLidas = QString());
 // The same check without writing the pre-sale (installations whose store
 // leaves the pre-sale as it was): the row is read under a lock held to the
 // commit, and an invoiced or merged pre-sale throws the same message.
-void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero);
+void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int numero,
+                                const QString& linhasLidas = QString());
+
+// --- the lines loaded ----------------------------------------------------------------
+
+// The pre-sale's lines not cancelled (each line's number, product, quantity,
+// prices, discounts, batch, service and measures), as one text to keep:
+// "<count>:<digest>". Read by the load before it reads the lines it shows,
+// so that a line added in between is seen as a change, never missed.
+QString linhasDaPrevenda(db::Query& q, int numero);
+QString linhasDaPrevenda(db::Conexao& conexao, int numero);
+// Inside the store's transaction, after the pre-sale's row is locked: the
+// lines now against `linhasLidas` (nothing compared when it is empty). Lines
+// added after the ones loaded (those unchanged) throw "A comanda <n>
+// recebeu itens depois de carregada..." (a pre-sale of no comanda: "A
+// pré-venda de número: <n> recebeu itens..."); a line removed, cancelled or
+// changed throws "... teve itens tirados ou mudados ...". Both say nothing
+// was stored and that the pre-sale must be loaded again.
+void conferirLinhasDaPrevenda(db::Query& q, const QString& numeroExibido, int numero, const QString& linhasLidas);
 // With the pre-sale left unwritten, the sale of it another till stored first
 // is its launch under the pre-sale's number: read after the lock above, it
 // throws the same message (never the engine's duplicate-key text).

@@ -76,6 +76,11 @@ public:
             throw Excecao(QStringLiteral("A pré-venda %1 não pôde ser carregada novamente.").arg(numero));
     }
 
+    void manterLinhasLidasDaPrevenda(int numero, const QString& linhasLidas) override {
+        if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(QString::number(numero), p_.listaDePrevendas.get()))
+            prevenda->_linhasLidas = linhasLidas;
+    }
+
     void restaurarComanda(const QList<int>& mesas) override {
         p_.vendaComCamanda = true;
         p_.listaDeMesas = std::make_unique<QList<int>>(mesas);

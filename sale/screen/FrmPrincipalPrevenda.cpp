@@ -30,6 +30,7 @@
 #include "fiscal/item/RegrasItem.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QCheckBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -466,7 +467,10 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
             return false;
         }
 
-        // 3.
+        // 3. The lines kept for the store's comparison are read first: one
+        //    added between the two reads is then told at the store as a
+        //    change (never sold unseen).
+        const QString linhasLidas = linhasDaPrevenda(conexao, numero);
         const QList<TLinhaOrcamento> linhas =
             lerOrcamentoNfe(conexao, numero, TNEGLoja::getConfiguracaoOrdemImpressaoPreVenda());
         if (linhas.isEmpty()) {
@@ -545,6 +549,15 @@ bool TPrincipal::carregarPrevendaSelecionada(int numero, bool retomada) {
                                         cabecalho.dsFormatacao, valor, vendedor)) {
             liberar();
             return false;
+        }
+        if (TPrevenda* prevenda = TPrevenda::retornarPrevenda(QString::number(numero), listaDePrevendas.get())) {
+            prevenda->_linhasLidas = linhasLidas;
+            // The mirror's pre-sale line carries them (a restore compares too).
+            try {
+                preencherEspelhoNFDestinatario();
+            } catch (const std::exception& e) {
+                qWarning().noquote() << "Espelho do destinatário não regravado:" << mensagemDe(e);
+            }
         }
 
         // 14. and 15.

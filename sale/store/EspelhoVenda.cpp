@@ -282,7 +282,9 @@ TLinhaEspelhoDestinatario lerLinhaEspelhoDestinatario(const QString& linha) {
 QString linhaEspelhoPrevenda(const TPrevenda& prevenda) {
     QStringList campos{prevenda._numero, QString::number(prevenda._codigoVendedor),
                        QString::number(prevenda._codigoCliente), decimal::textoSemZeros(prevenda._valor)};
-    if (prevenda._isComanda) campos << QStringLiteral("C");
+    if (prevenda._isComanda || !prevenda._linhasLidas.isEmpty())
+        campos << (prevenda._isComanda ? QStringLiteral("C") : QString());
+    if (!prevenda._linhasLidas.isEmpty()) campos << prevenda._linhasLidas;
     return montarLinhaEspelho(campos);
 }
 
@@ -310,6 +312,7 @@ TLinhaEspelhoPrevenda lerLinhaEspelhoPrevenda(const QString& linha) {
     r.codigoCliente = inteiroOu(campoEspelho(linha, 3), 0);
     r.valor = campoEspelho(linha, 4);
     r.comanda = campoEspelho(linha, 5) == QLatin1String("C");
+    r.linhasLidas = campoEspelho(linha, 6);
     return r;
 }
 
@@ -908,6 +911,7 @@ TResultadoReplay reproduzirEspelhos(const QString& caminhoItens, const QString& 
                     passos.recarregarPrevendaDeComanda(p.numero);
                 else
                     passos.recarregarPrevenda(p.numero);
+                if (!p.linhasLidas.isEmpty()) passos.manterLinhasLidasDaPrevenda(p.numero, p.linhasLidas);
             } catch (const std::exception& e) {
                 r.parada = QStringLiteral("pré-venda %1: %2").arg(numero, mensagemDe(e));
                 // The lines the mirror would still have given back (not the

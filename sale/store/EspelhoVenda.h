@@ -202,10 +202,11 @@ struct TLinhaEspelhoPrevenda {
     int codigoCliente = 0;
     QString valor;            // as written
     bool comanda = false;     // a comanda's pre-sale taken by the selection
+    QString linhasLidas;      // the lines the load read (empty: not kept)
 };
 
 // _numero | _codigoVendedor | _codigoCliente | _valor, then "C" when
-// _isComanda.
+// _isComanda (empty when not), then _linhasLidas when kept.
 QString linhaEspelhoPrevenda(const TPrevenda& prevenda);
 // Throws Excecao when the number is not an integer; the other fields are 0
 // when they are not numbers.
@@ -471,6 +472,10 @@ public:
     virtual void restaurarDescontoDoPagamento(Currency /*percentual*/) {}
     // A comanda's pre-sale the selection had taken, loaded again as it.
     virtual void recarregarPrevendaDeComanda(int numero) { recarregarPrevenda(numero); }
+    // After the pre-sale is loaded again: the lines its first load read (the
+    // mirror's), so that the store compares with what the operator saw
+    // before the stop, not with what the reload found.
+    virtual void manterLinhasLidasDaPrevenda(int /*numero*/, const QString& /*linhasLidas*/) {}
     // Once the pre-sales are back: the lines they brought of which the mirror
     // has no line (`linhas`: its pre-sale lines) are cancelled again, as
     // the operator cancelled them; those it has take what the item editor

@@ -1491,7 +1491,7 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
         // Nothing is written, but a pre-sale invoiced or merged meanwhile
         // still refuses the sale.
         for (const TPrevenda* prevenda : *v.listaDePrevendas)
-            conferirPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero));
+            conferirPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero), prevenda->_linhasLidas);
         conferirLancamentoDaPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
         return;
     }
@@ -1500,7 +1500,8 @@ void TGravacaoVenda::atualizarPrevendasEMesas(bool faturado, db::Query& q, const
     // pre-sale first leaves it untouched here, and the sale is refused.
     for (const TPrevenda* prevenda : *v.listaDePrevendas)
         baixarPrevendaNaGravacao(q, prevenda->_numero, numeroOuZero(prevenda->_numero), prevenda->_codigoCliente,
-                                 faturado ? QStringLiteral("S") : QStringLiteral("N"), data, numeroDaNota);
+                                 faturado ? QStringLiteral("S") : QStringLiteral("N"), data, numeroDaNota,
+                                 prevenda->_linhasLidas);
     // Claimed, so not invoiced: a launch of the buyer under its number is
     // another sale's.
     conferirNumeroLivreParaAPrevenda(q, v.listaDePrevendas->Items(0)->_numero, numeroDaNota, cdPessoa_, statusLancto);
