@@ -3,6 +3,7 @@
 #include "core/PerfilInstalacao.h"
 #include "platform/fs/Pastas.h"
 #include "platform/ini/ArquivoIni.h"
+#include "platform/ui/Mensagem.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,16 +16,37 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
 IEsperaTef* g_instalada = nullptr;
 
+constexpr int ESPERA_PADRAO_S = 180;
+constexpr int ESPERA_MAXIMA_S = 86400;
+
+// The value is read as a whole number of seconds: one the Windows reading
+// would cut to its leading digits («2a» as 2, «1,5» as 1) would end the wait
+// for a card's answer while the customer still types the PIN. A value that
+// is no such number, or out of 1 to a day, keeps the default and the
+// operator is told which key to mend; the exchange goes on (the request may
+// already be with the client).
 qint64 limitePadraoMs() {
     ArquivoIni ini(caminhoNaInstalacao(QString::fromLatin1(ARQUIVO_INSTALACAO)));
     ini.carregar();
-    const int segundos = ini.inteiro(QStringLiteral("TEF"), QStringLiteral("EsperaMaximaResposta"), 180);
-    return static_cast<qint64>(segundos > 0 ? segundos : 180) * 1000;
+    const QString valor = ini.texto(QStringLiteral("TEF"), QStringLiteral("EsperaMaximaResposta")).trimmed();
+    if (valor.isEmpty()) return static_cast<qint64>(ESPERA_PADRAO_S) * 1000;
+    const std::optional<int> segundos = inteiroDoTexto(valor);
+    if (!segundos || *segundos <= 0 || *segundos > ESPERA_MAXIMA_S) {
+        ui::aviso(QStringLiteral("O valor de [TEF] EsperaMaximaResposta em %1 («%2») não é um número inteiro de "
+                                 "segundos entre 1 e %3. A resposta do módulo TEF será esperada por %4 segundos; "
+                                 "corrija essa chave.")
+                      .arg(QString::fromLatin1(ARQUIVO_INSTALACAO), valor)
+                      .arg(ESPERA_MAXIMA_S)
+                      .arg(ESPERA_PADRAO_S));
+        return static_cast<qint64>(ESPERA_PADRAO_S) * 1000;
+    }
+    return static_cast<qint64>(*segundos) * 1000;
 }
 
 }  // namespace

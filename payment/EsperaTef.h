@@ -9,7 +9,8 @@
 // The waits that the exchange itself leaves without a limit (the response to
 // a payment, a cancellation or an administrative request; the Banese
 // module's answers) end after limiteRespostaMs of paused time; the limit is
-// Instalacao.ini [TEF] EsperaMaximaResposta, in seconds (180 by default).
+// Instalacao.ini [TEF] EsperaMaximaResposta, in whole seconds from 1 to a day
+// (180 by default, and for a value that is not one: the operator is told).
 
 #include <QString>
 
