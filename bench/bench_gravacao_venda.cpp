@@ -28,6 +28,7 @@
 // see tests/fixtures/BancoDeTeste.h) in a database of its own, dropped at the
 // end; without it the PostgreSQL cases are skipped.
 
+#include "fiscal/SaldoDoLote.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Esquema.h"
@@ -356,8 +357,7 @@ void gravarVendaNua(db::Conexao& c, TVendaParaGravar& v) {
     for (const TItemNF* item : *v.listaDeItensNF) {
         if (!item->_isProduto || !item->_alterarEstoque) continue;
         for (const TLoteValidade* lote : item->_listaDeLoteValidade) {
-            q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
-                                    "AND dsLancamento = '' AND cdPessoa = -1"));
+            q.setSQL(saldo_lote::sqlTirar(QStringLiteral("QTD"), QStringLiteral("LOTE"), QStringLiteral("CD")));
             q.param(QStringLiteral("QTD"), lote->_qLote);
             q.param(QStringLiteral("LOTE"), lote->_nLote);
             q.param(QStringLiteral("CD"), item->_codigo.toInt());

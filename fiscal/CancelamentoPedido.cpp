@@ -1,5 +1,6 @@
 #include "fiscal/CancelamentoPedido.h"
 
+#include "fiscal/SaldoDoLote.h"
 #include "core/ComparacaoCodigos.h"
 #include "core/DAOEmissor.h"
 #include "core/EscritaEmDuvida.h"
@@ -1056,8 +1057,7 @@ void TCancelamentoPedido::devolverLote(db::Query& q, const TPedidoEncontrado::It
     // gives its batch nothing (the operator is told, loteSemQuantidade).
     // Each part is what the store subtracted from the batch's free row.
     for (const TPedidoEncontrado::Item::ParteLote& parte : item.lotes) {
-        q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD  WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
-                                "AND dsLancamento = '' AND cdPessoa = -1"));
+        q.setSQL(saldo_lote::sqlTirar(QStringLiteral("QTD"), QStringLiteral("LOTE"), QStringLiteral("CD")));
         q.param(QStringLiteral("QTD"), -parte.nrQtd);
         q.param(QStringLiteral("LOTE"), parte.nrLote);
         q.param(QStringLiteral("CD"), item.cdProduto);

@@ -49,7 +49,7 @@ payment/FechamentoParcialCaixa.cpp  AbreCupom         1  own: the row of this ti
 fiscal/CancelamentoPedido.cpp       Lancto            1  state: the cancellation's claim (only where dsCancelado is still empty); dsObs and dtCancelamento are written by the one cancellation that wins it
 fiscal/CancelamentoPedido.cpp       Orcamento         2  state: the pre-sale of the cancelled order, found by the order's number that only this cancellation (first past the launch's claim in the same transaction) frees
 fiscal/CancelamentoPedido.cpp       Produto           2  increment: stock given back (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
-fiscal/CancelamentoPedido.cpp       ITELOTE           1  increment: the batch's quantity
+fiscal/SaldoDoLote.cpp              ITELOTE           1  increment: the batch's quantity, worked out to six places (saldo_lote::sqlTirar, every batch move of the store and of the order's cancellation)
 fiscal/ReenvioNFCe.cpp              sequencialNFC     1  increment: the NFC-e number
 fiscal/ReenvioNFCe.cpp              Lancto            1  rule: the protocol the tax authority gave this very note; keyed by its number and model
 fiscal/ReenvioNFCe.cpp              XML_Emitidos      1  rule: as Lancto
@@ -75,7 +75,6 @@ sale/store/ComandaJuncao.cpp        mesa              5  state: the tables this 
 sale/store/GravacaoVenda.cpp        Lancto            1  own: the sale this transaction has just inserted (its number, person and status), what its credit settlement took
 sale/store/GravacaoVenda.cpp        Recibo            1  own: the receipts of the credit settlement this transaction has just inserted (by their ids), named after its sale
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
-sale/store/GravacaoVenda.cpp        ITELOTE           1  increment: the batch's quantity, worked out to six places (sqlTirarDoLote, every batch write of the store)
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
 ESCRITAS
 

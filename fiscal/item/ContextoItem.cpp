@@ -212,7 +212,10 @@ QString sqlTabelasLinhaProduto() {
         "FROM Produto P {NOLOCK} "
         "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
         "LEFT JOIN Unidade U {NOLOCK} ON U.dsUnidade = P.dsUnidade "
-        "LEFT JOIN Aliquotas A {NOLOCK} ON A.dsCodTributacao = P.dsCodTributacao "
+        // The rate code as the product read joins it (TDAOProduto::sqlAliquotaEPromocao):
+        // another program's "t18" or "T18  " is the rate "T18", not a line
+        // without flag and rate (read as a service, 0 %, no stock moved).
+        "LEFT JOIN Aliquotas A {NOLOCK} ON UPPER(RTRIM(A.dsCodTributacao)) = UPPER(RTRIM(P.dsCodTributacao)) "
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
         "LEFT JOIN TB_CEST T {NOLOCK} ON T.IdCEST = C.IdCEST "
         "LEFT JOIN ClServico S {NOLOCK} ON S.cdAtividade = P.cdClassificacaoFiscal "

@@ -24,6 +24,7 @@
 #include "core/RecebivelCartao.h"
 #include "core/HistoricosCaixa.h"
 #include "sale/store/RotinasVenda.h"
+#include "fiscal/SaldoDoLote.h"
 #include "fiscal/TotaisNF.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "platform/money/TextoDecimal.h"
@@ -50,19 +51,6 @@ int inteiroOuFalha(const QString& texto, const QString& oQue) {
     const int n = t.toInt(&ok);
     if (!ok) throw Excecao(QStringLiteral("%1 '%2' não é um número inteiro válido").arg(oQue, texto));
     return n;
-}
-
-// The statement that takes a quantity (the parameter `qtd`) from a batch's
-// free row: the difference worked out to six places, beyond any quantity the
-// till keeps, so the float column holds the decimal balance of the moves and
-// not the binary remainder of each subtraction (0,3 − 0,1 would read
-// 0,19999…, short of a line of 0,2; an emptied batch a hair above zero,
-// still listed with balance). The one text of every batch write of the
-// store (the item loop and the single statement on PostgreSQL).
-QString sqlTirarDoLote(const QString& qtd, const QString& lote, const QString& produto) {
-    return QStringLiteral("UPDATE ITELOTE SET NRQTD = ROUND(CAST(NRQTD - :%1 AS NUMERIC(18,6)), 6) WHERE NRLOTE = "
-                          ":%2 AND CDPRODUTO = :%3 AND dsLancamento = '' AND cdPessoa = -1")
-        .arg(qtd, lote, produto);
 }
 
 // A code that converts to a non-zero integer, else NULL.
@@ -975,7 +963,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
 
 void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
     for (const TLoteValidade* lote : item._listaDeLoteValidade) {
-        q.setSQL(sqlTirarDoLote(QStringLiteral("QTD"), QStringLiteral("LOTE"), QStringLiteral("CD")));
+        q.setSQL(saldo_lote::sqlTirar(QStringLiteral("QTD"), QStringLiteral("LOTE"), QStringLiteral("CD")));
         q.param(QStringLiteral("QTD"), cfopDeEntrada(item._CFOP) ? -lote->_qLote : lote->_qLote);
         q.param(QStringLiteral("LOTE"), lote->_nLote);
         q.param(QStringLiteral("CD"), inteiroOuFalha(item._codigo, QStringLiteral("O código do produto")));
@@ -1093,7 +1081,7 @@ std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TV
     for (qsizetype k = 0; k < passos.size(); ++k) {
         const Passo& passo = passos[k];
         const QString n = QString::number(k + 1);
-        textos << (passo.lote ? sqlTirarDoLote(QStringLiteral("QTD_") + n, QStringLiteral("LOTE_") + n,
+        textos << (passo.lote ? saldo_lote::sqlTirar(QStringLiteral("QTD_") + n, QStringLiteral("LOTE_") + n,
                                                QStringLiteral("CD_") + n)
                               : QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal %2 :QTD_%1 AS "
                                                "NUMERIC(18,6)), 3), dsAtivo = 'S' Where cdProduto = :CD_%1")

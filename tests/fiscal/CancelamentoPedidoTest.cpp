@@ -6,12 +6,14 @@
 #include "fiscal/CancelamentoPedido.h"
 #include "fiscal/FrmCancelamentoNF.h"
 #include "sale/imports/ImportacaoPrevenda.h"
+#include "sale/items/LoteValidade.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "tests/fixtures/BancoDeTeste.h"
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/TurnoAbertoDeTeste.h"
 #include "tests/fixtures/SessoesEmBloqueio.h"
+#include "tests/fixtures/TextoNasFalhas.h"
 #include "tests/sale/CenarioGravacao.h"
 #include "tests/fiscal/PedidoDeTeste.h"
 
@@ -990,6 +992,73 @@ TEST_P(CancelamentoDeVendaComLotes, LancamentoAntigoDevolveSoOQueProvaEAvisa) {
                                            "quantidade 5)"));
     EXPECT_EQ(saldos(), (QStringList{QStringLiteral("601|A|17"), QStringLiteral("601|B|30"), QStringLiteral("602|A|20"),
                                      QStringLiteral("601|100"), QStringLiteral("602|100")}));
+}
+
+// A cancellation gives each batch back the decimal quantity the sale took:
+// the free row holds the decimal balance the moves add up to, as the store
+// leaves it. Giving 0,1 back to a batch holding 0,2 left 0,30000000000000004;
+// an emptied batch of two cancelled returns read 0,0000000000000000555…, still
+// offered for a sale note.
+TEST_P(CancelamentoDeVendaComLotes, DevolucaoAoLoteDeixaOSaldoDecimal) {
+    struct Caso {
+        const char* nome;
+        int produto;
+        double inicial;
+        const char* cfop;
+        std::vector<double> vendas;   // each a sale of the batch, then cancelled in order
+        double saldoFinal;
+    };
+    const Caso casos[] = {
+        {"duas vendas canceladas", 603, 0.3, "5102", {0.1, 0.2}, 0.3},
+        {"duas devoluções canceladas esvaziam o lote", 604, 0, "1202", {0.1, 0.3}, 0},
+        {"três casas", 605, 1, "5102", {0.123, 0.277, 0.6}, 1},
+    };
+    const auto comoGuardado = [](double v) { return QString::number(v, 'g', 17); };
+    const auto saldo = [this](int produto) {
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("select nrQtd from IteLote where cdProduto = :C and nrLote = 'Z'"));
+        q.param(QStringLiteral("C"), produto);
+        q.open();
+        return q.campo(0).asFloat();
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(
+            QStringLiteral("insert into Produto (cdProduto, nmProduto, nrQtdReal, dsOcultarLote) values (%1, 'P%1', "
+                           "100, 0)")
+                .arg(c.produto));
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into IteLote (cdProduto, nrLote, nrQtd, dsLancamento, cdPessoa, validade) "
+                                "values (:C, 'Z', :Q, '', -1, :V)"));
+        q.param(QStringLiteral("C"), c.produto);
+        q.param(QStringLiteral("Q"), c.inicial);
+        q.param(QStringLiteral("V"), QDateTime(QDate(2030, 1, 1), QTime(0, 0)));
+        q.execSQL();
+        const bool entrada = QString::fromLatin1(c.cfop).startsWith(QLatin1Char('1'));
+        QStringList numeros;
+        double esperado = c.inicial;
+        const auto mover = [&](double quantidade, bool tirar) {
+            esperado = QString::number(esperado + (tirar ? -quantidade : quantidade), 'f', 6).toDouble();
+        };
+        for (double v : c.vendas) {
+            numeros << gravar({{QString::number(c.produto).toLatin1().constData(), v, c.cfop, {{"Z", v}}}});
+            ASSERT_FALSE(numeros.last().isEmpty());
+            mover(v, !entrada);
+            EXPECT_EQ(comoGuardado(saldo(c.produto)), comoGuardado(esperado)) << "depois da venda de " << v;
+        }
+        for (qsizetype k = 0; k < numeros.size(); ++k) {
+            EXPECT_EQ(cancelar(numeros[k]), QStringList{QStringLiteral("Pedido cancelado com sucesso!")});
+            mover(c.vendas[std::size_t(k)], entrada);
+            EXPECT_EQ(comoGuardado(saldo(c.produto)), comoGuardado(esperado)) << "depois do cancelamento " << k + 1;
+        }
+        EXPECT_EQ(comoGuardado(saldo(c.produto)), comoGuardado(c.saldoFinal));
+        // An emptied batch is no longer offered for a sale note.
+        TContextoLote nota;
+        nota.isNFC = false;
+        nota.natureza = QStringLiteral("Nota de Venda");
+        EXPECT_EQ(lotes::lotesDoProduto(conexao(), QString::number(c.produto), nota).size(),
+                  c.saldoFinal > 0 ? 1u : 0u);
+    }
 }
 
 INSTANCIAR_EM_CADA_BANCO(CancelamentoDeVendaComLotes);
