@@ -97,7 +97,9 @@ QString numeroDoItem(int linha) { return QStringLiteral("%1").arg(linha, 3, 10, 
 std::unique_ptr<TNotaReferenciada> notaDaLinha(const QStringList& c) {
     auto n = TNotaReferenciada::Novo();
     const QString lancamento = celula(c, ColLancamento);
-    n->_numero = retornarSomenteNumeros(lancamento);
+    // The launch as named, without the blanks around it (as the search
+    // finds it): another program's «12A» is not launch 12.
+    n->_numero = lancamento.trimmed();
     // The cell as the grid writes it ("1234,56"), read on the exact decimal.
     const std::optional<QString> valor = decimal::semMarcasBrasileiras(celula(c, ColValor).trimmed());
     n->_valor = (valor ? decimal::moedaDoTexto(*valor) : std::nullopt).value_or(Currency());

@@ -70,6 +70,11 @@ public:
     }
 };
 
+// A launch referenced is compared as the reference keeps it (notaDaLinha):
+// its text without the blanks around, never its digits only («12A» is not
+// launch 12).
+QString lancamentoReferenciado(const QString& texto) { return texto.trimmed(); }
+
 } // namespace
 
 TFormReferenciamento::TFormReferenciamento(QWidget* pai) : QDialog(pai) {
@@ -277,7 +282,7 @@ void TFormReferenciamento::acrescentarLinha(const QStringList& celulas) {
 
 bool TFormReferenciamento::linhaNaGrade(const QString& coluna1, const QString& chave) const {
     for (const QStringList& c : linhasDaGrade()) {
-        if (!coluna1.isEmpty() && retornarSomenteNumeros(c.at(ColLancamento)) == retornarSomenteNumeros(coluna1))
+        if (!coluna1.isEmpty() && lancamentoReferenciado(c.at(ColLancamento)) == lancamentoReferenciado(coluna1))
             return true;
         if (!chave.isEmpty() && c.at(ColChave) == chave) return true;
     }
@@ -306,11 +311,10 @@ bool TFormReferenciamento::referenciarNotaDevolucao(const QString& lancamento) {
         return false;
     }
     // The launch as named (the button's text is already a number; a return
-    // imported may carry another program's letters): never its digits only.
-    // The check of a number already referenced stays on its digits, as the
-    // references record it.
-    const QString numero = lancamento.trimmed();
-    if (TNotaReferenciada::notaJaReferenciada(retornarSomenteNumeros(numero), Principal->listaDeReferenciamento.get()) ||
+    // imported may carry another program's letters): never its digits only,
+    // in the search and in the check of a launch already referenced.
+    const QString numero = lancamentoReferenciado(lancamento);
+    if (TNotaReferenciada::notaJaReferenciada(numero, Principal->listaDeReferenciamento.get()) ||
         linhaNaGrade(numero, QString())) {
         caixa(QStringLiteral("Número do lançamento encontra-se referenciado!"), QStringLiteral("Atenção"),
               ui::Icone::Aviso);
@@ -396,7 +400,7 @@ void TFormReferenciamento::adicionarDocumentoDigitado(int tipo) {
     const QString numero = tipo == 0 ? QString() : tipo == 1 ? d.cupom : d.numero;
     const QString chave = tipo == 0 ? d.chave : QString();
     if (linhaNaGrade(numero, chave) ||
-        (!numero.isEmpty() && TNotaReferenciada::notaJaReferenciada(retornarSomenteNumeros(numero),
+        (!numero.isEmpty() && TNotaReferenciada::notaJaReferenciada(lancamentoReferenciado(numero),
                                                                     Principal->listaDeReferenciamento.get()))) {
         caixa(QStringLiteral("Número do lançamento encontra-se referenciado!"), QStringLiteral("Atenção"),
               ui::Icone::Aviso);

@@ -152,6 +152,13 @@ void TPrincipal::pagarEFinalizar(Currency valor) {
 }
 
 void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
+    // The discount's event waiting for the number (a release by a
+    // supervisor, a grant within the operator's band) belongs to the
+    // discount the sale is stored with. Undone since (0 % typed, the
+    // subtotal or a surcharge as the new total, the lines that took it
+    // cancelled), it names a discount the sale does not have: it goes.
+    // A discount that stays is logged with its amount of this moment.
+    if (!totaisNF || !(totaisNF->_vDesconto > Currency())) registroDeEventos.descartarEventoAdiado();
     v.listaDeItensNF = listaDeItensNF.get();
     v.listaDeItensCancelados = listaDeItensCancelados.get();
     v.listaDePrevendas = listaDePrevendas.get();

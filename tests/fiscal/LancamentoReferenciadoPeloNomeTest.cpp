@@ -85,6 +85,52 @@ TEST_P(LancamentoReferenciadoPeloNome, DevolucaoImportadaReferenciaOProprioLanca
     EXPECT_EQ(f.linhasDaGrade().at(0).at(ColLancamento), QStringLiteral("12A"));
 }
 
+// A launch already referenced is the one named, not its digits: with 12
+// referenced (in the sale's list, or on the form's grid not yet confirmed),
+// 12A of the same person is another document and is referenced; 12A itself,
+// or « 12A », is refused as already referenced. The sale's reference keeps
+// the launch as named (blanks around left out).
+TEST_P(LancamentoReferenciadoPeloNome, JaReferenciadoPeloNumeroComoNomeado) {
+    gravar(QStringLiteral("12"), CHAVE_DO_12);
+    gravar(QStringLiteral("12A"), CHAVE_DO_12A);
+    QStringList doze(TotalColunas);
+    doze[ColLancamento] = QStringLiteral("12");
+    const struct {
+        const char* nome;
+        bool naLista;            // 12 in the sale's references (else on the grid)
+        QString primeiro;        // referenced first on the form (empty: none)
+        QString segundo;
+        bool aceito;
+    } casos[] = {
+        {"12 na venda, 12A", true, {}, QStringLiteral("12A"), true},
+        {"12 na grade, 12A", false, QStringLiteral("12"), QStringLiteral("12A"), true},
+        {"12A na grade, 12A com brancos", false, QStringLiteral("12A"), QStringLiteral(" 12A "), false},
+        {"12 na venda, 12", true, {}, QStringLiteral("12"), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QTemporaryDir pasta;
+        TelaDeTeste tela(pasta.path());
+        if (c.naLista) {
+            tela.tela->listaDeReferenciamento = std::make_unique<TLista<TNotaReferenciada>>();
+            tela.tela->listaDeReferenciamento->Add(notaDaLinha(doze));
+        }
+        TFormReferenciamento f(tela.tela.get());
+        f.edtDestinatario->setText(QStringLiteral("3"));
+        if (!c.primeiro.isEmpty()) ASSERT_TRUE(f.referenciarNotaDevolucao(c.primeiro));
+        tela.roteiro.roteiro().mostradas.clear();
+        EXPECT_EQ(f.referenciarNotaDevolucao(c.segundo), c.aceito);
+        if (!c.aceito) {
+            ASSERT_FALSE(tela.roteiro.roteiro().mostradas.empty());
+            EXPECT_EQ(tela.roteiro.roteiro().mostradas.back().texto,
+                      QStringLiteral("Número do lançamento encontra-se referenciado!"));
+        }
+    }
+    QStringList linha(TotalColunas);
+    linha[ColLancamento] = QStringLiteral(" 12A ");
+    EXPECT_EQ(notaDaLinha(linha)->_numero, QStringLiteral("12A"));
+}
+
 INSTANCIAR_EM_CADA_BANCO(LancamentoReferenciadoPeloNome);
 
 } // namespace arquivo_LancamentoReferenciadoPeloNomeTest

@@ -7,6 +7,7 @@
 #include "platform/ui/Mensagem.h"
 #include "fiscal/item/ImpostosItem.h"
 #include "fiscal/item/RegrasItem.h"
+#include "fiscal/Referenciamento.h"
 #include "platform/money/TextoDecimal.h"
 
 #include <gtest/gtest.h>
@@ -821,6 +822,34 @@ TEST_P(RegrasDoItem, DevolucaoDeClienteSemAsLinhasCanceladasDaNota) {
     EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("2"), QString(), QString(), 1, Currency::deBruto(100000)));
     EXPECT_EQ(roteiro.mostradas().back().texto,
               QStringLiteral("Este produto não consta na(s) nota(s) referenciada(s). Deseja continuar mesmo assim?"));
+}
+
+// The referenced launch «12A» another program numbered with a letter, as the
+// form's line hands it to the sale (notaDaLinha): the return's quantities are
+// those of 12A (1 unit of product 1), never those of launch 12 of the same
+// customer (5 units), which its digits alone would name.
+TEST_P(RegrasDoItem, DevolucaoDeClienteConfereOLancamentoComLetra) {
+    executar(QStringLiteral("INSERT INTO TpLancto (cdTipo, dsModelo, dsStatus) VALUES (20, '55', 'C')"));
+    executar(QStringLiteral("INSERT INTO Lancto (dsLancamento, cdPessoa, dsStatus, cdTipo) VALUES ('12', 3, 'F', 20), "
+                            "('12A', 3, 'F', 20)"));
+    executar(QStringLiteral("INSERT INTO IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd) "
+                            "VALUES ('12', 3, 'F', 1, 1, 5), ('12A', 3, 'F', 1, 1, 1)"));
+    c().nfe(2, 1);
+    c().destinatario(QStringLiteral("SP"));
+    c().opcoes.EdtCodigo = QStringLiteral("1");
+    QStringList linha(referencias::TotalColunas);
+    linha[referencias::ColLancamento] = QStringLiteral(" 12A ");
+    linha[referencias::ColModelo] = QStringLiteral("55");
+    garantirLista(c().venda.listaDeReferenciamento).Add(referencias::notaDaLinha(linha));
+    produto(produtoDeTeste(1));
+    ui::RoteiroAtivo roteiro;
+    EXPECT_TRUE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 1, Currency::deBruto(100000)));
+    EXPECT_TRUE(roteiro.mostradas().empty());
+    EXPECT_FALSE(regras().validarQuantidadePrecoItem(QStringLiteral("1"), QString(), QString(), 3, Currency::deBruto(100000)));
+    ASSERT_FALSE(roteiro.mostradas().empty());
+    EXPECT_EQ(roteiro.mostradas().back().texto,
+              QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) referenciada(s). "
+                             "Deseja continuar mesmo assim?"));
 }
 
 INSTANCIAR_EM_CADA_BANCO(RegrasDoItem);

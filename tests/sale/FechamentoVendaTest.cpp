@@ -8,6 +8,7 @@
 #include "core/ConexaoBanco.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "core/Funcoes.h"
+#include "core/FrmVerificarPermissao.h"
 #include "core/Permissoes.h"
 #include "core/TeclaEnter.h"
 #include "payment/FrmDesconto.h"
@@ -2258,6 +2259,88 @@ TEST_P(FechamentoVenda, DescontoDoPagamentoECtrlF10VoltamIguaisDepoisDaParada) {
     });
     tela->restaurarVendaPendente();
     EXPECT_EQ(foto(), antes) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+}
+
+// GERENTE releases 15 % on the payment screen (CAIXA holds 613 only; the
+// company's limit is 10 %): the release waits for the sale's number. The
+// discount undone before the sale is stored (0 % typed, the subtotal typed
+// as the new total, a surcharge taken or refused) takes the release with it:
+// no event names a discount the stored sale does not have. A discount that
+// stays (also after a line is cancelled with the payment screen left) is
+// recorded once, with the amount stored.
+TEST_P(FechamentoVenda, LiberacaoDoSupervisorSoFicaComODescontoGravado) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> depois;   // after the release, before the paying F2
+        QStringList eventos;                             // dsEvento|vlValor|cdUsuario, option 18
+        const char* descontoGravado;
+    };
+    const auto naMesmaTela = [this](std::function<void(TfrmPagamento&)> passo) -> std::function<void()> {
+        return [this, passo] { ASSERT_TRUE(f2([&](TfrmPagamento& p) { passo(p); })); };
+    };
+    const Caso casos[] = {
+        {"15 % mantido", {}, {u("Autorizou desconto de 15,0000 %, (ACIMA do limite)|4,86|6")}, "4,86"},
+        {"15 % e depois 0 %", naMesmaTela([](TfrmPagamento& p) { descontoEmPercentual(p, "0"); }), {}, "0,00"},
+        {"15 % e depois o subtotal como novo total",
+         naMesmaTela([](TfrmPagamento& p) { descontoEmValor(p, "32,39"); }), {}, "0,00"},
+        {"15 % e depois 5 % dentro do limite", naMesmaTela([](TfrmPagamento& p) { descontoEmPercentual(p, "5"); }),
+         {u("Deu um desconto de 5,0000 %, (DENTRO do limite)|1,62|5")}, "1,62"},
+        {"15 % e depois acréscimo a 35,00", naMesmaTela([](TfrmPagamento& p) { descontoEmValor(p, "35,00"); }), {},
+         "0,00"},
+        {"15 % e depois 35,00 sem o acréscimo", naMesmaTela([this](TfrmPagamento& p) {
+             const auto sim = responder;
+             responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Nao : m.padrao; };
+             descontoEmValor(p, "35,00");
+             responder = sim;
+         }),
+         {}, "0,00"},
+        {"15 % e a linha de 24,90 cancelada depois de sair do pagamento",
+         [this] {
+             respostas << QStringLiteral("2");
+             tecla(Qt::Key_F3);
+             EXPECT_EQ(celula(2, 7), QStringLiteral("Cancelado"));
+         },
+         {u("Autorizou desconto de 15,0000 %, (ACIMA do limite)|1,13|6")}, "1,13"},
+    };
+    permitir({permissao::CANCELAR_VENDA_OU_ITEM});
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from LogEventos"));
+        tresItens();
+        {
+            // GERENTE's password on the release dialog.
+            Vigia vigia = Vigia::quandoAbrir<TfrmVerificarPermissao>([](TfrmVerificarPermissao& d) {
+                d.cbbUsuario->setCurrentText(QStringLiteral("GERENTE"));
+                d.EdtSenha->setFocus();
+                QTest::keyClicks(d.EdtSenha, QStringLiteral("456"));
+                QTest::keyClick(d.EdtSenha, Qt::Key_Return);
+                if (d.isVisible()) d.reject();
+            });
+            ASSERT_TRUE(f2([&](TfrmPagamento& p) { descontoEmPercentual(p, "15"); }));
+            EXPECT_TRUE(vigia.rodou());
+        }
+        ASSERT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(48600));
+        if (caso.depois) ASSERT_NO_FATAL_FAILURE(caso.depois());
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            dinheiro(p, "50");
+            confirmarPagamento(p);
+        }));
+        ASSERT_FALSE(impressao.numeros.isEmpty());
+        const QString numero = impressao.numeros.last();
+        db::Conexao& c = modulo().conexao();
+        EXPECT_EQ(linhas(c, QStringLiteral("select vlDesconto from Lancto where dsLancamento = '%1'").arg(numero), "m"),
+                  QStringList{QString::fromLatin1(caso.descontoGravado)});
+        EXPECT_EQ(linhas(c,
+                         QStringLiteral("select dsEvento, vlValor, cdUsuario from LogEventos where cdOpcao = '18' "
+                                        "order by dsEvento"),
+                         "tmi"),
+                  caso.eventos);
+        EXPECT_EQ(linhas(c, QStringLiteral("select distinct dsLancamento from LogEventos where cdOpcao = '18'"), "t"),
+                  caso.eventos.isEmpty() ? QStringList{} : QStringList{numero});
+        conferirTelaLivre();
+        recomecar();
+    }
 }
 
 } // namespace arquivo_FechamentoVendaTest
