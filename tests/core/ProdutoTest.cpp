@@ -490,7 +490,7 @@ TEST(Produto, TextoParaSqlServer) {
     EXPECT_TRUE(produto.contains(QStringLiteral(
         "FROM produto P WITH (NOLOCK) INNER JOIN Aliquotas A WITH (NOLOCK) ON "
         "UPPER(RTRIM(A.dsCodTributacao)) = UPPER(RTRIM(P.dsCodTributacao)) "
-        "INNER JOIN ItePromocao I WITH (NOLOCK) ON I.cdProduto = P.cdProduto WHERE P.cdProduto = :cdproduto")))
+        "LEFT JOIN ItePromocao I WITH (NOLOCK) ON I.cdProduto = P.cdProduto WHERE P.cdProduto = :cdproduto")))
         << produto.toStdString();
     EXPECT_EQ(d->expandir(TDAOProduto::sqlEstoqueComposto()),
               QStringLiteral("SELECT dbo.getEstoqueProdutoComposto(:codigoProduto, :comReservas) estoquePossivel"));
