@@ -1,5 +1,6 @@
 #include "core/DAOPremio.h"
 
+#include "core/DAOProduto.h"
 #include "core/DataModulo.h"
 #include "core/NEGProduto.h"
 #include "core/NEGUsoPontos.h"
@@ -40,15 +41,31 @@ void vincularDia(db::Query& q, const QDate& dia) {
 
 QString TDaoPremio::sqlPremio() { return QStringLiteral("Select * From Premio {NOLOCK} where idPremio = :idPremio"); }
 
+namespace {
+
+// A prize of a product is offered only while the till can read its product
+// (another program may leave it without its rate row, or remove it): read
+// without it, a "R$" prize was worth 0,00 and a "%" one went to the whole
+// note, and choosing it spent the points for that. `premio` is the alias or
+// name of Premio in the query.
+QString produtoDoPremioLegivel(const QString& premio) {
+    return QStringLiteral("(") + premio + QStringLiteral(".cdProduto IS NULL OR ") +
+           TDAOProduto::sqlProdutoLegivel(premio + QStringLiteral(".cdProduto")) + QStringLiteral(")");
+}
+
+} // namespace
+
 QString TDaoPremio::sqlPremios(bool comProdutos) {
+    const QString legivel = QStringLiteral(" and ") + produtoDoPremioLegivel(QStringLiteral("PR")) + QLatin1Char(' ');
     if (!comProdutos)
         return QStringLiteral("Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} "
                               "Where NRPONTOS <= :pontosCliente "
-                              "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0 "
-                              "Order by idPremio, vlValor desc");
+                              "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0") +
+               legivel + QStringLiteral("Order by idPremio, vlValor desc");
     return QStringLiteral("Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} "
                           "Where NRPONTOS <= :pontosCliente and NRPONTOS > 0 "
-                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia "
+                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia") +
+           legivel + QStringLiteral(
                           "union "
                           "Select PR.idPremio, PR.vlValor From PREMIO PR {NOLOCK} LEFT JOIN "
                           "Produto P {NOLOCK} ON PR.CDPRODUTO = P.cdProduto "
@@ -62,7 +79,8 @@ QString TDaoPremio::sqlPremios(bool comProdutos) {
 QString TDaoPremio::sqlContagem() {
     return QStringLiteral("select count(*) as totPremios From PREMIO {NOLOCK} "
                           "Where NRPONTOS <= :pontosCliente "
-                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0");
+                          "and DTINICIO < :diaSeguinte and DTFINAL >= :dia and NRPONTOS > 0 and ") +
+           produtoDoPremioLegivel(QStringLiteral("PREMIO"));
 }
 
 std::unique_ptr<TPremio> TDaoPremio::getPremio(int idPremio, const PerfilInstalacao& perfil) {
@@ -89,7 +107,16 @@ std::unique_ptr<TPremio> TDaoPremio::getPremio(int idPremio, const PerfilInstala
     premio->setDtInicial(dia("dtInicio"));
     premio->setDtFinal(dia("dtFinal"));
 
-    if (temProduto) premio->setProduto(TNEGProduto::buscarProduto(cdProduto, false, perfil));
+    if (temProduto) {
+        premio->setProduto(TNEGProduto::buscarProduto(cdProduto, false, perfil));
+        // Without its product the prize would be another one (see
+        // produtoDoPremioLegivel): refused, with the reason.
+        if (!premio->produto())
+            throw Excecao(QStringLiteral("O prêmio \"%1\" não pode ser usado: o produto %2 não foi encontrado com a sua "
+                                         "alíquota.")
+                              .arg(premio->dsPremio().trimmed())
+                              .arg(cdProduto));
+    }
     // A product prize is worth the product's retail price.
     if (premio->tipo()->dsTipo() != QLatin1String("%") && temProduto)
         premio->setVlValor(premio->produto() ? premio->produto()->vlPreco() : Currency());

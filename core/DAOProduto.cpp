@@ -46,6 +46,11 @@ QString TDAOProduto::sqlAliquotaEPromocao() {
         "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto ");
 }
 
+QString TDAOProduto::sqlProdutoLegivel(const QString& coluna) {
+    return QStringLiteral("EXISTS (SELECT 1 FROM produto P {NOLOCK} ") + sqlAliquotaEPromocao() +
+           QStringLiteral("WHERE P.cdProduto = ") + coluna + QStringLiteral(")");
+}
+
 QString TDAOProduto::sqlFracionado() {
     return QStringLiteral("Select fracionado From unidade U {NOLOCK} where UPPER(RTRIM(U.dsUnidade)) = :UNIDADE");
 }

@@ -44,6 +44,10 @@ public:
     // The joins of the product P to its rate A and its promotion row I, one
     // rule for the product read and the product search.
     static QString sqlAliquotaEPromocao();
+    // The condition that the product whose code is in `coluna` can be read
+    // (`BuscarProduto` finds it: the row and its rate row), for a query that
+    // offers something made of it.
+    static QString sqlProdutoLegivel(const QString& coluna);
     static QString sqlFracionado();
     static QString sqlFormula();
     static QString sqlEstoqueComposto();      // SQL Server

@@ -37,13 +37,14 @@ const QString kNomeArquivoChave = QStringLiteral("ChaveEmbaralhador.txt");
 QMutex g_trava;
 std::optional<QString> g_chave;
 
+// The file's first line, decoded as the installation's other files are
+// (textoDoArquivo): UTF-8 with or without its mark, else Windows-1252.
 QString primeiraLinha(const QByteArray& bytes) {
-    QByteArray linha = bytes;
-    if (linha.startsWith("\xEF\xBB\xBF")) linha.remove(0, 3);
-    const qsizetype fim = linha.indexOf('\n');
-    if (fim >= 0) linha.truncate(fim);
-    while (linha.endsWith('\r')) linha.chop(1);
-    return fromWindows1252(linha);
+    QString texto = textoDoArquivo(bytes);
+    const qsizetype fim = texto.indexOf(QLatin1Char('\n'));
+    if (fim >= 0) texto.truncate(fim);
+    while (texto.endsWith(QLatin1Char('\r'))) texto.chop(1);
+    return texto;
 }
 
 QString lerChave() {

@@ -35,7 +35,8 @@ QString devidoAcimaDeZero(const QString& tabela) {
 
 QString ordemDoDocumento(const QString& tabela) {
     const QString coluna = (tabela.isEmpty() ? QString() : tabela + QLatin1Char('.')) + QStringLiteral("dsDocumento");
-    return QStringLiteral("{LEN}(") + coluna + QStringLiteral("), ") + coluna;
+    return QStringLiteral("CASE WHEN ") + coluna + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, {LEN}(") + coluna +
+           QStringLiteral("), ") + coluna;
 }
 
 QString ordemDaParcela(const QString& tabela) {

@@ -40,6 +40,9 @@ QString devidoAcimaDeZero(const QString& tabela = {});
 // BY: a shorter document first, then its text, so the instalments follow
 // their numbers ("000300-2/12" before "000300-10/12", which the text alone
 // puts after) on every engine, whatever number column another program left.
+// A row another program left without a document comes after those that
+// carry one on every engine (SQLite puts a NULL first, PostgreSQL last), so
+// a list, a receipt and what a settlement pays first do not differ by server.
 // Every list of the customer's instalments and the settlement that pays
 // them in list order take it.
 QString ordemDoDocumento(const QString& tabela = {});

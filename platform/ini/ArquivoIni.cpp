@@ -29,24 +29,9 @@ const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
 bool ehBranco(char c) { return c == ' ' || c == '\t'; }
 
-// A file in UTF-8: with the mark, or without it (as the editors of this
-// system write them) when it has letters beyond ASCII and every byte of them
-// is UTF-8. Windows-1252 text with accents is not valid UTF-8 (an «ã» alone,
-// byte E3, is not followed by the two bytes UTF-8 would need), so it reads as
-// before; a file of ASCII only is Windows-1252, as a new file is.
-bool emUtf8(const QByteArray& bytes) {
-    if (bytes.startsWith(kMarcaUtf8)) return true;
-    bool alemDoAscii = false;
-    for (const char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            alemDoAscii = true;
-            break;
-        }
-    if (!alemDoAscii) return false;
-    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString texto = decodificador.decode(bytes);
-    return !decodificador.hasError() && !texto.isEmpty();
-}
+// A file in UTF-8 (with the mark, or without it as this system's editors
+// write them): the rule of platform/text/Windows1252.
+bool emUtf8(const QByteArray& bytes) { return textoEmUtf8(bytes); }
 
 char minuscula(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 

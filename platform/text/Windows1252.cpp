@@ -1,5 +1,7 @@
 #include "platform/text/Windows1252.h"
 
+#include <QStringDecoder>
+
 #include <array>
 
 namespace {
@@ -46,4 +48,27 @@ QByteArray toWindows1252(const QString& texto) {
         bytes.append(b < 0 ? '?' : static_cast<char>(b));
     }
     return bytes;
+}
+
+namespace {
+const QByteArray kMarcaUtf8Texto("\xEF\xBB\xBF");
+}
+
+bool textoEmUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith(kMarcaUtf8Texto)) return true;
+    bool alemDoAscii = false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            alemDoAscii = true;
+            break;
+        }
+    if (!alemDoAscii) return false;
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = decodificador.decode(bytes);
+    return !decodificador.hasError() && !texto.isEmpty();
+}
+
+QString textoDoArquivo(const QByteArray& bytes) {
+    if (!textoEmUtf8(bytes)) return fromWindows1252(bytes);
+    return QString::fromUtf8(bytes.startsWith(kMarcaUtf8Texto) ? bytes.mid(kMarcaUtf8Texto.size()) : bytes);
 }

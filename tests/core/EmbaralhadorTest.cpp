@@ -217,4 +217,47 @@ TEST_F(EmbaralhadorTest, ChaveDeTamanhoErradoERecusada) {
     EXPECT_EQ(D(C(QStringLiteral("ok"))), QStringLiteral("ok"));
 }
 
+// ChaveEmbaralhador.txt saved by an editor in UTF-8 (with the mark or
+// without it) is read as the same key as in Windows-1252: a key with «É» and
+// «Ç» scrambles alike in the three (it was refused: 96 characters), and a
+// key one character short with an «ã» is refused (its UTF-8 bytes, read as
+// Windows-1252, came to 94 characters and scrambled with another key).
+TEST_F(EmbaralhadorTest, ChaveComAcentosEmUtf8OuWindows1252) {
+    const QString chave = QStringLiteral("ÉÇ") + QString::fromLatin1(kChaveDeTeste.mid(2));
+    ASSERT_EQ(chave.size(), 94);
+    gravarArquivoDeChave(chave.toLatin1() + "\r\n");   // Windows-1252: É and Ç are one byte each
+    const QString esperado = detail::embaralharComInicio(QStringLiteral("Senha"), 0x3C);
+    EXPECT_NE(esperado, QStringLiteral("3CCE76A754F0"));   // not the key without accents
+    const struct {
+        const char* nome;
+        QByteArray conteudo;
+    } casos[] = {
+        {"UTF-8 com a marca", "\xEF\xBB\xBF" + chave.toUtf8() + "\r\n"},
+        {"UTF-8 sem a marca", chave.toUtf8() + "\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        gravarArquivoDeChave(c.conteudo);
+        try {
+            EXPECT_EQ(detail::embaralharComInicio(QStringLiteral("Senha"), 0x3C), esperado);
+            EXPECT_EQ(D(esperado), QStringLiteral("Senha"));
+        } catch (const Excecao& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+
+    for (const QByteArray& marca : {QByteArray("\xEF\xBB\xBF"), QByteArray()}) {
+        SCOPED_TRACE(marca.isEmpty() ? "sem a marca" : "com a marca");
+        // «ã» and 92 more: 94 bytes, and C3 A3 read as Windows-1252 is «Ã£»
+        gravarArquivoDeChave(marca + (QStringLiteral("ã") + QString::fromLatin1(kChaveDeTeste.mid(2))).toUtf8() + "\n");
+        try {
+            C(QStringLiteral("x"));
+            ADD_FAILURE() << "aceitou a chave de 93 caracteres";
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem().toStdString(), "A chave do embaralhador (arquivo ChaveEmbaralhador.txt) deve ter 94 "
+                                                  "caracteres, mas tem 93.");
+        }
+    }
+}
+
 } // namespace arquivo_EmbaralhadorTest

@@ -177,6 +177,65 @@ TEST_P(PremiosEmBanco, PremioComProdutoValeOPrecoDoProduto) {
     EXPECT_EQ(nenhum->vlValor(), Currency());
 }
 
+// A product prize whose product the till cannot read (another program left
+// it without a rate row, or removed it) is not offered: read without its
+// product it was worth 0,00 (the coffee, "R$") or its percentage went to the
+// whole note (the beans, "%"), and choosing it spent the points for that.
+// The count agrees, and reading it by its number (a restore) is refused with
+// the reason. A rate code written in another case or with blanks is read.
+TEST_P(PremiosEmBanco, PremioDeProdutoQueNaoSeLeNaoEhOferecido) {
+    compra(2000);   // 200 points
+    const QDateTime inicio(QDate(2024, 1, 1), QTime()), fim(QDate(2099, 12, 31), QTime());
+    premio(30, 1, 4, 15, 100, inicio, fim);   // 15% off the beans
+    struct Caso {
+        const char* nome;
+        const char* sql;   // what another program did to the coffee (6) and the beans (4)
+        bool legiveis;
+    };
+    const Caso casos[] = {
+        {"código da alíquota em minúsculas e com brancos no fim",
+         "update Produto set dsCodTributacao = 't07  ' where cdProduto in (4, 6)", true},
+        {"sem a linha da alíquota", "update Produto set dsCodTributacao = 'Z99' where cdProduto in (4, 6)", false},
+        {"produto removido", "delete from Produto where cdProduto in (4, 6)", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        executar(QStringLiteral("delete from Produto where cdProduto in (4, 6)"));
+        executar(QStringLiteral("insert into Produto (cdProduto, nmProduto, dsAtivo, vlPreco, nrQtdContab, "
+                                "dsCodTributacao) values (4, 'FEIJAO', 'S', 8.49, 90, 'T07'), "
+                                "(6, 'CAFE', 'S', 17.90, 50, 'T07')"));
+        executar(QString::fromUtf8(c.sql));
+        for (int tipo : {0, 2}) {
+            cliente->setTioPremioFidelizacao(tipo);
+            EXPECT_EQ(listados(), c.legiveis ? (QList<int>{1, 2, 3, 30}) : (QList<int>{1, 3})) << tipo;
+        }
+        for (const auto& p : TNegPremio::getPremios(*cliente, HOJE, PerfilInstalacao{}, AGORA))
+            if (p->idPremio() == 2 || p->idPremio() == 30) {
+                EXPECT_TRUE(p->produto()) << p->idPremio();
+                EXPECT_EQ(p->vlValor(), Currency::deBruto(p->idPremio() == 2 ? 179000 : 150000));
+            }
+        // Only the coffee within the points: the form is not opened for nothing.
+        executar(QStringLiteral("update Premio set nrPontos = 5000 where idPremio <> 2"));
+        EXPECT_EQ(contemplado(), c.legiveis);
+        executar(QStringLiteral("update Premio set nrPontos = 100 where idPremio = 1"));
+        executar(QStringLiteral("update Premio set nrPontos = 150 where idPremio = 3"));
+        executar(QStringLiteral("update Premio set nrPontos = 100 where idPremio = 30"));
+        for (int id : {2, 30}) {
+            try {
+                auto lido = TDaoPremio::getPremio(id, PerfilInstalacao{});
+                EXPECT_TRUE(c.legiveis) << id;
+                EXPECT_TRUE(lido->produto()) << id;
+            } catch (const Excecao& e) {
+                EXPECT_FALSE(c.legiveis) << id;
+                EXPECT_EQ(e.mensagem(), QStringLiteral("O prêmio \"%1\" não pode ser usado: o produto %2 não foi "
+                                                       "encontrado com a sua alíquota.")
+                                            .arg(id == 2 ? QStringLiteral("CAFE TORRADO GRATIS") : QStringLiteral("PREMIO 30"))
+                                            .arg(id == 2 ? 6 : 4));
+            }
+        }
+    }
+}
+
 TEST_P(PremiosEmBanco, ErroDaListaChegaComAMesmaMensagem) {
     executar(QStringLiteral("drop table Premio"));
     try {
