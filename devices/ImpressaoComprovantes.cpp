@@ -295,13 +295,10 @@ int TImpressaoComprovantes::imprimirPartesBematech(const QList<TParteBematech>& 
     return r;
 }
 
-int TImpressaoComprovantes::imprimirPartesDaruma(const QStringList& partes) {
-    int r = 1;
-    for (const QString& p : partes) {
-        const int parte = imprimirDaruma(p);
-        if (r == 1) r = parte;
-    }
-    return r;
+int TImpressaoComprovantes::primeiraFalha(std::initializer_list<int> respostas) {
+    for (const int r : respostas)
+        if (r != 1) return r;
+    return 1;
 }
 
 bool TImpressaoComprovantes::imprimirBematech(const QString& texto) {

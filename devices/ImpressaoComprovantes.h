@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 struct TConfiguracoesPrincipal;
 struct TTurno;
@@ -181,9 +182,11 @@ public:
     int imprimirPartesBematech(const QList<TParteBematech>& partes);
     // Sends the Daruma text (ANSI) and answers the library's result; no message.
     int imprimirDaruma(const QString& texto);
-    // Sends every Daruma text in order; the answer is the first failing
-    // one's (1 when all printed), as for the Bematech parts.
-    int imprimirPartesDaruma(const QStringList& partes);
+    // The answer of a printout sent in several library calls, given in
+    // the order they were made: the first that failed (1 when all printed),
+    // as for the Bematech parts. A braced list runs its calls in order:
+    // primeiraFalha({imprimirDaruma(a), imprimirDaruma(b)}).
+    static int primeiraFalha(std::initializer_list<int> respostas);
     // The box of a Daruma result (none for 1); `tituloInesperado` is the
     // caption of the "Retorno não esperado" box, and of every box when
     // `tituloEmTodas`.

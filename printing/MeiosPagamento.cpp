@@ -188,8 +188,9 @@ void TComprovanteMeiosPagamento::imprimirMeiosPagamento(db::Conexao& conexao, co
             // Every text counts: the report that did not print is told even
             // when the feed and the cut after it go through.
             TImpressaoComprovantes::mostrarRetornoDaruma(
-                imp_.imprimirPartesDaruma(
-                    {textoDaruma(filtro, v), QStringLiteral("<l></l>"), QStringLiteral("<sl>2</sl><gui></gui>")}),
+                TImpressaoComprovantes::primeiraFalha({imp_.imprimirDaruma(textoDaruma(filtro, v)),
+                                                       imp_.imprimirDaruma(QStringLiteral("<l></l>")),
+                                                       imp_.imprimirDaruma(QStringLiteral("<sl>2</sl><gui></gui>"))}),
                 QStringLiteral("Daruma DLL Framework"), true);
         } else if (modelo == QLatin1String("EPSON")) {
             imp_.imprimirEpson(textoEpson(filtro, v));
