@@ -162,9 +162,10 @@ QString TImpressaoComprovantes::montarCabecalhoComprovante() {
     const QString linhas = centralizarTexto(48, QStringLiteral("CNPJ-") + M) + LF + centralizarTexto(48, ie) + LF +
                            centralizarTexto(48, endereco) + LF + centralizarTexto(48, cidade) + LF + TRACOS48;
     if (m == QLatin1String("BEMATECH")) {
-        // The company name goes at once, in bold; its result is not looked at.
-        interfaceBematech().FormataTX(toWindows1252(centralizarTexto(48, p.razaoSocialEmitente) + QStringLiteral("\n\r")),
-                                      2, 0, 0, 0, 1);
+        // The company name goes at once, in bold; its answer is given by the
+        // printout this header is for (imprimirPartesBematech).
+        cabecalhoBematech_ = interfaceBematech().FormataTX(
+            toWindows1252(centralizarTexto(48, p.razaoSocialEmitente) + QStringLiteral("\n\r")), 2, 0, 0, 0, 1);
         return linhas;
     }
     if (m.isEmpty()) return centralizarTexto(48, p.razaoSocialEmitente) + LF + linhas;
@@ -285,7 +286,8 @@ bool TImpressaoComprovantes::imprimirEpson(const QString& texto) {
 
 int TImpressaoComprovantes::imprimirPartesBematech(const QList<TParteBematech>& partes) {
     TInterfaceBematech& bematech = interfaceBematech();
-    int r = 1;
+    int r = cabecalhoBematech_;
+    cabecalhoBematech_ = 1;
     for (const TParteBematech& p : partes) {
         const int parte = bematech.FormataTX(toWindows1252(p.texto), p.tipoLetra, 0, 0, 0, p.enfatizado);
         if (r == 1) r = parte;
@@ -293,9 +295,15 @@ int TImpressaoComprovantes::imprimirPartesBematech(const QList<TParteBematech>& 
     return r;
 }
 
+int TImpressaoComprovantes::primeiraFalha(std::initializer_list<int> respostas) {
+    for (const int r : respostas)
+        if (r != 1) return r;
+    return 1;
+}
+
 bool TImpressaoComprovantes::imprimirBematech(const QString& texto) {
     TInterfaceBematech& bematech = interfaceBematech();
-    const int r = bematech.FormataTX(toWindows1252(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
+    const int r = imprimirPartesBematech({{texto + QLatin1Char('\r')}});
     const bool ok = verificarRetornoImpressora(r, modelo(), QStringLiteral("FormataTX"), true);
     bematech.AcionaGuilhotina(1);
     return ok;

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 struct TConfiguracoesPrincipal;
 struct TTurno;
@@ -137,9 +138,11 @@ public:
 
     // ---- headers ----
     // The 48-column header of the model, in its tag language, ending in a
-    // separator. "BEMATECH" prints the company name in bold at once; with the
-    // empty model the name is the first line, centred on 48. "SPOOLER" takes
-    // the "ELGINI9" header; any other model gets an empty one.
+    // separator. "BEMATECH" prints the company name in bold at once; the
+    // library's answer is kept and given by the printout's answer
+    // (imprimirPartesBematech), so a receipt whose name was not printed is
+    // told. With the empty model the name is the first line, centred on 48.
+    // "SPOOLER" takes the "ELGINI9" header; any other model gets an empty one.
     QString montarCabecalhoComprovante();
     // Five plain lines, each followed by LF, for every model.
     QString montarCabecalho40Colunas() const;
@@ -163,7 +166,6 @@ public:
     void abrirPorta(bool atendRequisito);
     void fecharPorta();
     void abrirGaveta();
-    // Sends the Daruma text (ANSI) and answers the library's result; no message.
     // One part of a Bematech printout (FormataTX): its text, letter type
     // and bold flag.
     struct TParteBematech {
@@ -172,10 +174,19 @@ public:
         int enfatizado = 0;
     };
     // Sends every part to the Bematech library in order; the answer is the
-    // first failing part's (1 when all printed): a part lost in the middle
-    // is not hidden by the parts that print after it.
-    static int imprimirPartesBematech(const QList<TParteBematech>& partes);
+    // first failing one's (1 when all printed), counting first the company
+    // name of the header built for this printout (montarCabecalhoComprovante
+    // prints it at once): a part lost at the top or in the middle is not
+    // hidden by the parts that print after it. Every Bematech printout with
+    // the header goes through here.
+    int imprimirPartesBematech(const QList<TParteBematech>& partes);
+    // Sends the Daruma text (ANSI) and answers the library's result; no message.
     int imprimirDaruma(const QString& texto);
+    // The answer of a printout sent in several library calls, given in
+    // the order they were made: the first that failed (1 when all printed),
+    // as for the Bematech parts. A braced list runs its calls in order:
+    // primeiraFalha({imprimirDaruma(a), imprimirDaruma(b)}).
+    static int primeiraFalha(std::initializer_list<int> respostas);
     // The box of a Daruma result (none for 1); `tituloInesperado` is the
     // caption of the "Retorno não esperado" box, and of every box when
     // `tituloEmTodas`.
@@ -212,4 +223,9 @@ public:
     QString caminhoComandoSenha() const;
     // Whether the configured print command exists (the "Print.bat" test).
     bool comandoImpressaoExiste() const;
+
+private:
+    // The Bematech library's answer to the header's company name printed by
+    // montarCabecalhoComprovante, until a printout gives it (1: nothing owed).
+    int cabecalhoBematech_ = 1;
 };

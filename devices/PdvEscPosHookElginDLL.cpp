@@ -81,7 +81,12 @@ void TElginUSBPrinter::Close() {
 
 void TElginUSBPrinter::WriteData(const QByteArray& AData) {
     RequireConnected();
-    xPrtDirectIO(FPrinter, AData.constData(), static_cast<int>(AData.size()), nullptr, 0, nullptr);
+    // Bytes the library did not send (its port closed under it, a write
+    // failure) are a failure, as with the Epson library: the receipt is not
+    // taken as printed.
+    if (xPrtDirectIO(FPrinter, AData.constData(), static_cast<int>(AData.size()), nullptr, 0, nullptr) !=
+        HprtPrinter::kSucesso)
+        throw Excecao(QStringLiteral("Erro ao Enviar Dados para porta %1 da impressora %2").arg(fpPort, fpPrinterName));
 }
 
 QByteArray TElginUSBPrinter::ReadData(int /*NumBytes*/, int /*ATimeOut*/) {

@@ -126,8 +126,9 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
                           vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Epson) +
                           QStringLiteral("</ce>") + LF + LF + QStringLiteral("<gui></gui>"));
     } else if (m == QLatin1String("BEMATECH")) {
-        // Every part counts: the first one that fails is the answer.
-        const int r = TImpressaoComprovantes::imprimirPartesBematech(
+        // Every part counts, the header's name too: the first one that
+        // fails is the answer.
+        const int r = imp.imprimirPartesBematech(
             {{imp.montarCabecalhoComprovante() + LF + LF},
              {centralizarTexto(48, titulo) + LF + TRACOS48 + LF},
              {B, 1},

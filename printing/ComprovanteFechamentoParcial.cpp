@@ -221,10 +221,11 @@ void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
     } else if (m == QLatin1String("BEMATECH")) {
         const QStringList textos = textosBematech(s);
         TInterfaceBematech& bematech = interfaceBematech();
-        // Every part counts: the first one that fails is the answer.
+        // Every part counts, the header's name too: the first one that
+        // fails is the answer.
         QList<TImpressaoComprovantes::TParteBematech> partes;
         for (int i = 0; i < textos.size(); ++i) partes.append({textos[i], 2, (i == 1 || i == 2) ? 1 : 0});
-        const int r = TImpressaoComprovantes::imprimirPartesBematech(partes);
+        const int r = imp_.imprimirPartesBematech(partes);
         const bool impresso = verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
         verificarRetornoImpressora(bematech.AcionaGuilhotina(1), m, QStringLiteral("acionaGuilhotina"), true);
         if (!impresso) naoImprimiu(QStringLiteral("FormataTX"));

@@ -9,6 +9,7 @@
 #include "platform/db/Query.h"
 #include "platform/fs/Pastas.h"
 #include "platform/money/TextoDecimal.h"
+#include "platform/nfe/EnvioNFCe.h"
 #include "platform/report/Desenho.h"
 #include "platform/report/Saida.h"
 #include "platform/ui/Mensagem.h"
@@ -21,19 +22,42 @@
 
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr int ITENS_POR_PAGINA = TFormDanfe::LINHAS_ITENS;
 
-QString texto(const pugi::xml_node& no, const char* filho) { return QString::fromUtf8(no.child(filho).child_value()); }
+// Elements by their local names: the note's namespace may be bound to a
+// prefix on every element ("ns2:NFe", "ns2:infNFe") or only on some of them
+// (a protocol kept as the authoriser wrote it, "ns2:protNFe"); read by the
+// full name, a prefixed note could not be drawn.
+pugi::xml_node filho(const pugi::xml_node& pai, const char* nome) { return nfe::filhoXml(pai, nome); }
+bool chamado(const pugi::xml_node& no, const char* nome) {
+    const char* doisPontos = std::strchr(no.name(), ':');
+    return no.type() == pugi::node_element && std::strcmp(doisPontos ? doisPontos + 1 : no.name(), nome) == 0;
+}
+// The next sibling of the same local name.
+pugi::xml_node proximo(const pugi::xml_node& no, const char* nome) {
+    for (pugi::xml_node n = no.next_sibling(); n; n = n.next_sibling())
+        if (chamado(n, nome)) return n;
+    return {};
+}
+// The first element child, whatever its name (the ICMS group of an item).
+pugi::xml_node primeiroElemento(const pugi::xml_node& pai) {
+    for (pugi::xml_node n = pai.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_element) return n;
+    return {};
+}
 
-pugi::xml_node exigir(const pugi::xml_node& no, const char* filho) {
-    const pugi::xml_node n = no.child(filho);
+QString texto(const pugi::xml_node& no, const char* nome) { return QString::fromUtf8(filho(no, nome).child_value()); }
+
+pugi::xml_node exigir(const pugi::xml_node& no, const char* nome) {
+    const pugi::xml_node n = filho(no, nome);
     if (!n)
         throw Excecao(QStringLiteral("O XML da nota não tem o elemento <%1> em <%2>.")
-                          .arg(QString::fromLatin1(filho), QString::fromUtf8(no.name())));
+                          .arg(QString::fromLatin1(nome), QString::fromUtf8(no.name())));
     return n;
 }
 
@@ -57,8 +81,8 @@ void carregar(pugi::xml_document& doc, const QString& arquivoXml, const QString&
 // infNFe under the root NFe, or under NFe of an authorised note (nfeProc).
 pugi::xml_node acharInfNFe(const pugi::xml_document& doc) {
     const pugi::xml_node raiz = doc.document_element();
-    pugi::xml_node inf = raiz.child("infNFe");
-    if (!inf) inf = raiz.child("NFe").child("infNFe");
+    pugi::xml_node inf = filho(raiz, "infNFe");
+    if (!inf) inf = filho(filho(raiz, "NFe"), "infNFe");
     if (!inf) throw Excecao(QStringLiteral("O XML não é de uma NF-e: o elemento <infNFe> não foi encontrado."));
     return inf;
 }
@@ -107,8 +131,8 @@ QString textoFrete(int modFrete) {
 // filled.
 int contarItens(const pugi::xml_node& infNFe) {
     int n = 0;
-    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling("det")) {
-        if (texto(det.child("prod"), "cProd").isEmpty()) break;
+    for (pugi::xml_node det = filho(infNFe, "det"); det; det = proximo(det, "det")) {
+        if (texto(filho(det, "prod"), "cProd").isEmpty()) break;
         ++n;
     }
     return n;
@@ -183,9 +207,9 @@ QString identidadeDaNota(const pugi::xml_node& inf) {
     const QString id = QString::fromUtf8(inf.attribute("Id").value()).trimmed();
     const QString chave = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
     if (chave.size() == 44 && retornarSomenteNumeros(chave) == chave) return chave;
-    const pugi::xml_node emit = inf.child("emit");
+    const pugi::xml_node emit = filho(inf, "emit");
     const QString documento = retornarSomenteNumeros(texto(emit, "CNPJ") + texto(emit, "CPF"));
-    const pugi::xml_node ide = inf.child("ide");
+    const pugi::xml_node ide = filho(inf, "ide");
     return documento + QLatin1Char('-') + retornarSomenteNumeros(texto(ide, "mod")) + QLatin1Char('-') +
            retornarSomenteNumeros(texto(ide, "serie"));
 }
@@ -235,14 +259,14 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
                                                            RetiraAcento(pr.cepEmitente) + sep);
         f.definirTexto(QStringLiteral("QrlbBairro"),
                        RetiraAcento(pr.bairroEmitente) + sep + pr.cidadeEmitente + QLatin1Char(' ') + pr.vEstado);
-        const QString fone = texto(emit.child("enderEmit"), "fone");
+        const QString fone = texto(filho(emit, "enderEmit"), "fone");
         const QString foneFormatado = telefoneImpresso(fone);
         f.definirTexto(QStringLiteral("QrlbTelefone"), (foneFormatado.isEmpty() ? QString() : QStringLiteral("Tel ") + foneFormatado) +
                                                            QStringLiteral(", ") + pr.emailEmitente);
     }
 
     const pugi::xml_node dest = exigir(inf, "dest");
-    const pugi::xml_node ender = dest.child("enderDest");
+    const pugi::xml_node ender = filho(dest, "enderDest");
     const QString cnpj = texto(dest, "CNPJ"), cpf = texto(dest, "CPF");
     if (!cnpj.isEmpty()) f.definirTexto(QStringLiteral("QrlCGC"), cnpj);
     else if (!cpf.isEmpty()) f.definirTexto(QStringLiteral("QrlCGC"), cpf);
@@ -261,7 +285,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
 
     f.definirTexto(QStringLiteral("RLLabel58"),
                    f.texto(TFormDanfe::nomeCelula(1, 4)).size() > 3 ? QStringLiteral("CSOSN") : QStringLiteral("CST"));
-    const pugi::xml_node tot = exigir(inf, "total").child("ICMSTot");
+    const pugi::xml_node tot = filho(exigir(inf, "total"), "ICMSTot");
     const struct {
         const char* rotulo;
         const char* campo;
@@ -274,7 +298,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
                                                  QStringLiteral(" VALOR TOTAL: ") + f.texto(QStringLiteral("QrlTotal")));
 
     int posicao = 1;
-    for (pugi::xml_node dup = inf.child("cobr").child("dup"); dup && posicao <= 6; dup = dup.next_sibling("dup"), ++posicao) {
+    for (pugi::xml_node dup = filho(filho(inf, "cobr"), "dup"); dup && posicao <= 6; dup = proximo(dup, "dup"), ++posicao) {
         f.definirTexto(QStringLiteral("QRLN_Fatura%1").arg(posicao), texto(dup, "nDup"));
         f.definirTexto(QStringLiteral("QRLVenc_%1").arg(posicao), converterDataXml(texto(dup, "dVenc")));
         f.definirTexto(QStringLiteral("QRLValor_%1").arg(posicao), valorDoXml(dup, "vDup"));
@@ -283,7 +307,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     const pugi::xml_node transp = exigir(inf, "transp");
     const QString frete = textoFrete(inteiro(texto(transp, "modFrete"), QStringLiteral("modFrete")));
     if (!frete.isEmpty()) f.definirTexto(QStringLiteral("QrlFrete"), frete);
-    const pugi::xml_node transporta = transp.child("transporta");
+    const pugi::xml_node transporta = filho(transp, "transporta");
     const QString cnpjTransp = texto(transporta, "CNPJ");
     f.definirTexto(QStringLiteral("QrlCNPJTransp"), cnpjTransp.isEmpty() ? texto(transporta, "CPF") : cnpjTransp);
     f.definirTexto(QStringLiteral("QrlTransp"), texto(transporta, "xNome"));
@@ -291,11 +315,11 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     f.definirTexto(QStringLiteral("QrlEnderecoTransp"), texto(transporta, "xEnder"));
     f.definirTexto(QStringLiteral("QrlMunicipio"), texto(transporta, "xMun"));
     f.definirTexto(QStringLiteral("QrlUFTransp"), texto(transporta, "UF"));
-    const pugi::xml_node veiculo = transp.child("veicTransp");
+    const pugi::xml_node veiculo = filho(transp, "veicTransp");
     f.definirTexto(QStringLiteral("QrlPlaca"), texto(veiculo, "placa"));
     f.definirTexto(QStringLiteral("QrlUFPlaca"), texto(veiculo, "UF"));
     f.definirTexto(QStringLiteral("QrlcdRNTC"), texto(veiculo, "RNTC"));
-    const pugi::xml_node vol = transp.child("vol");
+    const pugi::xml_node vol = filho(transp, "vol");
     f.definirTexto(QStringLiteral("QrlEspecie"), texto(vol, "esp"));
     f.definirTexto(QStringLiteral("QrlMarca"), texto(vol, "marca"));
     f.definirTexto(QStringLiteral("QrlNumeracao"), texto(vol, "nVol"));
@@ -303,7 +327,7 @@ bool gerarPagina(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXml,
     f.definirTexto(QStringLiteral("QrlPesoBruto"), ouZero(valorDoXml(vol, "pesoB"), "0.00"));
     f.definirTexto(QStringLiteral("QrlQuantidade"), ouZero(valorDoXml(vol, "qVol"), "0.00"));
 
-    if (const pugi::xml_node adic = inf.child("infAdic")) {
+    if (const pugi::xml_node adic = filho(inf, "infAdic")) {
         f.definirTexto(QStringLiteral("RLMemo2"), texto(adic, "infCpl").replace(QStringLiteral("***"), QStringLiteral("\n")));
         f.mostrar(QStringLiteral("RLMemo2"));
     }
@@ -361,14 +385,14 @@ void gerarDanfeXml(ContextoDanfe& ctx, int codigoPasta, const QString& arquivoXm
 void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi::xml_node& infNFe) {
     const TConfiguracoesPrincipal& pr = *ctx.principal;
     const int numero = ctx.proximoItemDanfe++;
-    pugi::xml_node det = infNFe.child("det");
-    for (int n = 1; det && n < numero; ++n) det = det.next_sibling("det");
+    pugi::xml_node det = filho(infNFe, "det");
+    for (int n = 1; det && n < numero; ++n) det = proximo(det, "det");
     if (!det) return;
     auto celula = [&](int coluna) -> rel::Controle& { return f.controle(TFormDanfe::nomeCelula(linha, coluna)); };
     auto escrever = [&](int coluna, const QString& t) { celula(coluna).texto = t; };
 
-    const pugi::xml_node prod = det.child("prod");
-    const pugi::xml_node med = prod.child("med");
+    const pugi::xml_node prod = filho(det, "prod");
+    const pugi::xml_node med = filho(prod, "med");
     const QString cProd = texto(prod, "cProd");
     rel::Controle& codigo = celula(1);
     codigo.texto = cProd;
@@ -412,8 +436,8 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
             escrever(16, QStringLiteral("LT:") + nLote + QStringLiteral(" VAL:") + validade);
         }
     }
-    const pugi::xml_node imposto = det.child("imposto");
-    const pugi::xml_node icms = imposto.child("ICMS").first_child();
+    const pugi::xml_node imposto = filho(det, "imposto");
+    const pugi::xml_node icms = primeiroElemento(filho(imposto, "ICMS"));
     escrever(5, texto(prod, "CFOP"));
     escrever(6, texto(prod, "uCom"));
     escrever(7, comCasas(pr.vCasasQtd, prod, "qCom"));
@@ -421,7 +445,7 @@ void preencherItemDanfe(ContextoDanfe& ctx, TFormDanfe& f, int linha, const pugi
     const QString csosn = texto(icms, "CSOSN");
     escrever(4, texto(icms, "orig") + (csosn.isEmpty() ? texto(icms, "CST") : csosn));
     escrever(9, valorDoXml(prod, "vProd"));
-    const pugi::xml_node ipi = imposto.child("IPI").child("IPITrib");
+    const pugi::xml_node ipi = filho(filho(imposto, "IPI"), "IPITrib");
     escrever(10, ouZero(valorDoXml(icms, "vBC"), "0,00"));
     escrever(11, ouZero(valorDoXml(icms, "vICMS"), "0,00"));
     escrever(13, ouZero(valorDoXml(icms, "pICMS"), "0,00"));

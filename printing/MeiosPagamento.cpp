@@ -185,18 +185,24 @@ void TComprovanteMeiosPagamento::imprimirMeiosPagamento(db::Conexao& conexao, co
     imp_.abrirPorta(!isECF && imp_.requisitoCSC());
     try {
         if (modelo == QLatin1String("DARUMA")) {
-            imp_.imprimirDaruma(textoDaruma(filtro, v));
-            imp_.imprimirDaruma(QStringLiteral("<l></l>"));
-            TImpressaoComprovantes::mostrarRetornoDaruma(imp_.imprimirDaruma(QStringLiteral("<sl>2</sl><gui></gui>")),
-                                                         QStringLiteral("Daruma DLL Framework"), true);
+            // Every text counts: the report that did not print is told even
+            // when the feed and the cut after it go through.
+            TImpressaoComprovantes::mostrarRetornoDaruma(
+                TImpressaoComprovantes::primeiraFalha({imp_.imprimirDaruma(textoDaruma(filtro, v)),
+                                                       imp_.imprimirDaruma(QStringLiteral("<l></l>")),
+                                                       imp_.imprimirDaruma(QStringLiteral("<sl>2</sl><gui></gui>"))}),
+                QStringLiteral("Daruma DLL Framework"), true);
         } else if (modelo == QLatin1String("EPSON")) {
             imp_.imprimirEpson(textoEpson(filtro, v));
         } else if (modelo == QLatin1String("BEMATECH")) {
+            // Every part counts, the header's name too: the first one that
+            // fails is the answer (the title lines in bold).
             const QStringList textos = textosBematech(filtro, v);
             TInterfaceBematech& bematech = interfaceBematech();
-            int r = 0;
+            QList<TImpressaoComprovantes::TParteBematech> partes;
             for (int i = 0; i < textos.size(); ++i)
-                r = bematech.FormataTX(toWindows1252(textos[i]), 2, 0, 0, 0, (i == 0 || i == textos.size() - 1) ? 0 : 1);
+                partes.append({textos[i], 2, (i == 0 || i == textos.size() - 1) ? 0 : 1});
+            const int r = imp_.imprimirPartesBematech(partes);
             verificarRetornoImpressora(r, modelo, QStringLiteral("ImprimeTextoTag"), true);
             verificarRetornoImpressora(bematech.AcionaGuilhotina(1), modelo, QStringLiteral("acionaGuilhotina"), true);
             acionarGaveta(QStringLiteral("BEMATECH"), imp_.principal, imp_.turno, imp_.impressora);

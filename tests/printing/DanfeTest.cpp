@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <pugixml.hpp>
@@ -445,6 +446,63 @@ TEST(DanfeXml, RaizNfeProcEVisualizadaSemChaveNemProtocolo) {
     ASSERT_NE(barras, nullptr);
     EXPECT_TRUE(barras->barras.isEmpty());
     EXPECT_FALSE(pdf::temFrase(pdf::texto(cen.gravadas.arquivos.at(0), false), QStringLiteral("127240000012345")));
+}
+
+// A note whose elements carry the namespace's prefix, on every element
+// ("<ns2:nfeProc>", "<ns2:NFe>", "<ns2:det>") or only on the protocol
+// ("<ns2:protNFe>"), is drawn as the same note without prefixes: the
+// elements are read by their local names. Before, the fully prefixed note
+// was refused ("<infNFe> não foi encontrado") and nothing was drawn.
+TEST(DanfeXml, ElementosComPrefixoDoNamespaceDesenhamAMesmaNota) {
+    Nota n;
+    n.raiz = QStringLiteral("nfeProc");
+    n.itens = itensNumerados(2);
+    n.itens[1].ipi = true;
+    n.duplicatas = 2;
+    n.infCpl = QStringLiteral("PEDIDO 55");
+    const QString semPrefixo = xmlDe(n);
+    static const QRegularExpression abertura(QStringLiteral("<(/?)([A-Za-z])"));
+    QString todos = semPrefixo;
+    todos.replace(abertura, QStringLiteral("<\\1ns2:\\2"))
+        .replace(QStringLiteral("xmlns="), QStringLiteral("xmlns:ns2="));
+    todos.replace(QStringLiteral("<ns2:?xml"), QStringLiteral("<?xml"));
+    QString soProtocolo = semPrefixo;
+    soProtocolo.replace(QStringLiteral("<protNFe>"),
+                        QStringLiteral("<ns2:protNFe xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\">"))
+        .replace(QStringLiteral("</protNFe>"), QStringLiteral("</ns2:protNFe>"));
+    ASSERT_TRUE(todos.contains(QStringLiteral("<ns2:infNFe Id=")) && todos.contains(QStringLiteral("</ns2:det>")));
+
+    const auto desenhar = [](const QString& xml) {
+        Cenario cen;
+        cen.gerar(xml);
+        QStringList caixas;
+        for (const ui::Mensagem& m : cen.roteiro.mostradas()) caixas << m.texto;
+        QStringList textos{caixas.join(QLatin1Char('|')), QString::number(cen.gravadas.paginas.size())};
+        if (cen.gravadas.paginas.isEmpty()) return textos;
+        for (const char* rotulo : {"QRLNFE2", "RLLabel74", "QrlEmissao", "QrlCNPJ", "QrlbEMpresa", "QrlDestRemt",
+                                   "QrlCGC", "QrlEndereco", "QRLCidade", "QrlTotal", "QrlvProd", "QRLN_Fatura2",
+                                   "QRLValor_2", "QrlFrete", "QrlTransp", "QrlPesoBruto", "RLMemo2", "rlPagina"})
+            textos << QString::fromLatin1(rotulo) + QLatin1Char('=') + cen.texto(0, QString::fromLatin1(rotulo));
+        for (int linha = 1; linha <= 3; ++linha)
+            for (int coluna : {1, 2, 4, 7, 8, 9, 11, 12})
+                textos << TFormDanfe::nomeCelula(linha, coluna) + QLatin1Char('=') +
+                              cen.texto(0, TFormDanfe::nomeCelula(linha, coluna));
+        return textos;
+    };
+    const QStringList esperado = desenhar(semPrefixo);
+    ASSERT_EQ(esperado.at(0), QString());   // no box
+    ASSERT_EQ(esperado.at(1), QStringLiteral("1"));
+    ASSERT_TRUE(esperado.contains(QStringLiteral("QrlDestRemt=MARIA DA SILVA")));
+    ASSERT_TRUE(esperado.contains(TFormDanfe::nomeCelula(2, 1) + QStringLiteral("=202")));
+    ASSERT_TRUE(esperado.contains(TFormDanfe::nomeCelula(2, 12) + QStringLiteral("=0.53")));
+    const struct {
+        const char* caso;
+        QString xml;
+    } casos[] = {
+        {"todos os elementos com prefixo", todos},
+        {"só o protocolo com prefixo", soProtocolo},
+    };
+    for (const auto& c : casos) EXPECT_EQ(desenhar(c.xml), esperado) << c.caso;
 }
 
 TEST(DanfeXml, CamposDoCabecalhoDestinatarioFaturaTransporteEAdicionais) {

@@ -244,6 +244,70 @@ TEST_P(MeiosPagamento, BematechCentraCortaEAbreAGaveta) {
     EXPECT_TRUE(roteiro.mostradas().empty());
 }
 
+// The libraries that refuse the texts holding a piece (0: off) and print
+// the others.
+class BematechSemOPedaco : public BematechComprovante {
+public:
+    BematechSemOPedaco(RegistroVendor& r, QString pedaco) : BematechComprovante(r), pedaco_(std::move(pedaco)) {}
+    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
+        const int r = BematechComprovante::FormataTX(t, a, b, c, d, e);
+        return !pedaco_.isEmpty() && fromWindows1252(t).contains(pedaco_) ? 0 : r;
+    }
+
+private:
+    QString pedaco_;
+};
+class DarumaSemOPedaco : public DarumaComprovante {
+public:
+    DarumaSemOPedaco(RegistroVendor& r, QString pedaco) : DarumaComprovante(r), pedaco_(std::move(pedaco)) {}
+    int iImprimirTexto_DUAL_DarumaFramework(const QByteArray& t, int n) override {
+        const int r = DarumaComprovante::iImprimirTexto_DUAL_DarumaFramework(t, n);
+        return !pedaco_.isEmpty() && fromWindows1252(t).contains(pedaco_) ? 0 : r;
+    }
+
+private:
+    QString pedaco_;
+};
+
+// Every text of the report counts: the shop's name of the Bematech header
+// (printed at once, in a call of its own), a title in the middle, the
+// Daruma report before its feed and cut. Before, only the last call's answer
+// was looked at, and a report printed without its name, a title or at all
+// was told as printed.
+TEST_P(MeiosPagamento, RelatorioComUmaParteNaoImpressaAvisa) {
+    const QString naoFiscal = QStringLiteral("Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal.\r(ImprimeTextoTag)");
+    const struct {
+        const char* modelo;
+        const char* recusada;   // empty: every text printed
+        QString aviso;          // empty: none
+    } casos[] = {
+        {"BEMATECH", "", QString()},
+        {"BEMATECH", "KELV COMERCIO DE ALIMENTOS LTDA", naoFiscal},
+        {"BEMATECH", "Emitidos entre", naoFiscal},
+        {"DARUMA", "", QString()},
+        {"DARUMA", "Dinheiro:", QStringLiteral("[0] - Impressora desligada")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + " / " + c.recusada);
+        principal.modeloImpressora = QString::fromLatin1(c.modelo);
+        VendorComprovante vendor;
+        BematechSemOPedaco bematech(vendor.registro, QString::fromUtf8(c.recusada));
+        DarumaSemOPedaco daruma(vendor.registro, QString::fromUtf8(c.recusada));
+        ui::RoteiroAtivo roteiro;
+        TComprovanteMeiosPagamento(imp, RODAPE)
+            .imprimirMeiosPagamento(conexao(), filtro(QDate(2024, 3, 9), QDate(2024, 3, 10)),
+                                    principal.modeloImpressora, false);
+        QStringList avisos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) avisos << m.texto;
+        EXPECT_EQ(avisos, c.aviso.isEmpty() ? QStringList() : QStringList(c.aviso));
+        // Every text is still sent.
+        if (principal.modeloImpressora == QLatin1String("BEMATECH"))
+            EXPECT_EQ(vendor.de(QStringLiteral("FormataTX")).size(), 7);
+        else
+            EXPECT_EQ(vendor.de(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")).size(), 3);
+    }
+}
+
 // The form: F2 prints for the configured model, F3 writes Texto.txt with
 // its hidden button.
 class MeiosPagamentoTela : public MeiosPagamento {

@@ -627,6 +627,32 @@ TEST_F(Hooks, ElginFechamentoRecusadoMantemConectado) {
     EXPECT_TRUE(hook.Connected());
 }
 
+// Bytes the HprtPrinter library did not send (its port closed under it, the
+// printer object it no longer knows) are a failure told to the caller, as the
+// Epson library's: before, the answer was dropped and the receipt was taken
+// as printed (only the closing was checked).
+TEST_F(Hooks, ElginEnvioRecusadoPelaBiblioteca) {
+    const struct {
+        const char* caso;
+        std::function<void(TElginUSBPrinter&)> perder;
+    } casos[] = {
+        {"porta fechada sob a biblioteca", [](TElginUSBPrinter& h) { h.Printer()->porta.Desativar(); }},
+        {"objeto da impressora esquecido", [](TElginUSBPrinter&) { HprtPrinter::reiniciar(); }},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        TElginUSBPrinter hook;
+        hook.Init();
+        hook.Open(QStringLiteral("DLL"));
+        ASSERT_TRUE(hook.Connected());
+        hook.WriteData(H("1B 40"));   // sent while the library has its port
+        c.perder(hook);
+        EXPECT_EQ(mensagemDe([&] { hook.WriteData(H("1B 40")); }),
+                  "Erro ao Enviar Dados para porta USB da impressora ELGIN");
+        HprtPrinter::reiniciar();
+    }
+}
+
 TEST_F(Hooks, BibliotecaRetiradaNaoCarrega) {
     vendor::definirBibliotecaDisponivel(QStringLiteral("HprtPrinter.dll"), false);
     vendor::definirBibliotecaDisponivel(QStringLiteral("InterfaceEpsonNF.dll"), false);
