@@ -208,7 +208,7 @@ TEST_P(MeiosPagamento, ChequeAPrazoSoForaDaDarumaETotalComTodos) {
                                 QStringLiteral("</ce></c>")));
 }
 
-TEST_P(MeiosPagamento, DarumaTresEnviosSoOUltimoExaminado) {
+TEST_P(MeiosPagamento, DarumaTresEnviosRecusadosUmAvisoSo) {
     principal.modeloImpressora = QStringLiteral("DARUMA");
     VendorComprovante vendor;
     vendor.registro.respostas[QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")] = 0;
