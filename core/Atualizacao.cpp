@@ -98,7 +98,20 @@ std::optional<Comparacao> compararVersoes(const QString& armazenada, const QStri
 TConfiguracaoAtualizacao lerConfiguracaoAtualizacao(const ArquivoIni& quorvel, const QString& pastaInstalacao) {
     TConfiguracaoAtualizacao c;
     c.ligada = quorvel.texto(kSecao, QStringLiteral("Ligada")).trimmed().toUpper() == u"S";
-    c.codigoSistema = quorvel.inteiro(kSecao, QStringLiteral("CodigoSistema"), CODIGO_SISTEMA_PADRAO);
+    // The code names this program's row among every program's published
+    // copies: a value that is not a whole number (a letter O for a zero) must
+    // not pick another program's row to be read and published over.
+    c.codigoSistema = CODIGO_SISTEMA_PADRAO;
+    const QString codigo = quorvel.texto(kSecao, QStringLiteral("CodigoSistema")).trimmed();
+    if (!codigo.isEmpty()) {
+        const std::optional<int> lido = inteiroDoTexto(codigo);
+        if (c.ligada && (!lido || *lido <= 0))
+            throw Excecao(QStringLiteral("O código do sistema no Quorvel.ini ([ATUALIZACAO_KELV] CodigoSistema) é "
+                                         "\"%1\", que não é um número inteiro positivo; a atualização automática fica "
+                                         "desligada até que ele seja corrigido.")
+                              .arg(codigo));
+        if (lido) c.codigoSistema = *lido;
+    }
     QString arquivo = quorvel.texto(kSecao, QStringLiteral("ChavePublica")).trimmed();
     if (arquivo.isEmpty()) arquivo = kArquivoChavePadrao;
     c.arquivoChavePublica =

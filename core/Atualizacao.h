@@ -54,7 +54,9 @@ std::optional<Comparacao> compararVersoes(const QString& armazenada, const QStri
 
 // Quorvel.ini, section [ATUALIZACAO_KELV]:
 //   Ligada=S          turns the self-update on (off by default)
-//   CodigoSistema=N   this program's code in ProgramasQuorvel (1005)
+//   CodigoSistema=N   this program's code in ProgramasQuorvel (1005 when
+//                     missing or empty; with the update on, a value that is
+//                     not a positive whole number throws Excecao)
 //   ChavePublica=F    the public key file (PEM, Ed25519); relative names
 //                     are taken from the installation folder
 //                     (default ChaveAtualizacao.pem)

@@ -25,14 +25,13 @@ int lerSegundosDoBanco(const QString& caminhoIni, const QString& chave, int padr
     if (QFileInfo::exists(caminhoIni)) ini.carregar();
     const QString valor = ini.texto(QStringLiteral("Banco"), chave).trimmed();
     if (valor.isEmpty()) return padrao;
-    bool ok = false;
-    const int segundos = valor.toInt(&ok);
+    const std::optional<int> segundos = inteiroDoTexto(valor);
     // At most a day: the wait is bounded, and the milliseconds fit.
-    if (!ok || segundos <= 0 || segundos > 86400)
+    if (!segundos || *segundos <= 0 || *segundos > 86400)
         throw Excecao(QStringLiteral("O valor de [Banco] %1 em %2 deve ser um número inteiro de "
                                      "segundos entre 1 e 86400.")
                           .arg(chave, QString::fromLatin1(ARQUIVO_INSTALACAO)));
-    return segundos;
+    return *segundos;
 }
 
 } // namespace

@@ -58,9 +58,16 @@ QString colunaMarca(const db::Query& q, const QString& coluna) {
 
 QString formatarNumeroCaixa(const QString& numero) {
     if (numero.isEmpty()) return {};
-    bool ok = false;
-    int n = numero.toInt(&ok);
-    if (!ok) n = 1;
+    // The till's number keys every row of its shifts and sales: a value that
+    // is not a whole number («2a», «0x10», «1,5») taken as some till would mix
+    // this till's rows with another's. Only digits, with an optional sign.
+    const std::optional<int> lido = inteiroDoTexto(numero);
+    if (!lido)
+        throw Excecao(QStringLiteral("O número do caixa no Quorvel.ini ([CAIXA] numero) é \"%1\", que não é um "
+                                     "número inteiro. Escreva nessa chave o número deste caixa, só com algarismos "
+                                     "(por exemplo, numero=2).")
+                          .arg(numero));
+    const int n = *lido;
     const QString digitos = QString::number(qAbs(qint64(n))).rightJustified(2, QLatin1Char('0'));
     return n < 0 ? QStringLiteral("-") + digitos : digitos;
 }

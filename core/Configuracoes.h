@@ -129,14 +129,16 @@ struct TTurno {
 // printer component's current model), [VELOCIDADE PORTA EPSON] velocidade,
 // [numeroTokenCertificado] numeroToken (empty: "000001"), [dllIntegracaoNF]
 // integrador (default 1), [CAMINHO IMPRESSORA EPSON] caminho, [IMP_FISCAL]
-// flag (upper case), [CAIXA] numero (two digits, a non-number counts as 1;
+// flag (upper case), [CAIXA] numero (two digits, see formatarNumeroCaixa;
 // empty stays empty: the shift start then takes the next free till number and
 // writes it back), [FOCONAPREVENDA] flag (True exactly for "S") and
 // [IMP_KELV] TempoLimite (seconds, 1 to 120; default 5).
 void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TTurno& turno);
 
-// The till number of [CAIXA] numero as two digits: "3" gives "03", a text that
-// is not a number gives "01"; empty stays empty.
+// The till number of [CAIXA] numero as two digits: "3" gives "03", "-3"
+// gives "-03"; empty stays empty. A text that is not a whole number that fits
+// an int ("2a", "0x10", "1,5") throws Excecao naming the file and the key:
+// taken as some till, this till's rows would join another's.
 QString formatarNumeroCaixa(const QString& numero);
 
 // Copies row 1 of Configuracao into the settings, with the rules on the way

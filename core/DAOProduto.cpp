@@ -32,10 +32,18 @@ QString TDAOProduto::sqlProduto() {
         "P.cdPessoa, I.vlPreco as PrecoPromocao, I.vlAtacado as AtacadoPromocao, P.dsOcultarLote, P.dsUnidade, "
         "I.dtInicio, I.dtInicioAtacado, I.dtFim, I.dtFimAtacado, P.cdFabricante, P.dsPrateleira, "
         "P.impressoraComanda, P.codPedidoOnLine, P.nrDiasValidade, P.PesoVariado, P.dsCaminho "
-        "FROM produto P {NOLOCK} "
+        "FROM produto P {NOLOCK} ") +
+           sqlAliquotaEPromocao() + QStringLiteral("WHERE P.cdProduto = :cdproduto");
+}
+
+QString TDAOProduto::sqlAliquotaEPromocao() {
+    // The rate is required: without it the product has no tax to be sold
+    // with. The promotion row is not: item entry sells a product another
+    // program registered without one at its own price, so the product read
+    // and the search take it as a product with no promotion.
+    return QStringLiteral(
         "INNER JOIN Aliquotas A {NOLOCK} ON UPPER(RTRIM(A.dsCodTributacao)) = UPPER(RTRIM(P.dsCodTributacao)) "
-        "INNER JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
-        "WHERE P.cdProduto = :cdproduto");
+        "LEFT JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto ");
 }
 
 QString TDAOProduto::sqlFracionado() {

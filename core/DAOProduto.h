@@ -11,8 +11,9 @@
 class TDAOProduto {
 public:
     // The full product record with the records it refers to; null when the
-    // code has no product, or its tax code no Aliquotas row, or it has no
-    // ItePromocao row. With buscarNaNuvem the product row, its unit fraction
+    // code has no product, or its tax code no Aliquotas row (compared without
+    // case or trailing blanks). A product without an ItePromocao row is read
+    // as one with no promotion. With buscarNaNuvem the product row, its unit fraction
     // and its formula are read from DModulo->ConexaoWEB (connected first when
     // closed); the records it refers to always come from DModulo->Conexao.
     //
@@ -40,6 +41,9 @@ public:
     static int estoquePossivelDosComponentes(const std::vector<std::pair<double, double>>& quantidadeEEstoque);
 
     static QString sqlProduto();
+    // The joins of the product P to its rate A and its promotion row I, one
+    // rule for the product read and the product search.
+    static QString sqlAliquotaEPromocao();
     static QString sqlFracionado();
     static QString sqlFormula();
     static QString sqlEstoqueComposto();      // SQL Server

@@ -76,8 +76,13 @@ TFrmLeituraMemoriaECF::TFrmLeituraMemoriaECF(const QString& nome, const QString&
 }
 
 QString TFrmLeituraMemoriaECF::contadorFormatado(const QString& texto, int largura) {
-    bool ok = false;
-    const qlonglong n = texto.trimmed().toLongLong(&ok);
+    // A counter is digits, blanks around; anything else (a sign, a letter, a
+    // blank between the digits) is no counter and reads 0: "-5" is not a
+    // counter below zero, "+12" not 12.
+    const QString t = texto.trimmed();
+    bool ok = !t.isEmpty() && t.size() <= 18;
+    for (const QChar c : t) ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    const qlonglong n = ok ? t.toLongLong(&ok) : 0;
     return QStringLiteral("%1").arg(ok ? n : 0, largura, 10, QLatin1Char('0'));
 }
 

@@ -54,7 +54,8 @@ public:
     virtual void BtnArqMFDClick() {}
     virtual void BitBtn1Click() {}
     void BtnSairClick() { close(); }
-    // The counter text zero-padded to the width (0 when not a number).
+    // The counter text zero-padded to the width (0 when it is not digits,
+    // blanks around).
     static QString contadorFormatado(const QString& texto, int largura);
 
 protected:

@@ -283,6 +283,16 @@ bool TImpressaoComprovantes::imprimirEpson(const QString& texto) {
     return verificarRetornoImpressora(r, modelo(), QStringLiteral("ImprimeTextoTag"), true);
 }
 
+int TImpressaoComprovantes::imprimirPartesBematech(const QList<TParteBematech>& partes) {
+    TInterfaceBematech& bematech = interfaceBematech();
+    int r = 1;
+    for (const TParteBematech& p : partes) {
+        const int parte = bematech.FormataTX(toWindows1252(p.texto), p.tipoLetra, 0, 0, 0, p.enfatizado);
+        if (r == 1) r = parte;
+    }
+    return r;
+}
+
 bool TImpressaoComprovantes::imprimirBematech(const QString& texto) {
     TInterfaceBematech& bematech = interfaceBematech();
     const int r = bematech.FormataTX(toWindows1252(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);

@@ -164,6 +164,17 @@ public:
     void fecharPorta();
     void abrirGaveta();
     // Sends the Daruma text (ANSI) and answers the library's result; no message.
+    // One part of a Bematech printout (FormataTX): its text, letter type
+    // and bold flag.
+    struct TParteBematech {
+        QString texto;
+        int tipoLetra = 2;
+        int enfatizado = 0;
+    };
+    // Sends every part to the Bematech library in order; the answer is the
+    // first failing part's (1 when all printed): a part lost in the middle
+    // is not hidden by the parts that print after it.
+    static int imprimirPartesBematech(const QList<TParteBematech>& partes);
     int imprimirDaruma(const QString& texto);
     // The box of a Daruma result (none for 1); `tituloInesperado` is the
     // caption of the "Retorno não esperado" box, and of every box when

@@ -1,4 +1,5 @@
 #include "devices/NEGBalanca.h"
+#include "devices/VelocidadeDaPorta.h"
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
@@ -18,21 +19,10 @@ TPdvBALModelo TNEGBalanca::modeloDaMarca(const QString& marca, TPdvBALModelo atu
 }
 
 std::optional<int> TNEGBalanca::lerVelocidade(const QString& texto) {
-    // Digits only, blanks around: a sign, a point, an exponent or a letter
-    // make no speed (the serial port takes none of them, and "-9600" would
-    // be told as a port that does not open).
     // Blanks before the digits are taken, as always; none after them.
     qsizetype inicio = 0;
     while (inicio < texto.size() && texto.at(inicio) == QLatin1Char(' ')) ++inicio;
-    const QString t = texto.mid(inicio);
-    if (t.isEmpty() || t.size() > 9) return std::nullopt;
-    int v = 0;
-    for (const QChar c : t) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-        v = v * 10 + (c.unicode() - '0');
-    }
-    if (v <= 0) return std::nullopt;
-    return v;
+    return velocidadeDaPorta(QStringView(texto).mid(inicio));
 }
 
 bool TNEGBalanca::configurarBalanca(TPdvBAL& componentePdvBalanca, const QString& marca,

@@ -6,6 +6,8 @@
 #include "devices/InterfaceVendor.h"
 #include "devices/PdvPosPrinter.h"
 #include "devices/uFuncoesECF.h"
+#include "devices/VelocidadeDaPorta.h"
+#include "platform/ui/Mensagem.h"
 
 bool TNEGImpressorasNFC::abrirPortaImpressora(bool atendRequisito, const QString& modelo, const QString& porta,
                                               const QString& velocidade, TPdvPosPrinter& PdvPosPrinter) {
@@ -17,10 +19,19 @@ bool TNEGImpressorasNFC::abrirPortaImpressora(bool atendRequisito, const QString
             verificarRetornoImpressora(epson.IniciaPorta(toWindows1252(porta)), modelo,
                                        QStringLiteral("EPSON - IniciaPorta: ") + porta, true);
         } else if (!velocidade.isEmpty()) {
-            bool ok = false;
-            int taxa = velocidade.trimmed().toInt(&ok);
-            if (!ok) taxa = 38400;
-            verificarRetornoImpressora(epson.ConfiguraTaxaSerial(taxa), modelo,
+            // Blanks around the digits are taken, as always. A text that is
+            // no speed is told with its key and the port is not started (at
+            // a speed of its own choosing the printer prints garbage or
+            // nothing, and the print that follows tells its failure).
+            const std::optional<int> taxa = velocidadeDaPorta(velocidade.trimmed());
+            if (!taxa) {
+                ui::mostrar({QStringLiteral("A velocidade da impressora Epson «%1» (VELOCIDADE PORTA EPSON no "
+                                            "quorvel.ini) não é um número: a impressora não foi iniciada.")
+                                 .arg(velocidade),
+                             QStringLiteral("Atenção"), ui::Icone::Aviso, ui::Botoes::Ok, ui::Resposta::Ok});
+                return true;
+            }
+            verificarRetornoImpressora(epson.ConfiguraTaxaSerial(*taxa), modelo,
                                        QStringLiteral("EPSON - ConfiguraTaxaSerial ") + velocidade, true);
             verificarRetornoImpressora(epson.IniciaPorta(toWindows1252(porta)), modelo,
                                        QStringLiteral("EPSON - IniciaPorta: ") + porta, true);

@@ -13,7 +13,9 @@ public:
     // Does nothing when atendRequisito is false. "EPSON" starts the Epson
     // library on the port (a port name of 9 or more characters as it is;
     // otherwise at the configured speed, or on "USB" at 115200 when no speed
-    // is configured); "BEMATECH" starts the MP2032 library on the port;
+    // is configured; a configured speed that is not digits above zero, blanks
+    // around taken, is told with its key and the port is not started);
+    // "BEMATECH" starts the MP2032 library on the port;
     // "SPOOLER" and "ELGINI9" point the component at the port and activate it.
     // Failures are reported through verificarRetornoImpressora and never
     // escape. Always answers true.

@@ -351,9 +351,14 @@ QString numeroCupomECF(const QString& modelo, const TContextoECF& ctx) { return 
 int consultarCancelamentoReducaoZ(const QString& numero, const TContextoECF& ctx) {
     if (!ctx.conexao) return 2;
     db::Query q(*ctx.conexao);
+    // The newest row decides, by one order on every engine: a row without its
+    // day is older than any dated one (PostgreSQL would put it first), and of
+    // rows of the same day that disagree the one that keeps the sale stored
+    // (cancelled on the printer only) goes first.
     q.setSQL(QStringLiteral("Select dsIndicadorCancelamento FROM ReducaoZ_R4 {NOLOCK} where dsECF = :numeroECF and "
-                            "dsCOO = :coo and                 nrFabricacao = :numeroFabricacaoECF Order by dtMovimento "
-                            "desc "));
+                            "dsCOO = :coo and                 nrFabricacao = :numeroFabricacaoECF Order by "
+                            "CASE WHEN dtMovimento IS NULL THEN 1 ELSE 0 END, dtMovimento desc, CASE WHEN ") +
+             codigoSql(QStringLiteral("dsIndicadorCancelamento"), {"N"}) + QStringLiteral(" THEN 1 ELSE 0 END "));
     int caixa = 0;
     ehNumeroPositivo(ctx.principal.numeroDoCaixaECF, &caixa);
     bool ok = false;

@@ -31,6 +31,23 @@ int inteiroOuZero(const QString& texto) {
     return ok ? v : 0;
 }
 
+// A CPF, CNPJ or state registration as another program may have stored it:
+// with its mask or with blanks between or around the groups. Of a text of
+// digits, blanks and the mask's signs (. / -), the digits; any other text
+// (letters: «ISENTO», a foreign document) as stored, without the blanks
+// around it.
+QString documentoEmDigitos(const QString& texto) {
+    const QString t = texto.trimmed();
+    QString d;
+    for (const QChar c : t) {
+        if (c >= u'0' && c <= u'9')
+            d += c;
+        else if (c != u' ' && c != u'.' && c != u'/' && c != u'-')
+            return t;
+    }
+    return d;
+}
+
 QStringList linhaVazia() {
     QStringList l;
     for (int i = 0; i < referencias::TotalColunas; ++i) l << QString();
@@ -93,12 +110,14 @@ std::unique_ptr<TNotaReferenciada> notaDaLinha(const QStringList& c) {
         n->_coo = retornarSomenteNumeros(lancamento.left(6));
     }
     n->_cUF = inteiroOuZero(celula(c, ColIBGE));
-    const QString documento = celula(c, ColCnpjCpf).trimmed();
+    // The document by its digits: a CPF kept as «529.982.247-25» has 14
+    // characters and is no CNPJ.
+    const QString documento = documentoEmDigitos(celula(c, ColCnpjCpf));
     if (documento.size() == 11)
         n->_CPF = documento;
     else
         n->_CNPJ = documento;
-    n->_IE = celula(c, ColIE);
+    n->_IE = documentoEmDigitos(celula(c, ColIE));
     n->_gerarCredito = celula(c, ColCredito) == QLatin1String("Sim");
     n->_tipoEmisao = celula(c, ColTipoEmissao).left(1);
     n->_tipoEmitente = inteiroOuZero(celula(c, ColTipoEmitente));

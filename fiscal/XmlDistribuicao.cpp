@@ -3,6 +3,7 @@
 #include "core/Funcoes.h"
 #include "core/NumeroXml.h"
 #include "fiscal/ReenvioNFCe.h"
+#include "platform/nfe/EnvioNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/money/Currency.h"
 
@@ -10,14 +11,26 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
 #include <sstream>
 
 QString xmlNota;
 
 namespace {
 
+// Elements by their local names: the note's namespace may be bound to a
+// prefix on every element, or only on the protocol (a protNFe kept as the
+// authoriser's answer wrote it, "ns2:protNFe"); read by the full name, the
+// file was refused, or its protocol skipped and the note taken as never
+// authorised.
+pugi::xml_node filho(const pugi::xml_node& pai, const char* nome) { return nfe::filhoXml(pai, nome); }
+bool chamado(const pugi::xml_node& no, const char* nome) {
+    const char* doisPontos = std::strchr(no.name(), ':');
+    return no.type() == pugi::node_element && std::strcmp(doisPontos ? doisPontos + 1 : no.name(), nome) == 0;
+}
+
 QString texto(const pugi::xml_node& pai, const char* nome) {
-    return QString::fromUtf8(pai.child(nome).child_value());
+    return QString::fromUtf8(filho(pai, nome).child_value());
 }
 // A quantity or value: checked here, before anything of the note is used.
 QString numero(const pugi::xml_node& pai, const char* nome) {
@@ -43,7 +56,7 @@ void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n
     const auto comparar = [&](const QString& o_que, const QString& daChave, const QString& daNota, bool iguais) {
         if (!iguais) diferencas << QStringLiteral("%1 %2 na chave e %3 na nota").arg(o_que, daChave, naNota(daNota));
     };
-    const pugi::xml_node ide = infNFe.child("ide");
+    const pugi::xml_node ide = filho(infNFe, "ide");
     const QString cUF = texto(ide, "cUF").trimmed();
     comparar(QStringLiteral("estado"), chave.mid(0, 2), cUF, cUF == chave.mid(0, 2));
     static const QRegularExpression anoMes(QStringLiteral("^([0-9]{4})-([0-9]{2})"));
@@ -52,7 +65,7 @@ void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n
         comparar(QStringLiteral("emissão"), chave.mid(4, 2) + QStringLiteral("/20") + chave.mid(2, 2),
                  emissao.captured(2) + QLatin1Char('/') + emissao.captured(1),
                  emissao.captured(1).right(2) + emissao.captured(2) == chave.mid(2, 4));
-    const pugi::xml_node emit = infNFe.child("emit");
+    const pugi::xml_node emit = filho(infNFe, "emit");
     const QString cnpj = texto(emit, "CNPJ").trimmed();
     const QString cpf = texto(emit, "CPF").trimmed();
     const QString emitente = !cnpj.isEmpty() ? cnpj : cpf.isEmpty() ? QString() : cpf.rightJustified(14, QLatin1Char('0'));
@@ -81,11 +94,11 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     const pugi::xml_parse_result ok = doc.load_buffer(conteudo.constData(), static_cast<size_t>(conteudo.size()));
     if (!ok) throw Excecao(QStringLiteral("O arquivo não é um XML válido: ") + QString::fromUtf8(ok.description()));
     const pugi::xml_node raiz = doc.document_element();
-    const pugi::xml_node infNFe = raiz.child("NFe").child("infNFe");
+    const pugi::xml_node infNFe = filho(filho(raiz, "NFe"), "infNFe");
     if (!infNFe) throw Excecao(QStringLiteral("O arquivo não é um XML de distribuição de NF-e ou NFC-e."));
 
     TXmlDistribuicao n;
-    const pugi::xml_node ide = infNFe.child("ide");
+    const pugi::xml_node ide = filho(infNFe, "ide");
     n.mod = texto(ide, "mod").trimmed();
     n.nNF = texto(ide, "nNF").trimmed();
     // The number names the note's files: one that is not a note number is refused.
@@ -101,13 +114,13 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     n.dSaiEnt = texto(ide, "dSaiEnt").trimmed();
     conferirChaveDaNota(infNFe, n);
 
-    const pugi::xml_node dest = infNFe.child("dest");
+    const pugi::xml_node dest = filho(infNFe, "dest");
     n.temDestinatario = static_cast<bool>(dest);
     n.destNome = texto(dest, "xNome").trimmed();
     n.destCNPJ = texto(dest, "CNPJ").trimmed();
     n.destCPF = texto(dest, "CPF").trimmed();
 
-    const pugi::xml_node tot = infNFe.child("total").child("ICMSTot");
+    const pugi::xml_node tot = filho(filho(infNFe, "total"), "ICMSTot");
     n.vBC = numero(tot, "vBC");
     n.vICMS = numero(tot, "vICMS");
     n.vBCST = numero(tot, "vBCST");
@@ -120,11 +133,11 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     n.vOutro = numero(tot, "vOutro");
     n.vIPI = numero(tot, "vIPI");
     n.vNF = numero(tot, "vNF");
-    n.modFrete = texto(infNFe.child("transp"), "modFrete").trimmed();
+    n.modFrete = texto(filho(infNFe, "transp"), "modFrete").trimmed();
 
-    for (pugi::xml_node det = infNFe.child("det"); det; det = det.next_sibling()) {
+    for (pugi::xml_node det = filho(infNFe, "det"); det; det = det.next_sibling()) {
         if (det.type() != pugi::node_element) continue;
-        const pugi::xml_node prod = det.child("prod");
+        const pugi::xml_node prod = filho(det, "prod");
         TItemXmlDistribuicao i;
         i.cProd = texto(prod, "cProd").trimmed();
         if (i.cProd.isEmpty()) break;
@@ -134,7 +147,7 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
         i.vUnCom = numero(prod, "vUnCom");
         i.CFOP = texto(prod, "CFOP").trimmed();
         i.NCM = texto(prod, "NCM").trimmed();
-        pugi::xml_node icms = det.child("imposto").child("ICMS").first_child();
+        pugi::xml_node icms = filho(filho(det, "imposto"), "ICMS").first_child();
         while (icms && icms.type() != pugi::node_element) icms = icms.next_sibling();
         i.codigoIcms = texto(icms, "orig").trimmed() + texto(icms, simplesNacional ? "CSOSN" : "CST").trimmed();
         n.itens << i;
@@ -145,17 +158,19 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     // wrong protocol appended) is not taken as this note's.
     const auto quantos = [&raiz](const char* nome) {
         int n = 0;
-        for (pugi::xml_node c = raiz.child(nome); c; c = c.next_sibling(nome)) ++n;
+        for (pugi::xml_node c : raiz.children())
+            if (chamado(c, nome)) ++n;
         return n;
     };
     if (quantos("NFe") > 1 || quantos("protNFe") > 1)
         throw XmlDistribuicaoRecusado(
             QStringLiteral("O arquivo tem mais de uma nota ou mais de um protocolo de autorização."));
-    const pugi::xml_node infProt = raiz.child("protNFe").child("infProt");
+    const pugi::xml_node protNFe = filho(raiz, "protNFe");
+    const pugi::xml_node infProt = filho(protNFe, "infProt");
     n.chNFe = texto(infProt, "chNFe").trimmed();
     n.nProt = texto(infProt, "nProt").trimmed();
     n.cStat = texto(infProt, "cStat").trimmed();
-    if (raiz.child("protNFe")) {
+    if (protNFe) {
         const QString id = QString::fromUtf8(infNFe.attribute("Id").value()).trimmed();
         const QString chaveDaNota = id.startsWith(QLatin1String("NFe")) ? id.mid(3) : QString();
         if (chaveDaNota.isEmpty() || n.chNFe != chaveDaNota)

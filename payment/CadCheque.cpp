@@ -77,20 +77,21 @@ Currency somaDuasCasas(Currency valor) { return valor.arredondada(2); }
 // it.
 bool temCheque(const QTableWidget* g, int linha) { return !celula(g, linha, COL_CHEQUE).trimmed().isEmpty(); }
 
-// A cheque's number is kept as text as read from the CMC7 line (six digits,
-// "000777") or as typed (digits only, up to ten). The number typed to delete
-// one is read with the blanks around it dropped and, the number being digits,
-// its leading zeros not significant: "777 " is the cheque 000777. A text with
-// anything but digits is compared as it stands, without the blanks.
-QString numeroDoChequeParaComparar(const QString& numero) {
-    const QString t = numero.trimmed();
-    bool soAlgarismos = !t.isEmpty();
-    for (const QChar c : t)
-        if (c < u'0' || c > u'9') soAlgarismos = false;
-    if (!soAlgarismos) return t;
-    qsizetype i = 0;
-    while (i + 1 < t.size() && t.at(i) == u'0') ++i;
-    return t.mid(i);
+// The cheque a row holds, as the tender keeps it: what tells one sheet from
+// another (mesmaFolhaDeCheque).
+TCheque folhaDaLinha(const QTableWidget* g, int linha) {
+    TCheque ch;
+    ch.numeroBanco = celula(g, linha, COL_BANCO);
+    ch.agencia = celula(g, linha, COL_AGENCIA);
+    ch.numeroConta = celula(g, linha, COL_CONTA);
+    ch.numeroCheque = celula(g, linha, COL_CHEQUE);
+    return ch;
+}
+
+// Why a sheet is refused a second time.
+QString folhaJaInformada(const TCheque& ch) {
+    return QStringLiteral("O cheque %1 do banco %2, agência %3, conta %4 já foi informado.")
+        .arg(ch.numeroCheque.trimmed(), ch.numeroBanco.trimmed(), ch.agencia.trimmed(), ch.numeroConta.trimmed());
 }
 
 // A cheque's value as its row holds it, at the cent as a typed value is
@@ -309,6 +310,18 @@ void TfrmCheque::edtValorExit() {
     if (edtCheque->text().trimmed().isEmpty())
         return recusar(QStringLiteral("Informe o número desse cheque."), edtCheque);
 
+    // A sheet already in the grid (passed through the reader again, or typed
+    // with its number's zeros) is one cheque: a second row would count it
+    // twice.
+    TCheque folha;
+    folha.numeroBanco = edtBanco->text();
+    folha.agencia = edtAgencia->text();
+    folha.numeroConta = edtConta->text();
+    folha.numeroCheque = edtCheque->text();
+    for (int r = 1; r < grdCheque->rowCount(); ++r)
+        if (temCheque(grdCheque, r) && mesmaFolhaDeCheque(folhaDaLinha(grdCheque, r), folha))
+            return recusar(folhaJaInformada(folhaDaLinha(grdCheque, r)), edtCheque);
+
     QDate bomPara;
     try {
         bomPara = dtDeposito->dataOuFalha(QStringLiteral("Bom Para"));
@@ -378,20 +391,14 @@ void TfrmCheque::BitBtn1Click() {
     const Currency soma = lerValor(edtVlDigitado->text()).value_or(Currency()) - removido;
     edtVlDigitado->setText(somaDuasCasas(soma).formatar(2));
 
-    // The sale's tender loses those cheques and exactly their amounts.
+    // The sale's tender loses those cheques (the same reading of the number)
+    // and exactly their amounts.
     if (caso_ == Caso::Venda && pagamentoComposto) {
         TPagamentoEmCheque& tender = *pagamentoComposto->cheque;
-        // The same reading picks them: each is removed by the number it holds.
         Currency doTender;
-        QStringList comoGuardados;
         for (const TCheque* ch : tender.cheques)
-            if (numeroDoChequeParaComparar(ch->numeroCheque) == procurado) {
-                doTender += ch->valor;
-                if (!comoGuardados.contains(ch->numeroCheque)) comoGuardados << ch->numeroCheque;
-            }
-        bool removeu = false;
-        for (const QString& n : comoGuardados) removeu = tender.removerCheque(n) || removeu;
-        if (removeu) tender.valor -= doTender;
+            if (numeroDoChequeParaComparar(ch->numeroCheque) == procurado) doTender += ch->valor;
+        if (tender.removerCheque(procurado)) tender.valor -= doTender;
     }
     caixa(QStringLiteral("Cheque excluído com sucesso!"), QStringLiteral("Informação"),
           static_cast<int>(ui::Icone::Informacao));
@@ -429,6 +436,9 @@ QList<TCheque> TfrmCheque::chequesDaGrid() const {
         ch.CnpjTitular = celula(grdCheque, r, COL_CPFCNPJ);
         ch.nomeTitular = celula(grdCheque, r, COL_TITULAR);
         ch.foneTitular = celula(grdCheque, r, COL_TELEFONE);
+        // A row edited into a sheet another row holds would count it twice.
+        for (const TCheque& outro : std::as_const(cheques))
+            if (mesmaFolhaDeCheque(outro, ch)) throw Excecao(folhaJaInformada(ch));
         cheques << ch;
     }
     return cheques;

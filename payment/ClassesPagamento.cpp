@@ -330,10 +330,33 @@ int TPagamentoEmCrediario::getPrazoMinimo() const {
 
 // --- cheques, cards, transfers ------------------------------------------------------
 
+QString numeroDoChequeParaComparar(const QString& numero) {
+    const QString t = numero.trimmed();
+    bool soAlgarismos = !t.isEmpty();
+    for (const QChar c : t)
+        if (c < u'0' || c > u'9') soAlgarismos = false;
+    if (!soAlgarismos) return t;
+    qsizetype i = 0;
+    while (i + 1 < t.size() && t.at(i) == u'0') ++i;
+    return t.mid(i);
+}
+
+bool mesmaFolhaDeCheque(const TCheque& a, const TCheque& b) {
+    bool okA = false;
+    bool okB = false;
+    const int bancoA = a.numeroBanco.trimmed().toInt(&okA);
+    const int bancoB = b.numeroBanco.trimmed().toInt(&okB);
+    const bool mesmoBanco = okA && okB ? bancoA == bancoB : a.numeroBanco.trimmed() == b.numeroBanco.trimmed();
+    return mesmoBanco && numeroDoChequeParaComparar(a.agencia) == numeroDoChequeParaComparar(b.agencia) &&
+           numeroDoChequeParaComparar(a.numeroConta) == numeroDoChequeParaComparar(b.numeroConta) &&
+           numeroDoChequeParaComparar(a.numeroCheque) == numeroDoChequeParaComparar(b.numeroCheque);
+}
+
 bool TPagamentoEmCheque::removerCheque(const QString& numeroDoCheque) {
+    const QString procurado = numeroDoChequeParaComparar(numeroDoCheque);
     bool removeu = false;
     for (int i = cheques.Count() - 1; i >= 0; --i) {
-        if (cheques[i]->numeroCheque == numeroDoCheque) {
+        if (!procurado.isEmpty() && numeroDoChequeParaComparar(cheques[i]->numeroCheque) == procurado) {
             cheques.Delete(i);
             removeu = true;
         }

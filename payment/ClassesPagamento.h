@@ -126,6 +126,18 @@ struct TCheque {
     bool isAVista(const QDate& dataNegocio) const { return data.isValid() && data == dataNegocio; }
 };
 
+// A cheque's number as it is compared: kept as text as the CMC7 line gives it
+// (six digits, "000777") or as typed (digits only, up to ten), read with the
+// blanks around it dropped and, being digits, its leading zeros not
+// significant ("777 " is the cheque 000777). A text with anything but digits
+// is compared as it stands, without the blanks. The agency and the account
+// are read the same way.
+QString numeroDoChequeParaComparar(const QString& numero);
+// One sheet: the same bank (as a number), agency, account and cheque number,
+// each read as above. The same sheet twice in a payment is one cheque counted
+// twice.
+bool mesmaFolhaDeCheque(const TCheque& a, const TCheque& b);
+
 // --- the six tenders -----------------------------------------------------------
 
 class TPagamentoEmDinheiro : public TPagamento {
@@ -215,6 +227,8 @@ public:
 
     // Removes every cheque with that number (exact text); `valor` stays as it is.
     // True when one was removed.
+    // Removes every cheque of that number (numeroDoChequeParaComparar: "777"
+    // removes 000777); true when one went. The tender's value is the caller's.
     bool removerCheque(const QString& numeroDoCheque);
 };
 

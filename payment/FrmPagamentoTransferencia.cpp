@@ -25,6 +25,15 @@ QAction* acao(QMenu* menu, const QString& texto, Qt::Key tecla) {
     return a;
 }
 
+// An account's agency as the bank list shows it and the account list looks it
+// up: the back-office program may leave it with blanks around it, empty or
+// NULL (a digital wallet has none). Read one way in both places, the bank's
+// item names its agency once and the accounts of that agency are found
+// whatever the spelling (the item's field is trimmed when it is read back).
+QString agenciaSql(const QString& coluna) {
+    return QStringLiteral("LTRIM(RTRIM(COALESCE(") + coluna + QStringLiteral(", '')))");
+}
+
 } // namespace
 
 TfrmPagamentoTransferencia::TfrmPagamentoTransferencia(QWidget* AOwner, db::Conexao& conexao, bool controleBancario)
@@ -102,9 +111,11 @@ TfrmPagamentoTransferencia::TfrmPagamentoTransferencia(QWidget* AOwner, db::Cone
     // The banks that hold an active account of the shop; the accounts follow
     // the bank chosen.
     db::Query q(conexao_);
-    q.setSQL(QStringLiteral("Select distinct B.nmBanco Banco, B.cdBanco Numero, C.nrAgencia From Banco B {NOLOCK} "
+    q.setSQL(QStringLiteral("Select distinct B.nmBanco Banco, B.cdBanco Numero, ") +
+             agenciaSql(QStringLiteral("C.nrAgencia")) +
+             QStringLiteral(" Agencia From Banco B {NOLOCK} "
                             "Inner Join Conta C {NOLOCK} ON B.cdBanco = C.cdBanco Where C.ativo = 1 "
-                            "Order By B.nmBanco, B.cdBanco, C.nrAgencia"));
+                            "Order By Banco, Numero, Agencia"));
     preencherListaComColunas(q, CbnmBanco, 3);
     CbnmBanco->setCurrentIndex(-1);
     connect(CbnmBanco, &QComboBox::currentIndexChanged, this,
@@ -130,7 +141,9 @@ void TfrmPagamentoTransferencia::CbnmBancoChange() {
     db::Query q(conexao_);
     q.setSQL(QStringLiteral("Select distinct C.nrConta N_Conta, C.cdConta, B.cdBanco N_Banco "
                             "From Conta C {NOLOCK}, Banco B {NOLOCK} Where C.cdBanco = B.cdBanco "
-                            "and C.cdBanco = :BANCO and C.nrAgencia = :AGENCIA and C.ativo = 1 "
+                            "and C.cdBanco = :BANCO and ") +
+             agenciaSql(QStringLiteral("C.nrAgencia")) +
+             QStringLiteral(" = :AGENCIA and C.ativo = 1 "
                             "Order By C.nrConta"));
     q.param(QStringLiteral("BANCO"), numero);
     q.param(QStringLiteral("AGENCIA"), pegaCampoDelimitado(banco, QStringLiteral("|"), 3));

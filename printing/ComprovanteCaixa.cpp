@@ -158,8 +158,12 @@ void TComprovanteCaixa::imprimir40Colunas(const QString& titulo, const QString& 
         if (m == QLatin1String("DARUMA")) {
             int r = imp_.imprimirDaruma(textoDaruma(titulo, VIA_CAIXA, rotulo, justificativa, lancamento, valor));
             // The withdrawal form always gives a reason: then no question.
-            if (sangria && (!justificativa.isEmpty() || perguntarViaGerencia()))
-                r = imp_.imprimirDaruma(textoDaruma(titulo, VIA_GERENCIA, rotulo, justificativa, lancamento, valor));
+            // A copy that failed is told even when the next one prints.
+            if (sangria && (!justificativa.isEmpty() || perguntarViaGerencia())) {
+                const int gerencia =
+                    imp_.imprimirDaruma(textoDaruma(titulo, VIA_GERENCIA, rotulo, justificativa, lancamento, valor));
+                if (r == 1) r = gerencia;
+            }
             TImpressaoComprovantes::mostrarRetornoDaruma(
                 r, QStringLiteral("impressaoSuprimSangriaAbertura - Impressora Daruma"));
         } else if (m == QLatin1String("EPSON")) {

@@ -126,17 +126,16 @@ void impressaoCancelamento(TImpressaoComprovantes& imp, const TLista<TItemNF>* i
                           vendor::textoLiteral(imp.linhaOperador(), TLinguagemTags::Epson) +
                           QStringLiteral("</ce>") + LF + LF + QStringLiteral("<gui></gui>"));
     } else if (m == QLatin1String("BEMATECH")) {
-        TInterfaceBematech& bematech = interfaceBematech();
-        bematech.FormataTX(toWindows1252(imp.montarCabecalhoComprovante() + LF + LF), 2, 0, 0, 0, 0);
-        bematech.FormataTX(toWindows1252(centralizarTexto(48, titulo) + LF + TRACOS48 + LF), 2, 0, 0, 0, 0);
-        bematech.FormataTX(toWindows1252(B), 1, 0, 0, 0, 0);
-        const int r = bematech.FormataTX(
-            toWindows1252(TRACOS48 + LF + total + LF + LF + centralizarTexto(48, TRACOS41) + LF +
-                          centralizarTexto(48, responsavel) + LF + centralizarTexto(48, imp.linhaDataHora()) + LF + LF +
-                          centralizarTexto(48, imp.linhaOperador()) + LF + LF),
-            2, 0, 0, 0, 0);
+        // Every part counts: the first one that fails is the answer.
+        const int r = TImpressaoComprovantes::imprimirPartesBematech(
+            {{imp.montarCabecalhoComprovante() + LF + LF},
+             {centralizarTexto(48, titulo) + LF + TRACOS48 + LF},
+             {B, 1},
+             {TRACOS48 + LF + total + LF + LF + centralizarTexto(48, TRACOS41) + LF + centralizarTexto(48, responsavel) +
+              LF + centralizarTexto(48, imp.linhaDataHora()) + LF + LF + centralizarTexto(48, imp.linhaOperador()) + LF +
+              LF}});
         verificarRetornoImpressora(r, m, QStringLiteral("FormataTX"), true);
-        bematech.AcionaGuilhotina(1);
+        interfaceBematech().AcionaGuilhotina(1);
     } else if (m.isEmpty()) {
         imp.imprimirArquivoTexto(imp.montarCabecalhoComprovante() + LF + centralizarTexto(48, titulo) + LF + TRACOS48 +
                                  LF + B + LF + TRACOS48 + LF + total + LF + LF + centralizarTexto(48, TRACOS41) + LF +

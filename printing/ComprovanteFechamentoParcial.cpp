@@ -205,20 +205,29 @@ bool TComprovanteFechamentoParcial::modeloImprime(const QString& m) {
 }
 
 void TComprovanteFechamentoParcial::imprimir(const TSomasFechamento& s) {
+    // A library that answers it did not print tells why in its own box; the
+    // summary is then not printed, and that goes on to the caller (which
+    // keeps it owed), as the component's failures do.
+    const auto naoImprimiu = [](const QString& funcao) {
+        throw Excecao(QStringLiteral("A impressora não imprimiu o resumo (%1).").arg(funcao));
+    };
     const QString& m = imp_.modelo();
     if (m == QLatin1String("DARUMA")) {
-        TImpressaoComprovantes::mostrarRetornoDaruma(imp_.imprimirDaruma(textoDaruma(s)),
-                                                     QStringLiteral("Daruma DLL Framework"), true);
+        const int r = imp_.imprimirDaruma(textoDaruma(s));
+        TImpressaoComprovantes::mostrarRetornoDaruma(r, QStringLiteral("Daruma DLL Framework"), true);
+        if (r != 1) naoImprimiu(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework"));
     } else if (m == QLatin1String("EPSON")) {
-        imp_.imprimirEpson(textoEpson(s));
+        if (!imp_.imprimirEpson(textoEpson(s))) naoImprimiu(QStringLiteral("ImprimeTextoTag"));
     } else if (m == QLatin1String("BEMATECH")) {
         const QStringList textos = textosBematech(s);
         TInterfaceBematech& bematech = interfaceBematech();
-        int r = 0;
-        for (int i = 0; i < textos.size(); ++i)
-            r = bematech.FormataTX(toWindows1252(textos[i]), 2, 0, 0, 0, (i == 1 || i == 2) ? 1 : 0);
-        verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
+        // Every part counts: the first one that fails is the answer.
+        QList<TImpressaoComprovantes::TParteBematech> partes;
+        for (int i = 0; i < textos.size(); ++i) partes.append({textos[i], 2, (i == 1 || i == 2) ? 1 : 0});
+        const int r = TImpressaoComprovantes::imprimirPartesBematech(partes);
+        const bool impresso = verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
         verificarRetornoImpressora(bematech.AcionaGuilhotina(1), m, QStringLiteral("acionaGuilhotina"), true);
+        if (!impresso) naoImprimiu(QStringLiteral("FormataTX"));
         imp_.abrirGaveta();
     } else if (m == QLatin1String("ELGINI9")) {
         imp_.imprimirComponente(textoComponente(s));

@@ -37,7 +37,9 @@ public:
     // Whether the model prints the summary (the four below).
     static bool modeloImprime(const QString& modelo);
     // Prints the summary for the model in use ("DARUMA", "EPSON", "BEMATECH",
-    // "ELGINI9"; nothing for any other). Component exceptions go on.
+    // "ELGINI9"; nothing for any other). Component exceptions go on; a
+    // library that answers it did not print (after its own box) raises
+    // Excecao, so that the summary stays owed.
     void imprimir(const TSomasFechamento& s);
 
 private:

@@ -18,20 +18,43 @@ QDate dataOuNada(const db::Campo& c) { return c.isNull() ? QDate() : c.asDate();
 // a key in the queries below it is kept as given (its row holds it so).
 bool naoEVenda(const QString& status) { return mesmoCodigo(status, QStringLiteral("B")); }
 
+// A column in order with its NULLs after every value, on every engine (SQLite
+// puts them first, PostgreSQL last).
+QString porUltimoONulo(const QString& coluna) {
+    return QStringLiteral("CASE WHEN ") + coluna + QStringLiteral(" IS NULL THEN 1 ELSE 0 END, ") + coluna;
+}
+
+// The order of a receipt's lines (alias `D`) on every engine: by launch, then
+// by instalment, a shorter document first ("-2/12" before "-10/12"); the
+// instalment's number decides last (porNumeroDaParcela). A line another
+// program left without launch or document comes after the others (of the
+// receipt, of its launch), and lines of the same document by their due date
+// and values, so that no two engines print them apart.
+QString ordemDasLinhas() {
+    return porUltimoONulo(QStringLiteral("D.dsLancamento")) +
+           QStringLiteral(", CASE WHEN D.dsDocumento IS NULL THEN 1 ELSE 0 END, ") +
+           parcela::ordemDoDocumento(QStringLiteral("D")) + QStringLiteral(", ") +
+           porUltimoONulo(QStringLiteral("D.dtVencimento_Doc")) + QStringLiteral(", ") +
+           porUltimoONulo(QStringLiteral("D.vlPagamento")) + QStringLiteral(", ") +
+           porUltimoONulo(QStringLiteral("D.vlAcrescimo")) + QStringLiteral(", ") +
+           porUltimoONulo(QStringLiteral("D.vlDesconto")) + QStringLiteral(", ") +
+           porUltimoONulo(QStringLiteral("D.dtEmissao_Doc"));
+}
+
+const char* const COLUNAS_DO_RECIBO = "I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, "
+                                      "I.dtVencimento_Doc, I.vlAcrescimo, I.vlDesconto";
+
 // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it). The
 // instalments of a sale under an agreement (the card that goes with it)
 // follow the receipt's lines; the part paid at sight is both a line of the
-// receipt and an instalment of the sale, and is listed once. One order on
-// every engine (a union alone gives the engine's own): by launch, then by
-// instalment, a shorter document first ("-2/12" before "-10/12"); the
-// instalment's number decides last (porNumeroDaParcela).
+// receipt and an instalment of the sale, and is listed once (the instalment
+// is left out). Every line of the receipt is listed, two equal ones too (a
+// document paid in two equal parts): the receipt's amount counts both.
 QString sqlDocumentosRecibo() {
-    return QStringLiteral(
-        "SELECT D.* FROM ("
-        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, I.vlAcrescimo, "
-        "I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
+    return QStringLiteral("SELECT D.* FROM (SELECT ") + QLatin1String(COLUNAS_DO_RECIBO) + QStringLiteral(
+        " FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
         "Where R.idRecibo = :N_RECIBO "
-        "union "
+        "union all "
         "SELECT P.dsLancamento, P.dsDocumento, P.vlvalor vlPagamento, L.dtEmissao dtEmissao_Doc, "
         "L.dtEmissao dtVencimento_Doc, 0 vlAcrescimo, 0 vlDesconto "
         "FROM Parcela P {NOLOCK} Inner Join Lancto L {NOLOCK} "
@@ -40,7 +63,27 @@ QString sqlDocumentosRecibo() {
         "and L.cdConvenio is not null "
         "and not exists (Select 1 From IteRecibo J {NOLOCK} Where J.nrRecibo = :N_RECIBO "
         "and J.dsLancamento = P.dsLancamento and J.dsDocumento = P.dsDocumento)"
-        ") D ORDER BY D.dsLancamento, ") + parcela::ordemDoDocumento(QStringLiteral("D"));
+        ") D ORDER BY ") + ordemDasLinhas();
+}
+
+// Only the receipt's own lines, in the same order.
+QString sqlLinhasDoRecibo() {
+    return QStringLiteral("SELECT D.* FROM (SELECT ") + QLatin1String(COLUNAS_DO_RECIBO) +
+           QStringLiteral(" FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} ON R.idRecibo = I.nrRecibo "
+                          "Where R.idRecibo = :N_RECIBO) D ORDER BY ") +
+           ordemDasLinhas();
+}
+
+TLinhaDocumentoRecibo linhaLida(const db::Query& q) {
+    TLinhaDocumentoRecibo l;
+    l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
+    l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
+    l.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
+    l.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
+    l.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+    l.emissao = dataOuNada(q.campo(QStringLiteral("dtEmissao_Doc")));
+    l.vencimento = dataOuNada(q.campo(QStringLiteral("dtVencimento_Doc")));
+    return l;
 }
 
 // The day the launch was stored, from its own row (the receipt's printed
@@ -153,24 +196,29 @@ QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int num
     q.param(QStringLiteral("status"), status);
     q.open();
     for (; !q.eof(); q.next()) {
-        TLinhaDocumentoRecibo l;
-        l.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
-        l.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
-        l.valor = q.campo(QStringLiteral("vlPagamento")).asCurrency();
-        l.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
-        l.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
-        l.emissao = dataOuNada(q.campo(QStringLiteral("dtEmissao_Doc")));
+        TLinhaDocumentoRecibo l = linhaLida(q);
         // The store writes the sale's part paid at sight as a line of its
         // receipt without the document's issue date: that document is the
         // sale's, issued the day it was stored, as the query gives its card
         // instalments under an agreement (L.dtEmissao). Lines of other
         // launches keep what they hold.
         if (!l.emissao.isValid() && l.lancamento == lancamento.trimmed()) l.emissao = dia;
-        l.vencimento = dataOuNada(q.campo(QStringLiteral("dtVencimento_Doc")));
         r << l;
     }
     q.close();
     porNumeroDaParcela(r);
     lerParcelasDosRecebiveis(conexao, lancamento, cdPessoa, status, dia, r);
+    return r;
+}
+
+QList<TLinhaDocumentoRecibo> lerLinhasDoRecibo(db::Conexao& conexao, int numeroRecibo) {
+    QList<TLinhaDocumentoRecibo> r;
+    db::Query q(conexao);
+    q.setSQL(sqlLinhasDoRecibo());
+    q.param(QStringLiteral("N_RECIBO"), numeroRecibo);
+    q.open();
+    for (; !q.eof(); q.next()) r << linhaLida(q);
+    q.close();
+    porNumeroDaParcela(r);
     return r;
 }

@@ -46,3 +46,8 @@ int reciboDosDocumentos(db::Conexao& conexao, int numeroRecibo, int cdPessoa, co
 // not found has no receivables.
 QList<TLinhaDocumentoRecibo> lerDocumentosDoRecibo(db::Conexao& conexao, int numeroRecibo, int cdPessoa,
                                                    const QString& lancamento, const QString& status);
+
+// The lines of the receipt `numeroRecibo` (its idRecibo) alone, every one
+// (two equal lines too), in the order lerDocumentosDoRecibo lists them: the
+// settlement's receipt.
+QList<TLinhaDocumentoRecibo> lerLinhasDoRecibo(db::Conexao& conexao, int numeroRecibo);

@@ -11,6 +11,7 @@
 #include "devices/ImpressaoComprovantes.h"
 #include "printing/RelPedidos.h"
 #include "printing/RelRecibo.h"
+#include "printing/DocumentosRecibo.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
 
@@ -81,27 +82,19 @@ Currency TReciboBaixa::saldoDevedor(const QString& codigoCliente) const {
 }
 
 QList<TDocumentoReciboBaixa> TReciboBaixa::lerDocumentos(const QString& numeroRecibo) const {
-    db::Query q(conexao_);
-    // The receipt's own key is idRecibo (IteRecibo.nrRecibo points at it).
-    q.setSQL(QStringLiteral(
-        "SELECT I.dsLancamento, I.dsDocumento, I.vlPagamento, I.dtEmissao_Doc, I.dtVencimento_Doc, "
-        "I.vlAcrescimo, I.vlDesconto FROM Recibo R {NOLOCK} INNER JOIN IteRecibo I {NOLOCK} "
-        "ON R.idRecibo = I.nrRecibo Where R.idRecibo = :N_RECIBO"));
-    q.param(QStringLiteral("N_RECIBO"), numeroDoRecibo(numeroRecibo));
-    q.open();
+    // In the payment receipt's order, on every engine (lerLinhasDoRecibo).
     QList<TDocumentoReciboBaixa> r;
-    for (; !q.eof(); q.next()) {
+    for (const TLinhaDocumentoRecibo& l : lerLinhasDoRecibo(conexao_, numeroDoRecibo(numeroRecibo))) {
         TDocumentoReciboBaixa doc;
-        doc.lancamento = q.campo(QStringLiteral("dsLancamento")).asString().trimmed();
-        doc.documento = q.campo(QStringLiteral("dsDocumento")).asString().trimmed();
-        doc.pagamento = q.campo(QStringLiteral("vlPagamento")).asCurrency();
-        doc.emissao = q.campo(QStringLiteral("dtEmissao_Doc")).asDate();
-        doc.vencimento = q.campo(QStringLiteral("dtVencimento_Doc")).asDate();
-        doc.acrescimo = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
-        doc.desconto = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+        doc.lancamento = l.lancamento;
+        doc.documento = l.documento;
+        doc.pagamento = l.valor;
+        doc.emissao = l.emissao;
+        doc.vencimento = l.vencimento;
+        doc.acrescimo = l.acrescimo;
+        doc.desconto = l.desconto;
         r << doc;
     }
-    q.close();
     return r;
 }
 

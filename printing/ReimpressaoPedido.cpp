@@ -20,21 +20,27 @@ namespace {
 
 QString v00(Currency valor) { return decimal::formatarMoeda(valor); }
 
-// The launch `tabela` as one of the order's: a sale kind (sale, repair, other
-// outputs, demonstration, donation, transfer, supplier return) not marked
-// cancelled. The launch key is number, person and status: the same customer
-// may hold the number as a purchase from them ("E"), or as a launch another
-// program cancelled leaving its till rows and instalments. Neither is the
+// The launch `tabela` as the order printed: of a sale kind (sale, repair,
+// other outputs, demonstration, donation, transfer, supplier return), its
+// status the order's (bound as `parametro`, read as the shop's database
+// compares codes), not marked cancelled. The launch key is number, person and
+// status: the same customer may hold the number as a purchase from them
+// ("E"), as a launch another program cancelled leaving its till rows and
+// instalments, or as a live repair or demonstration of another program (the
+// till numbers a sale past the launches of its own status only). None is the
 // order; every reader of the copy and of the A4 report that joins the launch
-// takes this one condition.
+// takes this one condition, with the status statusDoPedidoImpresso chose (or
+// the one the sale stored).
 //
 // With `recebivel`, also the sale's card receivable kept under the customer
 // ("B", a second card), whose till row is the sale's payment too.
-QString lancamentoDoPedido(const QString& tabela, bool recebivel = false) {
+QString lancamentoDoPedido(const QString& tabela, const QString& parametro, bool recebivel = false) {
     const QString status = tabela + QStringLiteral(".dsStatus");
-    return (recebivel ? statusSql(status, {"F", "H", "I", "J", "R", "L", "M", "B"})
-                      : statusSql(status, {"F", "H", "I", "J", "R", "L", "M"})) +
-           QStringLiteral(" and ") + linhaNaoCancelada(tabela);
+    const QString doPedido = codigoIgualAoParametroSql(status, parametro) + QStringLiteral(" and ") +
+                             statusSql(status, {"F", "H", "I", "J", "R", "L", "M"});
+    return QStringLiteral("(") +
+           (recebivel ? QStringLiteral("(") + doPedido + QStringLiteral(") or ") + statusSql(status, {"B"}) : doPedido) +
+           QStringLiteral(") and ") + linhaNaoCancelada(tabela);
 }
 // Quantities: numbers, not money, rounded on the decimal they stand for
 // (1,005 kg prints 1,01), as the sale receipt prints them.
@@ -74,8 +80,9 @@ QString sqlPagamentos(int numerosDeRecebivel) {
         .arg(marcas.join(QStringLiteral(", ")),
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaRecebimentoDeContas())),
              caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())),
-             statusSql(QStringLiteral("C.dsStatus"), {"B"}), statusForaSql(QStringLiteral("V.dsStatus"), {"B"}),
-             lancamentoDoPedido(QStringLiteral("L"), true));
+             statusSql(QStringLiteral("C.dsStatus"), {"B"}),
+             lancamentoDoPedido(QStringLiteral("V"), QStringLiteral("STATUS_VENDA")),
+             lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS"), true));
 }
 
 // A row's tender in this program's spelling, read as the shop's database
@@ -100,7 +107,8 @@ bool linhaDoCaixaDaVenda(const QDate& dataDoCaixa, const QDate& emissao) {
     return dataDoCaixa == emissao || dataDoCaixa == emissao.addDays(-1);
 }
 
-QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa) {
+QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& numero, int cdPessoa,
+                                           const QString& status) {
     QList<TPagamentoReimpressao> r;
     const QList<TLinhaCaixaDeVenda> daVendas = linhasDasVendasDoNumero(conexao, numero);
     const QStringList recebiveis = numerosDeRecebivelCartao(numero, 4, 10, true);
@@ -111,6 +119,8 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
     q.param(QStringLiteral("CDPESSOA_VENDA"), cdPessoa);
     q.param(QStringLiteral("DSLANCAMENTO_VENDA"), numero);
     q.param(QStringLiteral("CDPESSOA_EMISSAO"), cdPessoa);
+    q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
+    q.param(QStringLiteral("STATUS_VENDA"), codigoParaComparar(status));
     for (qsizetype i = 0; i < recebiveis.size(); ++i) q.param(QStringLiteral("RECEBIVEL%1").arg(i), recebiveis.at(i));
     q.open();
     // One line per tender, its rows summed.
@@ -146,7 +156,8 @@ QList<TPagamentoReimpressao> lerPagamentos(db::Conexao& conexao, const QString& 
 // would show other instalments by the server). Those due on one day by their
 // number (parcela::ordemDaParcela): their documents, cut to their last ten
 // characters, do not sort as text ("4321-10/11" before "54321-2/11").
-QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa, bool semConvenio) {
+QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& numero, int cdPessoa,
+                                       const QString& status, bool semConvenio) {
     QList<TParcelaReimpressao> r;
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select D.* From (Select distinct P.nrParcelas, P.dsDocumento, "
@@ -157,12 +168,14 @@ QList<TParcelaReimpressao> lerParcelas(db::Conexao& conexao, const QString& nume
                             "From Parcela P {NOLOCK} INNER JOIN Lancto L {NOLOCK} "
                             "ON L.dsLancamento = P.dsLancamento and L.cdPessoa = P.cdPessoa and L.dsStatus = P.dsStatus "
                             "Where L.cdPessoa = :cdPessoa and L.dsLancamento = :dsLancamento "
-                            "and ") + lancamentoDoPedido(QStringLiteral("L")) + QStringLiteral(" and P.dtPagamento is null") +
+                            "and ") + lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS")) +
+             QStringLiteral(" and P.dtPagamento is null") +
              (semConvenio ? QStringLiteral(" and L.cdConvenio is null") : QString()) +
              QStringLiteral(") D ORDER BY ") + parcela::ordemDoVencimento(QStringLiteral("D")) + QStringLiteral(", ") +
                  parcela::ordemDaParcela(QStringLiteral("D")));
     q.param(QStringLiteral("cdPessoa"), cdPessoa);
     q.param(QStringLiteral("dsLancamento"), numero);
+    q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
     q.open();
     for (; !q.eof(); q.next()) {
         TParcelaReimpressao p;
@@ -201,8 +214,8 @@ QString primeiroTexto(db::Conexao& conexao, const QString& sql, const QList<std:
 }  // namespace
 
 QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
-                                                      int cdPessoa) {
-    return lerParcelas(conexao, numeroLancamento, cdPessoa, true);
+                                                      int cdPessoa, const QString& status) {
+    return lerParcelas(conexao, numeroLancamento, cdPessoa, status, true);
 }
 
 // --- the search --------------------------------------------------------------------------
@@ -251,31 +264,46 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
     p.numero = numero;
     p.cdPessoa = cdPessoa;
     int cdComissao = -1;
+    // One customer's order: the one asked for, or the first item row's. The
+    // same number under another customer is another order (a sale from a
+    // pre-sale keeps the pre-sale's number).
+    if (p.cdPessoa <= 0) {
+        db::Query q(conexao);
+        q.setSQL(QStringLiteral("Select L.cdPessoa ") + deItensDoPedidoComProduto() +
+                 QStringLiteral("Where I.dsLancamento = :LANCTO and ") +
+                 statusSql(QStringLiteral("L.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) +
+                 QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") +
+                 linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
+        q.param(QStringLiteral("LANCTO"), numero);
+        q.open();
+        if (!q.eof()) p.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
+    }
+    // That customer's launch of the number that is the order (the sale when
+    // there is one): every read below takes it alone.
+    const QString status = statusDoPedidoImpresso(conexao, numero, p.cdPessoa);
     {
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
             "Select P.nmProduto, P.dsUnidade, P.cdFabricante, P.dsReferencia, L.dsLancamento, L.cdComissao, "
             "L.dtEmissao, L.dtDataHora, L.vlValor, COALESCE(I.vlUnitario_Bruto, I.vlUnitario) as vlUnitario_bruto, "
             "I.nrQtd, I.vlUnitario, L.vlDesconto, L.vlAcrescimo, L.vlFrete, L.cdPessoa, I.cdProduto ") +
-                 deItensDoPedidoComProduto() + QStringLiteral("Where I.dsLancamento = :LANCTO and ") +
-                 statusSql(QStringLiteral("I.dsStatus"), {"F", "H", "I", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
-                 linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("L")) +
-                 QStringLiteral(" ORDER BY I.cdIteLcto"));
+                 deItensDoPedidoComProduto() + QStringLiteral("Where I.dsLancamento = :LANCTO and L.cdPessoa = :CDPESSOA and ") +
+                 lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS")) + QStringLiteral(" and ") +
+                 linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("LANCTO"), numero);
+        q.param(QStringLiteral("CDPESSOA"), p.cdPessoa);
+        q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
         q.open();
-        // One customer's order: the one asked for, or the first row's. The same
-        // number under another customer is another order (a sale from a
-        // pre-sale keeps the pre-sale's number).
         bool primeira = true;
         for (; !q.eof(); q.next()) {
-            const int pessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
-            if (cdPessoa > 0 ? pessoa != cdPessoa : !primeira && pessoa != p.cdPessoa) continue;
             if (primeira) {
-                p.cdPessoa = pessoa;
                 const db::Campo c = q.campo(QStringLiteral("cdComissao"));
                 cdComissao = c.isNull() ? -1 : c.asInteger();
                 p.dataHora = q.campo(QStringLiteral("dtDataHora")).asDateTime();
                 p.entrega = TPrevenda::entregaNoCentavo(q.campo(QStringLiteral("vlFrete")).asCurrency());
+                p.valorLancamento = q.campo(QStringLiteral("vlValor")).asCurrency();
+                p.descontoLancamento = q.campo(QStringLiteral("vlDesconto")).asCurrency();
+                p.acrescimoLancamento = q.campo(QStringLiteral("vlAcrescimo")).asCurrency();
                 primeira = false;
             }
             TItemReimpressao i;
@@ -309,10 +337,10 @@ TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& num
                                    QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} "
                                                   "Where P.cdPessoa = :CDPESSOA"),
                                    {{QStringLiteral("CDPESSOA"), cdComissao}}, QStringLiteral("nmPessoa"));
-    p.pagamentos = lerPagamentos(conexao, numero, p.cdPessoa);
+    p.pagamentos = lerPagamentos(conexao, numero, p.cdPessoa, status);
     for (const TPagamentoReimpressao& pg : p.pagamentos)
         if (pg.extenso == QLatin1String("Vend Prazo")) {
-            p.parcelas = lerParcelas(conexao, numero, p.cdPessoa, false);
+            p.parcelas = lerParcelas(conexao, numero, p.cdPessoa, status, false);
             break;
         }
     return p;
@@ -368,11 +396,23 @@ QStringList linhasReimpressaoPedido(const TPedidoReimpressao& p, const TEmpresaR
     // shows it: part of the total paid, not of any line.
     const bool comEntrega = p.entrega > Currency();
     if (comEntrega) l << QStringLiteral("ENTREGA ( R$ )  ") + v00(p.entrega);
-    l << QStringLiteral("DESCONTO ( R$ ) ") + v00(bruto - liquido);
+    // The discount and surcharge of the whole sale: the store keeps them on
+    // the launch, its lines at their prices and its value their sum (with the
+    // delivery). A launch whose value is not its lines' sum (the items' own
+    // discounts stored as the launch's, its value the gross one) has them in
+    // the lines already; so has one whose lines carry discounts of their own
+    // (what its launch's discount stands for is not told apart).
+    const Currency total = liquido + (comEntrega ? p.entrega : Currency());
+    const bool ajusteNoLancamento = bruto == liquido && p.valorLancamento == total;
+    const Currency descontoDaVenda = ajusteNoLancamento ? p.descontoLancamento : Currency();
+    const Currency acrescimoDaVenda = ajusteNoLancamento ? p.acrescimoLancamento : Currency();
+    const Currency desconto = bruto - liquido + descontoDaVenda;
+    if (!acrescimoDaVenda.eZero()) l << QStringLiteral("ACRESCIMO ( R$ ) ") + v00(acrescimoDaVenda);
+    l << QStringLiteral("DESCONTO ( R$ ) ") + v00(desconto);
     // Nothing sold at a gross price (a zero subtotal) gave no discount.
     l << QStringLiteral("DESCONTO (  % ) ") +
-             v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(bruto - liquido, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
-    l << QStringLiteral("TOTAL ======>   ") + v00(comEntrega ? liquido + p.entrega : liquido);
+             v00(bruto.eZero() ? Currency() : Currency::proporcaoArredondada(desconto, Currency::deBruto(100 * Currency::ESCALA), bruto, 2));
+    l << QStringLiteral("TOTAL ======>   ") + v00(total - descontoDaVenda + acrescimoDaVenda);
     l << QStringLiteral(" ");
     l << QStringLiteral("Assinatura:_____________________________");
     l << QStringLiteral("Cliente : ") + p.nomeCliente;
@@ -461,8 +501,10 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     r.legenda(QStringLiteral("QrlReimpressao"), QStringLiteral("Reimpressão: ") + dataBr(hoje));
     r.QrMdRel.titulo = QStringLiteral("Pedido ") + numero;
 
-    if (!r.abrirDados(numero, codigoCliente, statusDoPedidoImpresso(conexao, numero, codigoCliente), 1, opcoes.ordem))
-        return false;
+    // The launch printed: the customer's of the number that is the order (the
+    // sale when there is one); every read below takes it alone.
+    const QString statusDoPedido = statusDoPedidoImpresso(conexao, numero, codigoCliente);
+    if (!r.abrirDados(numero, codigoCliente, statusDoPedido, 1, opcoes.ordem)) return false;
 
     // The customer, status and note of the launch: the customer asked for
     // (the items above are that customer's; the same number under another
@@ -473,12 +515,12 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
         db::Query q(conexao);
         q.setSQL(QStringLiteral(
             "Select L.cdPessoa, L.dsObs, L.dsStatus ") + deItensDoPedidoComProduto() + QStringLiteral("Where "
-            "I.dsLancamento = :dsLancamento and ") + statusSql(QStringLiteral("I.dsStatus"), {"F", "I", "H", "J", "R", "L", "M"}) + QStringLiteral(" and ") +
-                 linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) +
-                 QStringLiteral(" ") +
+            "I.dsLancamento = :dsLancamento and ") + lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS")) +
+                 QStringLiteral(" and ") + linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(" ") +
                  (codigoCliente > 0 ? QStringLiteral("and L.cdPessoa = :cdPessoa ") : QString()) +
                  QStringLiteral("ORDER BY I.cdIteLcto"));
         q.param(QStringLiteral("dsLancamento"), numero);
+        q.param(QStringLiteral("STATUS"), codigoParaComparar(statusDoPedido));
         if (codigoCliente > 0) q.param(QStringLiteral("cdPessoa"), codigoCliente);
         q.open();
         if (!q.eof()) {
@@ -513,8 +555,10 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                                 QStringLiteral("Select T.dsDescricao From Tp_Cobranca T {NOLOCK} inner join Lancto L "
                                                "{NOLOCK} on T.cdCobranca = L.cdCobranca "
                                                "Where L.dsLancamento = :dsLancamento and L.cdPessoa = :cdPessoa and ") +
-                                    lancamentoDoPedido(QStringLiteral("L")),
-                                {{QStringLiteral("dsLancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
+                                    lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS")),
+                                {{QStringLiteral("dsLancamento"), numero},
+                                 {QStringLiteral("cdPessoa"), c},
+                                 {QStringLiteral("STATUS"), codigoParaComparar(statusDoPedido)}},
                                 QStringLiteral("dsDescricao")));
     {
         const TDocumentoImpresso d = lerDocumentoImpresso(conexao, c);
@@ -527,8 +571,10 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
                                 QStringLiteral("Select DISTINCT P.nmPessoa From Pessoa P {NOLOCK} INNER JOIN Lancto L "
                                                "{NOLOCK} ON P.cdPessoa = L.cdComissao WHERE L.dsLancamento = "
                                                ":N_Lancamento and L.cdPessoa = :cdPessoa and ") +
-                                    lancamentoDoPedido(QStringLiteral("L")),
-                                {{QStringLiteral("N_Lancamento"), numero}, {QStringLiteral("cdPessoa"), c}},
+                                    lancamentoDoPedido(QStringLiteral("L"), QStringLiteral("STATUS")),
+                                {{QStringLiteral("N_Lancamento"), numero},
+                                 {QStringLiteral("cdPessoa"), c},
+                                 {QStringLiteral("STATUS"), codigoParaComparar(statusDoPedido)}},
                                 QStringLiteral("nmPessoa")));
     r.legenda(QStringLiteral("QrlCliente"),
               QString::number(c) + QStringLiteral(" - ") +
@@ -540,7 +586,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     bool temCheque = false;
     // The tender names with accents are UTF-8 literals: a Latin-1 view of
     // them would never equal the text read from the row.
-    for (const TPagamentoReimpressao& pg : lerPagamentos(conexao, numero, c)) {
+    for (const TPagamentoReimpressao& pg : lerPagamentos(conexao, numero, c, statusDoPedido)) {
         if (pg.extenso == QLatin1String("Dinheiro")) r.legenda(QStringLiteral("QrlDinheiro"), v00(pg.valor));
         else if (pg.extenso == QStringLiteral("Depóst Bancário")) r.legenda(QStringLiteral("qrlTransf"), v00(pg.valor));
         else if (pg.extenso == QStringLiteral("Cartão")) r.legenda(QStringLiteral("QrlCartao"), v00(pg.valor));
@@ -552,7 +598,7 @@ bool prepararRelatorioReimpressao(TfrmRelPedidos& r, db::Conexao& conexao, const
     }
     if (temCheque) r.legenda(QStringLiteral("QrlChequeV"), v00(cheque));
 
-    const QList<TParcelaReimpressao> parcelas = lerParcelasRelatorioPedido(conexao, numero, c);
+    const QList<TParcelaReimpressao> parcelas = lerParcelasRelatorioPedido(conexao, numero, c, statusDoPedido);
     for (int i = 0; i < 6 && i < parcelas.size(); ++i) {
         r.legenda(QStringLiteral("QrLblDocumento%1").arg(i + 1), parcelas.at(i).numero);
         r.legenda(QStringLiteral("QrLblVencto%1").arg(i + 1), dataBr(parcelas.at(i).vencimento));

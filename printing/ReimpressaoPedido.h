@@ -65,13 +65,18 @@ struct TPedidoReimpressao {
     QString nomeCliente, logradouro, numeroEndereco, bairro, cidade, uf, observacaoCliente;
     QString nomeVendedor;
     Currency entrega;   // the launch's freight: a pre-sale's delivery fee, at the cent (zero: none)
+    // The launch's header: its value (the lines with the delivery, before its
+    // own discount and surcharge) and its discount and surcharge.
+    Currency valorLancamento, descontoLancamento, acrescimoLancamento;
     QList<TItemReimpressao> itens;
     QList<TPagamentoReimpressao> pagamentos;   // in the server's order
     QList<TParcelaReimpressao> parcelas;       // unpaid, read when a "Vend Prazo" row exists
 };
 // Reads the items, customer, seller, payments and unpaid instalments of the
 // launch of customer `cdPessoa` (0: the customer of the first item row; the
-// same number under another customer is another order and is left out);
+// same number under another customer is another order and is left out) and
+// of the status statusDoPedidoImpresso chooses (the customer's repair under
+// the sale's number is another launch and is left out);
 // names are empty when their query gives no row. Database errors go on to
 // the caller.
 TPedidoReimpressao lerPedidoReimpressao(db::Conexao& conexao, const QString& numeroLancamento, int cdPessoa = 0);
@@ -83,7 +88,11 @@ struct TEmpresaReimpressao {
 };
 // The lines of the copy, one receipt line each. A gross subtotal of zero gives
 // a discount percentage of 0,00. A delivery fee has its line and is in the
-// total.
+// total. A discount or surcharge of the whole sale, kept on the launch with
+// its lines at their prices (its value their sum with the delivery), is in
+// the discount line (a surcharge has its own line) and in the total, which is
+// then the launch's; when the lines carry discounts (their prices below their
+// gross ones) the launch's are not counted again.
 QStringList linhasReimpressaoPedido(const TPedidoReimpressao& pedido, const TEmpresaReimpressao& empresa,
                                     const QDate& hoje);
 // The text for the receipt-printer component: the receipt header in place of
@@ -106,12 +115,14 @@ struct TOpcoesRelReimpressao {
     int ordem = 0;                        // the configured item order of printed orders
 };
 // The instalments the order report lists, as stored: the unpaid ones of the
-// launch of customer `cdPessoa` outside an agreement (a card's, whose launch
-// names its card company, are the administrator's), by due date; `numero` is
-// the document. The report the sale prints and the reprint's read them here.
-// Database errors go on to the caller.
+// launch of customer `cdPessoa` and status `status` (the sale's stored "F";
+// the reprint's, statusDoPedidoImpresso) outside an agreement (a card's, whose
+// launch names its card company, are the administrator's), by due date;
+// `numero` is the document. The customer's repair or demonstration under the
+// same number is another launch and not listed. The report the sale prints
+// and the reprint's read them here. Database errors go on to the caller.
 QList<TParcelaReimpressao> lerParcelasRelatorioPedido(db::Conexao& conexao, const QString& numeroLancamento,
-                                                      int cdPessoa);
+                                                      int cdPessoa, const QString& status);
 // Fills the report for the reprint of the launch: the page, the reprint stamp,
 // the data, the title by status, the customer with phone and documents (the
 // customer code bound, never written into the statement), the seller, the

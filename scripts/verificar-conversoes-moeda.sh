@@ -41,7 +41,7 @@ fiscal/item/RegrasItem.cpp                1  the wholesale quantity threshold co
 payment/ClassesPagamento.cpp               1  the store-credit instalment split is a division by a count in extended precision (its written rule), rounded back at once
 payment/FrmDesconto.cpp                    2  the surcharge's undo rate and the new total's percentage handed to the permission check (numbers, exact to four places)
 payment/FrmPagamento.cpp                   1  a surcharge undone with its percentage (a number, exact to four places)
-platform/db/Dialeto.cpp                    1  SQL Server's driver binds MONEY parameters as doubles (external interface); the other engines bind the exact text
+platform/db/Dialeto.cpp                    1  SQLite keeps its NUMERIC columns as REAL, so its money parameters go as doubles; PostgreSQL and SQL Server bind the exact text
 platform/money/Currency.h                  3  the type's own products and quotients with a floating-point factor (a rate, a percentage), rounded back to the ten-thousandth at once
 sale/screen/Descontos.cpp                  5  percentages (numbers) worked out from amounts; the payment screen's percentage (exact to four places) becomes the items' rate
 sale/screen/Fidelidade.cpp                 2  the prize's percentage is a number for the discount field and the totals

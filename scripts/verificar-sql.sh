@@ -67,7 +67,7 @@ sale/imports/ImportacaoPrevenda.cpp       orcamento   4  state: the in-use claim
 sale/imports/ImportacaoPrevenda.cpp       Orcamento   2  state: the lock-taking no-op (dsEmUso = dsEmUso) and the write-off, each only where the pre-sale is still free for it
 sale/store/RotinasVenda.cpp         Sequencial        6  increment: the sale's counters; a number the sale's customer holds already passed over under the counter's lock
 sale/store/ComandaJuncao.cpp        Sequencial        1  lock: the counter moved on to the number the merge takes, under the write lock its own advance took in the same transaction
-sale/store/ComandaJuncao.cpp        orcamento         3  state: the merged pre-sales claimed where still not printed and free, given back by this merge's own number
+sale/store/ComandaJuncao.cpp        orcamento         2  state: the merged pre-sales claimed where still not printed (condicaoPrevendaNaoImpressa) and free, given back by this merge's own number
 sale/store/ComandaJuncao.cpp        comanda           3  state: the comandas claimed where still open and unmerged, released by this merge's own number
 sale/store/ComandaJuncao.cpp        AndamentoPedido   1  rule: the merge's time on the main order
 sale/store/ComandaJuncao.cpp        andamentoPedido   2  state: the progress kept by this merge, put back by its own number
@@ -75,7 +75,7 @@ sale/store/ComandaJuncao.cpp        mesa              5  state: the tables this 
 sale/store/GravacaoVenda.cpp        Lancto            1  own: the sale this transaction has just inserted (its number, person and status), what its credit settlement took
 sale/store/GravacaoVenda.cpp        Recibo            1  own: the receipts of the credit settlement this transaction has just inserted (by their ids), named after its sale
 sale/store/GravacaoVenda.cpp        Pessoa            1  rule: the sale's customer made active (dsAtivo = 'S' where it is not)
-sale/store/GravacaoVenda.cpp        ITELOTE           2  increment: the batch's quantity
+sale/store/GravacaoVenda.cpp        ITELOTE           1  increment: the batch's quantity, worked out to six places (sqlTirarDoLote, every batch write of the store)
 sale/store/GravacaoVenda.cpp        Produto           3  increment: stock (nrQtdReal +/- quantity); dsAtivo = 'S' a rule
 ESCRITAS
 

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 
 #include <limits>
 #include <vector>
@@ -26,6 +28,25 @@ namespace {
 const QByteArray kMarcaUtf8("\xEF\xBB\xBF");
 
 bool ehBranco(char c) { return c == ' ' || c == '\t'; }
+
+// A file in UTF-8: with the mark, or without it (as the editors of this
+// system write them) when it has letters beyond ASCII and every byte of them
+// is UTF-8. Windows-1252 text with accents is not valid UTF-8 (an «ã» alone,
+// byte E3, is not followed by the two bytes UTF-8 would need), so it reads as
+// before; a file of ASCII only is Windows-1252, as a new file is.
+bool emUtf8(const QByteArray& bytes) {
+    if (bytes.startsWith(kMarcaUtf8)) return true;
+    bool alemDoAscii = false;
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            alemDoAscii = true;
+            break;
+        }
+    if (!alemDoAscii) return false;
+    QStringDecoder decodificador(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString texto = decodificador.decode(bytes);
+    return !decodificador.hasError() && !texto.isEmpty();
+}
 
 char minuscula(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
@@ -134,6 +155,7 @@ void ArquivoIni::lerArquivo() const {
     bytes_.clear();
     existia_ = false;
     utf8_ = false;
+    utf16_ = Utf16::Nao;
     leituraFalhou_ = false;
     const QFileInfo info(caminho_);
     if (info.exists()) {
@@ -153,7 +175,14 @@ void ArquivoIni::lerArquivo() const {
             throw Excecao(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho_));
         }
         existia_ = true;
-        utf8_ = bytes_.startsWith(kMarcaUtf8);
+        if (bytes_.startsWith("\xFF\xFE") || bytes_.startsWith("\xFE\xFF")) {
+            utf16_ = bytes_.startsWith("\xFF\xFE") ? Utf16::LittleEndian : Utf16::BigEndian;
+            QStringDecoder decodificador(utf16_ == Utf16::LittleEndian ? QStringDecoder::Utf16LE
+                                                                       : QStringDecoder::Utf16BE);
+            const QString texto = decodificador.decode(bytes_);
+            bytes_ = kMarcaUtf8 + texto.toUtf8();
+        }
+        utf8_ = emUtf8(bytes_);
     }
     analisar();
 }
@@ -191,6 +220,13 @@ void ArquivoIni::analisar() const {
 
 QByteArray ArquivoIni::codificar(const QString& texto) const {
     return utf8_ ? texto.toUtf8() : toWindows1252(texto);
+}
+
+QByteArray ArquivoIni::bytesDoArquivo() const {
+    if (utf16_ == Utf16::Nao) return bytes_;
+    QStringEncoder codificador(utf16_ == Utf16::LittleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE,
+                               QStringEncoder::Flag::WriteBom);
+    return codificador.encode(QString::fromUtf8(bytes_.mid(kMarcaUtf8.size())));
 }
 
 QString ArquivoIni::decodificar(const QByteArray& bytes) const {
@@ -251,7 +287,7 @@ void ArquivoIni::gravar(const QString& secao, const QString& chave, const QStrin
     const QByteArray k = codificar(chave);
     const QByteArray v = codificar(valor);
     const QByteArray nl = quebraDeLinha(bytes_);
-    const auto linhas = dividirLinhas(bytes_, utf8_ ? kMarcaUtf8.size() : 0);
+    const auto linhas = dividirLinhas(bytes_, bytes_.startsWith(kMarcaUtf8) ? kMarcaUtf8.size() : 0);
 
     QByteArray novo = bytes_;
     bool naSecao = false;
@@ -289,7 +325,8 @@ void ArquivoIni::salvar() {
     if (existia_ && !alterado_) return;
     QSaveFile arquivo(caminho_);
     arquivo.setDirectWriteFallback(true);
-    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes_) != bytes_.size() ||
+    const QByteArray bytes = bytesDoArquivo();
+    if (leituraFalhou_ || !arquivo.open(QIODevice::WriteOnly) || arquivo.write(bytes) != bytes.size() ||
         !confirmarArquivoNovo(arquivo))
         throw Excecao(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(caminho_));
     existia_ = true;
@@ -332,4 +369,16 @@ bool ArquivoIni::gravarTexto(const QString& caminho, const QString& secao, const
     ini.gravar(secao, chave, valor);
     ini.salvar();
     return true;
+}
+
+std::optional<int> inteiroDoTexto(const QString& valor) {
+    const QString t = valor.trimmed();
+    qsizetype i = (t.startsWith(QLatin1Char('+')) || t.startsWith(QLatin1Char('-'))) ? 1 : 0;
+    if (i == t.size()) return std::nullopt;
+    for (qsizetype j = i; j < t.size(); ++j)
+        if (t[j] < QLatin1Char('0') || t[j] > QLatin1Char('9')) return std::nullopt;
+    bool ok = false;
+    const int n = t.toInt(&ok);
+    if (!ok) return std::nullopt;
+    return n;
 }

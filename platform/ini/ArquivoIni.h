@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // INI files with the semantics of the Windows profile functions
 // (GetPrivateProfileString and friends), which the program's files were
@@ -13,8 +14,11 @@
 // - a written key stands as "key=value"; the rest of the file stays byte for
 //   byte as it was (comments, blank lines, other keys, their order, the line
 //   ends: a file with CRLF keeps CRLF, a new file gets CRLF);
-// - text is Windows-1252 (a file that starts with a UTF-8 mark is read and
-//   written as UTF-8);
+// - text is Windows-1252; a file that starts with a UTF-8 mark, or that has
+//   letters beyond ASCII all in valid UTF-8 (as this system's editors write
+//   it, without the mark), is read and written as UTF-8; a file with the
+//   UTF-16 mark (little or big endian, as the profile functions keep a file
+//   saved as «Unicode») is read and written in that UTF-16;
 // - a missing file reads as empty: every read gives its default.
 //
 // One key at a time goes through the static functions; a reader of many keys
@@ -69,8 +73,8 @@ public:
     // one step).
     void salvar();
 
-    // The file's bytes as they stand in memory.
-    const QByteArray& conteudo() const { garantirCarregado(); return bytes_; }
+    // The file's bytes as they stand in memory (as salvar would write them).
+    QByteArray conteudo() const { garantirCarregado(); return bytesDoArquivo(); }
 
     // One key, file read on each call; an unreadable file reads as empty.
     static QString lerTexto(const QString& caminho, const QString& secao, const QString& chave,
@@ -90,13 +94,24 @@ private:
     void analisar() const;
     QByteArray codificar(const QString& texto) const;
     QString decodificar(const QByteArray& bytes) const;
+    QByteArray bytesDoArquivo() const;
 
     QString caminho_;
     // Loaded on demand, hence mutable: dados_ is null until the file is read.
     mutable QByteArray bytes_;
     mutable bool existia_ = false;
     mutable bool utf8_ = false;
+    // A UTF-16 file is kept in bytes_ as UTF-8 with its mark, and written
+    // back in its own UTF-16.
+    enum class Utf16 { Nao, LittleEndian, BigEndian };
+    mutable Utf16 utf16_ = Utf16::Nao;
     mutable bool leituraFalhou_ = false;
     mutable std::unique_ptr<Dados> dados_;
     bool alterado_ = false;
 };
+
+// A whole number as a setting of these files is written: blanks around it,
+// an optional sign and the digits 0 to 9, fitting an int. Anything else
+// («2a», «0x10», «1,5», «1O5» with a letter O) is no number: a setting that
+// must be a number refuses it instead of taking its leading digits.
+std::optional<int> inteiroDoTexto(const QString& valor);

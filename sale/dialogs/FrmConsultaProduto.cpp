@@ -1,6 +1,7 @@
 #include "sale/dialogs/FrmConsultaProduto.h"
 
 #include "core/ComparacaoCodigos.h"
+#include "core/DAOProduto.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesArquivo.h"
 #include "core/FuncoesConsulta.h"
@@ -101,8 +102,8 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         return QStringLiteral("EXEC QZT_PRODUTOS_NOTA :CDPRODUTO, :TIPO, :PRECO, :TIPO_ITEM, :ICMS_ISSQN");
 
     // The procedure's rows: active products of the listed item types with
-    // their promotion row and rate (the sale reads the product through both,
-    // core/DAOProduto). The supplier is only shown: a product another program
+    // their rate, joined as the product read joins it (core/DAOProduto); a
+    // product without a promotion row shows its own price. The supplier is only shown: a product another program
     // registered without one, or with a person since removed, is still found.
     // Nor does a tax situation missing from CodigoST hide a product.
     QString sql = QStringLiteral(
@@ -119,8 +120,7 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "WHERE S.cdAtividade = P.cdClassificacaoFiscal) ELSE C.cdClassificacao END AS NCM "
         "FROM Produto P {NOLOCK} "
         "LEFT JOIN Pessoa F {NOLOCK} ON F.cdPessoa = P.cdPessoa_1 "
-        "INNER JOIN ItePromocao I {NOLOCK} ON I.cdProduto = P.cdProduto "
-        "INNER JOIN Aliquotas A {NOLOCK} ON UPPER(RTRIM(A.dsCodTributacao)) = UPPER(RTRIM(P.dsCodTributacao)) "
+        "{ALIQUOTA_E_PROMOCAO}"
         "LEFT JOIN ClFiscal C {NOLOCK} ON C.cdCodigo = P.cdClassificacaoFiscal "
         "LEFT JOIN CodAdicional CA {NOLOCK} ON CA.cdProduto = P.cdProduto "
         "WHERE UPPER(RTRIM(P.dsAtivo)) = 'S' "
@@ -128,6 +128,7 @@ QString TPesquisaProdutos::sql(db::Motor motor, int criterio, int limite) {
         "LIKE ('%,' {CONCAT} RTRIM(P.dsTIPO_ITEM) {CONCAT} ',%') "
         "AND (A.dsFlag = CAST(:ICMS_ISSQN AS VARCHAR(1)) OR COALESCE(CAST(:ICMS_ISSQN AS VARCHAR(1)), '') = '') "
         "AND ");
+    sql.replace(QStringLiteral("{ALIQUOTA_E_PROMOCAO}"), TDAOProduto::sqlAliquotaEPromocao());
     sql.replace(QStringLiteral("{PROMOCAO}"), marcaLigadaSql(QStringLiteral("I.dsPromocao")));
     sql.replace(QStringLiteral("{SERVICO}"), marcaLigadaSql(QStringLiteral("A.dsFlag")));
     sql += criterioSql(criterio);

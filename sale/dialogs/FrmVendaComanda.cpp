@@ -4,6 +4,7 @@
 #include "core/TeclaEnter.h"
 #include "platform/Excecao.h"
 #include "platform/ui/Mensagem.h"
+#include "sale/items/NumeroDigitado.h"
 #include "sale/store/ComandaJuncao.h"
 
 #include <QAction>
@@ -21,6 +22,8 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <optional>
 
 TFrmVendaComanda* FrmVendaComanda = nullptr;
 
@@ -47,6 +50,24 @@ int numeroOuZero(const QString& texto) {
     const int n = texto.trimmed().toInt(&ok);
     return ok ? n : 0;
 }
+
+// The comanda and the table as typed or pasted (a paste passes by the key
+// filter): digits only, blanks around; 0 is a table (the field's first
+// text). Anything else — a sign, a letter, a blank between the digits — is
+// no number: `recusa` says why in the sale's words for typed numbers, and
+// nothing is taken from part of it («+2» is not 2, «2a» is not 0).
+std::optional<qint64> numeroDoCampo(const QString& digitado, const QString& oQue, QString* recusa) {
+    const QString texto = digitado.trimmed();
+    bool algarismos = !texto.isEmpty() && texto.size() <= 18;
+    for (const QChar c : texto)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) algarismos = false;
+    if (algarismos) return texto.toLongLong();
+    if (recusa) *recusa = lerNumeroDigitado(texto, oQue).recusa;
+    return std::nullopt;
+}
+
+const QString NUMERO_DE_COMANDA = QStringLiteral("um número de comanda");
+const QString NUMERO_DE_MESA = QStringLiteral("um número de mesa");
 
 } // namespace
 
@@ -165,13 +186,16 @@ void TFrmVendaComanda::EdtComandaEnter() { ProcessaMsg(); }
 void TFrmVendaComanda::EdtComandaExit() {
     const QString texto = EdtComanda->text();
     if (texto.isEmpty() || contexto_.comandaComoDigitada) return;
-    bool ok = false;
-    const qint64 numero = texto.trimmed().toLongLong(&ok);
-    if (ok) EdtComanda->setText(QString::number(numero));
+    if (const std::optional<qint64> numero = numeroDoCampo(texto, NUMERO_DE_COMANDA, nullptr))
+        EdtComanda->setText(QString::number(*numero));
 }
 
 void TFrmVendaComanda::EdtCdMesaExit() {
-    EdtCdMesa->setText(QString::number(numeroOuZero(EdtCdMesa->text())));
+    // A text that is no number stays as typed: "+" tells why.
+    if (const std::optional<qint64> numero = numeroDoCampo(EdtCdMesa->text(), NUMERO_DE_MESA, nullptr))
+        EdtCdMesa->setText(QString::number(*numero));
+    else if (EdtCdMesa->text().trimmed().isEmpty())
+        EdtCdMesa->setText(QStringLiteral("0"));
     NaoProcessaMsg();
 }
 
@@ -188,6 +212,18 @@ int TFrmVendaComanda::getCodigoConsumidor() {
 void TFrmVendaComanda::BtnAddClick() {
     const QString comanda = EdtComanda->text().trimmed();
     const QString mesaTexto = EdtCdMesa->text().trimmed();
+    if (!comanda.isEmpty() && !mesaTexto.isEmpty()) {
+        // A comanda or table that is no number adds nothing: told, and the
+        // field keeps the text to be corrected.
+        for (auto [campo, oQue] : {std::pair{EdtComanda, NUMERO_DE_COMANDA}, std::pair{EdtCdMesa, NUMERO_DE_MESA}}) {
+            QString recusa;
+            if (numeroDoCampo(campo->text(), oQue, &recusa)) continue;
+            ui::aviso(recusa);
+            campo->setFocus();
+            campo->selectAll();
+            return;
+        }
+    }
     int orcamento = 0;
     if (!comanda.isEmpty() && !mesaTexto.isEmpty()) {
         try {

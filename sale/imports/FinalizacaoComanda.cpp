@@ -1,4 +1,5 @@
 #include "sale/imports/FinalizacaoComanda.h"
+#include "sale/imports/ImportacaoPrevenda.h"
 
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -55,8 +56,8 @@ bool liberarMesaSemComandaAberta(db::Query& qry, int cdMesa) {
                               "comanda C inner join Orcamento O on C.nrOrcamento = O.nrOrcamento where "
                               "O.cdMesa = :cdMesa and C.finalizada = 0) and not exists (select 1 from comanda C "
                               "inner join Orcamento O on C.nrOrcamento = O.nrOrcamento inner join Orcamento P on "
-                              "P.nrOrcamento = C.OrcamentoPrincipal where O.cdMesa = :cdMesa and "
-                              "UPPER(RTRIM(COALESCE(P.dsImpresso, 'N'))) = 'N')"));
+                              "P.nrOrcamento = C.OrcamentoPrincipal where O.cdMesa = :cdMesa and ") +
+               condicaoPrevendaNaoImpressa(QStringLiteral("P")) + QLatin1Char(')'));
     qry.param(QStringLiteral("cdMesa"), cdMesa);
     return qry.execSQL() > 0;
 }

@@ -303,7 +303,10 @@ bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca
 
 QString condicaoPrevendaFaturada() { return QStringLiteral(PREVENDA_FATURADA); }
 
-QString condicaoPrevendaNaoImpressa() { return QStringLiteral("UPPER(RTRIM(COALESCE(dsImpresso, ''))) <> 'S'"); }
+QString condicaoPrevendaNaoImpressa(const QString& tabela) {
+    const QString coluna = tabela.isEmpty() ? QStringLiteral("dsImpresso") : tabela + QStringLiteral(".dsImpresso");
+    return marcaDesligadaSql(coluna);
+}
 
 bool reterPrevendaLivre(db::Query& q, int numero) {
     // A write that changes nothing: it takes the row's lock (a store of it
@@ -386,11 +389,14 @@ void conferirPrevendaNaGravacao(db::Query& q, const QString& numeroExibido, int 
 namespace {
 
 bool lancamentoExiste(db::Query& q, const QString& numeroDaNota, int cdPessoa, const QString& status) {
+    // The status as every reader of launches compares it: another program's
+    // 'f' launch of the number is the buyer's "F" launch.
     q.setSQL(QStringLiteral("select dsLancamento from Lancto where dsLancamento = :N_LANCAMENTO and cdPessoa = "
-                            ":CDPESSOA and dsStatus = :STATUS"));
+                            ":CDPESSOA and ") +
+             codigoIgualAoParametroSql(QStringLiteral("dsStatus"), QStringLiteral("STATUS")));
     q.param(QStringLiteral("N_LANCAMENTO"), numeroDaNota);
     q.param(QStringLiteral("CDPESSOA"), cdPessoa);
-    q.param(QStringLiteral("STATUS"), status);
+    q.param(QStringLiteral("STATUS"), codigoParaComparar(status));
     q.open();
     const bool existe = !q.eof();
     q.close();

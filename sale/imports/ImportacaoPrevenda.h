@@ -136,7 +136,11 @@ bool liberarPrevendaPropria(db::Conexao& conexao, int numero, const TDonoDaMarca
 QString condicaoPrevendaFaturada();
 // Not printed: dsImpresso other than 'S', a NULL counting as not printed (as
 // in the search). For "update orcamento ... where ... and " + this.
-QString condicaoPrevendaNaoImpressa();
+// `tabela` qualifies the column (the pre-sale's alias in a join); empty, the
+// column stands alone. A mark another program left blank, NULL or 'n' is
+// not printed: every look at a pre-sale still to be sold or merged (the
+// load, the store, the merge of comandas, the table freed) takes this one.
+QString condicaoPrevendaNaoImpressa(const QString& tabela = QString());
 // Inside the caller's transaction on `q`: holds the pre-sale's row while it
 // is free for the store's claim (the same condition), so that a store of it
 // waits for the caller's commit and then finds it gone. True when held; false

@@ -100,7 +100,8 @@ TDadosRelatorioPedido dadosRelatorioPedido(TPrincipal& t, TImpressaoComprovantes
             // reprint's report reads them.
             if (t.dest)
                 for (const TParcelaReimpressao& p :
-                     lerParcelasRelatorioPedido(DModulo->Conexao, t.numeroDaNota, t.dest->_CODIGO.trimmed().toInt()))
+                     lerParcelasRelatorioPedido(DModulo->Conexao, t.numeroDaNota, t.dest->_CODIGO.trimmed().toInt(),
+                                                d.statusLancamento))
                     d.parcelas << TParcelaRelatorioPedido{p.numero, p.vencimento.toString(QStringLiteral("dd/MM/yyyy")),
                                                           p.valor};
         }

@@ -28,7 +28,8 @@ int TJuncaoComandas::buscarOrcamentoComanda(db::Conexao& conexao, int mesa, cons
     db::Query q(conexao);
     q.setSQL(QStringLiteral("Select O.nrOrcamento, O.cdMesa From comanda C inner join Orcamento O "
                             "ON C.nrOrcamento = O.nrOrcamento Where C.nrComanda = :nrComanda and O.cdMesa = :cdMesa "
-                            "and C.finalizada = 0 and UPPER(RTRIM(COALESCE(O.dsImpresso, 'N'))) = 'N'"));
+                            "and C.finalizada = 0 and ") +
+             condicaoPrevendaNaoImpressa(QStringLiteral("O")));
     // The comanda column is a number: a text that is none matches nothing.
     bool ok = false;
     const qint64 numero = comanda.trimmed().toLongLong(&ok);
@@ -75,10 +76,10 @@ std::optional<JuncaoNaMesa> juncaoAbertaNaMesa(db::Query& q, const db::Conexao& 
     const bool comDono = marcasComDonoNoBanco(conexao);
     q.setSQL(QStringLiteral("select C.mesaEmUsoAntesJuncao%1 from comanda C inner join Orcamento O on O.nrOrcamento = "
                             "C.nrOrcamento inner join Orcamento P on P.nrOrcamento = C.OrcamentoPrincipal where "
-                            "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and "
-                            "UPPER(RTRIM(COALESCE(P.dsImpresso, 'N'))) = 'N' "
+                            "O.cdMesa = :cdMesa and C.OrcamentoPrincipal <> :principal and %2 "
                             "order by C.OrcamentoPrincipal, C.nrComanda")
-                 .arg(comDono ? QStringLiteral(", C.cdCaixaJuncao, C.idJuncao") : QString()));
+                 .arg(comDono ? QStringLiteral(", C.cdCaixaJuncao, C.idJuncao") : QString(),
+                      condicaoPrevendaNaoImpressa(QStringLiteral("P"))));
     q.param(QStringLiteral("cdMesa"), mesa);
     q.param(QStringLiteral("principal"), principal);
     q.open();
@@ -124,11 +125,9 @@ TResultadoJuncao TJuncaoComandas::juntar(const QList<TComandaListada>& comandas,
     std::stable_sort(emOrdem.begin(), emOrdem.end(),
                      [](const TComandaListada& a, const TComandaListada& b) { return a.nrOrcamento < b.nrOrcamento; });
     for (const TComandaListada& c : emOrdem) {
-        q.setSQL(verificarEmUso_
-                     ? QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N' and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'")
-                     : QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and "
-                                      "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N'"));
+        q.setSQL(QStringLiteral("update orcamento set dsImpresso = 'S' where nrOrcamento = :nrOrcamento and ") +
+                 condicaoPrevendaNaoImpressa() +
+                 (verificarEmUso_ ? QStringLiteral(" and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'") : QString()));
         q.param(QStringLiteral("nrOrcamento"), c.nrOrcamento);
         exigirUmaLinha(q, QStringLiteral("A comanda %1 da mesa %2").arg(c.comanda).arg(c.mesa) +
                               QStringLiteral(" já foi faturada, juntada a outra ou está em uso em outro caixa."));
@@ -507,9 +506,8 @@ QList<int> TJuncaoComandas::desfazer(db::Conexao& conexao, int nrOrcamento, cons
     if (comandas.isEmpty()) return comandas;
 
     // The merged pre-sale first: only while nobody printed or holds it.
-    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and "
-                            "UPPER(RTRIM(COALESCE(dsImpresso, 'N'))) = 'N' and "
-                            "UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'"));
+    q.setSQL(QStringLiteral("delete from Orcamento where nrOrcamento = :nrOrcamento and ") +
+             condicaoPrevendaNaoImpressa() + QStringLiteral(" and UPPER(RTRIM(COALESCE(dsEmUso, 'N'))) <> 'S'"));
     q.param(QStringLiteral("nrOrcamento"), nrOrcamento);
     if (q.execSQL() != 1) {
         // Looked at again as it stands now: another till's undo that held the

@@ -52,6 +52,19 @@ int inteiroOuFalha(const QString& texto, const QString& oQue) {
     return n;
 }
 
+// The statement that takes a quantity (the parameter `qtd`) from a batch's
+// free row: the difference worked out to six places, beyond any quantity the
+// till keeps, so the float column holds the decimal balance of the moves and
+// not the binary remainder of each subtraction (0,3 − 0,1 would read
+// 0,19999…, short of a line of 0,2; an emptied batch a hair above zero,
+// still listed with balance). The one text of every batch write of the
+// store (the item loop and the single statement on PostgreSQL).
+QString sqlTirarDoLote(const QString& qtd, const QString& lote, const QString& produto) {
+    return QStringLiteral("UPDATE ITELOTE SET NRQTD = ROUND(CAST(NRQTD - :%1 AS NUMERIC(18,6)), 6) WHERE NRLOTE = "
+                          ":%2 AND CDPRODUTO = :%3 AND dsLancamento = '' AND cdPessoa = -1")
+        .arg(qtd, lote, produto);
+}
+
 // A code that converts to a non-zero integer, else NULL.
 QVariant codigoOuNulo(const QString& texto) {
     bool ok = false;
@@ -962,8 +975,7 @@ std::vector<TGravacaoVenda::TInstrucaoPronta> TGravacaoVenda::prepararTabIteLcto
 
 void TGravacaoVenda::salvarTabIteLote(db::Query& q, const TItemNF& item) {
     for (const TLoteValidade* lote : item._listaDeLoteValidade) {
-        q.setSQL(QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD WHERE NRLOTE = :LOTE AND CDPRODUTO = :CD "
-                                "AND dsLancamento = '' AND cdPessoa = -1"));
+        q.setSQL(sqlTirarDoLote(QStringLiteral("QTD"), QStringLiteral("LOTE"), QStringLiteral("CD")));
         q.param(QStringLiteral("QTD"), cfopDeEntrada(item._CFOP) ? -lote->_qLote : lote->_qLote);
         q.param(QStringLiteral("LOTE"), lote->_nLote);
         q.param(QStringLiteral("CD"), inteiroOuFalha(item._codigo, QStringLiteral("O código do produto")));
@@ -1081,9 +1093,8 @@ std::unique_ptr<db::Query> TGravacaoVenda::prepararEstoqueNumaInstrucao(const TV
     for (qsizetype k = 0; k < passos.size(); ++k) {
         const Passo& passo = passos[k];
         const QString n = QString::number(k + 1);
-        textos << (passo.lote ? QStringLiteral("UPDATE ITELOTE SET NRQTD = NRQTD - :QTD_%1 WHERE NRLOTE = :LOTE_%1 "
-                                               "AND CDPRODUTO = :CD_%1 AND dsLancamento = '' AND cdPessoa = -1")
-                                    .arg(n)
+        textos << (passo.lote ? sqlTirarDoLote(QStringLiteral("QTD_") + n, QStringLiteral("LOTE_") + n,
+                                               QStringLiteral("CD_") + n)
                               : QStringLiteral("Update Produto Set nrQtdReal = ROUND(CAST(nrQtdReal %2 :QTD_%1 AS "
                                                "NUMERIC(18,6)), 3), dsAtivo = 'S' Where cdProduto = :CD_%1")
                                     .arg(n, passo.entrada ? QStringLiteral("+") : QStringLiteral("-")));

@@ -1,6 +1,7 @@
 #include "sale/store/RotinasVenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "payment/ClassesPagamento.h"
+#include "core/ComparacaoCodigos.h"
 
 #include "platform/Excecao.h"
 #include "platform/db/Query.h"
@@ -56,6 +57,14 @@ TNumeroNotaFiscal comoNumero(qint64 lancto, qint64 painel, bool comPainel) {
 
 QString semRegistroDoContador() { return QStringLiteral("A tabela Sequencial não tem o registro do contador."); }
 
+// Whether a launch's status column `coluna` is the owner's status bound as
+// `parametro` (through codigoParaComparar): as every reader of launches
+// compares statuses, so a launch another program wrote 'f' holds the number
+// of the customer's "F" launches too.
+QString statusDoDono(const QString& coluna, const QString& parametro) {
+    return codigoIgualAoParametroSql(coluna, parametro);
+}
+
 // PostgreSQL: the counters advanced and their new values given back in one
 // statement; with `guardarNumero` the number's text, as the till writes it
 // (six digits at least, zeros on the left), is also kept by the server to
@@ -77,9 +86,8 @@ constexpr int NUMEROS_PULADOS = 1000;
 // by a pre-sale still to be sold.
 QString numeroTomadoPg(const QString& n) {
     return QStringLiteral("(exists (Select 1 From Lancto L Where L.dsLancamento = lpad(%1::text, greatest(6, "
-                          "length(%1::text)), '0') and L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS) or "
-                          "exists (%2))")
-        .arg(n, prevendasAVenderComONumero(n));
+                          "length(%1::text)), '0') and L.cdPessoa = :DONO_PESSOA and %3) or exists (%2))")
+        .arg(n, prevendasAVenderComONumero(n), statusDoDono(QStringLiteral("L.dsStatus"), QStringLiteral("DONO_STATUS")));
 }
 
 // With `comDono` the next number is the first after the counter that no
@@ -96,13 +104,14 @@ QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false, bool com
             ? QStringLiteral("COALESCE((Select min(g.n) From generate_series(%1 + 1, %1 + %2) g(n) Where not %3), "
                              "(Select min(c.n) From (Select %1 + %2 + 1 as n Union All Select case when "
                              "L.dsLancamento ~ '^[0-9]{1,18}$' then cast(L.dsLancamento as bigint) end + 1 From "
-                             "Lancto L Where L.cdPessoa = :DONO_PESSOA and L.dsStatus = :DONO_STATUS Union All "
+                             "Lancto L Where L.cdPessoa = :DONO_PESSOA and %6 Union All "
                              "Select O.nrOrcamento + 1 From Orcamento O Where O.nrOrcamento > %1 + %2 and not (%4)) "
                              "c Where c.n > %1 + %2 and not %5))")
                   .arg(inicio)
                   .arg(NUMEROS_PULADOS)
                   .arg(numeroTomadoPg(QStringLiteral("g.n")), condicaoPrevendaFaturada(),
-                       numeroTomadoPg(QStringLiteral("c.n")))
+                       numeroTomadoPg(QStringLiteral("c.n")),
+                       statusDoDono(QStringLiteral("L.dsStatus"), QStringLiteral("DONO_STATUS")))
             : QStringLiteral("COALESCE(nrPedidos, 0) + 1");
     return (painel ? QStringLiteral("Update Sequencial Set nrPedidos = ") + proximo +
                          QStringLiteral(", nrNotaD1 = COALESCE(nrNotaD1, 0) + 1 Where cdCodigo = 1 Returning "
@@ -117,7 +126,7 @@ QString sqlAvancarContadoresPg(bool painel, bool guardarNumero = false, bool com
 void vincularDono(db::Query& q, const TDonoDoNumero* dono) {
     if (!dono) return;
     q.param(QStringLiteral("DONO_PESSOA"), dono->cdPessoa);
-    q.param(QStringLiteral("DONO_STATUS"), dono->status);
+    q.param(QStringLiteral("DONO_STATUS"), codigoParaComparar(dono->status));
 }
 
 // SQL Server and SQLite, under the counter's lock: the first number from
@@ -125,14 +134,14 @@ void vincularDono(db::Query& q, const TDonoDoNumero* dono) {
 // sold holds, however far (the rows are finite: the walk ends).
 qint64 primeiroNumeroLivre(db::Conexao& conexao, qint64 numero, const TDonoDoNumero& dono) {
     db::Query q(conexao);
-    q.setSQL(QStringLiteral("Select (Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and "
-                            "dsStatus = :S) + (Select count(*) From (") +
+    q.setSQL(QStringLiteral("Select (Select count(*) From Lancto Where dsLancamento = :N and cdPessoa = :P and ") +
+             statusDoDono(QStringLiteral("dsStatus"), QStringLiteral("S")) + QStringLiteral(") + (Select count(*) From (") +
              prevendasAVenderComONumero(QStringLiteral(":PREVENDA")) + QStringLiteral(") P)"));
     for (;; ++numero) {
         q.param(QStringLiteral("N"), comoNumero(numero, 0, false).numero);
         q.param(QStringLiteral("PREVENDA"), numero);
         q.param(QStringLiteral("P"), dono.cdPessoa);
-        q.param(QStringLiteral("S"), dono.status);
+        q.param(QStringLiteral("S"), codigoParaComparar(dono.status));
         q.open();
         const bool ocupado = q.campo(0).asInteger() > 0;
         q.close();

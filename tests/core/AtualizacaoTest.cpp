@@ -258,6 +258,28 @@ TEST(ConfiguracaoAtualizacao, DesligadaPorPadraoComCodigoProprio) {
         EXPECT_EQ(cfg.arquivoChavePublica, c.chave) << c.ini;
     }
     EXPECT_GT(CODIGO_SISTEMA_PADRAO, 1000);
+
+    // A code that is not a positive whole number took its leading digits
+    // («10O5» with a letter O was code 10, another program's published copy,
+    // read and published over). With the update on it is refused, naming the
+    // file and the key; with it off it is not used.
+    for (const char* codigo : {"10O5", "1005a", "0x10", "-5", "0", "1,5"}) {
+        SCOPED_TRACE(codigo);
+        const QString arquivo = pasta.filePath(QStringLiteral("Quorvel.ini"));
+        gravarBytes(arquivo, QByteArray("[ATUALIZACAO_KELV]\r\nLigada=S\r\nCodigoSistema=") + codigo + "\r\n");
+        try {
+            const TConfiguracaoAtualizacao cfg = lerConfiguracaoAtualizacao(ArquivoIni(arquivo), pasta.path());
+            ADD_FAILURE() << "aceito como " << cfg.codigoSistema;
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(),
+                      QStringLiteral("O código do sistema no Quorvel.ini ([ATUALIZACAO_KELV] CodigoSistema) é \"%1\", "
+                                     "que não é um número inteiro positivo; a atualização automática fica desligada "
+                                     "até que ele seja corrigido.")
+                          .arg(QString::fromLatin1(codigo)));
+        }
+        gravarBytes(arquivo, QByteArray("[ATUALIZACAO_KELV]\r\nLigada=N\r\nCodigoSistema=") + codigo + "\r\n");
+        EXPECT_FALSE(lerConfiguracaoAtualizacao(ArquivoIni(arquivo), pasta.path()).ligada);
+    }
 }
 
 TEST(ConfiguracaoAtualizacao, DesligadaNoSqlServerESemATabelaDeAssinaturas) {
@@ -848,6 +870,8 @@ TEST_P(AtualizacaoEmBanco, LigadaNaPartidaSoComConfiguracaoEChave) {
         {"[ATUALIZACAO_KELV]\r\nLigada=N\r\n", chave().pemPublico(), false},
         {"[ATUALIZACAO_KELV]\r\nLigada=S\r\n", QByteArray(), false},
         {"[ATUALIZACAO_KELV]\r\nLigada=S\r\n", QByteArray("not a key"), false},
+        // A letter O for a zero: code 10 is another program's row.
+        {"[ATUALIZACAO_KELV]\r\nLigada=S\r\nCodigoSistema=10O5\r\n", chave().pemPublico(), false},
         {"[ATUALIZACAO_KELV]\r\nLigada=S\r\nCodigoSistema=1010\r\n", chave().pemPublico(), true},
     };
     for (const Caso& c : casos) {

@@ -90,13 +90,36 @@ TEST_F(QuorvelIni, ArquivoAusenteDaOsPadroes) {
 
 TEST_F(QuorvelIni, NumeroDoCaixaComDoisDigitos) {
     const std::pair<const char*, const char*> casos[] = {
-        {"3", "03"}, {"12", "12"}, {"007", "07"}, {"123", "123"}, {"0", "00"},
-        {"abc", "01"}, {"3a", "01"}, {"", ""},
+        {"3", "03"}, {"12", "12"}, {"007", "07"}, {"123", "123"}, {"0", "00"}, {"-5", "-05"}, {"+4", "04"},
+        {"", ""},
     };
     for (const auto& [numero, esperado] : casos) {
         EXPECT_EQ(formatarNumeroCaixa(QString::fromUtf8(numero)), QString::fromUtf8(esperado)) << numero;
         ler(QByteArray("[CAIXA]\nnumero=") + numero + "\n");
         EXPECT_EQ(principal.numeroDoCaixaECF, QString::fromUtf8(esperado)) << numero;
+    }
+    // Blanks around the value are the file's, not the number's.
+    ler("[CAIXA]\nnumero= 3 \n");
+    EXPECT_EQ(principal.numeroDoCaixaECF, QStringLiteral("03"));
+}
+
+// A value that is not a whole number was taken as till 1 (or as its leading
+// digits): this till's shifts and sales went into another till's rows. It is
+// refused, naming the file, the key and the value.
+TEST_F(QuorvelIni, NumeroDoCaixaQueNaoEhNumeroRecusado) {
+    for (const char* numero : {"abc", "3a", "2a", "0x10", "1,5", "1.5", "3 4", "99999999999", "--3"}) {
+        SCOPED_TRACE(numero);
+        const QString esperado = QStringLiteral("O número do caixa no Quorvel.ini ([CAIXA] numero) é \"%1\", que não é um "
+                                                "número inteiro. Escreva nessa chave o número deste caixa, só com "
+                                                "algarismos (por exemplo, numero=2).")
+                                     .arg(QString::fromUtf8(numero));
+        principal.numeroDoCaixaECF = QStringLiteral("anterior");
+        try {
+            ler(QByteArray("[CAIXA]\nnumero=") + numero + "\n");
+            ADD_FAILURE() << "aceito como " << principal.numeroDoCaixaECF.toStdString();
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(), esperado);
+        }
     }
 }
 

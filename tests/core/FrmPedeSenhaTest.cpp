@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -259,6 +260,30 @@ TEST_P(LoginAcesso, SemQuorvelIniATentativaTerminaENaoConta) {
     EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
 }
 
+// A till number the installer mistyped («2a») was till 01: this till's
+// shift and sales went into till 1's rows. The login stops with the file's
+// key named, before any row is written, and goes through once it is mended.
+TEST_P(LoginAcesso, NumeroDoCaixaQueNaoEhNumeroParaOLoginSemGravar) {
+    escreverQuorvel("[CAIXA]\nnumero=2a\n[IMP_FISCAL]\nflag=n\n");
+    const QString antes = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    EXPECT_EQ(roteiro.mostradas()[0].texto,
+              QStringLiteral("O número do caixa no Quorvel.ini ([CAIXA] numero) é \"2a\", que não é um número "
+                             "inteiro. Escreva nessa chave o número deste caixa, só com algarismos (por exemplo, "
+                             "numero=2)."));
+    EXPECT_FALSE(f->turnoIniciado());
+    EXPECT_FALSE(f->isHidden());
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), antes);
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where cd_Caixa = 1")), QStringLiteral("0"));
+
+    escreverQuorvel("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n");
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
+}
+
 TEST_P(LoginAcesso, UsuarioSemCodigo22NaoEntra) {
     executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('ESTAGIO', :s, 9)"),
              {{"s", codificarSenha(QStringLiteral("777"), QStringLiteral("C"))}});
@@ -296,7 +321,7 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     const struct {
         const char* numero;
         const char* esperado;
-    } casos[] = {{"7", "07"}, {"123", "123"}, {"abc", "01"}, {"03", "03"}};
+    } casos[] = {{"7", "07"}, {"123", "123"}, {"03", "03"}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.numero);
         escreverQuorvel(QByteArray("[CAIXA]\nnumero=") + c.numero + "\n");
@@ -320,6 +345,25 @@ TEST_P(LoginRotinas, NumeroDoCaixa) {
     EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R' and cdPessoa is null and "
                                    "dtCaixa is null and cd_Caixa in (5, 6)")),
               QStringLiteral("2"));
+}
+
+// Quorvel.ini kept in UTF-16 by the Windows profile functions: the till's
+// number is the one written (it read as empty, and the till took the next
+// free number and wrote it back into the file in another encoding).
+TEST_P(LoginRotinas, NumeroDoCaixaNumQuorvelEmUtf16) {
+    TFrmPedeSenha* f = abrirLogin();
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const QByteArray bytes = utf16.encode(QStringLiteral("[CAIXA]\r\nnumero=3\r\n"));
+    {
+        QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write(bytes);
+    }
+    EXPECT_EQ(f->obterNumeroCaixa(), QStringLiteral("03"));
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom where dsStatus = 'R'")), QStringLiteral("0"));
+    QFile ini(pastaInstalacao + QStringLiteral("/Quorvel.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), bytes);
 }
 
 // Quorvel.ini that cannot take the till's number: each login stops with the

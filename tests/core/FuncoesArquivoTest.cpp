@@ -3,6 +3,8 @@
 #include "core/FuncoesArquivo.h"
 #include "platform/Excecao.h"
 #include "platform/fs/Pastas.h"
+#include "tests/fixtures/DiscoCheio.h"
+#include "tests/fixtures/LogDoPrograma.h"
 
 #include <QDir>
 #include <QFile>
@@ -111,6 +113,30 @@ TEST_F(FuncoesArquivoTest, TempoDeInicializacaoSoNoArquivoQueExiste) {
     const qint64 segundo = m.captured(2).toLongLong();
     EXPECT_GE(primeiro, 1500);
     EXPECT_GE(segundo, 0);
+}
+
+// The disk full while the start is timed: the step timed goes on, the line
+// is not written in part (the next one starts on a line of its own), and the
+// failure is told in the program's log with the file and the step.
+TEST_F(FuncoesArquivoTest, TempoDeInicializacaoComDiscoCheio) {
+    escrever(QStringLiteral("Inicializacao_Emissor.txt"), "anterior\r\n");
+    qint64 inicio = 0;
+    iniciarContagemTempo(inicio);
+    {
+        LogDoPrograma log;
+        {
+            DiscoCheio cheio;
+            registrarTempoInicializacao(inicio, QStringLiteral("Login"));
+        }
+        EXPECT_TRUE(log.texto().contains(QStringLiteral("Tempo da inicialização não registrado (Login)"))) << log.texto().toStdString();
+        EXPECT_TRUE(log.texto().contains(caminho(QStringLiteral("Inicializacao_Emissor.txt")))) << log.texto().toStdString();
+    }
+    EXPECT_EQ(ler(QStringLiteral("Inicializacao_Emissor.txt")), QByteArray("anterior\r\n"));
+    registrarTempoInicializacao(inicio, QStringLiteral("Venda"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^anterior\r\nVenda - \\d+ms\r\n$"))
+                    .match(QString::fromLatin1(ler(QStringLiteral("Inicializacao_Emissor.txt"))))
+                    .hasMatch())
+        << ler(QStringLiteral("Inicializacao_Emissor.txt")).constData();
 }
 
 } // namespace arquivo_FuncoesArquivoTest

@@ -238,9 +238,20 @@ TEST_P(ProdutosEmBanco, RegistroCompletoDoProduto) {
 
 TEST_P(ProdutosEmBanco, ProdutoNaoEncontrado) {
     inserirProduto(201, QStringLiteral("SEM ALIQUOTA"), 0, QStringLiteral("UN"), QStringLiteral("X99"));
+    for (int cd : {999, 201}) EXPECT_EQ(buscar(cd), nullptr) << cd;
+}
+
+// A product another program registered without its promotion row is read
+// as one with no promotion (item entry sells it at its own price).
+TEST_P(ProdutosEmBanco, ProdutoSemLinhaDePromocaoSemPromocao) {
     inserirProduto(202, QStringLiteral("SEM PROMOCAO"), 0);
+    executar(QStringLiteral("update Produto set vlPreco = 7.5 where cdProduto = 202"));
     executar(QStringLiteral("delete from ItePromocao where cdProduto = 202"));
-    for (int cd : {999, 201, 202}) EXPECT_EQ(buscar(cd), nullptr) << cd;
+    const auto p = buscar(202);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->vlPreco(), Currency::deDouble(7.5));
+    EXPECT_TRUE(p->dsPromocao().isEmpty());
+    EXPECT_EQ(p->PrecoPromocao(), Currency());
 }
 
 TEST_P(ProdutosEmBanco, PerfilDeAtacadoIgualAoVarejo) {

@@ -503,6 +503,48 @@ TEST_P(ReferenciamentoEmBanco, BancoForaDoArAoConferirEBuscarDito) {
     EXPECT_EQ(f.linhasDaGrade().size(), 1);
 }
 
+// The document of a launch found in the base as another program stored it:
+// with its mask, with blanks between or around the groups. The reference's
+// record takes the digits, a CPF by its eleven and a CNPJ by its fourteen
+// (the mask made a CPF of 14 characters a «CNPJ» «529.982.247-25», and a
+// CNPJ of 18 went on with its dots and slash); the state registration the
+// same way, «ISENTO» as it stands.
+TEST_P(ReferenciamentoEmBanco, DocumentoDoLancamentoGravadoComMascaraViraDigitos) {
+    const struct {
+        int pessoa;
+        const char* documento;
+        const char* ie;
+        const char* cpf;
+        const char* cnpj;
+        const char* ieNaNota;
+    } casos[] = {
+        {2, "529.982.247-25", "", "52998224725", "", ""},
+        {2, "529 982 247 25", " 123.456.789 ", "52998224725", "", "123456789"},
+        {2, "52998224725", "", "52998224725", "", ""},
+        {3, "98.765.432/0001-98", "86.543.210", "", "98765432000198", "86543210"},
+        {3, " 98765432000198 ", "ISENTO", "", "98765432000198", "ISENTO"},
+    };
+    const QString chave(44, QLatin1Char('3'));
+    int n = 600;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.documento);
+        if (c.pessoa == 2)
+            executar(QStringLiteral("update P_Fisica set dsCPF = :d, dsInscricaoEstadual = :ie where cdPessoa = 2"),
+                     {{"d", QString::fromLatin1(c.documento)}, {"ie", QString::fromLatin1(c.ie)}});
+        else
+            executar(QStringLiteral("update P_Juridica set CGC = :d, dsInscricaoEstadual = :ie where cdPessoa = 3"),
+                     {{"d", QString::fromLatin1(c.documento)}, {"ie", QString::fromLatin1(c.ie)}});
+        const QString numero = QString::number(++n);
+        lancamento(numero, c.pessoa, QStringLiteral("55"), chave, QDateTime(QDate(2024, 5, 10), QTime(9, 0)));
+        const auto achados = buscarLancamentosReferenciaveis(modulo().conexao(), c.pessoa, numero);
+        ASSERT_EQ(achados.size(), 1);
+        const auto nota = notaDaLinha(linhaDoLancamento(achados.first(), 1, QString()));
+        EXPECT_EQ(nota->_CPF, QString::fromLatin1(c.cpf));
+        EXPECT_EQ(nota->_CNPJ, QString::fromLatin1(c.cnpj));
+        EXPECT_EQ(nota->_IE, QString::fromLatin1(c.ieNaNota));
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReferenciamentoEmBanco);
 
 } // namespace arquivo_ReferenciamentoTest

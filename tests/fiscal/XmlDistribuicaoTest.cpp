@@ -6,6 +6,8 @@
 #include "platform/Excecao.h"
 #include "tests/sale/NotaXmlDeTeste.h"
 
+#include <QRegularExpression>
+
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -395,6 +397,88 @@ TEST(XmlDistribuicao, CodigoENomeDoConsumidor) {
         separarCodigoNome(QString::fromUtf8(c.xNome), codigo, nome);
         EXPECT_EQ(codigo, c.codigo) << c.xNome;
         EXPECT_EQ(nome, QString::fromUtf8(c.nome)) << c.xNome;
+    }
+}
+
+// The same file with the note's namespace bound to a prefix: on every
+// element, or only on the protocol (a protNFe kept as an authoriser's answer
+// wrote it, "ns2:protNFe"). Elements are named by their local names: the
+// prefixed file is read as the plain one — the key, the protocol, the items
+// and the totals — and a prefixed protocol is checked like a plain one (of
+// another note, a second one, of another environment, a rejection: refused),
+// never skipped, which rebuilt the authorised note with no key nor protocol
+// and told the import a success.
+TEST(XmlDistribuicao, ElementosComPrefixoLidosPeloNomeLocal) {
+    const auto comPrefixo = [](const QByteArray& xml, const QByteArray& elemento) {
+        // elemento empty: every element of the note's namespace.
+        QString t = QString::fromUtf8(xml);
+        const QString nome = elemento.isEmpty() ? QStringLiteral("[A-Za-z][A-Za-z0-9]*") : QString::fromLatin1(elemento);
+        if (elemento.isEmpty()) {
+            t.replace(QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\""),
+                      QStringLiteral("xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\""));
+            t.replace(QRegularExpression(QStringLiteral("<(/?)(%1)([ >/])").arg(nome)), QStringLiteral("<\\1ns2:\\2\\3"));
+        } else {
+            // The protocol and everything inside it.
+            const qsizetype de = t.indexOf(QStringLiteral("<") + nome);
+            const qsizetype ate = t.indexOf(QStringLiteral("</") + nome + QStringLiteral(">")) + nome.size() + 3;
+            QString parte = t.mid(de, ate - de);
+            parte.replace(QRegularExpression(QStringLiteral("<(/?)([A-Za-z][A-Za-z0-9]*)([ >/])")),
+                          QStringLiteral("<\\1ns2:\\2\\3"));
+            parte.replace(QStringLiteral("<ns2:protNFe "),
+                          QStringLiteral("<ns2:protNFe xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" "));
+            t = t.left(de) + parte + t.mid(ate);
+        }
+        return t.toUtf8();
+    };
+    NotaXmlDeTeste base;
+    base.itens = {{QStringLiteral("2"), QStringLiteral("ARROZ"), QStringLiteral("2.5000"), QStringLiteral("12.3456")},
+                  {QStringLiteral("3"), QStringLiteral("FEIJAO")}};
+    const QString chave = base.chave();
+    for (const QByteArray& elemento : {QByteArray("protNFe"), QByteArray()}) {
+        SCOPED_TRACE(elemento.isEmpty() ? "todos os elementos" : "só o protocolo");
+        const QByteArray xml = comPrefixo(base.xml(), elemento);
+        ASSERT_TRUE(xml.contains("<ns2:protNFe")) << xml.constData();
+        ASSERT_TRUE(xml.contains("<ns2:chNFe>")) << xml.constData();
+        const TXmlDistribuicao n = lerXmlDistribuicao(xml, false);
+        EXPECT_EQ(n.mod, QStringLiteral("55"));
+        EXPECT_EQ(n.nNF, QStringLiteral("1234"));
+        EXPECT_EQ(n.tpAmb, QStringLiteral("1"));
+        EXPECT_EQ(n.destCPF, QStringLiteral("52998224725"));
+        EXPECT_EQ(n.vProd, QStringLiteral("30,00"));
+        EXPECT_EQ(n.vNF, QStringLiteral("32,50"));
+        ASSERT_EQ(n.itens.size(), 2);
+        EXPECT_EQ(n.itens[0].qCom, QStringLiteral("2,5000"));
+        EXPECT_EQ(n.itens[0].codigoIcms, QStringLiteral("000"));
+        EXPECT_EQ(n.itens[1].cProd, QStringLiteral("3"));
+        EXPECT_EQ(n.chNFe, chave);
+        EXPECT_EQ(n.nProt, QStringLiteral("135260000123456"));
+        EXPECT_EQ(n.cStat, QStringLiteral("100"));
+
+        // A prefixed protocol that is not this note's authorisation.
+        const QString outra = QStringLiteral("35260312345678000195550010000012351000012350");
+        NotaXmlDeTeste homologacao = base;
+        homologacao.tpAmbDoProtocolo = QStringLiteral("2");
+        NotaXmlDeTeste rejeicao = base;
+        rejeicao.cStat = QStringLiteral("539");
+        const QByteArray protocolo = xml.mid(xml.indexOf("<ns2:protNFe"),
+                                             xml.indexOf("</ns2:protNFe>") + 14 - xml.indexOf("<ns2:protNFe"));
+        const struct {
+            const char* caso;
+            QByteArray xml;
+        } recusados[] = {
+            {"de outra nota", QByteArray(xml).replace(QByteArray(chave.toLatin1() + "</ns2:chNFe>"),
+                                                      QByteArray(outra.toLatin1() + "</ns2:chNFe>"))},
+            {"dois protocolos", QByteArray(xml).replace(
+                                    protocolo, QByteArray(protocolo + QByteArray(protocolo).replace(
+                                                                          chave.toLatin1(), outra.toLatin1())))},
+            {"de outro ambiente", comPrefixo(homologacao.xml(), elemento)},
+            {"de uma rejeição", comPrefixo(rejeicao.xml(), elemento)},
+        };
+        for (const auto& c : recusados) {
+            SCOPED_TRACE(c.caso);
+            ASSERT_NE(c.xml, xml);
+            EXPECT_THROW(lerXmlDistribuicao(c.xml, false), XmlDistribuicaoRecusado) << c.xml.constData();
+        }
     }
 }
 

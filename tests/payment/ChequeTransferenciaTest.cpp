@@ -391,6 +391,74 @@ TEST_P(RegistroNaTela, DoisChequesContraOSolicitado) {
     }
 }
 
+// One sheet is one cheque: passed through the reader again, or typed with
+// the zeros of its number, account or bank left out, it is refused and the
+// grid, the sum and the sale's tender keep the first; another number, bank
+// or account of the same number is another cheque.
+TEST_P(RegistroNaTela, MesmaFolhaDuasVezesRecusada) {
+    struct Caso {
+        const char* nome;
+        const char* banco;
+        const char* conta;
+        const char* numero;   // typed over the reader's
+        bool recusado;
+    } casos[] = {
+        {"a mesma linha de novo", nullptr, nullptr, nullptr, true},
+        {"número sem os zeros", nullptr, nullptr, "777", true},
+        {"conta e número sem os zeros", nullptr, "12345678", "777", true},
+        {"banco com zero", "0237", nullptr, "777", true},
+        {"outro número", nullptr, nullptr, "778", false},
+        {"outra conta", nullptr, "12345679", "777", false},
+        {"outro banco", "1", nullptr, "777", false},
+    };
+    const QString recusa = u("O cheque 000777 do banco 237, agência 0044, conta 0012345678 já foi informado.");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir("1000");
+        comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+            cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+            digitar(d.Edit1, cmc7("237", "0044", "000777", "0012345678"));
+            sair(d.Edit1);
+            if (caso.banco) digitar(d.edtBanco, u(caso.banco));
+            if (caso.conta) digitar(d.edtConta, u(caso.conta));
+            if (caso.numero) digitar(d.edtCheque, u(caso.numero));
+            digitar(d.edtValor, u("100"));
+            sair(d.edtValor);
+            EXPECT_EQ(colunaDaGrade(d, 0).size(), caso.recusado ? 2 : 3);
+            EXPECT_EQ(d.edtVlDigitado->text(), caso.recusado ? u("100,00") : u("200,00"));
+            if (caso.recusado) {
+                // Nothing typed is lost: the operator corrects the number.
+                EXPECT_EQ(QApplication::focusWidget(), d.edtCheque);
+                EXPECT_FALSE(d.edtCheque->text().isEmpty());
+            }
+            QTest::keyClick(d.Edit1, Qt::Key_F2);
+        });
+        EXPECT_EQ(textos(), caso.recusado ? QStringList{recusa} : QStringList{});
+        EXPECT_EQ(pagamentoComposto->cheque->cheques.Count(), caso.recusado ? 1 : 2);
+        EXPECT_EQ(pagamentoComposto->cheque->valor, caso.recusado ? R("100") : R("200"));
+        tela.reset();
+    }
+}
+
+// The grid is editable: a row edited into a sheet another row holds is
+// refused at F2, told in the dialog, and nothing reaches the tender.
+TEST_P(RegistroNaTela, LinhaEditadaParaAMesmaFolhaRecusadaNoConfirmar) {
+    abrir("1000");
+    comDialogo<TfrmCheque>(Qt::Key_F8, [&](TfrmCheque& d) {
+        cheque(d, cmc7("237", "0044", "000777", "0012345678"), "100");
+        cheque(d, cmc7("237", "0044", "000778", "0012345678"), "50");
+        d.grdCheque->item(2, 0)->setText(u("777 "));
+        QTest::keyClick(d.Edit1, Qt::Key_F2);
+        EXPECT_TRUE(d.isVisible());
+    });
+    EXPECT_EQ(textos(), QStringList{u("Motivo: O cheque 777 do banco 237, agência 0044, conta 0012345678 já foi "
+                                      "informado.")});
+    EXPECT_TRUE(pagamentoComposto->cheque->valor.eZero());
+    EXPECT_TRUE(pagamentoComposto->cheque->cheques.isEmpty());
+}
+
 // A number in two rows: both go, and exactly their values leave the sum and
 // the sale's tender.
 TEST_P(RegistroNaTela, ExcluirUmNumeroEmDuasLinhasTiraAsDuas) {
@@ -1296,6 +1364,57 @@ TEST_P(TendersNaTela, ControleBancarioExigeConta) {
     EXPECT_EQ(t.listaTransferencias[0]->participante, u("1"));
     EXPECT_EQ(t.listaTransferencias[0]->tPag, u("17"));
     EXPECT_EQ(t.conta, u("56789-0"));
+}
+
+// The shop's accounts are registered by the back-office program, which may
+// leave the agency with blanks around it, empty or NULL (a digital wallet has
+// none). With bank control on, choosing the bank offers its active accounts
+// of that agency whatever the spelling, and the transfer takes the account.
+TEST_P(TendersNaTela, AgenciaComBrancosOuNulaDeOutroProgramaOfereceAConta) {
+    struct Caso {
+        const char* agencia;   // nullptr: NULL
+        const char* itemDoBanco;
+    } casos[] = {
+        {"0055 ", "CAIXA | 104 | 0055"},
+        {" 0055", "CAIXA | 104 | 0055"},
+        {nullptr, "CAIXA | 104 | "},
+        {"", "CAIXA | 104 | "},
+    };
+    turno.cfg.usa_Controle_Bancario = true;
+    executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (104, 'CAIXA')"));
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.agencia ? caso.agencia : "NULL");
+        executar(QStringLiteral("delete from Conta where cdBanco = 104"));
+        executar(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
+                                "(7, 104, :AG, '77777-7', 1), (8, 104, :AG2, '88888-8', 0)"),
+                 {{"AG", caso.agencia ? QVariant(u(caso.agencia)) : QVariant()},
+                  {"AG2", caso.agencia ? QVariant(u(caso.agencia)) : QVariant()}});
+        pagamentoComposto.reset();
+        roteiro.roteiro().mostradas.clear();
+        abrir("40");
+        QStringList bancos;
+        QStringList contas;
+        comDialogo<TfrmPagamentoTransferencia>(Qt::Key_F10, [&](TfrmPagamentoTransferencia& d) {
+            for (int i = 0; i < d.CbnmBanco->count(); ++i) bancos << d.CbnmBanco->itemText(i);
+            const int caixa = d.CbnmBanco->findText(u("CAIXA | 104 |"), Qt::MatchStartsWith);
+            ASSERT_GE(caixa, 0);
+            d.CbnmBanco->setCurrentIndex(caixa);
+            for (int i = 0; i < d.CbConta->count(); ++i) contas << d.CbConta->itemText(i);
+            if (d.CbConta->count() > 0) d.CbConta->setCurrentIndex(0);
+            QTest::keyClick(d.edtValor, Qt::Key_F2);
+        });
+        EXPECT_EQ(bancos.filter(u("CAIXA")), QStringList{u(caso.itemDoBanco)}) << j(bancos);
+        EXPECT_EQ(contas, QStringList{u("77777-7 | 7")});
+        EXPECT_EQ(textos(), QStringList{});
+        const TPagamentoEmTransferencia& t = *pagamentoComposto->transferencia;
+        EXPECT_EQ(t.listaTransferencias.Count(), 1);
+        if (t.listaTransferencias.Count() == 1) {
+            EXPECT_EQ(t.listaTransferencias[0]->_conta, u("77777-7"));
+            EXPECT_EQ(t.listaTransferencias[0]->participante, u("7"));
+        }
+        EXPECT_EQ(t.valor, R("40"));
+        tela.reset();
+    }
 }
 
 // A failure of the dialog's own database work is told by the dialog; nothing

@@ -404,8 +404,12 @@ TEST_F(PagamentoComposto, ChequeRemovidoPeloNumero) {
         p.cheque->cheques.Add(std::move(c));
     }
     p.addPagamentoEmCheque(reais("300"));
-    EXPECT_FALSE(p.cheque->removerCheque(QStringLiteral("1")));   // exact text
-    EXPECT_TRUE(p.cheque->removerCheque(QStringLiteral("0001")));
+    // The number read as the registration reads it: blanks around it and
+    // leading zeros do not count, anything else does.
+    EXPECT_FALSE(p.cheque->removerCheque(QStringLiteral("10")));
+    EXPECT_FALSE(p.cheque->removerCheque(QStringLiteral("   ")));
+    EXPECT_EQ(p.cheque->cheques.Count(), 3);
+    EXPECT_TRUE(p.cheque->removerCheque(QStringLiteral(" 1 ")));
     ASSERT_EQ(p.cheque->cheques.Count(), 1);
     EXPECT_EQ(p.cheque->cheques[0]->numeroCheque, QStringLiteral("0002"));
     EXPECT_EQ(p.cheque->valor, reais("300"));   // the dialog sets it again

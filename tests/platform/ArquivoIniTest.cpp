@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 // This file's own names, apart from those of the files a unity batch joins it to.
@@ -189,6 +190,65 @@ TEST_F(ArquivoIniTest, ArquivoComMarcaUtf8FicaEmUtf8) {
     EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Nome")), QStringLiteral("Peça"));
     ArquivoIni::gravarTexto(caminho, QStringLiteral("LOJA"), QStringLiteral("Cidade"), QStringLiteral("São"));
     EXPECT_EQ(conteudo(), QByteArray("\xEF\xBB\xBF[Loja]\r\nNome=Pe\xC3\xA7" "a\r\nCidade=S\xC3\xA3o\r\n"));
+}
+
+// The same values as Windows-1252 (as Windows programs write them) and as
+// UTF-8 without the mark (as this system's editors write them): each reads as
+// it was meant, and a key written keeps the file in its own encoding, so the
+// value read before reads the same after. UTF-8 was read as Windows-1252:
+// «Padaria SÃ£o JoÃ£o», and a key written then mixed the two in one file.
+TEST_F(ArquivoIniTest, AcentosEmWindows1252OuUtf8SemMarca) {
+    const struct {
+        const char* nome;
+        QByteArray arquivo;
+        QString lido;
+        QByteArray gravado;  // after Cidade=Pêssego is written
+    } casos[] = {
+        {"Windows-1252", "[Loja]\r\nNome=Padaria S\xE3o Jo\xE3o\r\nFone=1\r\n", QStringLiteral("Padaria São João"),
+         "[Loja]\r\nNome=Padaria S\xE3o Jo\xE3o\r\nFone=1\r\nCidade=P\xEAssego\r\n"},
+        {"UTF-8 sem marca", "[Loja]\r\nNome=Padaria S\xC3\xA3o Jo\xC3\xA3o\r\nFone=1\r\n",
+         QStringLiteral("Padaria São João"), "[Loja]\r\nNome=Padaria S\xC3\xA3o Jo\xC3\xA3o\r\nFone=1\r\nCidade=P\xC3\xAAssego\r\n"},
+        {"UTF-8 com marca", "\xEF\xBB\xBF[Loja]\r\nNome=Padaria S\xC3\xA3o Jo\xC3\xA3o\r\nFone=1\r\n",
+         QStringLiteral("Padaria São João"), "\xEF\xBB\xBF[Loja]\r\nNome=Padaria S\xC3\xA3o Jo\xC3\xA3o\r\nFone=1\r\nCidade=P\xC3\xAAssego\r\n"},
+        // Only ASCII: Windows-1252, as a new file.
+        {"só ASCII", "[Loja]\r\nNome=Padaria\r\nFone=1\r\n", QStringLiteral("Padaria"),
+         "[Loja]\r\nNome=Padaria\r\nFone=1\r\nCidade=P\xEAssego\r\n"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        escrever(c.arquivo);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Nome")), c.lido);
+        ArquivoIni::gravarTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral("Pêssego"));
+        EXPECT_EQ(conteudo(), c.gravado);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Nome")), c.lido);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Cidade")),
+                  QStringLiteral("Pêssego"));
+    }
+}
+
+// A file the Windows profile functions keep in UTF-16 (saved as «Unicode»,
+// with its mark): its keys read as written and a key written keeps it in
+// UTF-16. Its bytes were read as Windows-1252 and every line ended at its
+// first NUL byte: every key read as missing (the till's number empty, so the
+// shift start would take a new one), and a key written went in as
+// Windows-1252 among the UTF-16.
+TEST_F(ArquivoIniTest, ArquivoEmUtf16ComMarca) {
+    const QString texto = QStringLiteral("[CAIXA]\r\nnumero=3\r\n[Loja]\r\nNome=Padaria São João\r\n");
+    for (const bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "UTF-16BE" : "UTF-16LE");
+        QStringEncoder codificador(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                                   QStringEncoder::Flag::WriteBom);
+        const QByteArray bytes = codificador.encode(texto);
+        escrever(bytes);
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("CAIXA"), QStringLiteral("numero")), QStringLiteral("3"));
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("loja"), QStringLiteral("nome")),
+                  QStringLiteral("Padaria São João"));
+        ArquivoIni::gravarTexto(caminho, QStringLiteral("Loja"), QStringLiteral("Cidade"), QStringLiteral("Pêssego"));
+        QStringEncoder denovo(bigEndian ? QStringEncoder::Utf16BE : QStringEncoder::Utf16LE,
+                              QStringEncoder::Flag::WriteBom);
+        EXPECT_EQ(conteudo(), QByteArray(denovo.encode(texto + QStringLiteral("Cidade=Pêssego\r\n"))));
+        EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("CAIXA"), QStringLiteral("numero")), QStringLiteral("3"));
+    }
 }
 
 TEST_F(ArquivoIniTest, FormaDeObjetoGravaSoAoSalvar) {

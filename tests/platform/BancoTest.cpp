@@ -12,6 +12,7 @@
 #include "tests/fixtures/BancoDeTeste.h"
 
 #include <QSet>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,6 +52,36 @@ TEST(Dialeto, TextosDoSqlServer) {
     EXPECT_EQ(d->sqlEsperaPorBloqueio(30000), QStringLiteral("SET LOCK_TIMEOUT 30000"));
     EXPECT_EQ(db::criarDialeto(Motor::PostgreSQL)->sqlEsperaPorBloqueio(1500), QStringLiteral("SET lock_timeout = 1500"));
     EXPECT_TRUE(db::criarDialeto(Motor::SQLite)->sqlEsperaPorBloqueio(1500).isEmpty());
+}
+
+// What each engine's dialect hands its driver for a money parameter: the
+// exact text on the server engines (SQL Server's driver then binds a text the
+// server converts to the column's exact type; never a double, which cannot
+// hold 922337203685477,5807), the double SQLite keeps its NUMERIC columns in.
+TEST(Dialeto, ValorDeDinheiroEntregueAoDriver) {
+    const struct {
+        std::int64_t bruto;
+        const char* texto;
+    } casos[] = {
+        {std::numeric_limits<std::int64_t>::max(), "922337203685477.5807"},
+        {-std::numeric_limits<std::int64_t>::max(), "-922337203685477.5807"},
+        {5, "0.0005"},
+        {-5, "-0.0005"},
+        {0, "0.0000"},
+        {-12345, "-1.2345"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.texto);
+        const Currency valor = Currency::deBruto(c.bruto);
+        for (const Motor motor : {Motor::SQLServer, Motor::PostgreSQL}) {
+            const QVariant v = db::criarDialeto(motor)->valorMoeda(valor);
+            EXPECT_EQ(v.typeId(), QMetaType::QString) << db::nomeDoMotor(motor).toStdString();
+            EXPECT_EQ(v.toString(), QString::fromLatin1(c.texto)) << db::nomeDoMotor(motor).toStdString();
+        }
+        const QVariant v = db::criarDialeto(Motor::SQLite)->valorMoeda(valor);
+        EXPECT_EQ(v.typeId(), QMetaType::Double);
+        EXPECT_EQ(v.toDouble(), QString::fromLatin1(c.texto).toDouble());
+    }
 }
 
 TEST(Parametros, NomesViramPosicionaisForaDeTextosEConversoes) {

@@ -132,6 +132,37 @@ TEST_F(ComprovanteCaixa, DarumaMostraSoOResultadoDaUltimaVia) {
     EXPECT_EQ(roteiro.mostradas()[1].icone, ui::Icone::Erro);
 }
 
+// The Daruma library that fails one copy of the withdrawal and prints the
+// other: the copy that failed is told, whichever it is. Before, the result
+// of the manager's copy (printed) hid the till's copy that did not come out.
+class DarumaQueFalhaNaVia : public DarumaComprovante {
+public:
+    DarumaQueFalhaNaVia(RegistroVendor& r, QByteArray via) : DarumaComprovante(r), via_(std::move(via)) {}
+    int iImprimirTexto_DUAL_DarumaFramework(const QByteArray& t, int n) override {
+        const int r = DarumaComprovante::iImprimirTexto_DUAL_DarumaFramework(t, n);
+        return t.contains(via_) ? 0 : r;
+    }
+
+private:
+    QByteArray via_;
+};
+
+TEST_F(ComprovanteCaixa, DarumaDizAViaQueNaoSaiu) {
+    principal.modeloImpressora = QStringLiteral("DARUMA");
+    for (const char* via : {"Via do caixa", "Via da gerencia"}) {
+        SCOPED_TRACE(via);
+        VendorComprovante vendor;
+        DarumaQueFalhaNaVia daruma(vendor.registro, via);
+        ui::RoteiroAtivo roteiro;
+        responderPerguntas(roteiro, {{QUARENTA, ui::Resposta::Sim}});
+        imprimir(SANGRIA, QStringLiteral("Troco excedente"));
+        EXPECT_EQ(vendor.de(QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")).size(), 2);   // both sent
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        EXPECT_EQ(textos.mid(1), QStringList(QStringLiteral("[0] - Impressora desligada")));
+    }
+}
+
 TEST_F(ComprovanteCaixa, BematechCortaCadaViaEImprimeONomeAntes) {
     principal.modeloImpressora = QStringLiteral("BEMATECH");
     VendorComprovante vendor;

@@ -250,6 +250,40 @@ TEST_F(ComprovanteCancelamento, BematechEmQuatroChamadas) {
     EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("AcionaGuilhotina(1)"));
 }
 
+// The Bematech library that fails one part of the four (the items', the
+// title's) and prints the others: the receipt that comes out lacks that
+// part, and the operator is told, as when the last part fails. Before, only
+// the last part's answer was looked at.
+class BematechQueFalhaNaParte : public BematechComprovante {
+public:
+    BematechQueFalhaNaParte(RegistroVendor& r, QByteArray parte) : BematechComprovante(r), parte_(std::move(parte)) {}
+    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
+        const int r = BematechComprovante::FormataTX(t, a, b, c, d, e);
+        return t.contains(parte_) ? 0 : r;
+    }
+
+private:
+    QByteArray parte_;
+};
+
+TEST_F(ComprovanteCancelamento, BematechQueFalhaEmQualquerParteAvisa) {
+    item(QStringLiteral("77"), QString(), QStringLiteral("Cafe"), QStringLiteral("UN"), 2, 3.5, 7);
+    principal.modeloImpressora = QStringLiteral("BEMATECH");
+    for (const char* parte : {"Cafe", "Cancelamento total", "Usuario: 7-JOANA"}) {
+        SCOPED_TRACE(parte);
+        VendorComprovante vendor;
+        BematechQueFalhaNaParte bematech(vendor.registro, parte);
+        ui::RoteiroAtivo roteiro;
+        impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+        QStringList textos;
+        for (const ui::Mensagem& m : roteiro.mostradas()) textos << m.texto;
+        EXPECT_EQ(textos, QStringList(QStringLiteral(
+                              "Ocorreu algum erro ao se comunicar com a Impressora Não Fiscal.\r(FormataTX)")));
+        EXPECT_EQ(vendor.de(QStringLiteral("FormataTX")).size(), 5);   // every part is still sent
+        EXPECT_EQ(vendor.chamadas().last(), QStringLiteral("AcionaGuilhotina(1)"));
+    }
+}
+
 TEST_F(ComprovanteCancelamento, SemModeloNoTextoESemItensNada) {
     impressaoCancelamento(imp, nullptr, Currency());
     impressaoCancelamento(imp, &itens, Currency());

@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "printing/ComprovantePagamento.h"
 #include "printing/ComprovantesA4.h"
+#include "printing/DocumentosRecibo.h"
 #include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/printing/ComprovanteTeste.h"
@@ -321,6 +322,62 @@ TEST_P(ComprovantePagamento, EmpatesENulosDeOutroProgramaNoRecibo) {
                   QStringLiteral("000326      05/02/2024 000326-1/1   -0,02"),
               }))
         << S(todas);
+}
+
+// The receipt's documents in one order on every engine, whatever another
+// program left in IteRecibo: a line without launch after every launch, a line
+// without document after the documents of its launch (SQLite put both first,
+// PostgreSQL last), and two lines of the same document by their value.
+TEST_P(ComprovantePagamento, OrdemDosDocumentosAMesmaEmCadaMotor) {
+    const int n = numero.toInt();
+    const struct {
+        QVariant lancamento;
+        QVariant documento;
+        const char* valor;
+    } linhas[] = {
+        {QVariant(), QStringLiteral("X-1/1"), "1"},
+        {QStringLiteral("000321"), QVariant(), "2"},
+        {QStringLiteral("000321"), QStringLiteral("000321-2/2"), "3"},
+        {QStringLiteral("000320"), QStringLiteral("AV"), "5"},
+        {QStringLiteral("000320"), QStringLiteral("AV"), "4"},
+    };
+    for (const auto& l : linhas) {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento) "
+                                "values (:n, :l, :d, :v)"));
+        q.param(QStringLiteral("n"), n);
+        if (l.lancamento.isNull()) q.paramNulo(QStringLiteral("l"));
+        else q.param(QStringLiteral("l"), l.lancamento.toString());
+        if (l.documento.isNull()) q.paramNulo(QStringLiteral("d"));
+        else q.param(QStringLiteral("d"), l.documento.toString());
+        q.param(QStringLiteral("v"), *Currency::deTexto(QString::fromLatin1(l.valor)));
+        q.execSQL();
+    }
+    QStringList lidas;
+    for (const TLinhaDocumentoRecibo& l :
+         lerDocumentosDoRecibo(modulo().conexao(), n, 51, dados.numeroLancamento, dados.statusLancamento))
+        lidas << l.lancamento + QLatin1Char('|') + l.documento + QLatin1Char('|') + l.valor.formatar(2);
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("000320|AV|4,00"), QStringLiteral("000320|AV|5,00"),
+                                  QStringLiteral("000321|000321-1/2|1234,50"), QStringLiteral("000321|000321-2/2|3,00"),
+                                  QStringLiteral("000321||2,00"), QStringLiteral("|X-1/1|1,00")}));
+}
+
+// Two equal lines of the receipt (a document paid in two equal parts, as
+// another program may write it): both are listed, as the receipt's amount
+// counts both. Before, the union of the receipt's lines with the sale's
+// instalments kept one of them.
+TEST_P(ComprovantePagamento, DuasLinhasIguaisSaemAsDuas) {
+    const int n = numero.toInt();
+    for (int i = 0; i < 2; ++i)
+        executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc) "
+                                "values (:n, '000330', '000330-1/1', 25, :dt)"),
+                 {{"n", n}, {"dt", QDateTime(QDate(2024, 2, 6), QTime(0, 0))}});
+    QStringList lidas;
+    for (const TLinhaDocumentoRecibo& l :
+         lerDocumentosDoRecibo(modulo().conexao(), n, 51, dados.numeroLancamento, dados.statusLancamento))
+        lidas << l.documento + QLatin1Char('|') + l.valor.formatar(2);
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("000321-1/2|1234,50"), QStringLiteral("000330-1/1|25,00"),
+                                  QStringLiteral("000330-1/1|25,00")}));
 }
 
 INSTANCIAR_EM_CADA_BANCO(ComprovantePagamento);

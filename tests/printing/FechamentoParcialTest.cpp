@@ -495,16 +495,24 @@ TEST_P(FechamentoParcial, ModelosSemRamoNaoImprimemEOReenvioSoComCSC) {
     EXPECT_EQ(reenvios, 1);
 }
 
+// The framework's box first; then, as for every printer that did not print
+// it, the summary is said to be owed and its mark stays for the next login.
 TEST_P(FechamentoParcial, DarumaDesligadaAvisaNaLegendaDoFrameworkETermina) {
+    QTemporaryDir pastaDaMarca;
+    passos.pastaDaMarca = pastaDaMarca.path();
     abrirTurno();
     principal.modeloImpressora = QStringLiteral("DARUMA");
     VendorComprovante vendor;
     vendor.registro.respostas[QStringLiteral("iImprimirTexto_DUAL_DarumaFramework")] = 0;
     ui::RoteiroAtivo roteiro;
     fechar();
-    ASSERT_EQ(roteiro.mostradas().size(), 1u);
+    ASSERT_EQ(roteiro.mostradas().size(), 2u);
     EXPECT_EQ(roteiro.mostradas()[0].texto, QStringLiteral("[0] - Impressora desligada"));
     EXPECT_EQ(roteiro.mostradas()[0].titulo, QStringLiteral("Daruma DLL Framework"));
+    EXPECT_TRUE(roteiro.mostradas()[1].texto.startsWith(
+        QStringLiteral("O caixa foi fechado parcialmente, mas o resumo não foi impresso. Motivo: ")))
+        << S(roteiro.mostradas()[1].texto);
+    EXPECT_TRUE(QFile::exists(arquivoFechamentoPorImprimir(pastaDaMarca.path())));
     EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
     EXPECT_EQ(encerramentos, 1);
 }

@@ -20,6 +20,10 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <functional>
+#include <memory>
+#include <string>
+
 // This file's own names, apart from those of the files a unity batch joins it to.
 namespace arquivo_FechamentoPorImprimirTest {
 
@@ -251,6 +255,81 @@ TEST_P(FechamentoPorImprimir, ImpressoraDesligadaNoFechamentoENoLoginGuardaOResu
         EXPECT_EQ(vendor.de(QStringLiteral("ImprimeTextoTag")), QStringList(resumoDoTurno()));
         EXPECT_EQ(textos(roteiro), QStringList(IMPRESSO_AGORA));
         EXPECT_FALSE(QFile::exists(marca()));
+    }
+}
+
+// The Bematech library that fails the summary's title and prints its other
+// texts: the summary that comes out is not whole.
+class BematechQueFalhaNoTitulo : public BematechComprovante {
+public:
+    using BematechComprovante::BematechComprovante;
+    int FormataTX(const QByteArray& t, int a, int b, int c, int d, int e) override {
+        const int r = BematechComprovante::FormataTX(t, a, b, c, d, e);
+        return t.contains("FECHAMENTO PARCIAL DE CAIXA") ? 0 : r;
+    }
+};
+
+// A vendor library that answers that it did not print the summary (printer
+// off, out of paper): the closing stays stored, the operator is told the
+// summary was not printed and comes at the next login, and the mark stays;
+// a login whose printer fails again keeps it; the next one prints it once.
+// Before, the library's failure box was all: the mark was removed and the
+// summary never came (the component's models already kept it).
+TEST_P(FechamentoPorImprimir, BibliotecaQueNaoImprimeGuardaOResumo) {
+    const struct {
+        const char* modelo;
+        const char* funcao;
+        bool soOTitulo;   // only the title's text fails (Bematech sends four)
+    } casos[] = {
+        {"EPSON", "ImprimeTextoTag", false},
+        {"DARUMA", "iImprimirTexto_DUAL_DarumaFramework", false},
+        {"BEMATECH", "FormataTX", false},
+        {"BEMATECH", "FormataTX", true},
+    };
+    const QString naoImpresso = QStringLiteral("O caixa foi fechado parcialmente, mas o resumo não foi impresso. Motivo: ");
+    const QString ficaParaOProximo = QStringLiteral("O resumo será impresso no próximo acesso deste caixa.");
+    const QString aindaNao = QStringLiteral(
+        "O resumo do fechamento parcial do caixa 01 (turno 1 de 09/03/2024) ainda não foi impresso. Motivo: ");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.modelo) + (c.soOTitulo ? " (só o título)" : ""));
+        conexao().executar(QStringLiteral("update AbreCupom set dsStatus = 'A' where cd_Caixa = 1"));
+        QFile::remove(marca());
+        principal.modeloImpressora = QString::fromLatin1(c.modelo);
+        turno.codigoOperador = QStringLiteral("7");
+        turno.dataServidor = QStringLiteral("09/03/2024");
+        principal.vTurno = QStringLiteral("1");
+        const auto falhando = [&](const std::function<void(ui::RoteiroAtivo&)>& passo) {
+            VendorComprovante vendor;
+            std::unique_ptr<BematechQueFalhaNoTitulo> bematech;
+            if (c.soOTitulo) bematech = std::make_unique<BematechQueFalhaNoTitulo>(vendor.registro);
+            else vendor.registro.respostas[QString::fromLatin1(c.funcao)] = 0;
+            ui::RoteiroAtivo roteiro;
+            passo(roteiro);
+            EXPECT_FALSE(vendor.de(QString::fromLatin1(c.funcao)).isEmpty());
+        };
+        falhando([&](ui::RoteiroAtivo& roteiro) {
+            executarFechamentoParcial(conexao(), imp, turnoDoCaixa1(), passos);
+            EXPECT_EQ(statusDoTurno(), QStringLiteral("F"));
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            const QString ultima = roteiro.mostradas().back().texto;
+            EXPECT_TRUE(ultima.startsWith(naoImpresso) && ultima.endsWith(ficaParaOProximo)) << S(ultima);
+            EXPECT_TRUE(QFile::exists(marca()));
+        });
+        loginSeguinte();
+        falhando([&](ui::RoteiroAtivo& roteiro) {
+            entrar();
+            ASSERT_FALSE(roteiro.mostradas().empty());
+            EXPECT_TRUE(roteiro.mostradas().back().texto.startsWith(aindaNao)) << S(roteiro.mostradas().back().texto);
+            EXPECT_TRUE(QFile::exists(marca()));
+        });
+        {
+            VendorComprovante vendor;
+            ui::RoteiroAtivo roteiro;
+            entrar();
+            EXPECT_FALSE(vendor.de(QString::fromLatin1(c.funcao)).isEmpty());
+            EXPECT_EQ(textos(roteiro), QStringList(IMPRESSO_AGORA));
+            EXPECT_FALSE(QFile::exists(marca()));
+        }
     }
 }
 

@@ -118,6 +118,11 @@ TEST_F(LeiturasECF, ContadoresComZerosAEsquerda) {
     } casos[] = {
         {"MFLMFC", "12", "0012"}, {"MFLMFC", "abc", "0000"}, {"MFLMFS", "", "0000"},
         {"EspelhoMDF", "12", "000012"}, {"ArqMDF", "1234567", "1234567"}, {"ArqMDF", "x1", "000000"},
+        // A counter is digits, blanks around: a sign or a letter makes no
+        // counter (before, "-5" was shown and handed on as a negative
+        // counter, "+12" as 12).
+        {"MFLMFC", "-5", "0000"}, {"EspelhoMDF", "-12", "000000"}, {"MFLMFS", "+12", "0000"},
+        {"ArqMDF", "5a", "000000"}, {"ArqMDF", "1 2", "000000"}, {"EspelhoMDF", " 12 ", "000012"},
     };
     for (const Caso& c : casos) {
         auto f = criar(QString::fromLatin1(c.dialogo));

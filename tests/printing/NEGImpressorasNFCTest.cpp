@@ -53,7 +53,7 @@ TEST_F(PortaImpressora, EpsonPelaBiblioteca) {
         {"\\\\CAIXA\\EPSON", "9600", {"Epson.IniciaPorta(\\\\CAIXA\\EPSON)"}},
         {"USB:EPSON", "", {"Epson.IniciaPorta(USB:EPSON)"}},
         {"COM3", "9600", {"ConfiguraTaxaSerial(9600)", "Epson.IniciaPorta(COM3)"}},
-        {"COM3", "rapida", {"ConfiguraTaxaSerial(38400)", "Epson.IniciaPorta(COM3)"}},
+        {"COM3", " 9600 ", {"ConfiguraTaxaSerial(9600)", "Epson.IniciaPorta(COM3)"}},
         {"COM3", "", {"ConfiguraTaxaSerial(115200)", "Epson.IniciaPorta(USB)"}},
     };
     for (const auto& c : casos) {
@@ -66,6 +66,26 @@ TEST_F(PortaImpressora, EpsonPelaBiblioteca) {
     vendor.chamadas().clear();
     EXPECT_TRUE(fechar("EPSON", "COM3"));
     EXPECT_EQ(vendor.chamadas(), QStringList{QStringLiteral("Epson.FechaPorta()")});
+}
+
+// The Epson's speed is a text of Quorvel.ini (VELOCIDADE PORTA EPSON). A text
+// that is no speed is told with its key and the port is not started: before,
+// "9600a" or "rapida" started the printer at 38400 without a word (a printer
+// at another speed prints garbage or nothing), and "-1" or "0" were refused by
+// the library and the port was started all the same at the speed it had.
+TEST_F(PortaImpressora, EpsonComVelocidadeQueNaoENumeroAvisaENaoIniciaAPorta) {
+    for (const char* t : {"9600a", "rapida", "-1", "0", "+9600", "9.600", "1e4", "96 00", "99999999999"}) {
+        SCOPED_TRACE(t);
+        vendor.chamadas().clear();
+        ui::RoteiroAtivo proprio;
+        EXPECT_TRUE(abrir("EPSON", "COM3", t));
+        EXPECT_TRUE(vendor.chamadas().isEmpty()) << vendor.chamadas().join(QLatin1Char(' ')).toStdString();
+        ASSERT_EQ(proprio.mostradas().size(), 1u);
+        EXPECT_EQ(proprio.mostradas().front().texto,
+                  QStringLiteral("A velocidade da impressora Epson «%1» (VELOCIDADE PORTA EPSON no quorvel.ini) não é "
+                                 "um número: a impressora não foi iniciada.")
+                      .arg(QString::fromLatin1(t)));
+    }
 }
 
 TEST_F(PortaImpressora, EpsonQueNaoRespondeEAvisado) {

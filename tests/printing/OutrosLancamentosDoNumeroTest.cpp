@@ -32,21 +32,22 @@ protected:
         inserirPedidosReimpressao(modulo());
     }
 
-    // Customer 2's launch 000123 under `status`, its collection kind 2
-    // (BOLETO BANCARIO) and seller 6, with a till row of 60,00 on credit, one
-    // of 5,00 in cash and an unpaid instalment of 60,00 due before the
-    // order's own.
-    void outroLancamento(const char* status, const QVariant& cancelado, const char* tipoCaixa) {
+    // Customer 2's launch 000123 under `status`, its collection kind
+    // `cobranca` (2: BOLETO BANCARIO) and seller 6, its one item numbered
+    // `item`, with a till row of 60,00 on credit, one of 5,00 in cash and an
+    // unpaid instalment of 60,00 due before the order's own.
+    void outroLancamento(const char* status, const QVariant& cancelado, const char* tipoCaixa, int cobranca = 2,
+                         int item = 1) {
         const QDateTime dia(HOJE, QTime(0, 0));
         const QString s = QString::fromLatin1(status);
         executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, vlValor, "
                                 "vlDesconto, vlAcrescimo, cdComissao, CDCOBRANCA, dsOBS, dsCancelado) values "
-                                "('000123', 2, :s, :dia, :dia, 65, 0, 0, 6, 2, 'OUTRO LANCAMENTO', :c)"),
-                 {{"s", s}, {"dia", dia}, {"c", cancelado}});
+                                "('000123', 2, :s, :dia, :dia, 65, 0, 0, 6, :cob, 'OUTRO LANCAMENTO', :c)"),
+                 {{"s", s}, {"dia", dia}, {"c", cancelado}, {"cob", cobranca}});
         executar(QStringLiteral("insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
                                 "vlUnitario, vlUnitario_Bruto, dsCancelado) values "
-                                "('000123', 2, :s, 1, 5, 1, 65, 65, :c)"),
-                 {{"s", s}, {"c", cancelado}});
+                                "('000123', 2, :s, :i, 5, 1, 65, 65, :c)"),
+                 {{"s", s}, {"c", cancelado}, {"i", item}});
         for (const auto& [valor, extenso] : {std::pair{60, "Vend Prazo"}, std::pair{5, "Dinheiro"}})
             executar(QStringLiteral("insert into Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
                                     "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa) values "
@@ -63,8 +64,8 @@ protected:
                                 "and dsStatus = 'F'"));
     }
 
-    QStringList copia() {
-        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), 2);
+    QStringList copia(int cliente = 2) {
+        const TPedidoReimpressao p = lerPedidoReimpressao(modulo().conexao(), QStringLiteral("000123"), cliente);
         return linhasReimpressaoPedido(p, TEmpresaReimpressao{QStringLiteral("LOJA"), QString(), false}, HOJE);
     }
     QStringList relatorio() {
@@ -112,6 +113,48 @@ TEST_P(OutrosLancamentosDoNumero, CopiaERelatorioSoDoPedido) {
         EXPECT_EQ(copia().join(QLatin1Char('\n')).toStdString(), copiaAntes.join(QLatin1Char('\n')).toStdString());
         EXPECT_EQ(relatorio().join(QLatin1Char('\n')).toStdString(),
                   relatorioAntes.join(QLatin1Char('\n')).toStdString());
+    }
+}
+
+// A live launch of another kind under the order's number and customer (a
+// repair, a demonstration, another output another program wrote, its status
+// in any case), with its item 1, its note, collection kind and seller, its
+// till rows of the day and an unpaid instalment: the till numbers a sale past
+// the launches of its own status only, so both stand. The reprint is the
+// sale's in every read: the 40-column copy (its items, tenders, instalments;
+// asked with the customer and without), and each of the A4's controls
+// (title, note, collection, seller, tenders, instalments). The other
+// launch's item numbered 0 (another program's numbering) or 1 (a tie with
+// the order's first), and its collection kind the first one, the order's the
+// second: no read may take the other's by the rows' order.
+TEST_P(OutrosLancamentosDoNumero, OutroLancamentoVivoForaDeCadaLeitura) {
+    executar(QStringLiteral("update Lancto set CDCOBRANCA = 2 where dsLancamento = '000123' and dsStatus = 'F'"));
+    const QStringList copiaAntes = copia();
+    const QStringList relatorioAntes = relatorio();
+    ASSERT_TRUE(relatorioAntes.contains(QStringLiteral("QRLblTitulo: Pedido")));
+    ASSERT_TRUE(relatorioAntes.contains(QStringLiteral("QrLblValor2: 25,00")));
+    ASSERT_TRUE(relatorioAntes.contains(QStringLiteral("qrlTipoCobranca: Cobrança: BOLETO BANCARIO")));
+    const struct Caso {
+        const char* status;
+        int item;
+    } casos[] = {{"I", 0}, {"I", 1}, {"h", 0}, {"J ", 1}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.status) + " item " + std::to_string(c.item));
+        executar(QStringLiteral("delete from Parcela where dsStatus <> 'F'"));
+        executar(QStringLiteral("delete from Caixa where dsStatus <> 'F'"));
+        executar(QStringLiteral("delete from IteLcto where dsStatus <> 'F'"));
+        executar(QStringLiteral("delete from Lancto where dsStatus <> 'F'"));
+        outroLancamento(c.status, QVariant(QMetaType(QMetaType::QString)), "Venda de Produtos", 1, c.item);
+        for (const int cliente : {2, 0}) {
+            SCOPED_TRACE(cliente == 2 ? "cópia do cliente 2" : "cópia sem o cliente");
+            EXPECT_EQ(copia(cliente).join(QLatin1Char('\n')).toStdString(),
+                      copiaAntes.join(QLatin1Char('\n')).toStdString());
+        }
+        // Control by control: each read of the A4 apart.
+        const QStringList depois = relatorio();
+        ASSERT_EQ(depois.size(), relatorioAntes.size());
+        for (qsizetype i = 0; i < depois.size(); ++i)
+            EXPECT_EQ(depois.at(i).toStdString(), relatorioAntes.at(i).toStdString());
     }
 }
 

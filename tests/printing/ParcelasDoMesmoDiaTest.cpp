@@ -134,7 +134,7 @@ TEST_P(ParcelasDoMesmoDia, DeOutroProgramaPeloNumeroEPeloDocumento) {
             q.execSQL();
         }
         QStringList listadas;
-        for (const TParcelaReimpressao& p : lerParcelasRelatorioPedido(c, QStringLiteral("000300"), 5))
+        for (const TParcelaReimpressao& p : lerParcelasRelatorioPedido(c, QStringLiteral("000300"), 5, QStringLiteral("F")))
             listadas << p.numero;
         EXPECT_EQ(listadas, caso.esperado);
     }

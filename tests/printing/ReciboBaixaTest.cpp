@@ -542,6 +542,35 @@ TEST_P(ReciboBaixa, NomeDoPagadorPelaRegraDoNomeImpresso) {
     }
 }
 
+// The settlement receipt lists its documents in the order of the payment
+// receipt, on every engine: by launch, then by instalment number ("-2/12"
+// before "-10/12"), whatever order the rows were written or touched in, and
+// two equal lines both. Before, the lines came in the engine's own order
+// (as written on SQLite; on PostgreSQL a row another program updated went
+// last).
+TEST_P(ReciboBaixa, DocumentosNaOrdemDoLancamentoEDaParcela) {
+    executar(QStringLiteral("delete from IteRecibo"));
+    const char* linhas[][3] = {{"000100", "000100-10/12", "10"}, {"000100", "000100-2/12", "2"},
+                               {"000099", "000099-1/1", "99"},   {"000101", "000101-1/1", "5"},
+                               {"000101", "000101-1/1", "5"}};
+    for (const auto& l : linhas)
+        executar(QStringLiteral("insert into IteRecibo (nrRecibo, dsLancamento, dsDocumento, vlpagamento, dtEmissao_Doc, "
+                                "vlAcrescimo, vlDesconto) values (:n, :l, :d, :v, :e, 0, 0)"),
+                 {{"n", numero.toInt()},
+                  {"l", QString::fromLatin1(l[0])},
+                  {"d", QString::fromLatin1(l[1])},
+                  {"v", QString::fromLatin1(l[2]).toInt()},
+                  {"e", receber::dia(2024, 1, 8)}});
+    executar(QStringLiteral("update IteRecibo set vlDesconto = 0 where dsDocumento = '000099-1/1'"));
+    TReciboBaixa r(imp, modulo().conexao());
+    QStringList lidas;
+    for (const TDocumentoReciboBaixa& d : r.lerDocumentos(numero))
+        lidas << d.documento + QLatin1Char('|') + d.pagamento.formatar(2);
+    EXPECT_EQ(lidas, (QStringList{QStringLiteral("000099-1/1|99,00"), QStringLiteral("000100-2/12|2,00"),
+                                  QStringLiteral("000100-10/12|10,00"), QStringLiteral("000101-1/1|5,00"),
+                                  QStringLiteral("000101-1/1|5,00")}));
+}
+
 INSTANCIAR_EM_CADA_BANCO(ReciboBaixa);
 
 } // namespace arquivo_ReciboBaixaTest

@@ -225,7 +225,7 @@ protected:
     // A sale of `itens` lines, entered as 203, 201, 205, 202, 204 over and
     // over (quantity 1 + line / 5, 1,5 for the bananas), with a discount,
     // paid in cash; stored by the store. Answers the launch number.
-    QString venderEGravar(int itens, Currency desconto = Currency::deDouble(5)) {
+    QString venderEGravar(int itens, Currency desconto = Currency::deDouble(5), Currency acrescimo = Currency()) {
         cenario_gravacao::VendaEmBranco venda(modulo().conexao());
         const double precos[] = {24.9, 8.49, 32.5, 5.99, 2.5};
         const int entrada[] = {2, 0, 4, 1, 3};
@@ -236,6 +236,8 @@ protected:
         }
         venda.totais._vDesconto = desconto;
         venda.totais._vTotalNF -= desconto;
+        venda.totais._vAcrescimo = acrescimo;
+        venda.totais._vTotalNF += acrescimo;
         venda.pagamento.valor = venda.totais._vTotalNF;
         venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
         TGravacaoVenda g(modulo().conexao(), nullptr);
@@ -246,7 +248,7 @@ protected:
     // A sale of the lines (product 201 at each line's quantity and price, the
     // line's value as the sale screen computes it), paid in cash and stored
     // by the store; its launch number in `numero`.
-    void venderLinhas(const std::vector<empates::Linha>& linhas, QString& numero) {
+    void venderLinhas(const std::vector<empates::Linha>& linhas, QString& numero, Currency desconto = Currency()) {
         cenario_gravacao::VendaEmBranco venda(modulo().conexao());
         for (const empates::Linha& l : linhas) {
             TItemNF* item = venda.item(QStringLiteral("201"), empates::numero(l.quantidade), empates::numero(l.preco));
@@ -254,6 +256,8 @@ protected:
             item->_precoTotal = decimal::totalDaLinha(item->_quantidade, item->_precoUnitario);
             item->_PrecoRealTotal = item->_precoTotal;
         }
+        venda.totais._vDesconto = desconto;
+        venda.totais._vTotalNF -= desconto;
         venda.pagamento.valor = venda.totais._vTotalNF;
         venda.pagamento.addPagamentoEmDinheiro(venda.totais._vTotalNF, venda.totais._vTotalNF);
         TGravacaoVenda g(modulo().conexao(), nullptr);
@@ -684,6 +688,61 @@ TEST_P(RelatoriosA4, OutroLancamentoDoClienteComONumeroDaVendaForaDoA4) {
             EXPECT_EQ(doc->textos(QStringLiteral("QRLItens")), QStringList{QStringLiteral("3,00")});
         }
     }
+}
+
+// A sale with a discount or a surcharge of the whole sale (or both), stored
+// by the store (its lines at their prices, the launch's value their sum, the
+// discount and surcharge on the launch), paid in cash: the 40-column reprint
+// shows them and the total paid, as the A4 of the same sale does; the items'
+// subtotal stays the lines' sum.
+TEST_P(RelatoriosA4, CopiaDe40ColunasComDescontoEAcrescimoDaVenda) {
+    const struct {
+        const char *desconto, *acrescimo;
+        QStringList totais;   // the copy's lines from the subtotal to the total
+        const char* pago;
+    } casos[] = {
+        {"5,00", "0,00",
+         {"SUB TOTAL ==>   59,90", "DESCONTO ( R$ ) 5,00", "DESCONTO (  % ) 8,35", "TOTAL ======>   54,90"}, "54,90"},
+        {"0,00", "3,35",
+         {"SUB TOTAL ==>   59,90", "ACRESCIMO ( R$ ) 3,35", "DESCONTO ( R$ ) 0,00", "DESCONTO (  % ) 0,00",
+          "TOTAL ======>   63,25"},
+         "63,25"},
+        {"5,00", "2,00",
+         {"SUB TOTAL ==>   59,90", "ACRESCIMO ( R$ ) 2,00", "DESCONTO ( R$ ) 5,00", "DESCONTO (  % ) 8,35",
+          "TOTAL ======>   56,90"},
+         "56,90"},
+        {"0,00", "0,00",
+         {"SUB TOTAL ==>   59,90", "DESCONTO ( R$ ) 0,00", "DESCONTO (  % ) 0,00", "TOTAL ======>   59,90"}, "59,90"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string("desconto ") + c.desconto + ", acréscimo " + c.acrescimo);
+        const QString numero = venderEGravar(3, *Currency::deTexto(QString::fromLatin1(c.desconto)),
+                                             *Currency::deTexto(QString::fromLatin1(c.acrescimo)));
+        ASSERT_FALSE(numero.isEmpty());
+        const QStringList copia =
+            linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), numero, 5),
+                                    {QStringLiteral("LOJA"), QString(), false}, QDate(2026, 3, 9));
+        const qsizetype sub = copia.indexOf(c.totais.first());
+        ASSERT_GE(sub, 0) << copia.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(copia.mid(sub, c.totais.size()).join(QLatin1Char('\n')).toStdString(),
+                  c.totais.join(QLatin1Char('\n')).toStdString());
+        EXPECT_TRUE(copia.contains(QStringLiteral("A vista: ") + QString::fromLatin1(c.pago)))
+            << copia.join(QLatin1Char('\n')).toStdString();
+        TfrmRelPedidos reimpressao(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(reimpressao, modulo().conexao(), numero, 5, {}, QDate(2026, 3, 9)));
+        EXPECT_EQ(reimpressao.gerar().textos(QStringLiteral("QrlTotalG")), QStringList{QString::fromLatin1(c.pago)});
+    }
+    // Lines of three and four price decimals with 0,50 off the sale: the
+    // copy's total is what was paid.
+    SCOPED_TRACE("linhas de quatro casas");
+    QString numero;
+    ASSERT_NO_FATAL_FAILURE(venderLinhas({{"3", "0,335", "1,01"}, {"2", "1,0025", "2,01"}, {"1,333", "0,3755", "0,50"}},
+                                         numero, Currency::deDouble(0.5)));
+    const QStringList copia = linhasReimpressaoPedido(lerPedidoReimpressao(modulo().conexao(), numero, 5),
+                                                      {QStringLiteral("LOJA"), QString(), false}, QDate(2026, 3, 9));
+    EXPECT_TRUE(copia.contains(QStringLiteral("DESCONTO ( R$ ) 0,50"))) << copia.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(copia.contains(QStringLiteral("TOTAL ======>   3,02"))) << copia.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(copia.contains(QStringLiteral("A vista: 3,02"))) << copia.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(RelatoriosA4, PreviaDoComprovanteEmLinhasDe48) {

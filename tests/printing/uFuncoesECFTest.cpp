@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QDate>
 #include <QFile>
 #include <QTcpServer>
@@ -515,6 +517,42 @@ TEST_P(FiscalECFBanco, SituacaoDoCancelamentoPelaReducaoZ) {
     EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 1);
     ctx->NFabricacao_ECF = QStringLiteral("OUTRA");
     EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), 2);
+}
+
+// The newest reduction row decides on every engine. A row another program
+// left without its day is not newer than a dated one (PostgreSQL took it
+// first, SQLite last), and rows of the same day that disagree leave the
+// sale stored: the coupon is cancelled on the printer only (1), never with
+// its launch (0) on the engine's whim.
+TEST_P(FiscalECFBanco, ReducaoZSemDiaOuNoMesmoDiaDecideIgualNosDoisMotores) {
+    if (!banco_) return;
+    criarReducaoZ();
+    ctx->NFabricacao_ECF = QStringLiteral("BE0001");
+    const struct {
+        const char* nome;
+        std::vector<std::pair<QDate, const char*>> linhas;
+        int esperado;
+    } casos[] = {
+        {"datada N e sem dia S", {{QDate(2024, 3, 2), "N"}, {QDate(), "S"}}, 0},
+        {"datada S e sem dia N", {{QDate(2024, 3, 2), "S"}, {QDate(), "N"}}, 1},
+        {"só sem dia N", {{QDate(), "N"}}, 0},
+        {"mesmo dia N e S", {{QDate(2024, 3, 2), "N"}, {QDate(2024, 3, 2), "S"}}, 1},
+        {"mesmo dia S e N", {{QDate(2024, 3, 2), "S"}, {QDate(2024, 3, 2), "N"}}, 1},
+        {"mesmo dia N e n", {{QDate(2024, 3, 2), "N"}, {QDate(2024, 3, 2), "n"}}, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        conexao().executar(QStringLiteral("delete from ReducaoZ_R4"));
+        for (const auto& [dia, indicador] : c.linhas) {
+            db::Query q(conexao());
+            q.setSQL(QStringLiteral("insert into ReducaoZ_R4 values (3, 123, 'BE0001', :D, :I)"));
+            if (dia.isValid()) q.param(QStringLiteral("D"), dia);
+            else q.paramNulo(QStringLiteral("D"));
+            q.param(QStringLiteral("I"), QString::fromLatin1(indicador));
+            q.execSQL();
+        }
+        EXPECT_EQ(consultarCancelamentoReducaoZ(QStringLiteral("00012303"), *ctx), c.esperado);
+    }
 }
 
 TEST_P(FiscalECFBanco, CancelamentoDoCupomAnterior) {

@@ -15,6 +15,8 @@
 #include "sale/store/ComandaJuncao.h"
 #include "sale/dialogs/FrmConsultaListas.h"
 #include "sale/dialogs/FrmVendaComanda.h"
+
+#include <QClipboard>
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/store/GravacaoVenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
@@ -337,6 +339,62 @@ TEST_P(ComandaTela, CadaComandaDigitadaPorCimaDaAnteriorEAInexistenteDita) {
     }));
     EXPECT_EQ(grade, (QStringList{QStringLiteral("Comanda|Mesa|Lançamento"), QStringLiteral("11|2|901"),
                                   QStringLiteral("12|2|902"), QStringLiteral("||")}));
+}
+
+// A comanda or a table pasted (the table's key filter bypassed) that is no
+// number — a sign, a letter, a blank between digits — is told with the text
+// as pasted and adds nothing: «+2» is not table 2, «2a» is not table 0. The
+// text stays in its field to be corrected, and the correction adds.
+TEST_P(ComandaTela, ComandaOuMesaColadaQueNaoENumeroEAvisada) {
+    struct Caso {
+        const char* comanda;
+        const char* mesa;
+        QString mensagem;
+    };
+    const std::vector<Caso> casos = {
+        {"11", "+2", u("«+2» não é um número de mesa: digite só algarismos, sem sinal (por exemplo 57).")},
+        {"11", "2a", u("«2a» não é um número de mesa: digite só algarismos (por exemplo 57).")},
+        {"11", "-2", u("«-2» não é um número de mesa: digite só algarismos, sem sinal (por exemplo 57).")},
+        {"11", "2 0", u("«2 0» não é um número de mesa: digite só algarismos (por exemplo 57).")},
+        {"+11", "2",
+         u("«+11» não é um número de comanda: digite só algarismos, sem sinal (por exemplo 57).")},
+        {"1 1", "2", u("«1 1» não é um número de comanda: digite só algarismos (por exemplo 57).")},
+    };
+    consumidorFinal();
+    QStringList grade;
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(std::string(c.comanda) + " / " + c.mesa);
+            const size_t antes = roteiro.mostradas().size();
+            for (auto [campo, texto] : {std::pair{d.EdtComanda, c.comanda}, std::pair{d.EdtCdMesa, c.mesa}}) {
+                campo->setFocus();
+                QApplication::processEvents();
+                campo->selectAll();
+                QApplication::clipboard()->setText(QString::fromUtf8(texto));
+                QTest::keyClick(campo, Qt::Key_V, Qt::ControlModifier);
+                QApplication::processEvents();
+            }
+            d.BtnAdd->setFocus();
+            QApplication::processEvents();
+            QTest::keyClick(d.BtnAdd, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(textosMostrados().mid(qsizetype(antes)), QStringList{c.mensagem});
+            EXPECT_EQ(gradeDe(d), (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("||")}));
+            EXPECT_EQ(d.EdtCdMesa->text(), QString::fromUtf8(c.mesa));
+        }
+        // The correction of the last case, typed over it, adds.
+        d.EdtComanda->setFocus();
+        QApplication::processEvents();
+        d.EdtComanda->selectAll();
+        QTest::keyClicks(d.EdtComanda, QStringLiteral("11"));
+        d.BtnAdd->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(d.BtnAdd, Qt::Key_Return);
+        QApplication::processEvents();
+        grade = gradeDe(d);
+    }));
+    EXPECT_EQ(grade, (QStringList{u("Comanda|Mesa|Lançamento"), QStringLiteral("11|2|901"),
+                                  QStringLiteral("||")}));
 }
 
 // One comanda: nothing is written, its own pre-sale is handed over and its

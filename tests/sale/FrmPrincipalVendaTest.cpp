@@ -347,6 +347,24 @@ TEST_P(VendaNaTela, VendaRestauradaIgualAAnteriorACadaEscritaNaLinha) {
              editar(2, [&](TfrmEditarItem& f) { digitar(f.edtCFOPItem, QStringLiteral("5405")); });
              ler(QStringLiteral("2"));
          }},
+        // Lines changed (a quantity typed, a price lowered by Ctrl+F10 to
+        // four places), then F3 on the re-priced line and on the first:
+        // the total and each live line as before the stop.
+        {"quantidade e preço mudados, depois linhas canceladas",
+         [&] {
+             permitir({permissao::ALTERAR_PRECO_ITEM, permissao::CANCELAR_VENDA_OU_ITEM});
+             tela->edtQtdC->setText(QStringLiteral("3"));
+             ler(QStringLiteral("3"));
+             ler(QStringLiteral("2"));
+             ler(QStringLiteral("5"));
+             ler(QStringLiteral("13"));
+             respostas << QStringLiteral("2") << QStringLiteral("1,2345");
+             tecla(Qt::Key_F10, Qt::ControlModifier);
+             respostas << QStringLiteral("2");
+             tecla(Qt::Key_F3);
+             respostas << QStringLiteral("1");
+             tecla(Qt::Key_F3);
+         }},
         {"etiqueta de peso", [&] { ler(QStringLiteral("3")); ler(QStringLiteral("2000014012345")); }},
         // 0,150 kg x 49,90 = 7,485: the line's cent is a tie, away from zero.
         {"empate no centavo da linha",

@@ -232,6 +232,57 @@ TEST_P(RelatorioPedidoParcelas, ParcelasDoCrediarioComoGravadas) {
     }
 }
 
+// The customer's repair (another program's, its status in any case) holding
+// the number the till gives the next sale, with an unpaid instalment of its
+// own: the till numbers a sale past the launches of its own status only, so
+// the sale takes that number too. The sale's report lists the sale's
+// instalments alone, as the reprint's does.
+TEST_P(RelatorioPedidoParcelas, ParcelaDoConsertoDoMesmoNumeroForaDoPedido) {
+    for (const char* status : {"I", "i "}) {
+        SCOPED_TRACE(status);
+        QString proximo;
+        {
+            db::Query q(modulo().conexao());
+            q.setSQL(u("select COALESCE(nrPedidos, 0) + 1 from Sequencial"));
+            q.open();
+            ASSERT_FALSE(q.eof());
+            proximo = u("%1").arg(q.campo(0).asInteger(), 6, 10, QLatin1Char('0'));
+        }
+        const QDateTime hoje(QDate::currentDate(), QTime(0, 0));
+        executar(u("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, dtDataHora, vlValor, vlDesconto, "
+                   "vlAcrescimo) values (:n, 2, :s, :d, :d, 300, 0, 0)"),
+                 {{"n", proximo}, {"s", QString::fromLatin1(status)}, {"d", hoje}});
+        executar(u("insert into Parcela (dsLancamento, cdPessoa, dsStatus, dsDocumento, nrParcelas, vlValor, "
+                   "dtVencimento, vlAcrescimo, vlDesconto) values (:n, 2, :s, :doc, 1, 300, :v, 0, 0)"),
+                 {{"n", proximo},
+                  {"s", QString::fromLatin1(status)},
+                  {"doc", QString(proximo + u("-1/1"))},
+                  {"v", hoje.addDays(1)}});
+        const int antes = static_cast<int>(saida->arquivos.size());
+        {
+            Vigia v = identificarPorCpf(u("52998224725"));
+            ler(u("2"));
+            ASSERT_TRUE(v.rodou());
+        }
+        ler(u("3"));
+        ler(u("5"));
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+            crediario(p, "2");
+            confirmarPagamento(p);
+        }));
+        const QString numero = lancamento();
+        ASSERT_EQ(numero.toStdString(), proximo.toStdString()) << "a venda não tomou o número do conserto";
+        const QStringList esperadas = gravadas(numero);
+        ASSERT_EQ(esperadas.size(), 2) << esperadas.join(u(" / ")).toStdString();
+        ASSERT_EQ(saida->arquivos.size(), antes + 1) << textosMostrados().join(u(" / ")).toStdString();
+        EXPECT_EQ(impressas(saida->documentos.last()), esperadas);
+        TfrmRelPedidos r(modulo().conexao());
+        ASSERT_TRUE(prepararRelatorioReimpressao(r, modulo().conexao(), numero, 2, TOpcoesRelReimpressao{},
+                                                 QDate::currentDate()));
+        EXPECT_EQ(impressas(r.gerar()), esperadas);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(RelatorioPedidoParcelas);
 
 }  // namespace
