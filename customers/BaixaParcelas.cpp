@@ -63,6 +63,29 @@ db::EscritaNaLinhaLida escritaDaParcela(const TParcelaAberta& p, int cdPessoa, C
     return e;
 }
 
+// The launches of the instalments to settle, held until the commit in one
+// order (launch, then status), before any instalment is written: the
+// launch's row before its instalments, as a cancellation takes them. A
+// cancellation in progress on another till or program makes the settlement
+// wait for it, and the launch is then read as it left it (the instalments'
+// writes require it still owed). SQLite already holds the whole database.
+void travarLancamentos(db::Query& q, int cdPessoa, const std::vector<std::pair<QString, QString>>& lancamentos) {
+    if (lancamentos.empty()) return;
+    QStringList condicoes;
+    for (std::size_t i = 0; i < lancamentos.size(); ++i)
+        condicoes << QStringLiteral("(dsLancamento = :L%1 and dsStatus = :S%1)").arg(i);
+    q.setSQL(QStringLiteral("Select dsLancamento From Lancto {UPDLOCK} Where cdPessoa = :PESSOA and (") +
+             condicoes.join(QStringLiteral(" or ")) +
+             QStringLiteral(") Order By dsLancamento, dsStatus {FOR_UPDATE}"));
+    q.param(QStringLiteral("PESSOA"), cdPessoa);
+    for (std::size_t i = 0; i < lancamentos.size(); ++i)
+        q.param(QStringLiteral("L%1").arg(i), lancamentos[i].first)
+            .param(QStringLiteral("S%1").arg(i), lancamentos[i].second);
+    q.open();
+    while (!q.eof()) q.next();
+    q.close();
+}
+
 QString horaDoServidor(db::Conexao& c) {
     db::Query q(c);
     q.setSQL(c.dialeto().sqlHoraServidor());
@@ -382,6 +405,16 @@ TResultadoBaixa TBaixaParcelas::gravar(const TDadosBaixa& d) {
     try {
         db::registrarOperacao(conexao_, op);
         db::Query q(conexao_);
+        {
+            std::vector<std::pair<QString, QString>> lancamentos;
+            for (const TBaixaPlanejada& b : r.plano) {
+                const TParcelaAberta& p = d.parcelas[b.indice];
+                std::pair<QString, QString> chave{p.lancamentoGravado, p.status};
+                if (std::find(lancamentos.begin(), lancamentos.end(), chave) == lancamentos.end())
+                    lancamentos.push_back(std::move(chave));
+            }
+            travarLancamentos(q, d.cdPessoa, lancamentos);
+        }
         Currency totalRecibo;
         for (const TBaixaPlanejada& b : r.plano) totalRecibo += b.pagamento;
         const TParcelaAberta* ultima = nullptr;

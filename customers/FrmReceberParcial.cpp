@@ -2,6 +2,7 @@
 #include "customers/CodigoDigitado.h"
 #include "customers/LancamentoDigitado.h"
 
+#include "core/AgenciaBancaria.h"
 #include "core/DAOEndereco.h"
 #include "core/DAOTelefone.h"
 #include "core/FrmVerificarPermissao.h"
@@ -535,9 +536,12 @@ void TFrmReceberParcial::FormCreate() {
     usaControleBancario = !q.eof() && q.campo(0).asInteger() != 0;
     q.close();
 
-    q.setSQL(QStringLiteral("Select Distinct B.nmBanco as Banco, B.cdBanco as Numero, C.nrAgencia From Banco B "
-                            "{NOLOCK} Inner Join Conta C {NOLOCK} on (B.cdBanco = C.cdBanco) Where C.ativo = 1 "
-                            "Order By B.nmBanco"));
+    // The banks that hold an active account of the shop, each agency once
+    // however another program spelt it; the accounts follow the bank chosen.
+    q.setSQL(QStringLiteral("Select Distinct B.nmBanco as Banco, B.cdBanco as Numero, ") +
+             agenciaSql(QStringLiteral("C.nrAgencia")) +
+             QStringLiteral(" as Agencia From Banco B {NOLOCK} Inner Join Conta C {NOLOCK} on (B.cdBanco = C.cdBanco) "
+                            "Where C.ativo = 1 Order By Banco, Numero, Agencia"));
     q.open();
     preencherListaComColunas(q, CbnmBanco, 3);
     q.close();
@@ -1032,8 +1036,9 @@ void TFrmReceberParcial::CbnmBancoChange() {
     if (item.trimmed().isEmpty()) return;
     db::Query q(*ctx_.conexao);
     q.setSQL(QStringLiteral("Select C.nrConta N_Conta, C.cdConta, B.cdBanco N_Banco From Conta C {NOLOCK} Inner Join "
-                            "Banco B {NOLOCK} on (C.cdBanco = B.cdBanco) Where C.cdBanco = :BANCO and C.nrAgencia = "
-                            ":AGENCIA and C.ativo = 1"));
+                            "Banco B {NOLOCK} on (C.cdBanco = B.cdBanco) Where C.cdBanco = :BANCO and ") +
+             agenciaSql(QStringLiteral("C.nrAgencia")) +
+             QStringLiteral(" = :AGENCIA and C.ativo = 1 Order By C.nrConta, C.cdConta"));
     q.param(QStringLiteral("BANCO"), pegaCampoDelimitado(item, QStringLiteral("|"), 2).toInt());
     q.param(QStringLiteral("AGENCIA"), pegaCampoDelimitado(item, QStringLiteral("|"), 3));
     q.open();

@@ -1,5 +1,6 @@
 #include "payment/FrmPagamentoTransferencia.h"
 
+#include "core/AgenciaBancaria.h"
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
 #include "payment/ClassesPagamento.h"
@@ -23,15 +24,6 @@ QAction* acao(QMenu* menu, const QString& texto, Qt::Key tecla) {
     QAction* a = menu->addAction(texto);
     a->setShortcut(tecla);
     return a;
-}
-
-// An account's agency as the bank list shows it and the account list looks it
-// up: the back-office program may leave it with blanks around it, empty or
-// NULL (a digital wallet has none). Read one way in both places, the bank's
-// item names its agency once and the accounts of that agency are found
-// whatever the spelling (the item's field is trimmed when it is read back).
-QString agenciaSql(const QString& coluna) {
-    return QStringLiteral("LTRIM(RTRIM(COALESCE(") + coluna + QStringLiteral(", '')))");
 }
 
 } // namespace

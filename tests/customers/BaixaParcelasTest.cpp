@@ -14,10 +14,16 @@
 #include "platform/db/Query.h"
 #include "tests/customers/CenarioBaixa.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/EsperaDoPrograma.h"
 #include "tests/fixtures/GatilhoDeFalha.h"
+#include "tests/fixtures/SessoesEmBloqueio.h"
 #include "tests/sale/CaixasAoMesmoTempo.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <thread>
 
 // This file's own names, apart from those of the files a unity batch joins it to.
 namespace arquivo_BaixaParcelasTest {
@@ -515,6 +521,71 @@ TEST_P(BaixaDeParcelas, ParcelaMudadaPorOutroCaixaDepoisDaListaDesfazABaixa) {
         EXPECT_EQ(depois.parcelas, antes.parcelas);
         EXPECT_EQ(depois.caixa, antes.caixa);
     }
+}
+
+// Another program cancels launch 100 while the settlement of its two
+// instalments is being stored: its cancellation holds the launch's row from
+// before the settlement writes, and commits before the settlement would.
+// The settlement waits for it and then finds the launch cancelled: nothing
+// of it is stored. (Unheld, the settlement's condition read the launch as it
+// stood before the cancellation and stored a receipt, the instalments paid
+// and the cash of a cancelled sale.)
+TEST_P(BaixaDeParcelas, LancamentoCanceladoPorOutroProgramaDuranteAGravacao) {
+    if (GetParam() != db::Motor::PostgreSQL)
+        GTEST_SKIP() << "no SQLite o BEGIN IMMEDIATE põe a baixa atrás do cancelamento inteiro";
+    TDadosBaixa d = baixa(conexao(), {QStringLiteral("100-1/2"), QStringLiteral("100-2/2")}, "130");
+    d.recebido.credito = v("40");
+    d.recebido.dinheiro = v("90");
+    const Tabelas antes = lerTabelas(conexao());
+    const QString stringConexao = banco().stringConexao();
+    std::atomic<bool> baixaNoCommit{false}, cancelamentoConfirmado{false};
+    std::atomic<int> esperando{0};
+    QString erroDoOutro;
+    std::promise<void> cancelando;
+    std::thread outroPrograma([&] {
+        bool avisado = false;
+        try {
+            db::Conexao c(QStringLiteral("OutroPrograma"));
+            c.definirStringConexao(stringConexao);
+            c.abrir();
+            db::Conexao olhar(QStringLiteral("Olhar"));
+            olhar.definirStringConexao(stringConexao);
+            olhar.abrir();
+            c.iniciarTransacao();
+            c.executar(QStringLiteral("update Lancto set dsCancelado = 'S' where dsLancamento = '100' and cdPessoa = 5"));
+            cancelando.set_value();
+            avisado = true;
+            // Until the settlement waits on the launch held here, or has
+            // written its rows and is about to commit.
+            esperando = esperarSessoesEmBloqueio(olhar, 1, [&] { return baixaNoCommit.load(); });
+            c.confirmarTransacao();
+        } catch (const std::exception& e) {
+            erroDoOutro = mensagemDe(e);
+            if (!avisado) cancelando.set_value();
+        }
+        cancelamentoConfirmado = true;
+    });
+    cancelando.get_future().wait();
+    TBaixaParcelas store(conexao());
+    store.antesDeConfirmar = [&](db::Query&) {
+        baixaNoCommit = true;
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ESPERA_DO_PROGRAMA_MS);
+        while (!cancelamentoConfirmado.load() && std::chrono::steady_clock::now() < limite)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    try {
+        store.gravar(d);
+        ADD_FAILURE() << "gravou a baixa de um lançamento cancelado";
+    } catch (const Excecao& e) {
+        EXPECT_EQ(e.mensagem(), TBaixaParcelas::mensagemConcorrencia());
+    }
+    outroPrograma.join();
+    EXPECT_TRUE(erroDoOutro.isEmpty()) << erroDoOutro.toStdString();
+    EXPECT_GT(esperando.load(), 0) << "a baixa não esperou o lançamento";
+    const Tabelas depois = lerTabelas(conexao());
+    mesmasTabelas(depois, antes);
+    EXPECT_EQ(linhas(conexao(), QStringLiteral("select dsCancelado from Lancto where dsLancamento = '100'"), "t"),
+              QStringList{QStringLiteral("S")});
 }
 
 // The discount-mode note appended to an observation near the column's 200

@@ -507,6 +507,66 @@ TEST_P(TelaDeBaixa, EntradasDeValores) {
     EXPECT_TRUE(pos.chamadas.isEmpty());
 }
 
+// The shop's accounts are registered by the back-office program, which may
+// leave the agency with blanks around it, empty or NULL (a digital wallet has
+// none). With bank control on, the bank chosen by keys offers its active
+// account of that agency whatever the spelling (once: the inactive one of the
+// same agency is not offered), and the settlement by transfer stores it.
+TEST_P(TelaDeBaixa, AgenciaComBrancosOuNulaDeOutroProgramaOfereceAConta) {
+    struct Caso {
+        const char* agencia; // nullptr: NULL
+        const char* itemDoBanco;
+    } casos[] = {
+        {"0055", "CAIXA | 104 | 0055"},
+        {"0055 ", "CAIXA | 104 | 0055"},
+        {" 0055", "CAIXA | 104 | 0055"},
+        {nullptr, "CAIXA | 104 | "},
+        {"", "CAIXA | 104 | "},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.agencia ? std::string("'") + caso.agencia + "'" : std::string("NULL"));
+        form.reset();
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        conexao().executar(QStringLiteral("insert into Configuracao (cdConfiguracao, ControleBancario, Campo_4) "
+                                          "values (1, 1, 'S')"));
+        conexao().executar(QStringLiteral("insert into Banco (cdBanco, nmBanco) values (104, 'CAIXA')"));
+        const QVariant agencia = caso.agencia ? QVariant(QString::fromLatin1(caso.agencia)) : QVariant();
+        db::Query q(conexao());
+        q.setSQL(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
+                                "(7, 104, :AG, '77777-7', 1)"));
+        q.param(QStringLiteral("AG"), agencia);
+        q.execSQL();
+        q.setSQL(QStringLiteral("insert into Conta (cdConta, cdBanco, nrAgencia, nrConta, ativo) values "
+                                "(8, 104, :AG, '88888-8', 0)"));
+        q.param(QStringLiteral("AG"), agencia);
+        q.execSQL();
+
+        TFrmReceberParcial& f = abrir();
+        escolherCliente(QStringLiteral("5"));
+        f.CbImprime->setChecked(false);
+        digitar(f.EdtBaixa, QStringLiteral("60"));
+        digitar(f.edtTransf, QStringLiteral("60"));
+        ASSERT_TRUE(f.CbnmBanco->isEnabled());
+        QStringList bancos;
+        for (int i = 0; i < f.CbnmBanco->count(); ++i) bancos << f.CbnmBanco->itemText(i);
+        EXPECT_EQ(bancos, (QStringList{QStringLiteral("BANCO UM | 1 | 0001"), QString::fromLatin1(caso.itemDoBanco)}));
+        // BANCO UM, then CAIXA, by the keys.
+        f.CbnmBanco->setFocus();
+        QTest::keyClick(f.CbnmBanco, Qt::Key_Down);
+        QTest::keyClick(f.CbnmBanco, Qt::Key_Down);
+        EXPECT_EQ(f.CbnmBanco->currentText(), QString::fromLatin1(caso.itemDoBanco));
+        QStringList contas;
+        for (int i = 0; i < f.CbConta->count(); ++i) contas << f.CbConta->itemText(i);
+        EXPECT_EQ(contas, QStringList{QStringLiteral("77777-7 | 7")});
+        respostas = {ui::Resposta::Sim};
+        tecla(Qt::Key_F2);
+        EXPECT_EQ(f.result(), QDialog::Accepted) << mostradas().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor, dstPag, cdParticipante from Caixa"), "mtt"),
+                  QStringList{QStringLiteral("60,00|18|7")});
+    }
+}
+
 // An amount typed into a tender as the operator types it: entered by a
 // click, or by the keys and Ctrl+A, the 0,00 is replaced, never appended to;
 // a text that is no amount is told on leaving, and the field is ready to be
