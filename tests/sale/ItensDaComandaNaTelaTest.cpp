@@ -135,33 +135,52 @@ protected:
         return r.join(QLatin1Char(';'));
     }
 
-    // F2, the amount due paid in cash and confirmed: the refusal is told,
-    // nothing is stored, the sale stays on screen, the comanda open.
-    void pagarERecusar(bool comanda, const QStringList& grade) {
+    // F2, the amount due paid in cash and confirmed: the refusal is told
+    // (`quem` and the lines before and now), nothing is stored, the sale
+    // stays on screen (`grade`, `total`), pre-sale `numero` not invoiced,
+    // the comandas and tables as they were.
+    QString comandasEMesas() {
+        return lido(QStringLiteral("select nrComanda, nrOrcamento, finalizada, OrcamentoPrincipal from Comanda order by "
+                                   "nrComanda")) +
+               QLatin1Char('/') + lido(QStringLiteral("select cdMesa, emUso from Mesa order by cdMesa"));
+    }
+
+    void pagarERecusar(const QString& quem, int numero, const QStringList& grade,
+                       const char* total, const char* linhas = "(2 carregados, 3 agora)", const char* recebeu = "recebeu") {
         ASSERT_TRUE(tela->totaisNF);
-        EXPECT_EQ(tela->getValorTotalNF(), Currency::deTexto(QStringLiteral("20")).value());
+        EXPECT_EQ(tela->getValorTotalNF(), Currency::deTexto(QString::fromLatin1(total)).value());
+        const QString comandasEMesasAntes = comandasEMesas();
         roteiro.roteiro().mostradas.clear();
         ASSERT_TRUE(f2([&](TfrmPagamento& p) {
             pagarEmDinheiro(p, QStringLiteral("100"));
             confirmarPagamento(p);
         }));
         const QString esperado =
-            (comanda ? u("A comanda 57") : u("A pré-venda de número: 000123")) +
-            u(" recebeu itens depois de carregada neste caixa (2 carregados, 3 agora): nada foi gravado e a venda "
-              "continua na tela. Cancele esta venda e carregue-a de novo para vender o que ela tem agora.");
+            quem + u(" %1 itens depois de %2 neste caixa %3: nada foi gravado e a venda continua na tela. "
+                     "Cancele esta venda e carregue-a de novo para vender o que ela tem agora.")
+                       .arg(QLatin1String(recebeu),
+                            QLatin1String(qstrcmp(recebeu, "recebeu") ? "carregadas" : "carregada"),
+                            QLatin1String(linhas));
         const QStringList mostrados = textosMostrados();
         EXPECT_TRUE(std::any_of(mostrados.begin(), mostrados.end(),
                                 [&](const QString& t) { return t.contains(esperado); }))
             << mostrados.join(QStringLiteral(" / ")).toStdString();
         EXPECT_EQ(lido(QStringLiteral("select count(*) from Lancto")), QStringLiteral("0"));
-        EXPECT_EQ(lido(QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = 123")), QStringLiteral("N"));
-        EXPECT_EQ(lido(QStringLiteral("select count(*) from IteOrcamento where nrOrcamento = 123")), QStringLiteral("3"));
+        EXPECT_EQ(lido(QStringLiteral("select dsImpresso from Orcamento where nrOrcamento = %1").arg(numero)),
+                  QStringLiteral("N"));
+        // The comandas (and a join) and the tables as before the payment.
+        EXPECT_EQ(comandasEMesas(), comandasEMesasAntes);
+        EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("%1").arg(numero, 6, 10, QLatin1Char('0'))});
+        EXPECT_EQ(gradeDaVenda(), grade);
+    }
+
+    void pagarERecusar(bool comanda, const QStringList& grade) {
+        pagarERecusar(comanda ? u("A comanda 57") : u("A pré-venda de número: 000123"), 123,
+                      grade, "20");
         if (comanda) {
             EXPECT_EQ(lido(QStringLiteral("select finalizada from Comanda where nrComanda = 57")), QStringLiteral("0"));
             EXPECT_EQ(lido(QStringLiteral("select emUso from Mesa where cdMesa = 3")), QStringLiteral("1"));
         }
-        EXPECT_EQ(numerosCarregados(), QStringList{QStringLiteral("000123")});
-        EXPECT_EQ(gradeDaVenda(), grade);
     }
 
     QTemporaryDir pasta;
@@ -233,6 +252,37 @@ TEST_P(ItensDaComandaNaTela, ItemDoGarcomDuranteAParadaRecusaOPagamentoDaVendaRe
                               QLatin1String(qstrcmp(t, "Comanda") ? "123" : "57")));
         executar(QStringLiteral("update Mesa set emUso = 0 where cdMesa = 3"));
     }
+}
+
+// Comandas 11 and 12 of the demo's table 2 joined by F6 (the join makes
+// pre-sale 1 of their lines), then the waiter adds a line to the joined
+// account: the refusal names the comandas the waiter knows, not the number
+// the join made.
+TEST_P(ItensDaComandaNaTela, ItemDoGarcomNasComandasJuntadasRecusaOPagamento) {
+    responder = [](const ui::Mensagem& m) {
+        return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
+    };
+    consumidorFinal();
+    tela->preencherEspelhoNFDestinatario();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    responder = {};
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000001")})
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    const QStringList grade{QStringLiteral("1|2,000|8,99"), QStringLiteral("2|1,000|2,50"),
+                            QStringLiteral("6|1,000|17,90")};
+    ASSERT_EQ(gradeDaVenda(), grade);
+    {
+        std::unique_ptr<db::Conexao> garcom = banco().novaConexao(QStringLiteral("Garcom"));
+        garcom->executar(QStringLiteral("insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, "
+                                        "vlDesconto, valorDesconto, descontoItem, dsSituacao) values (1, 4, 3, 1, "
+                                        "7.5, 7.5, 0, 0, '')"));
+    }
+    pagarERecusar(u("As comandas juntadas 11 e 12"), 1, grade, "38.38",
+                  "(3 carregados, 4 agora)", "receberam");
 }
 
 INSTANCIAR_EM_CADA_BANCO(ItensDaComandaNaTela);
