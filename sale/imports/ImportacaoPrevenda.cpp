@@ -432,16 +432,30 @@ LinhasLidas lerLinhas(db::Query& q, int numero, int ate) {
     return r;
 }
 
-QString nomeDaPrevenda(db::Query& q, const QString& numeroExibido, int numero) {
-    // A comanda is named by its own number, as the waiter knows it.
-    q.setSQL(QStringLiteral("select min(nrComanda) from Comanda where nrOrcamento = :ORCAMENTO"));
+// Who the refusal names: a comanda by its own number, as the waiter knows
+// it; the pre-sale a join made of several comandas by those comandas (its
+// own number was never typed nor shown to anyone); a pre-sale without a
+// comanda by its number.
+struct NomeDaPrevenda {
+    QString texto;
+    bool plural = false;
+};
+
+NomeDaPrevenda nomeDaPrevenda(db::Query& q, const QString& numeroExibido, int numero) {
+    q.setSQL(QStringLiteral("select nrComanda from Comanda where nrOrcamento = :ORCAMENTO or OrcamentoPrincipal = "
+                            ":PRINCIPAL order by nrComanda"));
     q.param(QStringLiteral("ORCAMENTO"), numero);
+    q.param(QStringLiteral("PRINCIPAL"), numero);
     q.open();
-    const db::Campo c = q.campo(0);
-    const QString nome = c.isNull() ? QStringLiteral("A pré-venda de número: ") + numeroExibido
-                                    : QStringLiteral("A comanda %1").arg(c.asInteger());
+    QStringList comandas;
+    for (; !q.eof(); q.next())
+        if (!q.campo(0).isNull() && !comandas.contains(QString::number(q.campo(0).asInteger())))
+            comandas << QString::number(q.campo(0).asInteger());
     q.close();
-    return nome;
+    if (comandas.isEmpty()) return {QStringLiteral("A pré-venda de número: ") + numeroExibido, false};
+    if (comandas.size() == 1) return {QStringLiteral("A comanda ") + comandas.first(), false};
+    const QString ultima = comandas.takeLast();
+    return {QStringLiteral("As comandas juntadas %1 e %2").arg(comandas.join(QStringLiteral(", ")), ultima), true};
 }
 
 } // namespace
@@ -464,15 +478,20 @@ void conferirLinhasDaPrevenda(db::Query& q, const QString& numeroExibido, int nu
     const QByteArray digestoLido = linhasLidas.mid(dois + 1).toLatin1();
     const LinhasLidas agora = lerLinhas(q, numero, ok ? lidas : 0);
     if (ok && agora.todas == digestoLido) return;
-    const QString quem = nomeDaPrevenda(q, numeroExibido, numero);
+    const NomeDaPrevenda nome = nomeDaPrevenda(q, numeroExibido, numero);
+    const QString& quem = nome.texto;
+    const QString carregada = nome.plural ? QStringLiteral("carregadas") : QStringLiteral("carregada");
     const QString fim = QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e carregue-a "
                                        "de novo para vender o que ela tem agora.");
     if (ok && agora.quantidade > lidas && agora.primeiras == digestoLido)
-        throw Excecao(quem + QStringLiteral(" recebeu itens depois de carregada neste caixa (%1 carregados, %2 agora)")
+        throw Excecao(quem + QStringLiteral(" %1 itens depois de %2 neste caixa (%3 carregados, %4 agora)")
+                                 .arg(nome.plural ? QStringLiteral("receberam") : QStringLiteral("recebeu"), carregada)
                                  .arg(lidas)
                                  .arg(agora.quantidade) +
                       fim);
-    throw Excecao(quem + QStringLiteral(" teve itens tirados ou mudados depois de carregada neste caixa") + fim);
+    throw Excecao(quem + QStringLiteral(" %1 itens tirados ou mudados depois de %2 neste caixa")
+                             .arg(nome.plural ? QStringLiteral("tiveram") : QStringLiteral("teve"), carregada) +
+                  fim);
 }
 
 namespace {

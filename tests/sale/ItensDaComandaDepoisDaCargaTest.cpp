@@ -154,6 +154,52 @@ TEST_P(ItensDaComandaDepoisDaCarga, SemLinhasGuardadasNadaSeCompara) {
                                              QDate(2026, 12, 17), QStringLiteral("000124"), QString()));
 }
 
+// Pre-sale 123 made by the join of comandas 58 and 57 (their own pre-sales
+// 121 and 122, 123 their principal): the refusal names the comandas the
+// waiter knows, never the number the join made.
+TEST_P(ItensDaComandaDepoisDaCarga, ComandasJuntadasSaoNomeadasPelasComandas) {
+    const QString fim = QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                       "carregue-a de novo para vender o que ela tem agora.");
+    const struct {
+        const char* nome;
+        const char* outroPrograma;
+        QString recusa;
+    } casos[] = {
+        {"item junto", "insert into IteOrcamento (nrOrcamento, cdIteLcto, cdProduto, nrQtd, vlPreco, vlDesconto, "
+                       "dsSituacao) values (123, 3, 12, 1, 7.5, 0, 'N')",
+         QStringLiteral("As comandas juntadas 57 e 58 receberam itens depois de carregadas neste caixa (2 carregados, "
+                        "3 agora)") +
+             fim},
+        {"item mudado", "update IteOrcamento set nrQtd = 3 where cdIteLcto = 1",
+         QStringLiteral("As comandas juntadas 57 e 58 tiveram itens tirados ou mudados depois de carregadas neste "
+                        "caixa") +
+             fim},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        prevendaComDuasLinhas(false);
+        conexao().executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada, "
+                                          "OrcamentoPrincipal) values (58, 121, 1, 123)"));
+        conexao().executar(QStringLiteral("insert into Comanda (nrComanda, nrOrcamento, finalizada, "
+                                          "OrcamentoPrincipal) values (57, 122, 1, 123)"));
+        const QString carregadas = linhasDaPrevenda(conexao(), 123);
+        {
+            std::unique_ptr<db::Conexao> garcom = banco().novaConexao(QStringLiteral("Garcom"));
+            garcom->executar(QString::fromUtf8(caso.outroPrograma));
+        }
+        QString recusa;
+        db::Transacao t(conexao());
+        db::Query q(conexao());
+        try {
+            baixarPrevendaNaGravacao(q, QStringLiteral("000123"), 123, 2, QStringLiteral("S"), QDate(2026, 12, 17),
+                                     QStringLiteral("000124"), carregadas);
+        } catch (const Excecao& e) {
+            recusa = e.mensagem();
+        }
+        EXPECT_EQ(recusa, caso.recusa);
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(ItensDaComandaDepoisDaCarga);
 
 // The mirror's pre-sale line carries the lines read at the load, so that a
