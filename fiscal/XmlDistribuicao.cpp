@@ -112,6 +112,9 @@ TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNaci
     n.dhSaiEnt = texto(ide, "dhSaiEnt").trimmed();
     n.dEmi = texto(ide, "dEmi").trimmed();
     n.dSaiEnt = texto(ide, "dSaiEnt").trimmed();
+    const pugi::xml_node emit = filho(infNFe, "emit");
+    n.emitCNPJ = texto(emit, "CNPJ").trimmed();
+    n.emitCPF = texto(emit, "CPF").trimmed();
     conferirChaveDaNota(infNFe, n);
 
     const pugi::xml_node dest = filho(infNFe, "dest");
@@ -233,6 +236,31 @@ QString percentualDescontoXml(const QString& vDesc, const QString& vProd) {
     if (!produtos || produtos->eZero()) return QStringLiteral("0,00");
     const Currency desconto = Currency::deTexto(vDesc.trimmed()).value_or(Currency());
     return Currency::proporcaoArredondada(desconto, Currency::deBruto(100 * Currency::ESCALA), *produtos, 2).formatar(2);
+}
+
+namespace {
+// A CNPJ or CPF by its digits as the access key writes it: 14 digits, a CPF
+// (11) with zeros before; other counts as they are.
+QString documentoDoEmitente(const QString& texto) {
+    const QString d = retornarSomenteNumeros(texto);
+    return d.size() == 11 ? d.rightJustified(14, QLatin1Char('0')) : d;
+}
+}  // namespace
+
+void conferirEmitenteDaLoja(const TXmlDistribuicao& nota, const QString& cnpjDaLoja) {
+    const bool cpf = nota.emitCNPJ.isEmpty() && !nota.emitCPF.isEmpty();
+    const QString doArquivo = retornarSomenteNumeros(cpf ? nota.emitCPF : nota.emitCNPJ);
+    const QString nome = cpf ? QStringLiteral("CPF") : QStringLiteral("CNPJ");
+    const QString visto = doArquivo.isEmpty() ? QStringLiteral("ausente") : doArquivo.left(20);
+    const QString daLoja = retornarSomenteNumeros(cnpjDaLoja);
+    if (daLoja.isEmpty())
+        throw XmlDistribuicaoRecusado(QStringLiteral("A configuração da loja não tem CNPJ: não é possível conferir se a "
+                                                     "nota do arquivo (emitente %1 %2) é desta loja.")
+                                          .arg(nome, visto));
+    if (doArquivo.isEmpty() || documentoDoEmitente(doArquivo) != documentoDoEmitente(daLoja))
+        throw XmlDistribuicaoRecusado(QStringLiteral("A nota do arquivo é de outro emitente (%1 %2), não desta loja "
+                                                     "(CNPJ %3): não pode ser restaurada como venda desta loja.")
+                                          .arg(nome, visto, daLoja.left(20)));
 }
 
 bool notaDeHomologacao(const TXmlDistribuicao& nota) {

@@ -29,6 +29,8 @@ struct TItemXmlDistribuicao {
 struct TXmlDistribuicao {
     // ide
     QString mod, nNF, tpAmb, tpNF, finNFe, natOp, indPres, dhEmi, dhSaiEnt, dEmi, dSaiEnt;
+    // emit: the issuer's CNPJ or CPF, as the file writes it (trimmed)
+    QString emitCNPJ, emitCPF;
     // dest
     bool temDestinatario = false;
     QString destNome, destCNPJ, destCPF;
@@ -64,6 +66,16 @@ public:
 // the "det" elements from the first one, up to the first element whose
 // product code is blank.
 TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional);
+
+// Whether the note was issued by this shop: the issuer's CNPJ (or CPF) of
+// the file against the shop's from the settings (dsCGC), by their digits,
+// so a shop's CNPJ kept with its mask ("12.345.678/0001-95") or blanks is the
+// same number; a CPF is compared as the access key writes it (14 digits,
+// zeros before). Throws XmlDistribuicaoRecusado naming both numbers when
+// they differ, and when the shop has no CNPJ in its settings (nothing to
+// tell its own notes by). A note of another shop restored here would be
+// sold and stored as this shop's sale, with the other's key and protocol.
+void conferirEmitenteDaLoja(const TXmlDistribuicao& nota, const QString& cnpjDaLoja);
 
 // The item of the operation-nature combo of an NF-e (tpNF, finNFe, natOp).
 int naturezaXmlDistribuicao(const QString& tpNF, const QString& finNFe, const QString& natOp);

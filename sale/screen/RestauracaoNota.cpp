@@ -375,6 +375,9 @@ bool importarXmlDistribuicao(TPrincipal& p, const QString& arquivo, QWidget* men
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly)) throw Excecao(f.errorString());
         const TXmlDistribuicao n = lerXmlDistribuicao(f.readAll(), p.vTipoEmpresa == QLatin1String("S"));
+        // Only this shop's own notes: another issuer's would be sold and
+        // stored here with its key and protocol.
+        conferirEmitenteDaLoja(n, p.CNPJ_Emitente);
         nfce = n.nfce();
         if (!nfce && notaDeHomologacao(n)) {
             ui::mostrar({QStringLiteral("Não é possivel restaurar uma nota fiscal eimitida em homologação."),

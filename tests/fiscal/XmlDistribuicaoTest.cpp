@@ -482,6 +482,62 @@ TEST(XmlDistribuicao, ElementosComPrefixoLidosPeloNomeLocal) {
     }
 }
 
+// The issuer of the file against the shop's CNPJ from the settings, by the
+// digits: the shop's number with its mask or blanks is the same; another
+// CNPJ (another branch of the same company included), a CPF against a CNPJ,
+// a file without issuer or a shop without a CNPJ are refused naming both.
+TEST(XmlDistribuicao, EmitenteConferidoComOCnpjDaLoja) {
+    NotaXmlDeTeste comCnpj;
+    comCnpj.itens = {{QStringLiteral("2"), QStringLiteral("AGUA")}};
+    const TXmlDistribuicao lidaComCnpj = lerXmlDistribuicao(comCnpj.xml(), false);
+    EXPECT_EQ(lidaComCnpj.emitCNPJ, QStringLiteral("12345678000195"));
+    EXPECT_TRUE(lidaComCnpj.emitCPF.isEmpty());
+    NotaXmlDeTeste comCpf = comCnpj;
+    comCpf.cnpjEmitente = QStringLiteral("00052998224725");   // the key writes a CPF with zeros before
+    const TXmlDistribuicao lidaComCpf = lerXmlDistribuicao(
+        comCpf.xml().replace("<emit><CNPJ>00052998224725</CNPJ>", "<emit><CPF> 52998224725 </CPF>"), false);
+    EXPECT_TRUE(lidaComCpf.emitCNPJ.isEmpty());
+    EXPECT_EQ(lidaComCpf.emitCPF, QStringLiteral("52998224725"));
+    TXmlDistribuicao semEmitente;
+
+    const QString outro = QStringLiteral("A nota do arquivo é de outro emitente (%1), não desta loja (CNPJ %2): não "
+                                         "pode ser restaurada como venda desta loja.");
+    const struct {
+        const char* nome;
+        const TXmlDistribuicao& nota;
+        QString cnpjDaLoja;
+        QString recusa;   // empty: the shop's own note
+    } casos[] = {
+        {"o mesmo CNPJ", lidaComCnpj, QStringLiteral("12345678000195"), QString()},
+        {"CNPJ da loja com máscara", lidaComCnpj, QStringLiteral("12.345.678/0001-95"), QString()},
+        {"CNPJ da loja com brancos", lidaComCnpj, QStringLiteral(" 12 345 678 0001 95 "), QString()},
+        {"outra loja", lidaComCnpj, QStringLiteral("98.765.432/0001-98"),
+         outro.arg(QStringLiteral("CNPJ 12345678000195"), QStringLiteral("98765432000198"))},
+        {"outra filial da mesma empresa", lidaComCnpj, QStringLiteral("12.345.678/0002-76"),
+         outro.arg(QStringLiteral("CNPJ 12345678000195"), QStringLiteral("12345678000276"))},
+        {"CNPJ da loja com um algarismo a menos", lidaComCnpj, QStringLiteral("1234567800019"),
+         outro.arg(QStringLiteral("CNPJ 12345678000195"), QStringLiteral("1234567800019"))},
+        {"emitente CPF, loja com o CPF mascarado", lidaComCpf, QStringLiteral("529.982.247-25"), QString()},
+        {"emitente CPF, loja com o CPF de 14 algarismos", lidaComCpf, QStringLiteral("00052998224725"), QString()},
+        {"emitente CPF, loja com CNPJ", lidaComCpf, QStringLiteral("12345678000195"),
+         outro.arg(QStringLiteral("CPF 52998224725"), QStringLiteral("12345678000195"))},
+        {"arquivo sem emitente", semEmitente, QStringLiteral("12345678000195"),
+         outro.arg(QStringLiteral("CNPJ ausente"), QStringLiteral("12345678000195"))},
+        {"loja sem CNPJ", lidaComCnpj, QStringLiteral(" ./- "),
+         QStringLiteral("A configuração da loja não tem CNPJ: não é possível conferir se a nota do arquivo (emitente "
+                        "CNPJ 12345678000195) é desta loja.")},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        try {
+            conferirEmitenteDaLoja(caso.nota, caso.cnpjDaLoja);
+            EXPECT_TRUE(caso.recusa.isEmpty());
+        } catch (const XmlDistribuicaoRecusado& e) {
+            EXPECT_EQ(e.mensagem(), caso.recusa);
+        }
+    }
+}
+
 }  // namespace
 
 } // namespace arquivo_XmlDistribuicaoTest

@@ -63,6 +63,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(pasta.isValid());
         c = std::make_unique<CenarioTela>(pasta.path());
+        // The shop of the test notes (their issuer, NotaXmlDeTeste::cnpjEmitente).
+        t().CNPJ_Emitente = QStringLiteral("12345678000195");
         menu = std::make_unique<QWidget>();
         menu->show();
         definirEscolhaArquivoXml([this](QWidget*) {
@@ -794,6 +796,83 @@ TEST_P(RestauracaoNota, NfeDestinatarioComDocumentoDePessoaApagada) {
             EXPECT_EQ(t().dest->_CODIGO, caso.codigo);
         }
         EXPECT_EQ(textos(), QStringList{QStringLiteral("Sucesso na importação do XML.")});
+    }
+}
+
+// A distribution XML of another shop (issuer 12345678000195 on its emit, key
+// and protocol) restored where the settings keep another CNPJ: refused
+// naming both numbers, nothing of it on screen, and F2 stores no sale with
+// its key. The shop's own CNPJ kept with its mask and blanks is the same
+// number; a shop without a CNPJ cannot tell its notes and is refused too.
+TEST_P(RestauracaoNota, XmlDeOutraLojaRecusadoSemGravarNada) {
+    const QString motivo = QStringLiteral("Ocorreu um erro ao importar o XML. Motivo: ");
+    const QString outraLoja = QStringLiteral(
+        "A nota do arquivo é de outro emitente (CNPJ 12345678000195), não desta loja (CNPJ 98765432000198): não pode "
+        "ser restaurada como venda desta loja.");
+    const auto linhas = [this](const QString& sql, const QString& chave) {
+        db::Query q(modulo().conexao());
+        q.setSQL(sql);
+        q.param(QStringLiteral("CHAVE"), chave);
+        q.open();
+        QStringList r;
+        for (; !q.eof(); q.next()) r << q.campo(0).asString().trimmed();
+        return r;
+    };
+    const struct {
+        const char* nome;
+        QString mod;
+        QString cnpjDaLoja;
+        QString mensagem;   // empty: restored
+    } casos[] = {
+        {"NFC-e de outra loja, CNPJ da loja com máscara", QStringLiteral("65"), QStringLiteral("98.765.432/0001-98"),
+         motivo + outraLoja},
+        {"NF-e de outra loja", QStringLiteral("55"), QStringLiteral("98765432000198"), motivo + outraLoja},
+        {"NFC-e numa loja sem CNPJ", QStringLiteral("65"), QStringLiteral("  "),
+         motivo + QStringLiteral("A configuração da loja não tem CNPJ: não é possível conferir se a nota do arquivo "
+                                 "(emitente CNPJ 12345678000195) é desta loja.")},
+        {"NFC-e da própria loja, CNPJ com máscara e brancos", QStringLiteral("65"),
+         QStringLiteral(" 12.345.678/0001-95 "), QString()},
+    };
+    int numero = 300;
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        t().cancelarTela(2, false, false);
+        c->roteiro.roteiro().mostradas.clear();
+        t().CNPJ_Emitente = caso.cnpjDaLoja;
+        NotaXmlDeTeste x;
+        x.mod = caso.mod;
+        x.nNF = QString::number(++numero);
+        x.dest.clear();
+        x.itens = {{QStringLiteral("2"), QStringLiteral("AGUA"), QStringLiteral("2.0000"), QStringLiteral("2.50")}};
+        FormularioVisto visto;
+        bool ok = false;
+        {
+            Vigia v = verFormulario(visto);
+            ok = importarXmlDistribuicao(t(), gravarXml(x.xml()), menu.get());
+        }
+        if (!caso.mensagem.isEmpty()) {
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(textos(), QStringList{caso.mensagem});
+            EXPECT_FALSE(visto.mostrado);
+            EXPECT_EQ(itens(), 0);
+            EXPECT_FALSE(t().dest);
+            EXPECT_FALSE(t().notaRestaurada);
+            EXPECT_TRUE(t().chaveAcessoNota.isEmpty());
+            EXPECT_TRUE(xmlNota.isEmpty());
+            EXPECT_TRUE(menu->isVisible());
+        } else {
+            EXPECT_TRUE(ok) << textos().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_EQ(t().chaveAcessoNota, x.chave());
+        }
+        if (caso.mod == u"65") {
+            c->f2([](TfrmPagamento& p) {
+                CenarioTela::pagarEmDinheiro(p, QStringLiteral("10,00"));
+                CenarioTela::confirmarPagamento(p);
+            });
+            EXPECT_EQ(linhas(QStringLiteral("select dsLancamento from Lancto where nrChvAcesso = :CHAVE"), x.chave()).size(),
+                      caso.mensagem.isEmpty() ? 1 : 0)
+                << textos().join(QStringLiteral(" / ")).toStdString();
+        }
     }
 }
 
