@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/DataModulo.h"
+#include "core/TeclaEnter.h"
 #include "devices/InterfaceBalanca.h"
 #include "devices/NEGBalanca.h"
 #include "devices/PdvBAL.h"
