@@ -235,4 +235,45 @@ TEST_P(LiberacaoDeDescontoNaParada, LiberacaoVoltaComODescontoDoPagamento) {
 
 INSTANCIAR_EM_CADA_BANCO(LiberacaoDeDescontoNaParada);
 
+// The release's fields as the mirror keeps them, and back; a damaged or
+// foreign line gives no release (the discount alone, as an older file).
+TEST(LiberacaoNoEspelho, CamposIdaEVoltaERuinsSemLiberacao) {
+    TLogEvento e;
+    e.dsEvento = u("Autorizou desconto de 15,0000 %, (ACIMA | do limite)");
+    e.dtEvento = db::dataHoraLocal(QDate(2026, 12, 31), QTime(0, 0));
+    e.hrEvento = QStringLiteral("23:59:58");
+    e.cdUsuario = 6;
+    e.cdOpcao = QStringLiteral("18");
+    e.vlValor = Currency::deBruto(48600);
+    const QString linha = linhaEspelhoDesconto(Currency::deBruto(150000)) + QLatin1Char('|') +
+                          montarLinhaEspelho(camposDoEventoAdiado(e));
+    EXPECT_EQ(lerLinhaEspelhoDesconto(linha), Currency::deBruto(150000));
+    QStringList campos;
+    for (int n = 3; n <= 7; ++n) campos << campoEspelho(linha, n);
+    const std::optional<TLogEvento> lido = eventoAdiadoDosCampos(campos);
+    ASSERT_TRUE(lido);
+    EXPECT_EQ(lido->dsEvento, e.dsEvento);
+    EXPECT_EQ(lido->dtEvento.date(), QDate(2026, 12, 31));
+    EXPECT_EQ(lido->hrEvento, e.hrEvento);
+    EXPECT_EQ(lido->cdUsuario, 6);
+    EXPECT_EQ(lido->cdOpcao, e.cdOpcao);
+    EXPECT_TRUE(lido->vlValor.eZero());   // the value is the discount stored with the sale
+
+    const QStringList ruins[] = {
+        {},
+        {QString(), QString(), QString(), QString(), QString()},
+        {QStringLiteral("Autorizou"), QStringLiteral("31/12/2026"), QStringLiteral("23:59:58"), QStringLiteral("6"),
+         QStringLiteral("18")},
+        {QStringLiteral("Autorizou"), QStringLiteral("2026-02-30"), QStringLiteral("23:59:58"), QStringLiteral("6"),
+         QStringLiteral("18")},
+        {QStringLiteral("Autorizou"), QStringLiteral("2026-12-31"), QStringLiteral("23h59"), QStringLiteral("6"),
+         QStringLiteral("18")},
+        {QStringLiteral("Autorizou"), QStringLiteral("2026-12-31"), QStringLiteral("23:59:58"), QStringLiteral("-6"),
+         QStringLiteral("18")},
+        {QStringLiteral("   "), QStringLiteral("2026-12-31"), QStringLiteral("23:59:58"), QStringLiteral("6"),
+         QStringLiteral("18")},
+    };
+    for (const QStringList& r : ruins) EXPECT_FALSE(eventoAdiadoDosCampos(r)) << r.join(QLatin1Char('|')).toStdString();
+}
+
 } // namespace arquivo_VoltaComLiberacaoDeDescontoTest
