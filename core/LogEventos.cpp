@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QDebug>
+#include <QRegularExpression>
 
 TRegistroDeEventos::TRegistroDeEventos(db::Conexao& conexao, DescontoAtual descontoAtual)
     : conexao_(conexao), descontoAtual_(std::move(descontoAtual)) {}
@@ -100,6 +101,33 @@ bool TRegistroDeEventos::gravarEventoAdiado(const QString& numeroDaNota) {
 }
 
 void TRegistroDeEventos::descartarEventoAdiado() { logEvento.reset(); }
+
+void TRegistroDeEventos::restaurarEventoAdiado(const TLogEvento& evento) {
+    logEvento = std::make_unique<TLogEvento>(evento);
+    logEvento->vlValor = descontoAtual();
+}
+
+QStringList camposDoEventoAdiado(const TLogEvento& evento) {
+    return {evento.dsEvento, evento.dtEvento.date().toString(Qt::ISODate), evento.hrEvento,
+            QString::number(evento.cdUsuario), evento.cdOpcao};
+}
+
+std::optional<TLogEvento> eventoAdiadoDosCampos(const QStringList& campos) {
+    if (campos.size() < 5) return std::nullopt;
+    static const QRegularExpression hora(QStringLiteral("^[0-9]{2}:[0-9]{2}(:[0-9]{2})?$"));
+    static const QRegularExpression usuario(QStringLiteral("^[0-9]{1,9}$"));
+    const QDate dia = QDate::fromString(campos.at(1), Qt::ISODate);
+    if (campos.at(0).trimmed().isEmpty() || !dia.isValid() || !hora.match(campos.at(2)).hasMatch() ||
+        !usuario.match(campos.at(3)).hasMatch())
+        return std::nullopt;
+    TLogEvento e;
+    e.dsEvento = campos.at(0);
+    e.dtEvento = db::dataHoraLocal(dia, QTime(0, 0));
+    e.hrEvento = campos.at(2);
+    e.cdUsuario = campos.at(3).toInt();
+    e.cdOpcao = campos.at(4);
+    return e;
+}
 
 void registrarReaberturasNoLog(db::Conexao& conexao) {
     conexao.definirAoReabrir([&conexao](const QString&) {

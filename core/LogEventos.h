@@ -12,6 +12,8 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <QStringList>
 
 // The deferred entry of the sale screen.
 class TLogEvento {
@@ -69,6 +71,10 @@ public:
     // For the screen reset: drops the deferred entry unwritten.
     void descartarEventoAdiado();
 
+    // For a sale restored after a stop: the deferred entry it had, as
+    // eventoAdiadoDosCampos read it back (its value is taken when written).
+    void restaurarEventoAdiado(const TLogEvento& evento);
+
 private:
     void inserir(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
                  const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
@@ -79,6 +85,14 @@ private:
     DescontoAtual descontoAtual_;
     QString ultimaFalha_;
 };
+
+// The deferred entry as the text fields a file keeps beside the sale (the
+// sale's mirror, so a stop before the sale is stored does not lose who
+// released its discount), and back: the event, its day (yyyy-MM-dd), its
+// hour, the user and the option. The value is not kept: it is the discount
+// stored with the sale. Fields that are not such an entry read as none.
+QStringList camposDoEventoAdiado(const TLogEvento& evento);
+std::optional<TLogEvento> eventoAdiadoDosCampos(const QStringList& campos);
 
 // The text of the event-log row written when a connection found broken is
 // opened again by itself.

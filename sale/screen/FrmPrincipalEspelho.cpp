@@ -205,6 +205,37 @@ private:
     TPrincipal& p_;
 };
 
+// The payment discount's line of the recipient file, with the release still
+// waiting for the sale's number after it (who released the discount, and
+// when): a stop before the sale is stored must not lose it. A program that
+// kept no release reads the first two fields only.
+QString linhaDoDescontoComLiberacao(const TPrincipal& p) {
+    QString linha = linhaEspelhoDesconto(p.percentualDoPagamento);
+    if (p.registroDeEventos.logEvento)
+        linha += QLatin1Char('|') + montarLinhaEspelho(camposDoEventoAdiado(*p.registroDeEventos.logEvento));
+    return linha;
+}
+
+// The release kept beside the payment discount of the mirror's recipient
+// file, for the discount that came back with the sale; none when the line
+// has none (an older file) or cannot be read.
+std::optional<TLogEvento> liberacaoDoDescontoNoEspelho(const QString& destinatario) {
+    QStringList linhas;
+    try {
+        linhas = lerLinhasAteVazia(destinatario);
+    } catch (const std::exception& e) {
+        qWarning().noquote() << "Liberação do desconto não lida do espelho:" << mensagemDe(e);
+        return std::nullopt;
+    }
+    for (const QString& l : linhas) {
+        if (campoEspelho(l, 1) != marcaDescontoEspelho()) continue;
+        QStringList campos;
+        for (int n = 3; n <= 7; ++n) campos << campoEspelho(l, n);
+        return eventoAdiadoDosCampos(campos);
+    }
+    return std::nullopt;
+}
+
 // A service note of the NF-e tab (launch types 3, 5 and 6).
 bool notaDeServico(const TPrincipal& p, ITelaEspelho& tela) {
     if (p.isNFC) return false;
@@ -349,7 +380,7 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (listaDePedidos)
         for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
-    if (percentualDoPagamento > Currency()) linhas << linhaEspelhoDesconto(percentualDoPagamento);
+    if (percentualDoPagamento > Currency()) linhas << linhaDoDescontoComLiberacao(*this);
     const QStringList kitsETabela = linhasKitsETabelaDoEspelho(true);
     linhas << kitsETabela;
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
@@ -521,6 +552,11 @@ void TPrincipal::restaurarVendaPendente() {
             r.parada = mensagemDe(e);
         }
     }
+    // The supervisor's release of the payment discount, with the discount
+    // that came back: recorded with the sale, as before the stop.
+    if (percentualDoPagamento > Currency())
+        if (const std::optional<TLogEvento> liberacao = liberacaoDoDescontoNoEspelho(destinatario))
+            registroDeEventos.restaurarEventoAdiado(*liberacao);
     if (r.inteira()) return;
     separarEspelhoDaRestauracao(r);
 }
