@@ -132,7 +132,15 @@ bool TSituacaoFinanceira::semRestricoes(const TVerificacaoFinanceira& v) {
     const TConfiguracaoFinanceira c = lerConfiguracao();
     if (!c.bloquearAtraso && !c.bloquearExcederLimite && !c.bloquearChDevolvido) return true;
     if (v.prevendasCarregadas && c.testadoNaPrevenda) return true;
-    figuras_ = lerFiguras(v.cdPessoa, v.dataServidor, v.diasBloqueio);
+    // The day counted by is the server's at the check (the store compares by
+    // it, the financial look-up lists by it): not the day a screen read when
+    // its shift started, yesterday's in a shift past midnight. Unread, the
+    // check stops: nothing is released without the figures.
+    const QDate dia = v.dataServidor.isValid() ? v.dataServidor : db::lerDataDoServidor(conexao_);
+    if (!dia.isValid())
+        throw Excecao(QStringLiteral("A data do servidor não pôde ser lida; sem ela não se contam as parcelas em "
+                                     "atraso nem os cheques pré-datados."));
+    figuras_ = lerFiguras(v.cdPessoa, dia, v.diasBloqueio);
     const bool livre = !restrito(c, figuras_, v.valorAFaturar);
     limiteConferido_ = livre && c.bloquearExcederLimite;
     return livre;

@@ -63,7 +63,7 @@ struct TVerificacaoFinanceira {
     Currency valorAFaturar;           // _vTotalNF less what is paid at sight
     bool prevendasCarregadas = false;
     int cdPessoa = 0;                 // dest._CODIGO
-    QDate dataServidor;               // the business date
+    QDate dataServidor;               // the day to count by; none: the server's date at the check
     int diasBloqueio = 0;             // vdtBloqueio: grace days before an instalment blocks
 };
 
@@ -72,8 +72,8 @@ public:
     explicit TSituacaoFinanceira(db::Conexao& conexao);
 
     // True when the customer may buy on credit without a release; false when
-    // restricted (the figures read are in figuras()). Database failures
-    // raise.
+    // restricted (the figures read are in figuras()). Database failures, and
+    // a server's date that cannot be read when none is given, raise.
     bool semRestricoes(const TVerificacaoFinanceira& v);
 
     TConfiguracaoFinanceira lerConfiguracao();

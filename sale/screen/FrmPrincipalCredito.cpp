@@ -53,7 +53,8 @@ bool TPrincipal::usuarioSemRestrincoesFinanceiras(Currency valorAFaturar) {
     TSituacaoFinanceira situacao(DModulo->Conexao);
     limiteDeCreditoConferido.reset();
     try {
-        v.dataServidor = converterDataServidor(turno.dataServidor).date();
+        // No date given: the check counts by the server's date at this
+        // moment, not by the shift's (yesterday's past midnight).
         if (situacao.semRestricoes(v)) {
             if (situacao.limiteConferido()) {
                 limiteDeCreditoConferido = v.valorAFaturar;

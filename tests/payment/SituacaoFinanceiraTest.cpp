@@ -381,6 +381,56 @@ TEST_P(SituacaoFinanceira, VencimentoComHoraContaPeloDia) {
     }
 }
 
+// Given no date, the check counts by the server's date at the check, as the
+// store's own comparison and the customer's financial look-up do (the sale
+// screen gives none: the date it read when the shift started is yesterday's
+// in a shift past midnight). An instalment due today with no grace, or
+// yesterday with one day of grace, is overdue; a cheque good for today is
+// not post-dated, and one good for tomorrow is.
+TEST_P(SituacaoFinanceira, SemDataContaPelaDoServidorNaHora) {
+    const QDate servidor = db::lerDataDoServidor(c());
+    ASSERT_TRUE(servidor.isValid());
+    // Days from the computer's date (the fixture's helpers count from it),
+    // so that the rows fall on the server's days.
+    const int ajuste = static_cast<int>(QDate::currentDate().daysTo(servidor));
+    const struct {
+        const char* nome;
+        int dias;           // grace days
+        int vencimento;     // the instalment's due day from the server's
+        int bomPara;        // a cheque of 100,00 good for this day (99: none)
+        const char* aFaturar;
+        bool livre;
+        const char* emAtraso;
+        const char* chequesPre;
+    } casos[] = {
+        {"vence hoje, sem carência", 0, 0, 99, "10", false, "50,00", "0,00"},
+        {"venceu ontem, um dia de carência", 1, -1, 99, "10", false, "50,00", "0,00"},
+        {"vence amanhã, sem carência", 0, 1, 99, "10", true, "0,00", "0,00"},
+        {"venceu ontem, dois dias de carência", 2, -1, 99, "10", true, "0,00", "0,00"},
+        {"cheque bom para hoje no limite exato", 0, 30, 0, "950", true, "0,00", "0,00"},
+        {"cheque bom para amanhã passa do limite", 0, 30, 1, "950", false, "0,00", "100,00"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from Parcela"));
+        executar(QStringLiteral("delete from Lancto"));
+        executar(QStringLiteral("delete from Cheque"));
+        configurar("S", "S", "N");
+        parcela(QStringLiteral("L1-1"), "50", ajuste + caso.vencimento);
+        if (caso.bomPara != 99) cheque(1, "100", ajuste + caso.bomPara);
+        TVerificacaoFinanceira v = verificacao(caso.aFaturar);
+        v.dataServidor = QDate();
+        v.diasBloqueio = caso.dias;
+        TSituacaoFinanceira s(c());
+        const bool livre = s.semRestricoes(v);
+        const QStringList visto{livre ? QStringLiteral("livre") : QStringLiteral("recusado"),
+                                s.figuras().emAtraso.formatar(2), s.figuras().chequesPre.formatar(2)};
+        const QStringList esperado{caso.livre ? QStringLiteral("livre") : QStringLiteral("recusado"),
+                                   QString::fromLatin1(caso.emAtraso), QString::fromLatin1(caso.chequesPre)};
+        EXPECT_EQ(visto, esperado) << visto.join(QStringLiteral(" | ")).toStdString();
+    }
+}
+
 // A cheque «Bom Para» today with a time of day (as another program may store
 // it) is good today, not post-dated: a cheque counts by the day, as a due
 // instalment does. Today at 15:00 counted among the post-dated cheques.
