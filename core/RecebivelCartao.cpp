@@ -69,6 +69,27 @@ bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, co
     return true;
 }
 
+QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linhaRecebivel, const QString& venda,
+                                  const QString& linhaVenda) {
+    const QString r = linhaRecebivel + QLatin1Char('.'), v = linhaVenda + QLatin1Char('.');
+    QString sql = QStringLiteral("(");
+    for (const char* coluna : {"cd_Caixa", "cdTurno", "dtData", "dtEfetiva"})
+        sql += v + QLatin1String(coluna) + QStringLiteral(" = ") + r + QLatin1String(coluna) + QStringLiteral(" and ");
+    sql += venda + QStringLiteral(".dtEmissao = ") + recebivel + QStringLiteral(".dtEmissao and RTRIM(") + recebivel +
+           QStringLiteral(".dsLancamento) in (");
+    // The series as numerosDeRecebivelCartao(numero, 4, 10, true) writes it:
+    // the number, then with one to four leading zeros, cut at ten characters.
+    const QString numero = QStringLiteral("RTRIM(") + venda + QStringLiteral(".dsLancamento)");
+    QStringList serie;
+    for (int zeros = 0; zeros <= 4; ++zeros)
+        serie << QStringLiteral("{SUBSTR}(") +
+                     (zeros == 0 ? numero
+                                 : QLatin1Char('\'') + QString(zeros, QLatin1Char('0')) +
+                                       QStringLiteral("' {CONCAT} ") + numero) +
+                     QStringLiteral(", 1, 10)");
+    return sql + serie.join(QStringLiteral(", ")) + QStringLiteral("))");
+}
+
 namespace {
 QVariant inteiroOuNulo(const db::Campo& c) { return c.isNull() ? QVariant() : QVariant(c.asInteger()); }
 } // namespace

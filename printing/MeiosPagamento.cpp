@@ -36,13 +36,14 @@ QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
     // its card receivables ('B': the second and later cards, every card of a
     // sale with crediário), as the partial closing counts them, their marks
     // in any spelling the shop's database matches (core/HistoricosCaixa.h).
-    // An order turned into a note is left out (core/LancamentoNaNota.h).
+    // An order turned into a note is left out, with the card receivables of
+    // its sale (core/LancamentoNaNota.h).
     QString sql = QStringLiteral(
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and ") + statusSql(QStringLiteral("C.dsStatus"), {"F", "B"}) + QStringLiteral("\n"
-        "and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral("\n"
+        "and ") + lancamento::semNotaNemVendaNaNota(QStringLiteral("L"), QStringLiteral("C")) + QStringLiteral("\n"
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
         "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
         caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");

@@ -123,7 +123,7 @@ protected:
         return q.campo(0).asCurrency().formatar(2);
     }
 
-    // cash|credit|withdrawn of the closing of `caixa`, shift 1.
+    // cash|credit|withdrawn|card of the closing of `caixa`, shift 1.
     QString fechamento(int caixa) {
         TTurnoFechamento t;
         t.dataServidor = hoje().toString(QStringLiteral("dd/MM/yyyy"));
@@ -131,12 +131,13 @@ protected:
         t.caixa = caixa;
         t.operador = OPERADOR;
         const TSomasFechamento s = lerSomasFechamento(conexao(), t);
-        return QStringList{s.vendaDinheiro.formatar(2), s.vendaCredito.formatar(2), s.sangriaDinheiro.formatar(2)}
+        return QStringList{s.vendaDinheiro.formatar(2), s.vendaCredito.formatar(2), s.sangriaDinheiro.formatar(2),
+                           s.vendaCartao.formatar(2)}
             .join(QLatin1Char('|'));
     }
 
-    // cash|credit|TOTAL of «Meios de pagamento» of the day, of till 1 and
-    // the operator.
+    // cash|credit|TOTAL|card of «Meios de pagamento» of the day, of till 1
+    // and the operator.
     QString meios() {
         TFiltroMeiosPagamento f;
         f.inicio = f.fim = hoje();
@@ -145,8 +146,9 @@ protected:
         f.somenteOperador = true;
         f.codigoOperador = QString::number(OPERADOR);
         const TFigurasMeiosPagamento v = lerMeiosPagamento(conexao(), f);
-        return QStringList{v.dinheiro.formatar(2), v.credito.formatar(2), v.total().formatar(2)}.join(
-            QLatin1Char('|'));
+        return QStringList{v.dinheiro.formatar(2), v.credito.formatar(2), v.total().formatar(2),
+                           v.cartao.formatar(2)}
+            .join(QLatin1Char('|'));
     }
 
     QTemporaryDir pastaDoCaixa_;
@@ -167,7 +169,12 @@ protected:
 // orders (its title «MEIOS DE PAGAMENTO (Pedidos)»), of days and of every
 // till when asked, counts only launches not turned into a note, by design.
 // Neither counts anything twice: the note's launch has no rows, and the
-// order sold by the till has none.
+// order sold by the till has none. (6) A sale of 90,00 paid with two cards
+// of 45,00 — the first on the sale's own row, the second the card
+// company's receivable ("B", numbered in the sale's series) with a row of
+// its own — whose note the issuing program made afterwards: «Meios» leaves
+// the whole sale out, the receivable's row with the sale's (it counted
+// 45,00, the receivable's half); the closing keeps its 90,00 in cards.
 TEST_P(PedidoNaNotaNosResumos, CadaResumoContraAsLinhasDoTurno) {
     for (const char* sql :
          {"insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, vlAcrescimo, vlDesconto) "
@@ -183,9 +190,9 @@ TEST_P(PedidoNaNotaNosResumos, CadaResumoContraAsLinhasDoTurno) {
     struct Passo {
         const char* nome;
         std::function<void()> fazer;
-        const char* fechamento1;   // cash|credit|withdrawn, till 1
+        const char* fechamento1;   // cash|credit|withdrawn|card, till 1
         const char* fechamento2;   // the same, till 2
-        const char* meios;         // cash|credit|TOTAL, till 1
+        const char* meios;         // cash|credit|TOTAL|card, till 1
     };
     TDadosLiquidacaoCredito dados;
     dados.cdPessoa = 5;
@@ -197,7 +204,7 @@ TEST_P(PedidoNaNotaNosResumos, CadaResumoContraAsLinhasDoTurno) {
     QString paraANota;
     const Passo passos[] = {
         {"venda em dinheiro", [&] { ASSERT_EQ(vender(emDinheiro), QStringLiteral("001001")); },
-         "90,00|0,00|0,00", "0,00|0,00|0,00", "90,00|0,00|90,00"},
+         "90,00|0,00|0,00|0,00", "0,00|0,00|0,00|0,00", "90,00|0,00|90,00|0,00"},
         {"pedido P77 vendido pelo caixa, crédito e dinheiro",
          [&] {
              auto p = TPedido::Novo();
@@ -222,16 +229,16 @@ TEST_P(PedidoNaNotaNosResumos, CadaResumoContraAsLinhasDoTurno) {
                                                                           "PedidoVendido where dsLancamento = 'P77'")),
                        QStringList{venda});
          },
-         "130,00|50,00|0,00", "0,00|0,00|0,00", "130,00|50,00|180,00"},
+         "130,00|50,00|0,00|0,00", "0,00|0,00|0,00|0,00", "130,00|50,00|180,00|0,00"},
         {"venda cancelada",
          [&] {
              cancelada = vender(emDinheiro);
              ASSERT_EQ(cancelada, QStringLiteral("001003"));
              cancelar(cancelada);
          },
-         "130,00|50,00|0,00", "0,00|0,00|0,00", "130,00|50,00|180,00"},
-        {"sangria do caixa 2", [&] { sangria(2, 15); }, "130,00|50,00|0,00", "0,00|0,00|15,00",
-         "130,00|50,00|180,00"},
+         "130,00|50,00|0,00|0,00", "0,00|0,00|0,00|0,00", "130,00|50,00|180,00|0,00"},
+        {"sangria do caixa 2", [&] { sangria(2, 15); }, "130,00|50,00|0,00|0,00", "0,00|0,00|15,00|0,00",
+         "130,00|50,00|180,00|0,00"},
         {"venda do caixa que o emissor fez nota depois",
          [&] {
              paraANota = vender(emDinheiro);
@@ -243,7 +250,39 @@ TEST_P(PedidoNaNotaNosResumos, CadaResumoContraAsLinhasDoTurno) {
                                      "cdPessoa = 5 and dsStatus = 'F'")
                           .arg(paraANota));
          },
-         "220,00|50,00|0,00", "0,00|0,00|15,00", "130,00|50,00|180,00"},
+         "220,00|50,00|0,00|0,00", "0,00|0,00|15,00|0,00", "130,00|50,00|180,00|0,00"},
+        {"venda em dois cartões, o segundo recebível da administradora, que o emissor fez nota depois",
+         [&] {
+             const QString venda = vender([](TPagamentoComposto& p) {
+                 for (int codigo : {40, 41}) {
+                     auto c = std::make_unique<TCartao>();
+                     c->codigo = codigo;
+                     c->valor = Currency::deDouble(45);
+                     c->numeroParcelas = 1;
+                     c->tipoTransacao = QStringLiteral("10");
+                     auto parcela = std::make_unique<TParcela>();
+                     parcela->valor = c->valor;
+                     parcela->dataVencimento = QDate::currentDate().addDays(30);
+                     c->parcelas.Add(std::move(parcela));
+                     p.cartao->valor += c->valor;
+                     p.cartao->cartoes.Add(std::move(c));
+                 }
+             });
+             ASSERT_FALSE(venda.isEmpty());
+             // The second card is the card company's receivable, with a till
+             // row of its own.
+             ASSERT_EQ(cenario_gravacao::linhas(conexao(), QStringLiteral("select count(*) from Caixa where "
+                                                                          "dsStatus = 'B'")),
+                       QStringList{QStringLiteral("1")});
+             EXPECT_EQ(meios().section(QLatin1Char('|'), 3, 3), QStringLiteral("90,00")) << "antes da nota";
+             executar(QStringLiteral("insert into Lancto (dsLancamento, cdPessoa, dsStatus, dtEmissao, vlValor, "
+                                     "vlAcrescimo, vlDesconto, dsModelo) values ('000556', 5, 'E', :D, 90, 0, 0, "
+                                     "'55')"));
+             executar(QStringLiteral("update Lancto set dsLancamento_1 = '000556' where dsLancamento = '%1' and "
+                                     "cdPessoa = 5 and dsStatus = 'F'")
+                          .arg(venda));
+         },
+         "220,00|50,00|0,00|90,00", "0,00|0,00|15,00|0,00", "130,00|50,00|180,00|0,00"},
     };
     for (const Passo& p : passos) {
         SCOPED_TRACE(p.nome);
