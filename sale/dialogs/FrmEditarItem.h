@@ -18,6 +18,8 @@
 #include <QList>
 #include <QString>
 
+#include "platform/money/Currency.h"
+
 class QAction;
 class QCheckBox;
 class QLineEdit;
