@@ -538,7 +538,9 @@ TEST_P(BaixaDeParcelas, LancamentoCanceladoPorOutroProgramaDuranteAGravacao) {
     d.recebido.dinheiro = v("90");
     const Tabelas antes = lerTabelas(conexao());
     const QString stringConexao = banco().stringConexao();
-    std::atomic<bool> baixaNoCommit{false}, cancelamentoConfirmado{false};
+    std::atomic<bool> baixaNoCommit{false};
+    std::promise<void> cancelamentoConfirmado;
+    std::future<void> confirmado = cancelamentoConfirmado.get_future();
     std::atomic<int> esperando{0};
     QString erroDoOutro;
     std::promise<void> cancelando;
@@ -563,15 +565,13 @@ TEST_P(BaixaDeParcelas, LancamentoCanceladoPorOutroProgramaDuranteAGravacao) {
             erroDoOutro = mensagemDe(e);
             if (!avisado) cancelando.set_value();
         }
-        cancelamentoConfirmado = true;
+        cancelamentoConfirmado.set_value();
     });
     cancelando.get_future().wait();
     TBaixaParcelas store(conexao());
     store.antesDeConfirmar = [&](db::Query&) {
         baixaNoCommit = true;
-        const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ESPERA_DO_PROGRAMA_MS);
-        while (!cancelamentoConfirmado.load() && std::chrono::steady_clock::now() < limite)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        confirmado.wait_for(std::chrono::milliseconds(ESPERA_DO_PROGRAMA_MS));
     };
     try {
         store.gravar(d);
