@@ -1,6 +1,7 @@
 #include "core/RecebivelCartao.h"
 
 #include "core/HistoricosCaixa.h"
+#include "core/LancamentoNaNota.h"
 #include "core/NumeracaoMaxMaisUm.h"
 #include "core/PartesLancamento.h"
 #include "platform/db/Conexao.h"
@@ -69,16 +70,11 @@ bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, co
     return true;
 }
 
-QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linhaRecebivel, const QString& venda,
-                                  const QString& linhaVenda) {
-    const QString r = linhaRecebivel + QLatin1Char('.'), v = linhaVenda + QLatin1Char('.');
-    QString sql = QStringLiteral("(");
-    for (const char* coluna : {"cd_Caixa", "cdTurno", "dtData", "dtEfetiva"})
-        sql += v + QLatin1String(coluna) + QStringLiteral(" = ") + r + QLatin1String(coluna) + QStringLiteral(" and ");
-    sql += venda + QStringLiteral(".dtEmissao = ") + recebivel + QStringLiteral(".dtEmissao and RTRIM(") + recebivel +
-           QStringLiteral(".dsLancamento) in (");
-    // The series as numerosDeRecebivelCartao(numero, 4, 10, true) writes it:
-    // the number, then with one to four leading zeros, cut at ten characters.
+namespace {
+// RTRIM(<recebivel>.dsLancamento) in the series of <venda>.dsLancamento as
+// numerosDeRecebivelCartao(numero, 4, 10, true) writes it: the number, then
+// with one to four leading zeros, cut at ten characters.
+QString numeroNaSerieSql(const QString& recebivel, const QString& venda) {
     const QString numero = QStringLiteral("RTRIM(") + venda + QStringLiteral(".dsLancamento)");
     QStringList serie;
     for (int zeros = 0; zeros <= 4; ++zeros)
@@ -87,7 +83,19 @@ QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linha
                                  : QLatin1Char('\'') + QString(zeros, QLatin1Char('0')) +
                                        QStringLiteral("' {CONCAT} ") + numero) +
                      QStringLiteral(", 1, 10)");
-    return sql + serie.join(QStringLiteral(", ")) + QStringLiteral("))");
+    return QStringLiteral("RTRIM(") + recebivel + QStringLiteral(".dsLancamento) in (") +
+           serie.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+} // namespace
+
+QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linhaRecebivel, const QString& venda,
+                                  const QString& linhaVenda) {
+    const QString r = linhaRecebivel + QLatin1Char('.'), v = linhaVenda + QLatin1Char('.');
+    QString sql = QStringLiteral("(");
+    for (const char* coluna : {"cd_Caixa", "cdTurno", "dtData", "dtEfetiva"})
+        sql += v + QLatin1String(coluna) + QStringLiteral(" = ") + r + QLatin1String(coluna) + QStringLiteral(" and ");
+    return sql + venda + QStringLiteral(".dtEmissao = ") + recebivel + QStringLiteral(".dtEmissao and ") +
+           numeroNaSerieSql(recebivel, venda) + QLatin1Char(')');
 }
 
 namespace {
@@ -198,5 +206,41 @@ TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& 
         else if (!v.deOutra || v.desta)
             r.incertos << chave;
     }
+    return r;
+}
+
+QList<TChaveRecebivel> recebiveisCartaoDeVendasNaNota(db::Conexao& conexao, const QDate& inicio, const QDate& fim) {
+    // The sales turned into a note with own till rows of those days that
+    // some card receivable ("B" under a card) is numbered in the series of;
+    // each one's receivables by the rule above.
+    db::Query q(conexao);
+    q.setSQL(QStringLiteral("Select distinct VNL.dsLancamento, VNL.cdPessoa, VNL.dtEmissao From Lancto VNL {NOLOCK} "
+                            "inner join Caixa VNC {NOLOCK} on VNC.cdPessoa = VNL.cdPessoa and VNC.dsStatus = "
+                            "VNL.dsStatus and VNC.dsLancamento = VNL.dsLancamento Where VNC.dtData between :INICIO "
+                            "and :FIM and ") +
+             lancamento::naoRecebivelDeCartao(QStringLiteral("VNL")) + QStringLiteral(" and ") +
+             lancamento::naNota(QStringLiteral("VNL")) + QStringLiteral(" and ") +
+             caixaDoTipoSql(QStringLiteral("VNC.dsCaixa"), QStringLiteral(":DA_VENDA")) +
+             QStringLiteral(" and exists (select 1 from Lancto R {NOLOCK} where ") +
+             lancamento::recebivelDeCartao(QStringLiteral("R")) +
+             QStringLiteral(" and R.cdConvenio is not null and ") +
+             numeroNaSerieSql(QStringLiteral("R"), QStringLiteral("VNL")) + QLatin1Char(')'));
+    q.param(QStringLiteral("INICIO"), inicio);
+    q.param(QStringLiteral("FIM"), fim);
+    q.param(QStringLiteral("DA_VENDA"), caixaVendaDeProdutos());
+    q.open();
+    struct Venda {
+        QString numero;
+        int cliente;
+        QDate emissao;
+    };
+    QList<Venda> vendas;
+    for (; !q.eof(); q.next())
+        vendas << Venda{q.campo(0).asString(), q.campo(1).asInteger(), q.campo(2).asDate()};
+    q.close();
+    QList<TChaveRecebivel> r;
+    for (const Venda& v : std::as_const(vendas))
+        for (const TChaveRecebivel& chave : recebiveisCartaoDaVenda(conexao, v.numero, v.cliente, v.emissao).daVenda)
+            if (!r.contains(chave)) r << chave;
     return r;
 }

@@ -90,3 +90,10 @@ struct TRecebiveisDaVenda {
 // company goes by its till rows (recebivelCartaoDaVenda).
 TRecebiveisDaVenda recebiveisCartaoDaVenda(db::Conexao& conexao, const QString& numero, int cliente,
                                            const QDate& emissao);
+
+// The card receivables (by recebiveisCartaoDaVenda: the sale's own, not the
+// uncertain ones) of every sale turned into a note (core/LancamentoNaNota)
+// with own till rows dated from `inicio` to `fim`: a receivable keeps no link
+// to the note, so a summary that leaves such sales out whole leaves these out
+// with them.
+QList<TChaveRecebivel> recebiveisCartaoDeVendasNaNota(db::Conexao& conexao, const QDate& inicio, const QDate& fim);

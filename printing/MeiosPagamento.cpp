@@ -6,6 +6,7 @@
 #include "core/HistoricosCaixa.h"
 #include "core/LancamentoNaNota.h"
 #include "core/PartesLancamento.h"
+#include "core/RecebivelCartao.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
@@ -31,22 +32,28 @@ QString TFiltroMeiosPagamento::texto() const {
     return t;
 }
 
-QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f) {
+QString sqlMeiosPagamento(const TFiltroMeiosPagamento& f, int recebiveisFora) {
     // Every row a stored sale leaves in Caixa: its own ('F') and those of
     // its card receivables ('B': the second and later cards, every card of a
     // sale with crediário), as the partial closing counts them, their marks
     // in any spelling the shop's database matches (core/HistoricosCaixa.h).
-    // An order turned into a note is left out, with the card receivables of
-    // its sale (core/LancamentoNaNota.h).
+    // An order turned into a note is left out (core/LancamentoNaNota.h),
+    // and so are the card receivables of its sale, which keep no link to
+    // the note: `recebiveisFora` of them, bound as :RFP<n>/:RFL<n>
+    // (recebiveisCartaoDeVendasNaNota, core/RecebivelCartao.h, pairs them
+    // with their sale as every other reader does).
     QString sql = QStringLiteral(
         "Select C.dsExtenso, C.dsDeb_Cred, Sum(C.vlValor) as Valor\n"
         "From Lancto L {NOLOCK} inner Join Caixa C {NOLOCK}\n"
         "ON C.cdPessoa = L.cdPessoa and C.dsstatus = L.dsstatus and C.dslancamento = L.dsLancamento\n"
         "Where C.dtData between :DATA3 and :DATA4 and ") + statusSql(QStringLiteral("C.dsStatus"), {"F", "B"}) + QStringLiteral("\n"
-        "and ") + lancamento::semNotaNemVendaNaNota(QStringLiteral("L"), QStringLiteral("C")) + QStringLiteral("\n"
+        "and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral("\n"
         "and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral("\n"
         "and UPPER(RTRIM(C.dsFlag)) = 'F' and ") + caixaCreditoSql(QStringLiteral("C.dsDeb_Cred")) + QStringLiteral(" and ") +
         caixaDoTipoSql(QStringLiteral("C.dsCaixa"), caixaTipoSql(caixaVendaDeProdutos())) + QStringLiteral("\n");
+    for (int i = 0; i < recebiveisFora; ++i)
+        sql += QStringLiteral("and not (") + lancamento::recebivelDeCartao(QStringLiteral("L")) +
+               QStringLiteral(" and L.cdPessoa = :RFP%1 and RTRIM(L.dsLancamento) = :RFL%1)\n").arg(i);
     if (f.somenteEsteCaixa) sql += QStringLiteral("and C.cd_caixa = :CAIXA2\n");
     if (f.somenteOperador) sql += QStringLiteral("and C.cdPessoa_1 = :OPERADOR\n");
     return sql + QStringLiteral("Group By C.dsExtenso, C.dsDeb_Cred\nOrder By C.dsExtenso");
@@ -60,8 +67,13 @@ TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeio
                                      "período.")
                           .arg(f.inicio.toString(QStringLiteral("dd/MM/yyyy")),
                                f.fim.toString(QStringLiteral("dd/MM/yyyy"))));
+    const QList<TChaveRecebivel> fora = recebiveisCartaoDeVendasNaNota(conexao, f.inicio, f.fim);
     db::Query q(conexao);
-    q.setSQL(sqlMeiosPagamento(f));
+    q.setSQL(sqlMeiosPagamento(f, int(fora.size())));
+    for (int i = 0; i < fora.size(); ++i) {
+        q.param(QStringLiteral("RFP%1").arg(i), fora.at(i).cdPessoa);
+        q.param(QStringLiteral("RFL%1").arg(i), fora.at(i).dsLancamento);
+    }
     // Days, as the till rows keep them (a day's midnight may not exist on the computer's clock).
     q.param(QStringLiteral("DATA3"), f.inicio);
     q.param(QStringLiteral("DATA4"), f.fim);

@@ -39,8 +39,9 @@ struct TFigurasMeiosPagamento {
 // grouped by payment text; a sale marked cancelled has none counted. Database errors and a till number that is not a
 // number (with "Somente esse Caixa") go on to the caller.
 TFigurasMeiosPagamento lerMeiosPagamento(db::Conexao& conexao, const TFiltroMeiosPagamento& filtro);
-// Its statement for the limits chosen (parameters DATA3, DATA4, CAIXA2, OPERADOR).
-QString sqlMeiosPagamento(const TFiltroMeiosPagamento& filtro);
+// Its statement for the limits chosen (parameters DATA3, DATA4, CAIXA2, OPERADOR, and RFP<n>/RFL<n>,
+// the person and number of each of `recebiveisFora` card receivables left out).
+QString sqlMeiosPagamento(const TFiltroMeiosPagamento& filtro, int recebiveisFora = 0);
 
 class TComprovanteMeiosPagamento {
 public:
