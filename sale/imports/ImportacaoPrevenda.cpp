@@ -577,15 +577,36 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         // any program), or gone (cancelled reusing its pre-sale): not sold.
         q.setSQL(QStringLiteral("select case when ") + lancamento::linhaNaoCancelada() +
                  QStringLiteral(" then 0 else 1 end as cancelado, case when ") + vendaJaCobradaSql(QStringLiteral("Lancto")) +
-                 QStringLiteral(" then 1 else 0 end as cobrado from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
+                 QStringLiteral(" then 1 else 0 end as cobrado, (vlvalor + COALESCE(vlAcrescimo, 0) - "
+                                "COALESCE(vlDesconto, 0)) as valor, vlDesconto from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
                                 "and cdPessoa = :PESSOA and ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
         q.open();
         const bool cancelado = q.eof() || q.campo(0).asInteger() != 0;
         const bool cobrado = !q.eof() && q.campo(1).asInteger() != 0;
+        // Read as the import reads them (sqlLancamentoImportado).
+        const Currency valor = q.eof() ? Currency() : q.campo(2).asCurrency();
+        const Currency desconto = q.eof() ? Currency() : q.campo(3).asCurrency();
         q.close();
         if (cancelado) throw Excecao(mensagemPedidoCancelado(numero));
+        // Changed by another program since the till loaded it: the sale holds
+        // the lines as they were, and the order would be marked sold with
+        // what it has now never charged.
+        if (p.lido) {
+            const QString fim = QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                               "carregue o pedido de novo para vender o que ele tem agora.");
+            if (valor != p.lido->valor)
+                throw Excecao(QStringLiteral("O pedido %1 foi alterado depois de carregado neste caixa (valor %2 "
+                                             "carregado, %3 agora)")
+                                  .arg(numero, p.lido->valor.formatar(2), valor.formatar(2)) +
+                              fim);
+            if (desconto != p.lido->desconto)
+                throw Excecao(QStringLiteral("O pedido %1 foi alterado depois de carregado neste caixa (desconto %2 "
+                                             "carregado, %3 agora)")
+                                  .arg(numero, p.lido->desconto.formatar(2), desconto.formatar(2)) +
+                              fim);
+        }
         // A sale already paid, brought in where the sale charges again.
         if (cobrado && p.cobradoNaVenda) throw Excecao(mensagemVendaJaPaga(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "

@@ -206,6 +206,13 @@ struct TPedidoAVender {
     // The sale charges it (the sale tab): a launch already charged at a till
     // is refused.
     bool cobradoNaVenda = false;
+    // The order's value and discount as the import read them (TPedido's
+    // _valor and _vDesconto); absent, not compared.
+    struct Lido {
+        Currency valor;
+        Currency desconto;
+    };
+    std::optional<Lido> lido;
 };
 // "exists (…)": the launch of alias `lancto` was charged at a till (its own
 // till rows). On the sale tab such a launch is a paid sale, not an order.
@@ -223,8 +230,9 @@ QString mensagemPedidoCancelado(const QString& numero);
 // order's launch row is held to the commit (in the order of their numbers,
 // so that two tills never wait on each other), and an order cancelled or
 // gone, or already sold, or (charged by the sale) already paid at a till,
-// throws an Excecao with the messages above, so that the store writes
-// nothing.
+// or whose value or discount is no longer what the import read (another
+// program changed its lines), throws an Excecao with the messages above, so
+// that the store writes nothing.
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
 // The claim rows, after the number: each order sold by the sale `numeroDaNota`
 // (of `cdPessoaVenda`, status `statusVenda`). A second sale of an order fails

@@ -108,7 +108,8 @@ QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
     QList<TPedidoAVender> r;
     if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
     for (const TPedido* p : *v.listaDePedidos)
-        if (!p->_numero.trimmed().isEmpty()) r.push_back({p->_numero, p->_codigoPessoa, v.isNFC});
+        if (!p->_numero.trimmed().isEmpty())
+            r.push_back({p->_numero, p->_codigoPessoa, v.isNFC, TPedidoAVender::Lido{p->_valor, p->_vDesconto}});
     return r;
 }
 

@@ -242,6 +242,66 @@ TEST_P(VendaPagaComoPedido, GravacaoRecusaVendaPagaCobradaDeNovo) {
     }
 }
 
+// The back office changes order P7001 (20,00) after this till loaded it:
+// a line joined (the order's total 27,50), a line taken (10,00), a quantity
+// changed (30,00), a discount given (header 18,00). The store used to sell
+// the lines as loaded (20,00) and mark the order sold: what the order has
+// now was never charged. It is refused now, nothing written, with the figures;
+// the order left alone sells.
+TEST_P(VendaPagaComoPedido, PedidoMudadoDepoisDeCarregadoNaoEVendidoComoFoiCarregado) {
+    struct Caso {
+        const char* nome;
+        const char* mudanca;   // on P7001, by the other program; empty: none
+        const char* agora;     // the order's value now
+    };
+    const Caso casos[] = {
+        {"linha juntada", "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
+                          "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P7001', 1, 'F', 3, 2, 3, 2.5, 2.5, '5102'); "
+                          "update Lancto set vlValor = 27.5 where dsLancamento = 'P7001'",
+         "27,50"},
+        {"linha tirada", "delete from IteLcto where dsLancamento = 'P7001' and cdIteLcto = 2; "
+                         "update Lancto set vlValor = 10 where dsLancamento = 'P7001'",
+         "10,00"},
+        {"quantidade mudada", "update IteLcto set nrQtd = 2 where dsLancamento = 'P7001' and cdIteLcto = 1; "
+                              "update Lancto set vlValor = 30 where dsLancamento = 'P7001'",
+         "30,00"},
+        {"desconto dado", "update Lancto set vlDesconto = 2 where dsLancamento = 'P7001'", "18,00"},
+        {"sem mudança", "", nullptr},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela->cancelarTela(1, false, false);
+        for (const char* tabela : {"PedidoVendido", "Caixa", "IteLcto", "Lancto"})
+            executar(QStringLiteral("delete from %1").arg(QLatin1String(tabela)));
+        roteiro.roteiro().mostradas.clear();
+        pedidoDoEscritorio();
+        consumidorFinal();
+        ASSERT_TRUE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("P7001"), 1, QString(), 0))
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        for (const QString& sql : QString::fromUtf8(caso.mudanca).split(QStringLiteral("; "), Qt::SkipEmptyParts))
+            executar(sql);
+        const QString vendida = pagarNaTela();
+        if (!caso.agora) {
+            EXPECT_FALSE(vendida.isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+            EXPECT_EQ(contar(QStringLiteral("select count(*) from PedidoVendido")), 1);
+            continue;
+        }
+        EXPECT_TRUE(vendida.isEmpty()) << "vendido como carregado: " << vendida.toStdString();
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from PedidoVendido")), 0);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Caixa")), 0);
+        EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), 1);
+        const QString esperado = QStringLiteral("Motivo: O pedido P7001 foi alterado depois de carregado neste caixa "
+                                                "(valor 20,00 carregado, %1 agora): nada foi gravado e a venda continua "
+                                                "na tela. Cancele esta venda e carregue o pedido de novo para vender o "
+                                                "que ele tem agora.")
+                                     .arg(QString::fromUtf8(caso.agora));
+        EXPECT_TRUE(textosMostrados().join(QStringLiteral(" / ")).contains(esperado))
+            << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+        // The sale stays on screen.
+        EXPECT_FALSE(tela->listaDePedidosEstaVazia());
+    }
+}
+
 } // namespace
 
 INSTANCIAR_EM_CADA_BANCO(VendaPagaComoPedido);
