@@ -544,6 +544,21 @@ QString mensagemPedidoJaVendido(const QString& numero, const QString& venda) {
         .arg(semBrancosAoFim(numero), venda);
 }
 
+QString vendaJaCobradaSql(const QString& lancto) {
+    // A till's sale writes its till rows (cash, card, cheque, transfer, the
+    // customer's credit) in the same transaction as its launch, under the
+    // launch's number, person and status: the launch was charged.
+    return QStringLiteral("exists (select 1 from Caixa CX where CX.dsLancamento = %1.dsLancamento and "
+                          "CX.cdPessoa = %1.cdPessoa and ")
+               .arg(lancto) +
+           statusSql(QStringLiteral("CX.dsStatus"), {"F"}) + QLatin1Char(')');
+}
+
+QString mensagemVendaJaPaga(const QString& numero) {
+    return QStringLiteral("O lançamento %1 é uma venda já paga no caixa: não pode ser vendido de novo como pedido.")
+        .arg(semBrancosAoFim(numero));
+}
+
 QString mensagemPedidoCancelado(const QString& numero) {
     return QStringLiteral("O pedido %1 foi cancelado e não pode ser vendido: retire-o da venda.")
         .arg(semBrancosAoFim(numero));
@@ -561,14 +576,39 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         // left it. Cancelled by the one rule of a cancelled launch (any till,
         // any program), or gone (cancelled reusing its pre-sale): not sold.
         q.setSQL(QStringLiteral("select case when ") + lancamento::linhaNaoCancelada() +
-                 QStringLiteral(" then 0 else 1 end as cancelado from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
+                 QStringLiteral(" then 0 else 1 end as cancelado, case when ") + vendaJaCobradaSql(QStringLiteral("Lancto")) +
+                 QStringLiteral(" then 1 else 0 end as cobrado, (vlvalor + COALESCE(vlAcrescimo, 0) - "
+                                "COALESCE(vlDesconto, 0)) as valor, vlDesconto from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
                                 "and cdPessoa = :PESSOA and ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
         q.open();
         const bool cancelado = q.eof() || q.campo(0).asInteger() != 0;
+        const bool cobrado = !q.eof() && q.campo(1).asInteger() != 0;
+        // Read as the import reads them (sqlLancamentoImportado).
+        const Currency valor = q.eof() ? Currency() : q.campo(2).asCurrency();
+        const Currency desconto = q.eof() ? Currency() : q.campo(3).asCurrency();
         q.close();
         if (cancelado) throw Excecao(mensagemPedidoCancelado(numero));
+        // Changed by another program since the till loaded it: the sale holds
+        // the lines as they were, and the order would be marked sold with
+        // what it has now never charged.
+        if (p.lido) {
+            const QString fim = QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                               "carregue o pedido de novo para vender o que ele tem agora.");
+            if (valor != p.lido->valor)
+                throw Excecao(QStringLiteral("O pedido %1 foi alterado depois de carregado neste caixa (valor %2 "
+                                             "carregado, %3 agora)")
+                                  .arg(numero, p.lido->valor.formatar(2), valor.formatar(2)) +
+                              fim);
+            if (desconto != p.lido->desconto)
+                throw Excecao(QStringLiteral("O pedido %1 foi alterado depois de carregado neste caixa (desconto %2 "
+                                             "carregado, %3 agora)")
+                                  .arg(numero, p.lido->desconto.formatar(2), desconto.formatar(2)) +
+                              fim);
+        }
+        // A sale already paid, brought in where the sale charges again.
+        if (cobrado && p.cobradoNaVenda) throw Excecao(mensagemVendaJaPaga(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
                                 "cdPessoa = :PESSOA"));
         q.param(QStringLiteral("PEDIDO"), numero);
@@ -637,7 +677,8 @@ QString sqlLancamentoImportado(const TFiltroLancamentoImportado& f) {
         "Select L.cdPessoa, L.dsLancamento, L.dsStatus, L.dsObs, I.cdProduto, I.nrQtd, I.vlUnitario, "
         "I.vlUnitario_Bruto, I.dsCFOP, A.dsFlag, (L.vlvalor + COALESCE(L.vlAcrescimo, 0) - COALESCE(L.vlDesconto, 0)) "
         "as valor, L.vlDesconto, L.cdComissao as cdVendedor, L.nrChvAcesso, I.dsServico, "
-        "P.cdProduto as produtoCadastrado, A.dsCodTributacao as grupoCadastrado "
+        "P.cdProduto as produtoCadastrado, A.dsCodTributacao as grupoCadastrado, case when ") +
+                  vendaJaCobradaSql(QStringLiteral("L")) + QStringLiteral(" then 1 else 0 end as vendaCobrada "
         "From Lancto L {NOLOCK} INNER JOIN IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and L.dsstatus = I.dsstatus "
         "and L.dslancamento = I.dsLancamento "
         "LEFT JOIN Produto P {NOLOCK} ON P.cdProduto = I.cdProduto "
@@ -664,7 +705,15 @@ QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFilt
     q.open();
     QList<TLinhaLancamento> linhas;
     QStringList semCadastro;
+    bool vendaPaga = false;
     for (; !q.eof(); q.next()) {
+        // On the sale tab an order is charged at the till: a launch already
+        // charged there is a paid sale, not an order (the customer would pay
+        // twice). Elsewhere (a note for it) it is brought in as before.
+        if (filtro.abaVenda && q.campo(QStringLiteral("vendaCobrada")).asInteger() != 0) {
+            vendaPaga = true;
+            continue;
+        }
         TLinhaLancamento l;
         l.cdPessoa = q.campo(QStringLiteral("cdPessoa")).asInteger();
         l.dsLancamento = q.campo(QStringLiteral("dsLancamento")).asString();
@@ -687,6 +736,7 @@ QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFilt
             semCadastro << QStringLiteral("produto %1 sem grupo de tributação cadastrado").arg(l.cdProduto);
         linhas << l;
     }
+    if (linhas.isEmpty() && vendaPaga) throw Excecao(mensagemVendaJaPaga(numero));
     if (!semCadastro.isEmpty())
         throw Excecao(QStringLiteral("O lançamento %1 não pode ser importado: %2.")
                           .arg(semBrancosAoFim(numero), semCadastro.join(QStringLiteral("; "))));

@@ -203,7 +203,22 @@ void conferirNumeroLivreParaAPrevenda(db::Query& q, const QString& numeroExibido
 struct TPedidoAVender {
     QString numero;
     int cdPessoa = 0;
+    // The sale charges it (the sale tab): a launch already charged at a till
+    // is refused.
+    bool cobradoNaVenda = false;
+    // The order's value and discount as the import read them (TPedido's
+    // _valor and _vDesconto); absent, not compared.
+    struct Lido {
+        Currency valor;
+        Currency desconto;
+    };
+    std::optional<Lido> lido;
 };
+// "exists (…)": the launch of alias `lancto` was charged at a till (its own
+// till rows). On the sale tab such a launch is a paid sale, not an order.
+QString vendaJaCobradaSql(const QString& lancto);
+// What the operator reads when a paid sale is brought in as an order.
+QString mensagemVendaJaPaga(const QString& numero);
 // The sale that sold the order (its number), empty when none did.
 QString vendaDoPedido(db::Conexao& conexao, const QString& numero, int cdPessoa);
 // What the operator reads when the order was sold already (by `venda`).
@@ -214,8 +229,10 @@ QString mensagemPedidoCancelado(const QString& numero);
 // Inside the store's transaction on `q`, before its number is taken: each
 // order's launch row is held to the commit (in the order of their numbers,
 // so that two tills never wait on each other), and an order cancelled or
-// gone, or already sold, throws an Excecao with the messages above, so that
-// the store writes nothing.
+// gone, or already sold, or (charged by the sale) already paid at a till,
+// or whose value or discount is no longer what the import read (another
+// program changed its lines), throws an Excecao with the messages above, so
+// that the store writes nothing.
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
 // The claim rows, after the number: each order sold by the sale `numeroDaNota`
 // (of `cdPessoaVenda`, status `statusVenda`). A second sale of an order fails
@@ -260,7 +277,9 @@ struct TLinhaLancamento {
 };
 // Runs the import's statement (60 s at most). Items whose product or tax
 // group is missing are not dropped: the import is refused with an Excecao
-// naming them (the statement's INNER JOINs would hide them).
+// naming them (the statement's INNER JOINs would hide them). On the sale tab
+// a launch already charged at a till is left out, and when nothing else came
+// the import is refused with mensagemVendaJaPaga.
 QList<TLinhaLancamento> lerLancamentoImportado(db::Conexao& conexao, const TFiltroLancamentoImportado& filtro,
                                                const QString& numero, int pessoa, const QString& data);
 // The rows of one person's launch out of what the number brought: looked up

@@ -102,12 +102,14 @@ int linhasPorInstrucao(int restantes) {
 
 // The loaded orders of goods the sale sells once: every order on the sale
 // tab; on the NF-e tab those loaded as orders of goods (launch type 1). A
-// service order may be referenced again by a service note.
+// service order may be referenced again by a service note. On the sale tab
+// the sale charges them, so none may be a sale already paid.
 QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
     QList<TPedidoAVender> r;
     if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
     for (const TPedido* p : *v.listaDePedidos)
-        if (!p->_numero.trimmed().isEmpty()) r.push_back({p->_numero, p->_codigoPessoa});
+        if (!p->_numero.trimmed().isEmpty())
+            r.push_back({p->_numero, p->_codigoPessoa, v.isNFC, TPedidoAVender::Lido{p->_valor, p->_vDesconto}});
     return r;
 }
 
