@@ -10,7 +10,8 @@
 //   Senha=
 //   ; PEM authorities trusted besides the system's (empty: the system's only)
 //   Autoridades=
-//   ; seconds each request may take
+//   ; seconds each request may take: a whole number, taken within 1 to
+//   ; 300; a value that is no whole number ("2a", "0x10") keeps 30
 //   TempoLimite=30
 //   [Producao]
 //   ; the services' addresses per authoriser code: <code>.Autorizacao,
