@@ -32,7 +32,9 @@
 #include <QString>
 
 // The proxy comes from the shift (Configuracao.PROXY as "host" or
-// "host:port", port 8080 by default, and its user and password).
+// "host:port", port 8080 by default, and its user and password). A text after
+// the last ":" that is no port (a whole number from 1 to 65535) leaves the
+// whole text as the host: the connection fails naming it.
 nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QString& pastaInstalacao,
                                            const QString& proxyNFe, const QString& proxyUsuario,
                                            const QString& proxySenha);

@@ -1817,6 +1817,33 @@ TEST(ConfiguracaoNFCe, TempoLimiteSoComNumeroInteiro) {
     }
 }
 
+// The proxy of the shift ("host" or "host:port"): a port is a whole number
+// from 1 to 65535; a text after the last ":" that is none («0», «70000»,
+// «31a8») is no port, and the whole text stays as the host, so the
+// connection fails naming what is written instead of going to port 8080,
+// which nobody wrote.
+TEST(ConfiguracaoNFCe, PortaDoProxySoComNumeroValido) {
+    QTemporaryDir pasta;
+    const QString ini = pasta.filePath(QStringLiteral("NFCe.ini"));
+    const struct {
+        const char* proxy;
+        const char* host;
+        int porta;
+    } casos[] = {
+        {"proxy.loja", "proxy.loja", 8080},          {" proxy.loja:3128 ", "proxy.loja", 3128},
+        {"proxy.loja:65535", "proxy.loja", 65535},  {"proxy.loja:1", "proxy.loja", 1},
+        {"proxy.loja:0", "proxy.loja:0", 8080},     {"proxy.loja:70000", "proxy.loja:70000", 8080},
+        {"proxy.loja:-3128", "proxy.loja:-3128", 8080}, {"proxy.loja:31a8", "proxy.loja:31a8", 8080},
+        {"proxy.loja:", "proxy.loja:", 8080},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.proxy);
+        const auto c = lerConfiguracaoNFCe(ini, pasta.path(), QString::fromLatin1(caso.proxy), {}, {});
+        EXPECT_EQ(c.proxyHost, QString::fromLatin1(caso.host));
+        EXPECT_EQ(c.proxyPorta, caso.porta);
+    }
+}
+
 // Through a proxy that asks for basic credentials.
 TEST(ConfiguracaoNFCe, ProxyComAutenticacao) {
     ServidorHttpTeste proxy;
