@@ -10,7 +10,8 @@
 //   Senha=
 //   ; PEM authorities trusted besides the system's (empty: the system's only)
 //   Autoridades=
-//   ; seconds each request may take
+//   ; seconds each request may take: a whole number, taken within 1 to
+//   ; 300; a value that is no whole number ("2a", "0x10") keeps 30
 //   TempoLimite=30
 //   [Producao]
 //   ; the services' addresses per authoriser code: <code>.Autorizacao,
@@ -31,7 +32,9 @@
 #include <QString>
 
 // The proxy comes from the shift (Configuracao.PROXY as "host" or
-// "host:port", port 8080 by default, and its user and password).
+// "host:port", port 8080 by default, and its user and password). A text after
+// the last ":" that is no port (a whole number from 1 to 65535) leaves the
+// whole text as the host: the connection fails naming it.
 nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QString& pastaInstalacao,
                                            const QString& proxyNFe, const QString& proxyUsuario,
                                            const QString& proxySenha);

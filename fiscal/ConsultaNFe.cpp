@@ -133,6 +133,15 @@ void TFrmConsultaNFe::consultarPedidos() {
     // The rows of the filter before never stay under a new one.
     adoConsulta->removeRows(0, adoConsulta->rowCount());
     LblNota->setText(QStringLiteral("000"));
+    // A period the wrong way round has no day: the empty list would read as
+    // no order issued in it.
+    if (DateTimePicker1->date() > DateTimePicker2->date()) {
+        ui::aviso(QStringLiteral("A data inicial %1 é posterior à data final %2: corrija o período para consultar os "
+                                 "pedidos.")
+                      .arg(DateTimePicker1->date().toString(QStringLiteral("dd/MM/yyyy")),
+                           DateTimePicker2->date().toString(QStringLiteral("dd/MM/yyyy"))));
+        return;
+    }
     QList<TPedidoEmitido> pedidos;
     try {
         pedidos = consultarPedidosEmitidos(conexao_, DateTimePicker1->date(), DateTimePicker2->date(),

@@ -6,11 +6,13 @@
 #include "platform/nfe/EnvioNFCe.h"
 #include "platform/Excecao.h"
 #include "platform/money/Currency.h"
+#include "platform/text/Windows1252.h"
 
 #include <QRegularExpression>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -87,11 +89,56 @@ void conferirChaveDaNota(const pugi::xml_node& infNFe, const TXmlDistribuicao& n
                                           .arg(chave, diferencas.join(QStringLiteral("; "))));
 }
 
+// The file's bytes as the parser is to read them. UTF-8, UTF-16 and UTF-32
+// (by their marks or their first bytes) are left to the parser. A file of
+// 8-bit text is read in the encoding it declares: ISO-8859-1 and
+// Windows-1252 (the two are read as Windows-1252, whose quotes and dashes
+// another program writes under either name) come as UTF-8; with no
+// declaration, bytes that are not UTF-8 are Windows-1252, the rule of the
+// program's text files. Read as UTF-8, those bytes made names and products
+// with replacement marks, restored as the sale's. A file declared in UTF-8 or
+// in another encoding whose bytes beyond ASCII are not UTF-8 is refused.
+struct TextoParaLer {
+    QByteArray bytes;
+    pugi::xml_encoding codificacao = pugi::encoding_auto;
+};
+
+TextoParaLer textoParaLer(const QByteArray& conteudo) {
+    // Marks and the "<" of UTF-16/32 without a mark: the parser's own.
+    if (conteudo.startsWith("\xEF\xBB\xBF") || conteudo.startsWith("\xFF\xFE") || conteudo.startsWith("\xFE\xFF") ||
+        (conteudo.size() >= 2 && (conteudo.at(0) == 0 || conteudo.at(1) == 0)))
+        return {conteudo, pugi::encoding_auto};
+    const bool soAscii = std::all_of(conteudo.cbegin(), conteudo.cend(),
+                                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    static const QRegularExpression declaracao(
+        QStringLiteral("^\\s*<\\?xml\\s[^>]*?\\bencoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QString declarada =
+        declaracao.match(QString::fromLatin1(conteudo.left(256))).captured(1).trimmed();
+    const QString nome = declarada.toLower();
+    static const QStringList umByte = {QStringLiteral("iso-8859-1"), QStringLiteral("iso8859-1"),
+                                       QStringLiteral("iso_8859-1"), QStringLiteral("latin1"),
+                                       QStringLiteral("latin-1"),    QStringLiteral("l1"),
+                                       QStringLiteral("windows-1252"), QStringLiteral("cp1252")};
+    const bool utf8 = soAscii || textoEmUtf8(conteudo);
+    if (umByte.contains(nome) || (nome.isEmpty() && !utf8))
+        return {fromWindows1252(conteudo).toUtf8(), pugi::encoding_utf8};
+    if (utf8) return {conteudo, pugi::encoding_auto};
+    if (nome == u"utf-8" || nome == u"utf8")
+        throw XmlDistribuicaoRecusado(QStringLiteral("O arquivo declara a codificação %1, mas tem caracteres que não "
+                                                     "são dessa codificação: salve o XML em UTF-8 e importe de novo.")
+                                          .arg(declarada.left(20)));
+    throw XmlDistribuicaoRecusado(QStringLiteral("O arquivo está na codificação %1, que este programa não lê: salve o "
+                                                 "XML em UTF-8 e importe de novo.")
+                                      .arg(declarada.left(20)));
+}
+
 }  // namespace
 
 TXmlDistribuicao lerXmlDistribuicao(const QByteArray& conteudo, bool simplesNacional) {
     pugi::xml_document doc;
-    const pugi::xml_parse_result ok = doc.load_buffer(conteudo.constData(), static_cast<size_t>(conteudo.size()));
+    const TextoParaLer lido = textoParaLer(conteudo);
+    const pugi::xml_parse_result ok = doc.load_buffer(lido.bytes.constData(), static_cast<size_t>(lido.bytes.size()),
+                                                      pugi::parse_default, lido.codificacao);
     if (!ok) throw Excecao(QStringLiteral("O arquivo não é um XML válido: ") + QString::fromUtf8(ok.description()));
     const pugi::xml_node raiz = doc.document_element();
     const pugi::xml_node infNFe = filho(filho(raiz, "NFe"), "infNFe");

@@ -242,6 +242,49 @@ TEST_P(ConsultaNFe, Formulario) {
     EXPECT_EQ(f.adoConsulta->item(0, 2)->text(), QStringLiteral("11,50"));
 }
 
+// A period typed the wrong way round (the start after the end, by either
+// date) is told as such, with no rows: an empty list with «000» read as «no
+// order in the period»; the period set right lists again.
+TEST_P(ConsultaNFe, PeriodoInvertidoDitoAoOperador) {
+    TFrmConsultaNFe f(conexao(), nullptr, QDate(2026, 12, 1), QDate(2026, 12, 5));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_EQ(f.LblNota->text(), QStringLiteral("003"));
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+        QString aviso;   // empty: listed, `total` rows
+        QString total;
+    } casos[] = {
+        {"inicial depois da final", [&] { f.DateTimePicker1->setDate(QDate(2026, 12, 6)); },
+         QStringLiteral("A data inicial 06/12/2026 é posterior à data final 05/12/2026: corrija o período para "
+                        "consultar os pedidos."), QStringLiteral("000")},
+        {"filtrar com o período invertido", [&] { f.BtnPesquisar->click(); },
+         QStringLiteral("A data inicial 06/12/2026 é posterior à data final 05/12/2026: corrija o período para "
+                        "consultar os pedidos."), QStringLiteral("000")},
+        {"final posta no mesmo dia", [&] { f.DateTimePicker2->setDate(QDate(2026, 12, 6)); }, QString(),
+         QStringLiteral("001")},
+        {"final antes da inicial", [&] { f.DateTimePicker2->setDate(QDate(2026, 11, 30)); },
+         QStringLiteral("A data inicial 06/12/2026 é posterior à data final 30/11/2026: corrija o período para "
+                        "consultar os pedidos."), QStringLiteral("000")},
+        {"inicial posta antes da final", [&] { f.DateTimePicker1->setDate(QDate(2026, 11, 30)); }, QString(),
+         QStringLiteral("001")},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ui::RoteiroAtivo roteiro;
+        EXPECT_NO_THROW(c.mover());
+        if (c.aviso.isEmpty()) {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+        } else {
+            ASSERT_EQ(roteiro.mostradas().size(), 1u);
+            EXPECT_EQ(roteiro.mostradas().back().texto, c.aviso);
+            EXPECT_EQ(f.adoConsulta->rowCount(), 0);
+        }
+        EXPECT_EQ(f.LblNota->text(), c.total);
+    }
+}
+
 // The list opens on the till's business date, the day its sales are stored
 // under, whatever the computer's clock says (here a day of 2026-12 that
 // holds two orders, one of them cancelled, while the computer is elsewhere).

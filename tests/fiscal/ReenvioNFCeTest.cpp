@@ -1792,6 +1792,58 @@ TEST(ConfiguracaoNFCe, ArquivoDeConfiguracao) {
     EXPECT_EQ(lerConfiguracaoNFCe(f.fileName(), pasta.path(), QStringLiteral("proxy.loja"), {}, {}).proxyPorta, 8080);
 }
 
+// The seconds each request may wait, as NFCe.ini writes them: a whole
+// number (blanks and a sign allowed) is taken within 1 to 300; a value that
+// is no whole number («2a», «0x10», «1,5», «3O» with a letter O) keeps the
+// default of 30 seconds, never its leading digits (a send cut after 2 s, or
+// 1 s for «0x10», while the authoriser still answers).
+TEST(ConfiguracaoNFCe, TempoLimiteSoComNumeroInteiro) {
+    QTemporaryDir pasta;
+    const struct {
+        const char* valor;
+        int ms;
+    } casos[] = {
+        {"45", 45000},   {" 45 ", 45000}, {"+45", 45000},   {"600", 300000}, {"0", 1000},  {"-5", 1000},
+        {"2a", 30000},   {"0x10", 30000}, {"1,5", 30000},   {"3O", 30000},   {"", 30000},  {"dez", 30000},
+        {"99999999999", 30000},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        QFile f(pasta.filePath(QStringLiteral("NFCe.ini")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("[Certificado]\r\nArquivo=cert.pfx\r\nTempoLimite=") + caso.valor + "\r\n");
+        f.close();
+        EXPECT_EQ(lerConfiguracaoNFCe(f.fileName(), pasta.path(), {}, {}, {}).tempoLimiteMs, caso.ms);
+    }
+}
+
+// The proxy of the shift ("host" or "host:port"): a port is a whole number
+// from 1 to 65535; a text after the last ":" that is none («0», «70000»,
+// «31a8») is no port, and the whole text stays as the host, so the
+// connection fails naming what is written instead of going to port 8080,
+// which nobody wrote.
+TEST(ConfiguracaoNFCe, PortaDoProxySoComNumeroValido) {
+    QTemporaryDir pasta;
+    const QString ini = pasta.filePath(QStringLiteral("NFCe.ini"));
+    const struct {
+        const char* proxy;
+        const char* host;
+        int porta;
+    } casos[] = {
+        {"proxy.loja", "proxy.loja", 8080},          {" proxy.loja:3128 ", "proxy.loja", 3128},
+        {"proxy.loja:65535", "proxy.loja", 65535},  {"proxy.loja:1", "proxy.loja", 1},
+        {"proxy.loja:0", "proxy.loja:0", 8080},     {"proxy.loja:70000", "proxy.loja:70000", 8080},
+        {"proxy.loja:-3128", "proxy.loja:-3128", 8080}, {"proxy.loja:31a8", "proxy.loja:31a8", 8080},
+        {"proxy.loja:", "proxy.loja:", 8080},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.proxy);
+        const auto c = lerConfiguracaoNFCe(ini, pasta.path(), QString::fromLatin1(caso.proxy), {}, {});
+        EXPECT_EQ(c.proxyHost, QString::fromLatin1(caso.host));
+        EXPECT_EQ(c.proxyPorta, caso.porta);
+    }
+}
+
 // Through a proxy that asks for basic credentials.
 TEST(ConfiguracaoNFCe, ProxyComAutenticacao) {
     ServidorHttpTeste proxy;

@@ -4,9 +4,11 @@
 
 #include "fiscal/XmlDistribuicao.h"
 #include "platform/Excecao.h"
+#include "platform/text/Windows1252.h"
 #include "tests/sale/NotaXmlDeTeste.h"
 
 #include <QRegularExpression>
+#include <QStringEncoder>
 
 #include <functional>
 
@@ -533,6 +535,89 @@ TEST(XmlDistribuicao, EmitenteConferidoComOCnpjDaLoja) {
             conferirEmitenteDaLoja(caso.nota, caso.cnpjDaLoja);
             EXPECT_TRUE(caso.recusa.isEmpty());
         } catch (const XmlDistribuicaoRecusado& e) {
+            EXPECT_EQ(e.mensagem(), caso.recusa);
+        }
+    }
+}
+
+// A distribution file another program or an editor saved in another
+// encoding: the names with accents are read as written, whatever the
+// encoding the file declares (or the one its bytes show, with no
+// declaration), or the file is refused saying why; never a name with
+// replacement marks restored as the sale's.
+TEST(XmlDistribuicao, CodificacaoDoArquivoLidaOuRecusada) {
+    NotaXmlDeTeste x;
+    x.natOp = QStringLiteral("VENDA À ORDEM");
+    x.dest = QStringLiteral("<dest><CPF>52998224725</CPF><xNome>JOÃO DA CONCEIÇÃO</xNome></dest>");
+    x.itens = {{QStringLiteral("7"), QStringLiteral("PÃO FRANCÊS “EXTRA”")}};
+    // The note's text without its declaration, to be encoded and declared per case.
+    const QString semDeclaracao =
+        QString::fromUtf8(x.xml()).remove(QRegularExpression(QStringLiteral("^<\\?xml[^>]*\\?>")));
+    ASSERT_TRUE(semDeclaracao.startsWith(QStringLiteral("<nfeProc")));
+    const auto declarada = [&](const char* codificacao) -> QString {
+        return QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>").arg(QLatin1String(codificacao)) +
+               semDeclaracao;
+    };
+    const auto em = [](QStringConverter::Encoding codificacao, const QString& texto, bool comMarca = false) {
+        QStringEncoder e(codificacao, comMarca ? QStringConverter::Flag::WriteBom : QStringConverter::Flag::Default);
+        return QByteArray(e.encode(texto));
+    };
+    const QString produtoSemAspas = QStringLiteral("PÃO FRANCÊS ?EXTRA?");
+    struct Caso {
+        const char* nome;
+        QByteArray bytes;
+        QString produto;   // empty: refused with `recusa`
+        QString recusa = {};
+    };
+    const QString foraDaDeclarada =
+        QStringLiteral("O arquivo declara a codificação %1, mas tem caracteres que não são dessa codificação: "
+                       "salve o XML em UTF-8 e importe de novo.");
+    const QString naoLida = QStringLiteral("O arquivo está na codificação %1, que este programa não lê: salve o XML "
+                                           "em UTF-8 e importe de novo.");
+    const QList<Caso> casos = {
+        {"UTF-8 declarado", declarada("UTF-8").toUtf8(), x.itens[0].xProd},
+        {"UTF-8 sem declaração", semDeclaracao.toUtf8(), x.itens[0].xProd},
+        {"UTF-8 com a marca, sem declaração", "\xEF\xBB\xBF" + semDeclaracao.toUtf8(), x.itens[0].xProd},
+        {"ISO-8859-1 declarado", em(QStringConverter::Latin1, declarada("ISO-8859-1").replace(QStringLiteral("“EXTRA”"), QStringLiteral("?EXTRA?"))),
+         produtoSemAspas},
+        {"windows-1252 declarado", toWindows1252(declarada("windows-1252")), x.itens[0].xProd},
+        {"cp1252 declarado", toWindows1252(declarada("cp1252")), x.itens[0].xProd},
+        {"ISO-8859-1 declarado com as aspas do Windows", toWindows1252(declarada("iso-8859-1")), x.itens[0].xProd},
+        {"Windows-1252 sem declaração", toWindows1252(semDeclaracao), x.itens[0].xProd},
+        {"UTF-16 LE com a marca", em(QStringConverter::Utf16LE, declarada("UTF-16"), true), x.itens[0].xProd},
+        {"UTF-16 BE com a marca", em(QStringConverter::Utf16BE, declarada("UTF-16"), true), x.itens[0].xProd},
+        {"US-ASCII declarado, só ASCII", declarada("US-ASCII").replace(QStringLiteral("Ã"), QStringLiteral("A"))
+                                             .replace(QStringLiteral("Ç"), QStringLiteral("C"))
+                                             .replace(QStringLiteral("À"), QStringLiteral("A"))
+                                             .replace(QStringLiteral("Ê"), QStringLiteral("E"))
+                                             .replace(QStringLiteral("“"), QStringLiteral("\""))
+                                             .replace(QStringLiteral("”"), QStringLiteral("\""))
+                                             .toLatin1(),
+         QStringLiteral("PAO FRANCES \"EXTRA\"")},
+        {"UTF-8 declarado com bytes do Windows", toWindows1252(declarada("UTF-8")), {},
+         foraDaDeclarada.arg(QStringLiteral("UTF-8"))},
+        {"ISO-8859-15 declarado com acentos", toWindows1252(declarada("ISO-8859-15")), {},
+         naoLida.arg(QStringLiteral("ISO-8859-15"))},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        try {
+            const TXmlDistribuicao n = lerXmlDistribuicao(caso.bytes, false);
+            if (caso.produto.isEmpty() || n.itens.size() != 1) {
+                ADD_FAILURE() << "lido, com " << n.itens.size() << " itens: " << n.itens.value(0).xProd.toStdString();
+                continue;
+            }
+            EXPECT_EQ(n.itens[0].xProd, caso.produto);
+            if (caso.produto.startsWith(QStringLiteral("PÃO"))) {
+                EXPECT_EQ(n.destNome, QStringLiteral("JOÃO DA CONCEIÇÃO"));
+                EXPECT_EQ(n.natOp, QStringLiteral("VENDA À ORDEM"));
+                // The document kept for the invoice screens reads as the note.
+                EXPECT_TRUE(n.xml.contains(QStringLiteral("<xNome>JOÃO DA CONCEIÇÃO</xNome>")));
+                EXPECT_TRUE(n.xml.contains(QStringLiteral("<xProd>") + caso.produto + QStringLiteral("</xProd>")));
+            }
+            EXPECT_EQ(n.chNFe, x.chave());
+        } catch (const XmlDistribuicaoRecusado& e) {
+            EXPECT_TRUE(caso.produto.isEmpty()) << e.mensagem().toStdString();
             EXPECT_EQ(e.mensagem(), caso.recusa);
         }
     }
