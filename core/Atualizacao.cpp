@@ -656,6 +656,8 @@ void TAtualizacao::run() {
         db::Conexao ConexaoThread(QStringLiteral("ConexaoThread"));
         ConexaoThread.definirTempoLimite(ESPERA_BANCO_OCUPADO);
         ConexaoThread.definirPastaBase(ambiente_.pastaBase);
+        ConexaoThread.definirEsperaPorBloqueio(ambiente_.esperaPorBloqueio);
+        ConexaoThread.definirTempoDeComando(ambiente_.tempoDeComando);
         ConexaoThread.definirStringConexao(ambiente_.stringConexao);
         ConexaoThread.abrir();
         resultado_ = verificarAtualizacao(ConexaoThread, ambiente_, avisar);

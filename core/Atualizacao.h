@@ -166,6 +166,12 @@ private:
 struct TAmbienteAtualizacao {
     QString stringConexao;  // of the shop's database (never logged)
     QString pastaBase;      // for relative SQLite file names
+    // The bounds of the check's own connection (db::Conexao's
+    // definirEsperaPorBloqueio and definirTempoDeComando, in milliseconds):
+    // the main connection's, [Banco] of Quorvel.ini, so that a server that
+    // stops answering ends the check instead of holding its thread.
+    int esperaPorBloqueio = 30000;
+    int tempoDeComando = 0;
     int codigoSistema = CODIGO_SISTEMA_PADRAO;
     TChavePublica chave;
     TProgramaLocal programa;

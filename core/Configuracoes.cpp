@@ -78,18 +78,21 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
     principal.velocidadePortaBalanca = ini.texto(QStringLiteral("VELOCIDADE_PORTA_BALANCA"), QStringLiteral("velocidade"));
     principal.modeloImpressora = ini.texto(QStringLiteral("IMP_KELV"), QStringLiteral("flag")).toUpper();
     turno.portaDaImpressora = ini.texto(QStringLiteral("PORTAIMP_KELV"), QStringLiteral("Porta")).toUpper();
-    principal.driveSpooler = ini.inteiro(QStringLiteral("PosPrinter_KELV"), QStringLiteral("Modelo"), principal.driveSpooler);
+    // The whole numbers pick a device, a program or a wait: «1O» is refused,
+    // never taken as its leading digits (ArquivoIni::inteiroDaChave).
+    principal.driveSpooler =
+        ini.inteiroDaChave(QStringLiteral("PosPrinter_KELV"), QStringLiteral("Modelo"), principal.driveSpooler);
     turno.velocidadeImpressoraEpson = ini.texto(QStringLiteral("VELOCIDADE PORTA EPSON"), QStringLiteral("velocidade"));
     turno.idTokenCSC = ini.texto(QStringLiteral("numeroTokenCertificado"), QStringLiteral("numeroToken"));
     if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
-    principal.dllEnvio = ini.inteiro(QStringLiteral("dllIntegracaoNF"), QStringLiteral("integrador"), 1);
+    principal.dllEnvio = ini.inteiroDaChave(QStringLiteral("dllIntegracaoNF"), QStringLiteral("integrador"), 1);
     turno.caminhoImpressoraEpson = ini.texto(QStringLiteral("CAMINHO IMPRESSORA EPSON"), QStringLiteral("caminho"));
 
     turno.flagImpFiscal = ini.texto(QStringLiteral("IMP_FISCAL"), QStringLiteral("flag")).toUpper();
     principal.numeroDoCaixaECF = formatarNumeroCaixa(ini.texto(QStringLiteral("CAIXA"), QStringLiteral("numero")));
     principal.focoNoEditPreVenda = ini.texto(QStringLiteral("FOCONAPREVENDA"), QStringLiteral("flag")) == u"S";
     principal.tempoLimiteImpressora =
-        std::clamp(ini.inteiro(QStringLiteral("IMP_KELV"), QStringLiteral("TempoLimite"), 5), 1, 120);
+        std::clamp(ini.inteiroDaChave(QStringLiteral("IMP_KELV"), QStringLiteral("TempoLimite"), 5), 1, 120);
 }
 
 void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& turno) {

@@ -133,6 +133,8 @@ struct TTurno {
 // empty stays empty: the shift start then takes the next free till number and
 // writes it back), [FOCONAPREVENDA] flag (True exactly for "S") and
 // [IMP_KELV] TempoLimite (seconds, 1 to 120; default 5).
+// Modelo, integrador and TempoLimite are whole numbers: empty is the default,
+// a value that is not one («1O», «2a», «0x10») throws Excecao naming the key.
 void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TTurno& turno);
 
 // The till number of [CAIXA] numero as two digits: "3" gives "03", "-3"

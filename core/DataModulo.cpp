@@ -41,6 +41,8 @@ void TDModulo::tmrAtualizacaoTimer() {
     tmrAtualizacao.stop();
     TAmbienteAtualizacao ambiente = *ambienteAtualizacao_;
     ambiente.stringConexao = Conexao.stringConexao();
+    ambiente.esperaPorBloqueio = Conexao.esperaPorBloqueio();
+    ambiente.tempoDeComando = Conexao.tempoDeComando();
     atualizacao_ = new TAtualizacao(std::move(ambiente));
     connect(atualizacao_, &QThread::finished, this, &TDModulo::atualizacaoTerminou, Qt::QueuedConnection);
     atualizacao_->start();

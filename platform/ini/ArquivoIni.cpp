@@ -252,6 +252,15 @@ int ArquivoIni::inteiro(const QString& secao, const QString& chave, int padrao) 
     return int(numero);
 }
 
+int ArquivoIni::inteiroDaChave(const QString& secao, const QString& chave, int padrao) const {
+    const QString valor = texto(secao, chave);
+    if (valor.trimmed().isEmpty()) return padrao;
+    if (const std::optional<int> n = inteiroDoTexto(valor)) return *n;
+    throw Excecao(QStringLiteral("O valor de [%1] %2 no %3 é \"%4\", que não é um número inteiro. Corrija essa "
+                                 "chave, só com algarismos.")
+                      .arg(secao, chave, QFileInfo(caminho_).fileName(), valor));
+}
+
 bool ArquivoIni::existeSecao(const QString& secao) const {
     garantirCarregado();
     return dados_->ini.GetSectionSize(codificar(secao).constData()) >= 0;

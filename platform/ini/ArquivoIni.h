@@ -52,6 +52,13 @@ public:
     // not start with a number that fits an int.
     int inteiro(const QString& secao, const QString& chave, int padrao) const;
 
+    // A setting that must be a whole number (a model, a program's code, a
+    // wait): read by inteiroDoTexto, `padrao` when the key is missing or
+    // empty. Anything else throws Excecao naming the file, the section, the
+    // key and the value: its leading digits («1O» as 1) would pick a device,
+    // a program or a wait nobody wrote.
+    int inteiroDaChave(const QString& secao, const QString& chave, int padrao) const;
+
     bool existeSecao(const QString& secao) const;
     bool existeChave(const QString& secao, const QString& chave) const;
 

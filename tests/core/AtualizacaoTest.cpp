@@ -10,6 +10,8 @@
 #include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/LogDoPrograma.h"
 #include "tests/fixtures/ModuloDeTeste.h"
+#include "tests/fixtures/ProcessoCongelado.h"
+#include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -1050,5 +1052,59 @@ TEST(SubstituicaoExecutavel, CopiaParadaNoMeioDaEscritaNaoEntraNoLugar) {
 }
 
 INSTANCIAR_EM_CADA_BANCO(AtualizacaoEmBanco);
+
+// The check's backend on a cluster of the test's own: its process is stopped
+// from the test.
+class AtualizacaoComBackendCongelado : public ComServidorPostgresProprio<AtualizacaoEmBanco> {};
+
+// The check runs on a connection of its own thread. A server that stops
+// answering in the middle of it (its backend process stopped) held that
+// thread for as long as the process stayed stopped: the connection had no
+// command time-out, the timer stayed off meanwhile and the till never
+// checked again. The thread's connection takes the main connection's waits
+// ([Banco] TempoDeComando and EsperaPorBloqueio): the check ends with the
+// time-out and the timer is armed again.
+TEST_P(AtualizacaoComBackendCongelado, ServidorSemRespostaNaoPrendeAVerificacao) {
+    LogCapturado log;
+    ModuloDeTeste modulo(banco());
+    TDModulo& dm = modulo.modulo();
+    dm.Conexao.definirTempoDeComando(1500);
+    dm.Conexao.definirEsperaPorBloqueio(30000);
+
+    // The check's first read waits behind a lock the test keeps; its backend
+    // is stopped there and the lock let go.
+    db::Conexao trava(QStringLiteral("TravaDaAtualizacao"));
+    trava.definirStringConexao(banco().stringConexao());
+    trava.abrir();
+    trava.iniciarTransacao();
+    trava.executar(QStringLiteral("LOCK TABLE ProgramasQuorvel IN ACCESS EXCLUSIVE MODE"));
+    QSignalSpy verificada(&dm, &TDModulo::atualizacaoVerificada);
+    dm.ligarAtualizacao(ambiente());
+    dm.tmrAtualizacaoTimer();
+    int processo = 0;
+    const QDeadlineTimer ate(30000);
+    while (processo == 0 && !ate.hasExpired()) {
+        // Out of the lock's transaction: inside one the view is a snapshot.
+        db::Query q(dm.Conexao);
+        q.setSQL(QStringLiteral("select pid from pg_stat_activity where wait_event_type = 'Lock'"));
+        q.open();
+        if (!q.isEmpty()) processo = q.campo(QStringLiteral("pid")).asInteger();
+        else QThread::yieldCurrentThread();
+    }
+    ASSERT_NE(processo, 0) << "a verificação não chegou à leitura";
+    ProcessoCongelado congelado(processo, ProcessoCongelado::AO_ESPERAR_TRAVA, 20000);
+    ASSERT_TRUE(congelado.esperarParada());
+    trava.desfazerTransacao();
+
+    ASSERT_TRUE(verificada.wait(15000)) << "a verificação ficou presa no servidor sem resposta";
+    EXPECT_FALSE(dm.ultimaAtualizacao().feito);
+    EXPECT_EQ(dm.ultimaAtualizacao().erro, QStringLiteral("O banco de dados não respondeu a tempo. Tente novamente."));
+    EXPECT_FALSE(dm.atualizacaoEmAndamento());
+    EXPECT_TRUE(dm.tmrAtualizacao.isActive());
+    EXPECT_EQ(lerBytes(programa.caminho), binario('A'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Bancos, AtualizacaoComBackendCongelado, ::testing::Values(db::Motor::PostgreSQL),
+                         nomeDoMotorNoTeste);
 
 } // namespace arquivo_AtualizacaoTest

@@ -123,6 +123,58 @@ TEST_F(QuorvelIni, NumeroDoCaixaQueNaoEhNumeroRecusado) {
     }
 }
 
+// The other whole numbers of the file pick a device, a program or a wait:
+// [PosPrinter_KELV] Modelo «1O» (a letter O for the zero of 10) was read the
+// Windows way as 1, the Epson command set for a printer of another maker;
+// «0x10» as 0, plain text. Each is read as the till number is: blanks around
+// and a sign are the file's, empty or missing is the default, anything else
+// is refused naming the file, the key and the value.
+TEST_F(QuorvelIni, NumerosDoArquivoSoComAlgarismos) {
+    struct Chave {
+        const char* secao;
+        const char* chave;
+        std::function<int()> lido;
+    };
+    const Chave chaves[] = {
+        {"PosPrinter_KELV", "Modelo", [this] { return principal.driveSpooler; }},
+        {"dllIntegracaoNF", "integrador", [this] { return principal.dllEnvio; }},
+        {"IMP_KELV", "TempoLimite", [this] { return principal.tempoLimiteImpressora; }},
+    };
+    for (const Chave& k : chaves) {
+        const QByteArray cabeca = QByteArray("[") + k.secao + "]\n" + k.chave + "=";
+        for (const char* valor : {"1O", "2a", "0x10", "1,5", "1.5", "abc", "3 4", "99999999999", "--3", "+"}) {
+            SCOPED_TRACE(std::string(k.chave) + "=" + valor);
+            try {
+                ler(cabeca + valor + "\n");
+                ADD_FAILURE() << "aceito como " << k.lido();
+            } catch (const Excecao& e) {
+                EXPECT_EQ(e.mensagem(), QStringLiteral("O valor de [%1] %2 no Quorvel.ini é \"%3\", que não é um "
+                                                       "número inteiro. Corrija essa chave, só com algarismos.")
+                                            .arg(QString::fromLatin1(k.secao), QString::fromLatin1(k.chave),
+                                                 QString::fromLatin1(valor)));
+            }
+        }
+    }
+    // What the file may hold: blanks around, a sign, empty (the default).
+    const struct {
+        const char* conteudo;
+        int modelo, integrador, tempo;
+    } validos[] = {
+        {"[PosPrinter_KELV]\nModelo= 10 \n[dllIntegracaoNF]\nintegrador=+2\n[IMP_KELV]\nTempoLimite=30\n", 10, 2, 30},
+        {"[PosPrinter_KELV]\nModelo=\n[dllIntegracaoNF]\nintegrador=\n[IMP_KELV]\nTempoLimite=\n", 3, 1, 5},
+        {"[IMP_KELV]\nTempoLimite=500\n", 3, 1, 120},
+        {"[IMP_KELV]\nTempoLimite=-5\n", 3, 1, 1},
+    };
+    for (const auto& v : validos) {
+        SCOPED_TRACE(v.conteudo);
+        principal = TConfiguracoesPrincipal{};
+        ler(v.conteudo);
+        EXPECT_EQ(principal.driveSpooler, v.modelo);
+        EXPECT_EQ(principal.dllEnvio, v.integrador);
+        EXPECT_EQ(principal.tempoLimiteImpressora, v.tempo);
+    }
+}
+
 TEST_F(QuorvelIni, FocoNaPrevendaSoComSMaiusculo) {
     const std::pair<const char*, bool> casos[] = {{"S", true}, {"s", false}, {"SIM", false}, {"N", false}, {"", false}};
     for (const auto& [flag, esperado] : casos) {

@@ -284,6 +284,40 @@ TEST_P(LoginAcesso, NumeroDoCaixaQueNaoEhNumeroParaOLoginSemGravar) {
     EXPECT_EQ(Principal->numeroDoCaixaECF, QStringLiteral("02"));
 }
 
+// The printer's model «1O» (10 with a letter O) was model 1, the Epson
+// commands sent to another maker's printer; the NF integrator and the
+// printer's time-out the same way. The login stops with the key named before
+// any row is written, and goes through once the file is mended.
+TEST_P(LoginAcesso, NumeroDoQuorvelQueNaoEhNumeroParaOLoginSemGravar) {
+    const struct {
+        const char* errado;
+        const char* mensagem;
+    } casos[] = {
+        {"[PosPrinter_KELV]\nModelo=1O\n", "O valor de [PosPrinter_KELV] Modelo no Quorvel.ini é \"1O\""},
+        {"[dllIntegracaoNF]\nintegrador=2a\n", "O valor de [dllIntegracaoNF] integrador no Quorvel.ini é \"2a\""},
+        {"[IMP_KELV]\nTempoLimite=1,5\n", "O valor de [IMP_KELV] TempoLimite no Quorvel.ini é \"1,5\""},
+    };
+    TFrmPedeSenha* f = abrirLogin();
+    const QString antes = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.errado);
+        roteiro.roteiro().mostradas.clear();
+        escreverQuorvel(QByteArray("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n") + c.errado);
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto,
+                  QString::fromUtf8(c.mensagem) +
+                      QStringLiteral(", que não é um número inteiro. Corrija essa chave, só com algarismos."));
+        EXPECT_FALSE(f->turnoIniciado());
+        EXPECT_FALSE(f->isHidden());
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), antes);
+    }
+    escreverQuorvel("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n[PosPrinter_KELV]\nModelo=10\n");
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->driveSpooler, 10);
+}
+
 TEST_P(LoginAcesso, UsuarioSemCodigo22NaoEntra) {
     executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('ESTAGIO', :s, 9)"),
              {{"s", codificarSenha(QStringLiteral("777"), QStringLiteral("C"))}});
