@@ -70,7 +70,7 @@ class TefDialNoSimulador : public TesteEmBanco {
 protected:
     void SetUp() override {
         TesteEmBanco::SetUp();
-        if (!banco_) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         cadastrarCartoes(conexao());
     }
 };
