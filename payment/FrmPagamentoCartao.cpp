@@ -379,6 +379,10 @@ void TfrmPagamentoCartao::btnPOSClick() {
         return recusar(QStringLiteral("O valor deve ser maior ou igual a zero"), edtValor);
     }
     if (valor.eZero()) return reject();
+    // Every receivable is at least a centavo, as every crediário instalment.
+    if (const QString motivo = TPagamentoEmCrediario::motivoSemDivisao(valor, cbxNumParcelas->currentText().toInt());
+        !motivo.isEmpty())
+        return recusar(motivo, edtValor);
 
     db::Conexao& c = *ctx_.conexao;
     try {

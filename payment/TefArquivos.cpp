@@ -56,10 +56,10 @@ QStringList lerLinhas(const QString& caminho) {
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw Excecao(QStringLiteral("Não foi possível ler o arquivo %1: %2").arg(caminho, f.errorString()));
-    QByteArray bytes = f.readAll();
-    // Some clients write their files as UTF-8 text with its mark.
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QString texto = fromWindows1252(bytes);
+    // Some clients write their files as UTF-8 text, with its mark or
+    // without: read by the rule every text file of the till is read by, so
+    // an accented message or voucher line is the one the client wrote.
+    QString texto = textoDoArquivo(f.readAll());
     texto.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     QStringList linhas = texto.split(QLatin1Char('\n'));
     if (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();

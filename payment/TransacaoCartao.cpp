@@ -13,6 +13,8 @@
 #include <QList>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -76,6 +78,33 @@ bool TCartao::isBanese() const {
     return nomeCartaoSistema == QLatin1String("BANESE") || nomeCartaoSistema == QLatin1String("BANESECARD");
 }
 
+namespace {
+
+// `total` in `n` shares of `parte`, the remainder on the share `comResto`
+// (0-based). A remainder that would take that share below `minimo` (a
+// negative fee, a receivable of nothing or less) goes a centavo at a time
+// from that share on, towards the other end of the list; what is below a
+// centavo stays on that share. The shares always add up to `total`.
+QList<Currency> repartirDoCartao(Currency total, Currency parte, int n, int comResto, Currency minimo) {
+    QList<Currency> partes(n, parte);
+    const Currency resto = total - Currency::deBruto(parte.bruto() * n);
+    if (parte + resto >= minimo) {
+        partes[comResto] += resto;
+        return partes;
+    }
+    const std::int64_t centavo = Currency::ESCALA / 100;
+    const std::int64_t centavos = resto.bruto() / centavo;   // whole centavos, with the remainder's sign
+    partes[comResto] += Currency::deBruto(resto.bruto() - centavos * centavo);
+    const int passo = comResto == 0 ? 1 : -1;
+    for (std::int64_t k = 0; k < std::abs(centavos); ++k) {
+        const int i = comResto + passo * static_cast<int>(k % n);
+        partes[i] += Currency::deBruto(centavos > 0 ? centavo : -centavo);
+    }
+    return partes;
+}
+
+}  // namespace
+
 void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     const int n = numParcelas;
     if (n <= 0) return;
@@ -84,16 +113,20 @@ void TCartao::gerarParcelas(int numParcelas, const QDate& dataBase) {
     const Currency parte = banese ? cortadaNoCentavo(valor.divididaArredondada(n, 4)) : valor.divididaArredondada(n, 2);
     const Currency taxaTotal = taxaDuasCasas(valor, taxaAdiministracao);
     const Currency taxaParte = taxaDuasCasas(parte, taxaAdiministracao);
-    const int comResto = banese ? n : 1;
+    // The remainders go to the first receivable (the last on Banese), as
+    // long as it stays a receivable of at least a centavo with a fee of zero
+    // or more: 0,30 in 12 (shares of 0,03) no longer leaves a first
+    // receivable of -0,03, nor 12,60 in 12 at 2,5 % (fees of 0,03 against
+    // 0,32) a first fee of -0,01.
+    const int comResto = banese ? n - 1 : 0;
+    const QList<Currency> valores =
+        repartirDoCartao(valor, parte, n, comResto, Currency::deBruto(Currency::ESCALA / 100));
+    const QList<Currency> descontos = repartirDoCartao(taxaTotal, taxaParte, n, comResto, Currency());
 
     for (int k = 1; k <= n; ++k) {
         auto p = std::make_unique<TParcela>();
-        p->valor = parte;
-        p->desconto = taxaParte;
-        if (k == comResto) {
-            p->valor += valor - Currency::deBruto(parte.bruto() * n);
-            p->desconto += taxaTotal - Currency::deBruto(taxaParte.bruto() * n);
-        }
+        p->valor = valores.at(k - 1);
+        p->desconto = descontos.at(k - 1);
         const int dias = prazoCadastro > 0 ? prazoCadastro : 31;
         QDate vencimento = dataBase.addDays(static_cast<qint64>(dias) * k);
         while (!isDiaUtil(vencimento)) vencimento = vencimento.addDays(1);

@@ -165,6 +165,11 @@ TEST_P(CartaoNaTela, PosNaVendaValidaNaOrdemEGravaOCartao) {
              "Valor inválido!", d.edtValor, "abc"},
             {[&] { d.edtValor->setText(u("150,00")); }, "O valor é maior que o que resta a pagar!", d.edtValor, "100"},
             {[&] { d.edtValor->setText(u("-5")); }, "O valor deve ser maior ou igual a zero", d.edtValor, "100"},
+            // Three receivables of 0,02: one would be of nothing.
+            {[&] { d.edtValor->setText(u("0,02")); },
+             "O valor 0,02 não pode ser dividido em 3 parcelas: cada parcela deve ser de pelo menos 0,01. "
+             "Informe no máximo 2 parcela(s).",
+             d.edtValor, "0,02"},
         };
         for (const Passo& p : passos) {
             SCOPED_TRACE(p.mensagem);

@@ -498,7 +498,7 @@ class TefBaneseEmBanco : public TesteEmBanco {
 protected:
     void SetUp() override {
         TesteEmBanco::SetUp();
-        if (!banco_) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         cadastrarCartoes(conexao());
         anterior = definirNotaTef({[] { return QStringLiteral("000123"); }, [] { return QStringLiteral("000124"); }});
     }

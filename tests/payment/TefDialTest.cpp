@@ -70,7 +70,7 @@ class TefDialNoSimulador : public TesteEmBanco {
 protected:
     void SetUp() override {
         TesteEmBanco::SetUp();
-        if (!banco_) return;
+        if (IsSkipped() || HasFatalFailure()) return;
         cadastrarCartoes(conexao());
     }
 };
@@ -1256,6 +1256,52 @@ TEST_F(TefDialVirtual, RespostaMalformadaNaoEContadaEVaiNcn) {
         EXPECT_TRUE(enviadas[1].startsWith(QStringLiteral("000-000 = NCN\n001-000 = ") + id + QLatin1Char('\n')))
             << enviadas[1].toStdString();
         EXPECT_FALSE(QFileInfo::exists(raiz.resp(QStringLiteral("IntPos.STS"))));
+    }
+}
+
+// The client writes its reply in Windows-1252, or as UTF-8 with or without
+// its mark: an accented message or voucher line reads the same in each (a
+// UTF-8 «Ç» taken as Windows-1252 would reach the operator as «Ã‡»).
+TEST_F(TefDialVirtual, RespostaComAcentosLidaEmQualquerCodificacaoDoCliente) {
+    const QString mensagem = QStringLiteral("TRANSAÇÃO NEGADA: SALDO INSUFICIENTE");
+    const QString cliente = QStringLiteral("OPERAÇÃO NÃO AUTORIZADA");
+    const QString via = QStringLiteral("\"VIA DO CLIENTE - CRÉDITO À VISTA\"");
+    struct Caso {
+        const char* nome;
+        std::function<QByteArray(const QString&)> codificar;
+    };
+    const Caso casos[] = {
+        {"Windows-1252", [](const QString& t) { return toWindows1252(t); }},
+        {"UTF-8 com marca", [](const QString& t) -> QByteArray { return QByteArray("\xEF\xBB\xBF") + t.toUtf8(); }},
+        {"UTF-8 sem marca", [](const QString& t) { return t.toUtf8(); }},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        novaLinha();
+        const auto codificar = caso.codificar;
+        espera.aoEsperar = [&, codificar] {
+            const QString texto = tomarRequisicao();
+            if (!texto.startsWith(QStringLiteral("000-000 = CRT"))) return;
+            const QString id = texto.section(QLatin1Char('\n'), 1, 1).mid(10);
+            escrever(raiz.resp(QStringLiteral("IntPos.001")),
+                     codificar(resposta(id, "5", {QStringLiteral("030-000 = ") + mensagem,
+                                                   QStringLiteral("031-000 = ") + cliente})
+                                   .replace(QLatin1Char('\n'), QStringLiteral("\r\n")) +
+                               QStringLiteral("\r\n")));
+        };
+        QString id, op, cli;
+        int linhas = 0;
+        ASSERT_TRUE(cartao->requisitarTEF(QStringLiteral("1"), QStringLiteral("25,90"), id));
+        EXPECT_FALSE(cartao->pagamentoAutorizado(id, op, cli, linhas, 1));
+        EXPECT_EQ(op, mensagem.left(40));
+        EXPECT_EQ(cli, cliente);
+        EXPECT_TRUE(cartao->cartoes.isEmpty());
+
+        // The voucher kept beside the sale is read by the same rule.
+        const QString arquivo = raiz.resp(QStringLiteral("Comprovante.txt"));
+        escrever(arquivo, codificar(QStringLiteral("000-000 = CRT\r\n029-001 = ") + via + QStringLiteral("\r\n")));
+        EXPECT_EQ(tef::lerLinhas(arquivo),
+                  (QStringList{QStringLiteral("000-000 = CRT"), QStringLiteral("029-001 = ") + via}));
     }
 }
 

@@ -85,6 +85,28 @@ const CasoParcelasCartao CASOS_CARTAO[] = {
     {"TaxaComMeioCentavo", "VISA", "50", 3.0, 4, lista({"12,5000", "12,5000", "12,5000", "12,5000"}),
      lista({"0,3600", "0,3800", "0,3800", "0,3800"})},
     {"SemParcelas", "VISA", "10", 2.0, 0, {}, {}},
+    // A remainder larger than a share: 0,30 in 12 is 0,025 a share, 0,03
+    // away from zero, and the first receivable would be 0,30 - 11 x 0,03 =
+    // -0,03. It goes a centavo at a time from the first on instead.
+    {"RestoMaiorQueAParcela", "VISA", "0.30", 0.0, 12,
+     lista({"0,0200", "0,0200", "0,0200", "0,0200", "0,0200", "0,0200", "0,0300", "0,0300", "0,0300", "0,0300",
+            "0,0300", "0,0300"}),
+     lista({"0,0000", "0,0000", "0,0000", "0,0000", "0,0000", "0,0000", "0,0000", "0,0000", "0,0000", "0,0000",
+            "0,0000", "0,0000"})},
+    // 12,60 in 12 at 2,5 %: a fee of 0,32 (0,315) against 12 x 0,03 (0,02625):
+    // the first fee would be -0,01.
+    {"RestoDaTaxaMaiorQueATaxaDaParcela", "VISA", "12.60", 2.5, 12,
+     lista({"1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500",
+            "1,0500", "1,0500"}),
+     lista({"0,0200", "0,0200", "0,0200", "0,0200", "0,0300", "0,0300", "0,0300", "0,0300", "0,0300", "0,0300",
+            "0,0300", "0,0300"})},
+    // On Banese the last takes the remainders, and a fee remainder below its
+    // share goes from the last backwards: 12,60 in 12 at 2,5 % again.
+    {"RestoDaTaxaBanese", "BANESECARD", "12.60", 2.5, 12,
+     lista({"1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500", "1,0500",
+            "1,0500", "1,0500"}),
+     lista({"0,0300", "0,0300", "0,0300", "0,0300", "0,0300", "0,0300", "0,0300", "0,0300", "0,0200", "0,0200",
+            "0,0200", "0,0200"})},
     // Ties on the exact decimal value go up: 2,01 / 2 = 1,005 gives a share of
     // 1,01 (the first instalment takes the -0,01); the fee of 40,20 at 2,5 %
     // is 1,005, so 1,01, and each share's 0,5025 gives 0,50.
