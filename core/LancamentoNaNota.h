@@ -19,12 +19,4 @@ QString semNota(const QString& tabela = {});
 // Turned into a note: a link with something besides blanks.
 QString naNota(const QString& tabela = {});
 
-// Not turned into a note, and not a card company's receivable ("B") of a
-// sale turned into one: the receivable keeps no link of its own, so it goes
-// by its sale (core/RecebivelCartao.h, recebivelCartaoDaVendaSql), whose own
-// till row `linhaCaixa` (the alias of the launch's Caixa row in the query)
-// shares till, shift, day and moment. For a summary that leaves the sales
-// turned into a note out whole (the payment means summary).
-QString semNotaNemVendaNaNota(const QString& tabela, const QString& linhaCaixa);
-
 } // namespace lancamento

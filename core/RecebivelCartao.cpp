@@ -88,16 +88,6 @@ QString numeroNaSerieSql(const QString& recebivel, const QString& venda) {
 }
 } // namespace
 
-QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linhaRecebivel, const QString& venda,
-                                  const QString& linhaVenda) {
-    const QString r = linhaRecebivel + QLatin1Char('.'), v = linhaVenda + QLatin1Char('.');
-    QString sql = QStringLiteral("(");
-    for (const char* coluna : {"cd_Caixa", "cdTurno", "dtData", "dtEfetiva"})
-        sql += v + QLatin1String(coluna) + QStringLiteral(" = ") + r + QLatin1String(coluna) + QStringLiteral(" and ");
-    return sql + venda + QStringLiteral(".dtEmissao = ") + recebivel + QStringLiteral(".dtEmissao and ") +
-           numeroNaSerieSql(recebivel, venda) + QLatin1Char(')');
-}
-
 namespace {
 QVariant inteiroOuNulo(const db::Campo& c) { return c.isNull() ? QVariant() : QVariant(c.asInteger()); }
 } // namespace

@@ -52,16 +52,6 @@ struct TLinhaCaixaDeVenda {
 // written, leave it to none.
 bool recebivelCartaoDaVenda(const TLinhaCaixaDeVenda& recebivel, int cliente, const QList<TLinhaCaixaDeVenda>& daVendas);
 
-// The same rule inside one query, for a reader that cannot ask row by row:
-// the receivable's launch `recebivel` and till row `linhaRecebivel` belong
-// to the sale whose own launch is `venda` and own till row `linhaVenda` when
-// the two rows have the same till, shift, day and moment (dtEfetiva), the
-// launches the same emission, and the receivable's number is in the sale's
-// series (numerosDeRecebivelCartao(numero, 4, 10, true)). Rows without a
-// moment match nothing. Aliases of Lancto and Caixa in the query.
-QString recebivelCartaoDaVendaSql(const QString& recebivel, const QString& linhaRecebivel, const QString& venda,
-                                  const QString& linhaVenda);
-
 // A till row read by a query that selects cdPessoa, cd_Caixa, cdTurno, dtData,
 // dtEfetiva and the launch's dtEmissao.
 TLinhaCaixaDeVenda linhaCaixaDeVenda(db::Query& q);
