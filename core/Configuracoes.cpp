@@ -42,6 +42,23 @@ int colunaInteira(const db::Query& q, const QString& coluna) {
     }
 }
 
+// The NF-e environment: 1 production, 2 homologation, 3 production through
+// the SVC-AN authoriser, 4 production in contingency. NULL or 0 is a row
+// whose environment was never set, read as before (the senders take it as
+// production and each note's XML carries its own). Any other number would be
+// taken as production by one sender and as unknown by another: refused.
+int colunaAmbienteNFe(const db::Query& q, const QString& coluna) {
+    const int ambiente = colunaInteira(q, coluna);
+    if (ambiente < 0 || ambiente > 4)
+        throw Excecao(QStringLiteral("O ambiente da NF-e na configuração da empresa (coluna %1 da tabela Configuracao) "
+                                     "é %2, que não é um ambiente conhecido: use 1 (produção), 2 (homologação), "
+                                     "3 (contingência SVC-AN) ou 4 (contingência em formulário de segurança). "
+                                     "Corrija a configuração antes de iniciar o caixa.")
+                          .arg(coluna)
+                          .arg(ambiente));
+    return ambiente;
+}
+
 QString colunaTexto(const db::Query& q, const QString& coluna) { return q.campo(coluna).asString(); }
 
 QString colunaTexto(const db::Query& q, const QString& coluna, int capacidade) {
@@ -72,6 +89,20 @@ QString formatarNumeroCaixa(const QString& numero) {
     return n < 0 ? QStringLiteral("-") + digitos : digitos;
 }
 
+QString identificadorDoCSC(const QString& valor) {
+    if (valor.trimmed().isEmpty()) return QStringLiteral("000001");
+    // The identifier the authoriser gave the shop's CSC, a number of up to six
+    // digits: «1», «0001» and « 1 » are the same CSC and go out in one form;
+    // «1a», «0x1» or «0» are no CSC and would go into every NFC-e's QR code.
+    const std::optional<int> n = inteiroDoTexto(valor);
+    if (!n || *n < 1 || *n > 999999)
+        throw Excecao(QStringLiteral("O identificador do CSC no Quorvel.ini ([numeroTokenCertificado] numeroToken) é "
+                                     "\"%1\", que não é um número de 1 a 999999. Escreva nessa chave o identificador "
+                                     "do CSC da NFC-e, só com algarismos (por exemplo, numeroToken=000001).")
+                          .arg(valor));
+    return QString::number(*n).rightJustified(6, QLatin1Char('0'));
+}
+
 void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TTurno& turno) {
     principal.portaBalanca = ini.texto(QStringLiteral("Porta_Balanca"), QStringLiteral("porta"));
     principal.marcaBalanca = ini.texto(QStringLiteral("MARCA_BALANCA"), QStringLiteral("tipo"));
@@ -83,8 +114,8 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
     principal.driveSpooler =
         ini.inteiroDaChave(QStringLiteral("PosPrinter_KELV"), QStringLiteral("Modelo"), principal.driveSpooler);
     turno.velocidadeImpressoraEpson = ini.texto(QStringLiteral("VELOCIDADE PORTA EPSON"), QStringLiteral("velocidade"));
-    turno.idTokenCSC = ini.texto(QStringLiteral("numeroTokenCertificado"), QStringLiteral("numeroToken"));
-    if (turno.idTokenCSC.isEmpty()) turno.idTokenCSC = QStringLiteral("000001");
+    turno.idTokenCSC =
+        identificadorDoCSC(ini.texto(QStringLiteral("numeroTokenCertificado"), QStringLiteral("numeroToken")));
     principal.dllEnvio = ini.inteiroDaChave(QStringLiteral("dllIntegracaoNF"), QStringLiteral("integrador"), 1);
     turno.caminhoImpressoraEpson = ini.texto(QStringLiteral("CAMINHO IMPRESSORA EPSON"), QStringLiteral("caminho"));
 
@@ -144,7 +175,7 @@ void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& p, TTurno& t
     p.imprimeCancelamentoTela = colunaIgual(q, QStringLiteral("Campo_39"), u"0");
     p.UsaDulmDelivery = colunaBooleana(q, QStringLiteral("UsaDulmDelivery"));
     p.emailEmitente = colunaTexto(q, QStringLiteral("dsEmail"), 100);
-    turno.ambienteNFe = colunaInteira(q, QStringLiteral("Campo_17"));
+    turno.ambienteNFe = colunaAmbienteNFe(q, QStringLiteral("Campo_17"));
     p.cUF = cortar(p.cdMunicipioDoEmitente, 2);
     turno.certificadoDigital = colunaTexto(q, QStringLiteral("Certificado"));
     turno.proxyUsuario = colunaTexto(q, QStringLiteral("USUARIOPROXY"));

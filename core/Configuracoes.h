@@ -127,7 +127,7 @@ struct TTurno {
 // velocidade, [IMP_KELV] flag (upper case), [PORTAIMP_KELV] Porta (upper
 // case), [PosPrinter_KELV] Modelo (default: the value driveSpooler holds, the
 // printer component's current model), [VELOCIDADE PORTA EPSON] velocidade,
-// [numeroTokenCertificado] numeroToken (empty: "000001"), [dllIntegracaoNF]
+// [numeroTokenCertificado] numeroToken (see identificadorDoCSC), [dllIntegracaoNF]
 // integrador (default 1), [CAMINHO IMPRESSORA EPSON] caminho, [IMP_FISCAL]
 // flag (upper case), [CAIXA] numero (two digits, see formatarNumeroCaixa;
 // empty stays empty: the shift start then takes the next free till number and
@@ -143,11 +143,18 @@ void lerQuorvelIni(const ArquivoIni& ini, TConfiguracoesPrincipal& principal, TT
 // taken as some till, this till's rows would join another's.
 QString formatarNumeroCaixa(const QString& numero);
 
+// The NFC-e CSC identifier of [numeroTokenCertificado] numeroToken in six
+// digits: empty is "000001"; "1", "0001" and " 1 " give "000001". A value that
+// is not a whole number from 1 to 999999 ("1a", "0x1", "0", "-1") throws
+// Excecao naming the file and the key.
+QString identificadorDoCSC(const QString& valor);
+
 // Copies row 1 of Configuracao into the settings, with the rules on the way
 // (tipoEnvioNFC 3 becomes 4; "= S" flags; Campo_38 and Campo_39 True for "0";
 // the city followed by ","; cUF from the municipality code; the profile QUILB
 // handled as BREXU; short texts cut to their capacity). NULL columns read as
 // empty, 0 or False. Throws Excecao when the row is missing or an integer
-// setting holds text that is not a number; database errors go on as
+// setting holds text that is not a number, or when the NF-e environment
+// (Campo_17) is not 1 to 4 (NULL or 0: not set); database errors go on as
 // db::ErroBanco.
 void lerConfiguracao(db::Conexao& conexao, TConfiguracoesPrincipal& principal, TTurno& turno);

@@ -175,6 +175,38 @@ TEST_F(QuorvelIni, NumerosDoArquivoSoComAlgarismos) {
     }
 }
 
+// The CSC identifier goes to the NF-e component and into each NFC-e's QR
+// code. «1a», «0x1» or «0» were handed on as written (no CSC the authoriser
+// knows), and «1», «0001» and « 1 » went out in three forms for one CSC. It is
+// a number of up to six digits, handed in one form; anything else is refused
+// naming the key.
+TEST_F(QuorvelIni, IdentificadorDoCSCUmNumeroEmSeisAlgarismos) {
+    const std::pair<const char*, const char*> validos[] = {
+        {"1", "000001"},      {"0001", "000001"}, {" 1 ", "000001"}, {"000002", "000002"},
+        {"+7", "000007"},     {"123456", "123456"}, {"", "000001"},
+    };
+    for (const auto& [valor, esperado] : validos) {
+        SCOPED_TRACE(valor);
+        ler(QByteArray("[numeroTokenCertificado]\nnumeroToken=") + valor + "\n");
+        EXPECT_EQ(turno.idTokenCSC, QString::fromLatin1(esperado));
+    }
+    for (const char* valor : {"1a", "0x1", "0", "-1", "1234567", "abc", "1,0", "1 2", "+"}) {
+        SCOPED_TRACE(valor);
+        turno.idTokenCSC = QStringLiteral("anterior");
+        try {
+            ler(QByteArray("[numeroTokenCertificado]\nnumeroToken=") + valor + "\n");
+            ADD_FAILURE() << "aceito como " << turno.idTokenCSC.toStdString();
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(),
+                      QStringLiteral("O identificador do CSC no Quorvel.ini ([numeroTokenCertificado] numeroToken) é "
+                                     "\"%1\", que não é um número de 1 a 999999. Escreva nessa chave o "
+                                     "identificador do CSC da NFC-e, só com algarismos (por exemplo, "
+                                     "numeroToken=000001).")
+                          .arg(QString::fromLatin1(valor)));
+        }
+    }
+}
+
 TEST_F(QuorvelIni, FocoNaPrevendaSoComSMaiusculo) {
     const std::pair<const char*, bool> casos[] = {{"S", true}, {"s", false}, {"SIM", false}, {"N", false}, {"", false}};
     for (const auto& [flag, esperado] : casos) {
@@ -504,6 +536,43 @@ TEST_P(ConfiguracaoDoBanco, NumeroEmTextoInvalidoAvisaComOnomeDaColuna) {
     } catch (const Excecao& e) {
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("Campo_6"))) << e.what();
         EXPECT_TRUE(e.mensagem().contains(QStringLiteral("\"AB\""))) << e.what();
+    }
+}
+
+// The NF-e environment: 2 is homologation, 1, 3 and 4 production (3 through
+// SVC-AN, 4 in contingency). Any other number (5, 9, -1) was taken by the
+// resend as production, by the A4 DANFE as no contingency and by the
+// correction letter as not homologation, with no word. It is refused naming
+// the column; NULL and 0 stay the row never set, as before.
+TEST_P(ConfiguracaoDoBanco, AmbienteDaNFeSoDeUmAQuatro) {
+    inserirConfiguracao(conexao(), 1, {});
+    const std::pair<QVariant, int> validos[] = {
+        {QVariant(), 0}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
+    };
+    for (const auto& [valor, esperado] : validos) {
+        SCOPED_TRACE(valor.toString().toStdString());
+        mudarColuna(conexao(), QStringLiteral("Campo_17"), valor);
+        TConfiguracoesPrincipal p;
+        TTurno t;
+        lerConfiguracao(conexao(), p, t);
+        EXPECT_EQ(t.ambienteNFe, esperado);
+    }
+    for (const int valor : {5, 9, -1, 12}) {
+        SCOPED_TRACE(valor);
+        mudarColuna(conexao(), QStringLiteral("Campo_17"), valor);
+        TConfiguracoesPrincipal p;
+        TTurno t;
+        try {
+            lerConfiguracao(conexao(), p, t);
+            ADD_FAILURE() << "aceito como " << t.ambienteNFe;
+        } catch (const Excecao& e) {
+            EXPECT_EQ(e.mensagem(),
+                      QStringLiteral("O ambiente da NF-e na configuração da empresa (coluna Campo_17 da tabela "
+                                     "Configuracao) é %1, que não é um ambiente conhecido: use 1 (produção), 2 "
+                                     "(homologação), 3 (contingência SVC-AN) ou 4 (contingência em formulário de "
+                                     "segurança). Corrija a configuração antes de iniciar o caixa.")
+                          .arg(valor));
+        }
     }
 }
 

@@ -318,6 +318,47 @@ TEST_P(LoginAcesso, NumeroDoQuorvelQueNaoEhNumeroParaOLoginSemGravar) {
     EXPECT_EQ(Principal->driveSpooler, 10);
 }
 
+// The NFC-e's CSC identifier «1a» and an NF-e environment 5 were taken
+// (into the QR code; as production by one sender and as unknown by another).
+// The login stops with the key or the column named, before any row is
+// written, and goes through once it is mended.
+TEST_P(LoginAcesso, CSCOuAmbienteDaNFeDesconhecidoParaOLoginSemGravar) {
+    const struct {
+        const char* quorvel;
+        const char* configuracao;
+        const char* mensagem;
+    } casos[] = {
+        {"[numeroTokenCertificado]\nnumeroToken=1a\n", "update Configuracao set Campo_17 = 2 where cdConfiguracao = 1",
+         "O identificador do CSC no Quorvel.ini ([numeroTokenCertificado] numeroToken) é \"1a\", que não é um "
+         "número de 1 a 999999. Escreva nessa chave o identificador do CSC da NFC-e, só com algarismos (por "
+         "exemplo, numeroToken=000001)."},
+        {"[numeroTokenCertificado]\nnumeroToken=2\n", "update Configuracao set Campo_17 = 5 where cdConfiguracao = 1",
+         "O ambiente da NF-e na configuração da empresa (coluna Campo_17 da tabela Configuracao) é 5, que não é um "
+         "ambiente conhecido: use 1 (produção), 2 (homologação), 3 (contingência SVC-AN) ou 4 (contingência em "
+         "formulário de segurança). Corrija a configuração antes de iniciar o caixa."},
+    };
+    TFrmPedeSenha* f = abrirLogin();
+    const QString antes = texto(QStringLiteral("select COUNT(*) from AbreCupom"));
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        roteiro.roteiro().mostradas.clear();
+        escreverQuorvel(QByteArray("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n") + c.quorvel);
+        executar(QString::fromUtf8(c.configuracao));
+        entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].texto, QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(f->turnoIniciado());
+        EXPECT_FALSE(f->isHidden());
+        EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from AbreCupom")), antes);
+    }
+    escreverQuorvel("[CAIXA]\nnumero=2\n[IMP_FISCAL]\nflag=n\n[numeroTokenCertificado]\nnumeroToken=2\n");
+    executar(QStringLiteral("update Configuracao set Campo_17 = 2 where cdConfiguracao = 1"));
+    QTest::keyClick(f->EditSenha, Qt::Key_Return);
+    EXPECT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->turno.idTokenCSC, QStringLiteral("000002"));
+    EXPECT_EQ(Principal->turno.ambienteNFe, 2);
+}
+
 TEST_P(LoginAcesso, UsuarioSemCodigo22NaoEntra) {
     executar(QStringLiteral("INSERT INTO Senha (dsNome, dsSenha, cdPessoa) VALUES ('ESTAGIO', :s, 9)"),
              {{"s", codificarSenha(QStringLiteral("777"), QStringLiteral("C"))}});

@@ -328,6 +328,80 @@ TEST_P(InicioTurno, TurnoDaVesperaSemAberturaContinuaNoLogin) {
     executar(QStringLiteral("DELETE FROM Caixa"));
 }
 
+// After midnight, the shift begun yesterday without the till opening goes
+// on and the opening is typed now: the shift's row and the till's row carry
+// the shift's date (yesterday), not the server's today, so the closing of
+// that shift finds them.
+TEST_P(InicioTurno, AberturaDigitadaDepoisDaMeiaNoiteNoTurnoDaVespera) {
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
+    executar(QStringLiteral("DELETE FROM Caixa"));
+    executar(QStringLiteral("INSERT INTO AbreCupom (cd_Caixa, dtCaixa, cdPessoa, cdTurno, dsStatus) "
+                            "VALUES (7, :d, 5, 1, 'F')"),
+             {{"d", data.addDays(-1)}});
+    executar(QStringLiteral("INSERT INTO Caixa (dsLancamento, cdPessoa, dsStatus, cdPessoa_1, dtData, vlValor, "
+                            "dsDeb_Cred, dsExtenso, dsCaixa, cdTurno, cd_Caixa, dsFlag) "
+                            "VALUES ('000001', 1, 'F', 5, :d, 10, 'C', 'Dinheiro', 'Venda de Produtos', 2, 7, 'F')"),
+             {{"d", data.addDays(-1)}});
+    responderAbertura(true, QStringLiteral("10,00"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->vTurno, QStringLiteral("2"));
+    const QString ontem = data.addDays(-1).toString(Qt::ISODate);
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dtCaixa, cdTurno, dsStatus from AbreCupom where cd_Caixa = 7 and cdTurno = 2"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dtCaixa")).asDateTime().date().toString(Qt::ISODate), ontem);
+    q.close();
+    q.setSQL(QStringLiteral("select dtData, cdTurno from Caixa where dsCaixa = 'Abertura'"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.campo(QStringLiteral("dtData")).asDateTime().date().toString(Qt::ISODate), ontem);
+    EXPECT_EQ(q.campo(QStringLiteral("cdTurno")).asInteger(), 2);
+    executar(QStringLiteral("DELETE FROM Caixa"));
+}
+
+// The computer's clock a day apart from the server's (its zone fourteen
+// hours ahead or twelve behind, whichever gives another day now): the login,
+// the shift's row, the opening's till row and any log row it writes carry the
+// server's date.
+TEST_P(InicioTurno, LoginComORelogioDoComputadorNoutroDiaUsaADataDoServidor) {
+    if (GetParam() != db::Motor::PostgreSQL) GTEST_SKIP() << "no SQLite o servidor é o relógio do computador";
+    std::optional<FusoDoComputador> fuso;
+    for (const char* z : {"KELV-14", "KELV+12"}) {
+        fuso.emplace(z);
+        if (QDate::currentDate() != data) break;
+        fuso.reset();
+    }
+    ASSERT_TRUE(fuso.has_value()) << "nenhum fuso dá outro dia agora";
+    executar(QStringLiteral("DELETE FROM AbreCupom"));
+    executar(QStringLiteral("DELETE FROM Caixa"));
+    executar(QStringLiteral("DELETE FROM LogEventos"));
+    responderAbertura(true, QStringLiteral("10,00"));
+    TFrmPedeSenha* f = abrirLogin();
+    entrar(f, QStringLiteral("CAIXA"), QStringLiteral("123"));
+    ASSERT_TRUE(f->turnoIniciado());
+    EXPECT_EQ(Principal->turno.dataServidor, data.toString(QStringLiteral("dd/MM/yyyy")));
+    const struct {
+        const char* sql;
+    } colunas[] = {
+        {"select dtCaixa from AbreCupom where cd_Caixa = 7"},
+        {"select dtData from Caixa where dsCaixa = 'Abertura'"},
+        {"select dtEvento from LogEventos"},
+    };
+    for (const auto& c : colunas) {
+        SCOPED_TRACE(c.sql);
+        db::Query q(modulo().conexao());
+        q.setSQL(QString::fromLatin1(c.sql));
+        q.open();
+        for (; !q.eof(); q.next())
+            EXPECT_EQ(q.campo(0).asDateTime().date(), data) << q.campo(0).asString().toStdString();
+    }
+    EXPECT_EQ(texto(QStringLiteral("select COUNT(*) from Caixa where dsCaixa = 'Abertura'")), QStringLiteral("1"));
+    executar(QStringLiteral("DELETE FROM Caixa"));
+}
+
 TEST_P(InicioTurno, SituacaoDoTurnoDoDia) {
     struct Caso {
         const char* nome;
