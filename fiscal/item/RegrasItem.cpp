@@ -161,34 +161,27 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
     const TDadosVenda& v = ctx_.venda;
     if (!o.isNFC && o.natureza == 1 && v.listaDeReferenciamento && !v.listaDeReferenciamento->isEmpty()
         && (!v.listaDeDevCliente || v.listaDeDevCliente->isEmpty())) {
-        QStringList marcadores;
-        for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i) marcadores << QStringLiteral(":LANCTO%1").arg(i);
-        db::Query q(ctx_.conexao);
-        q.setSQL(QStringLiteral("Select SUM(I.nrqtd) as quatidade From Lancto L {NOLOCK} "
-                                "Inner Join TpLancto T {NOLOCK} ON L.cdTipo = T.cdTipo "
-                                "Inner Join IteLcto I {NOLOCK} ON L.cdPessoa = I.cdPessoa and "
-                                "L.dslancamento = I.dslancamento and L.dsstatus = I.dsstatus "
-                                "Where L.dslancamento in (")
-                 + marcadores.join(QLatin1Char(','))
-                 + QStringLiteral(") and L.cdPessoa = :CLIENTE and I.cdProduto = :PRODUTO and ") + statusSql(QStringLiteral("T.dsstatus"), {"C"}) + QStringLiteral(" and ")
-                 + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(" and ")
-                 + lancamento::linhaNaoCancelada(QStringLiteral("I")));
-        for (int i = 0; i < v.listaDeReferenciamento->Count(); ++i)
-            q.param(QStringLiteral("LANCTO%1").arg(i), v.listaDeReferenciamento->Items(i)->_numero);
         bool okCliente = false;
         const int cliente = v.dest ? v.dest->_CODIGO.trimmed().toInt(&okCliente) : 0;
-        q.param(QStringLiteral("CLIENTE"), okCliente ? cliente : 0);
         bool okProduto = false;
         const int produto = o.EdtCodigo.trimmed().toInt(&okProduto);
-        q.param(QStringLiteral("PRODUTO"), okProduto ? produto : 0);
-        q.open();
-        // Compared at the quantity's four places: the lines' doubles add up
-        // below the decimal they hold (0,7 + 0,1 is not 0,8).
-        const Currency soma =
-            q.eof() ? Currency() : Currency::deDouble(q.campo(QStringLiteral("quatidade")).asFloat());
+        const QuantidadeReferenciada ref =
+            quantidadeReferenciada(*v.listaDeReferenciamento, okCliente ? cliente : 0, okProduto ? produto : 0);
+        // A referenced sale cancelled since the form found it: no return of
+        // it, and the operator told which (not that the product is not in it).
+        if (!ref.canceladas.isEmpty())
+            return recusar(QStringLiteral("A nota referenciada %1 foi cancelada depois de referenciada: retire-a do "
+                                          "referenciamento; nada do item foi lançado.")
+                               .arg(ref.canceladas.join(QStringLiteral(", "))));
+        // What the return takes of the product: this line and the lines of it
+        // already in the note (each alone may be within what was sold).
+        Currency devolvido = Currency::deDouble(quantidade);
+        if (v.listaDeItensNF)
+            for (const TItemNF* i : *v.listaDeItensNF)
+                if (i->_codigo.trimmed() == codigoProduto.trimmed()) devolvido += Currency::deDouble(i->_quantidade);
         QString pergunta;
-        if (!soma.eZero()) {
-            if (soma < Currency::deDouble(quantidade))
+        if (!ref.quantidade.eZero()) {
+            if (ref.quantidade < devolvido)
                 pergunta = QStringLiteral("Quantidade digitada maior que a soma das quantidade(s) da(s) nota(s) "
                                           "referenciada(s). Deseja continuar mesmo assim?");
         } else {
@@ -197,6 +190,58 @@ bool TRegrasItem::validarQuantidadePrecoItem(const QString& codigoProduto, const
         if (!pergunta.isEmpty() && !ui::pergunta(pergunta, QStringLiteral("Aviso"), ui::Resposta::Nao)) return false;
     }
     return true;
+}
+
+TRegrasItem::QuantidadeReferenciada TRegrasItem::quantidadeReferenciada(const TLista<TNotaReferenciada>& notas,
+                                                                        int cliente, int produto) {
+    QuantidadeReferenciada r;
+    db::Query q(ctx_.conexao);
+    for (const TNotaReferenciada* n : notas) {
+        // The document referenced, and no other of its number: an NF-e and an
+        // NFC-e (or a coupon) of the customer may share it. By its model and
+        // its key when the reference has them (another program's blanks and
+        // case left out); a stored launch that keeps no model or no key is
+        // not set apart by it.
+        const QString modelo = n->_modelo.trimmed().toUpper();
+        const QString chave = n->_chaveAcesso.trimmed();
+        QString sql = QStringLiteral(
+            "Select case when ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) + QStringLiteral(
+            " then 1 else 0 end as vivo, (Select SUM(I.nrqtd) From IteLcto I {NOLOCK} "
+            "Where I.cdPessoa = L.cdPessoa and I.dslancamento = L.dslancamento and I.dsstatus = L.dsstatus "
+            "and I.cdProduto = :PRODUTO and ") + lancamento::linhaNaoCancelada(QStringLiteral("I")) + QStringLiteral(
+            ") as quantidade From Lancto L {NOLOCK} Inner Join TpLancto T {NOLOCK} ON L.cdTipo = T.cdTipo "
+            "Where L.dslancamento = :LANCTO and L.cdPessoa = :CLIENTE and ") +
+            statusSql(QStringLiteral("T.dsstatus"), {"C"});
+        if (!modelo.isEmpty())
+            sql += QStringLiteral(" and (COALESCE({LEN}(RTRIM(L.dsModelo)), 0) = 0 or ") +
+                   codigoIgualAoParametroSql(QStringLiteral("L.dsModelo"), QStringLiteral("MODELO")) +
+                   QStringLiteral(")");
+        if (!chave.isEmpty())
+            sql += QStringLiteral(" and (COALESCE({LEN}(RTRIM(L.nrChvAcesso)), 0) = 0 or RTRIM(L.nrChvAcesso) = :CHAVE)");
+        q.setSQL(sql);
+        q.param(QStringLiteral("LANCTO"), n->_numero);
+        q.param(QStringLiteral("CLIENTE"), cliente);
+        q.param(QStringLiteral("PRODUTO"), produto);
+        if (!modelo.isEmpty()) q.param(QStringLiteral("MODELO"), codigoParaComparar(modelo));
+        if (!chave.isEmpty()) q.param(QStringLiteral("CHAVE"), chave);
+        q.open();
+        bool vivo = false, cancelado = false;
+        for (; !q.eof(); q.next()) {
+            if (q.campo(QStringLiteral("vivo")).asInteger() == 1) {
+                vivo = true;
+                // Each document's sum at the quantity's four places: the
+                // lines' doubles add up below the decimal they hold.
+                r.quantidade += Currency::deDouble(q.campo(QStringLiteral("quantidade")).asFloat());
+            } else {
+                cancelado = true;
+            }
+        }
+        q.close();
+        if (cancelado && !vivo)
+            r.canceladas << (modelo.isEmpty() ? n->_numero.trimmed()
+                                              : QStringLiteral("%1 (modelo %2)").arg(n->_numero.trimmed(), modelo));
+    }
+    return r;
 }
 
 bool TRegrasItem::verificarUnidadeFracionada(const QString& unidade, std::optional<bool> naoFraciona) {

@@ -10,6 +10,7 @@
 #include "fiscal/item/ContextoItem.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class TRegrasItem {
@@ -31,6 +32,16 @@ public:
     // without a statement.
     bool verificarUnidadeFracionada(const QString& unidade, std::optional<bool> naoFraciona = std::nullopt);
     bool verificarEstoqueDisponivel(const QString& codigoProduto, double quantidade);
+
+    // What the referenced documents of a customer return sold of a product:
+    // each document by its number, and by its model and key when the
+    // reference has them (never another document of the number); the live
+    // ones summed, and those found only cancelled named.
+    struct QuantidadeReferenciada {
+        Currency quantidade;
+        QStringList canceladas;   // "132 (modelo 55)"
+    };
+    QuantidadeReferenciada quantidadeReferenciada(const TLista<TNotaReferenciada>& notas, int cliente, int produto);
 
     // True when the product is a kit whose components were added instead of
     // it. With recusado the caller learns that the kit was refused (nothing
