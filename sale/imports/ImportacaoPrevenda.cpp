@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -554,6 +556,59 @@ QString vendaJaCobradaSql(const QString& lancto) {
            statusSql(QStringLiteral("CX.dsStatus"), {"F"}) + QLatin1Char(')');
 }
 
+namespace {
+
+// The lines of the order's "F" launch, person by person, each person's in the
+// order of their numbers; `cdPessoa` 0: every person of the number.
+QMap<int, QString> lerLinhasDoPedido(db::Query& q, const QString& numero, int cdPessoa) {
+    q.setSQL(QStringLiteral("select I.cdPessoa, I.cdIteLcto, I.cdProduto, I.nrQtd, I.vlUnitario, I.vlUnitario_Bruto, "
+                            "I.dsCFOP, I.dsServico from IteLcto I inner join Lancto L on L.dsLancamento = "
+                            "I.dsLancamento and L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
+                            "where I.dsLancamento = :PEDIDO and ") +
+             statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("I")) +
+             (cdPessoa ? QStringLiteral(" and I.cdPessoa = :PESSOA") : QString()) +
+             QStringLiteral(" order by I.cdPessoa, I.cdIteLcto"));
+    q.param(QStringLiteral("PEDIDO"), semBrancosAoFim(numero));
+    if (cdPessoa) q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.open();
+    struct Soma {
+        int quantidade = 0;
+        std::unique_ptr<QCryptographicHash> digesto;
+    };
+    std::map<int, Soma> porPessoa;
+    for (; !q.eof(); q.next()) {
+        Soma& s = porPessoa[q.campo(0).asInteger()];
+        if (!s.digesto) s.digesto = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+        QByteArray linha;
+        for (int i = 1; i < q.quantidadeDeCampos(); ++i) {
+            const db::Campo c = q.campo(i);
+            linha += c.isNull() ? QByteArray("\x01") : c.asString().trimmed().toUtf8();
+            linha += '\x1f';
+        }
+        linha += '\x1e';
+        s.digesto->addData(linha);
+        ++s.quantidade;
+    }
+    q.close();
+    QMap<int, QString> r;
+    for (auto& [pessoa, s] : porPessoa)
+        r.insert(pessoa, QString::number(s.quantidade) + QLatin1Char(':') + QString::fromLatin1(s.digesto->result().toHex()));
+    return r;
+}
+
+} // namespace
+
+QMap<int, QString> linhasDosPedidos(db::Conexao& conexao, const QString& numero) {
+    db::Query q(conexao);
+    return lerLinhasDoPedido(q, numero, 0);
+}
+
+QString linhasDoPedido(db::Query& q, const QString& numero, int cdPessoa) {
+    // No lines at all (every one taken): "0:" never equals a kept summary.
+    return lerLinhasDoPedido(q, numero, cdPessoa).value(cdPessoa, QStringLiteral("0:"));
+}
+
 QString mensagemVendaJaPaga(const QString& numero) {
     return QStringLiteral("O lançamento %1 é uma venda já paga no caixa: não pode ser vendido de novo como pedido.")
         .arg(semBrancosAoFim(numero));
@@ -607,6 +662,13 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
                                   .arg(numero, p.lido->desconto.formatar(2), desconto.formatar(2)) +
                               fim);
         }
+        // A line swapped or traded with the order's value and discount the
+        // same (a product for another of its price, two quantities traded).
+        if (p.lido && !p.lido->linhas.isEmpty() && linhasDoPedido(q, numero, p.cdPessoa) != p.lido->linhas)
+            throw Excecao(QStringLiteral("O pedido %1 teve itens trocados ou mudados depois de carregado neste caixa")
+                              .arg(numero) +
+                          QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                         "carregue o pedido de novo para vender o que ele tem agora."));
         // A sale already paid, brought in where the sale charges again.
         if (cobrado && p.cobradoNaVenda) throw Excecao(mensagemVendaJaPaga(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
