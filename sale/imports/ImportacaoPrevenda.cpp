@@ -460,6 +460,39 @@ NomeDaPrevenda nomeDaPrevenda(db::Query& q, const QString& numeroExibido, int nu
     return {QStringLiteral("As comandas juntadas %1 e %2").arg(comandas.join(QStringLiteral(", ")), ultima), true};
 }
 
+// A pre-sale a join made copied the lines of its comandas' own pre-sales
+// then: a line the waiter's terminal writes on one of them afterwards is in
+// no pre-sale this sale charges, and the comanda, finished by the join, is
+// never charged for it. More lines on the comandas' own pre-sales than the
+// joined one had at the load: refused, naming the comanda.
+void conferirComandasDaJuncao(db::Query& q, const QString& numeroExibido, int numero, int lidas) {
+    q.setSQL(QStringLiteral("select C.nrComanda, (select count(*) from IteOrcamento I where I.nrOrcamento = "
+                            "C.nrOrcamento and ") +
+             itemDaPrevendaNaoCancelado(QStringLiteral("I")) +
+             QStringLiteral(") from Comanda C where C.OrcamentoPrincipal = :PRINCIPAL and C.nrOrcamento <> :PROPRIA "
+                            "order by C.nrComanda"));
+    q.param(QStringLiteral("PRINCIPAL"), numero);
+    q.param(QStringLiteral("PROPRIA"), numero);
+    q.open();
+    int soma = 0;
+    bool juntada = false;
+    for (; !q.eof(); q.next()) {
+        soma += q.campo(1).asInteger();
+        juntada = true;
+    }
+    q.close();
+    if (!juntada || soma <= lidas) return;
+    const NomeDaPrevenda nome = nomeDaPrevenda(q, numeroExibido, numero);
+    throw Excecao(nome.texto +
+                  QStringLiteral(" %1 itens depois de juntada%2 neste caixa (%3 na pré-venda carregada, %4 nas comandas "
+                                 "agora): nada foi gravado e a venda continua na tela. Cancele esta venda e carregue "
+                                 "as comandas de novo para vender o que elas têm agora.")
+                      .arg(nome.plural ? QStringLiteral("receberam") : QStringLiteral("recebeu"),
+                           nome.plural ? QStringLiteral("s") : QString())
+                      .arg(lidas)
+                      .arg(soma));
+}
+
 } // namespace
 
 QString linhasDaPrevenda(db::Query& q, int numero) {
@@ -478,6 +511,7 @@ void conferirLinhasDaPrevenda(db::Query& q, const QString& numeroExibido, int nu
     bool ok = false;
     const int lidas = dois > 0 ? linhasLidas.left(dois).toInt(&ok) : 0;
     const QByteArray digestoLido = linhasLidas.mid(dois + 1).toLatin1();
+    if (ok) conferirComandasDaJuncao(q, numeroExibido, numero, lidas);
     const LinhasLidas agora = lerLinhas(q, numero, ok ? lidas : 0);
     if (ok && agora.todas == digestoLido) return;
     const NomeDaPrevenda nome = nomeDaPrevenda(q, numeroExibido, numero);
