@@ -510,6 +510,10 @@ public:
     // The pre-sales the sale held when the order was imported: its lines'
     // prices depend on whether one was there.
     int _prevendasAntes = 0;
+    // The order's lines as the import read them (linhasDoPedido): the store
+    // refuses the sale when they changed since, even with the same value.
+    // Empty: not read, nothing compared.
+    QString _linhasLidas;
 };
 
 // An earlier coupon or NFC-e loaded as a source document.

@@ -110,6 +110,9 @@ TSqlConsulta montarListaPedidos(const TFiltroConsulta& f) {
     else
         s.sql += QStringLiteral("Where ") + statusSql(QStringLiteral("L.dsstatus"), {"F"}) + QStringLiteral(" and ") + lancamento::linhaNaoCancelada(QStringLiteral("L")) +
                  QStringLiteral(" and ") + lancamento::semNota(QStringLiteral("L")) + QStringLiteral(" ");
+    // On the sale tab a launch already charged at a till is a paid sale, not
+    // an order (the import refuses it): not offered.
+    if (f.abaVenda) s.sql += QStringLiteral("and not ") + vendaJaCobradaSql(QStringLiteral("L")) + QStringLiteral(" ");
     periodo(f, QStringLiteral("L.dtEmissao"), s);
     const QString texto = f.texto.trimmed();
     if (!f.codigoDestinatario.isEmpty()) {
@@ -465,6 +468,7 @@ TFiltroConsulta TConsulta_prevenca::filtro() const {
     f.texto = EdtConsulta->text();
     if (p_.dest) f.codigoDestinatario = p_.dest->_CODIGO;
     f.porNumero = p_.perfil.consultaPrevendaPorNumero;
+    f.abaVenda = p_.pgcNFC->currentWidget() != p_.tsNFE;
     if (prevendas()) {
         f.numerosCarregados = p_.retornarListaDeNumeros(QStringLiteral("prevenda"));
         if (!p_.listaDePrevendaEstaVazia()) f.formaDePagamento = p_.listaDePrevendas->Items(0)->_formaDePagamento;

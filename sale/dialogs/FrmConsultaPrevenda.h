@@ -48,6 +48,10 @@ struct TFiltroConsulta {
     std::optional<int> formaDePagamento;  // of the first loaded pre-sale
     bool porNumero = false;          // perfil.consultaPrevendaPorNumero
     QString codigoNoFormulario;      // coupons on the NF-e tab: the recipient form's code field
+    // The list is for the sale tab, where an order is charged at the till: a
+    // sale already paid there (its own till rows) is not offered, as the
+    // import refuses it. On the NF-e tab it is listed, to be invoiced.
+    bool abaVenda = false;
 };
 
 // A statement with its parameters, in the order they appear.

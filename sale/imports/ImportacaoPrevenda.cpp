@@ -12,6 +12,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -458,6 +460,39 @@ NomeDaPrevenda nomeDaPrevenda(db::Query& q, const QString& numeroExibido, int nu
     return {QStringLiteral("As comandas juntadas %1 e %2").arg(comandas.join(QStringLiteral(", ")), ultima), true};
 }
 
+// A pre-sale a join made copied the lines of its comandas' own pre-sales
+// then: a line the waiter's terminal writes on one of them afterwards is in
+// no pre-sale this sale charges, and the comanda, finished by the join, is
+// never charged for it. More lines on the comandas' own pre-sales than the
+// joined one had at the load: refused, naming the comanda.
+void conferirComandasDaJuncao(db::Query& q, const QString& numeroExibido, int numero, int lidas) {
+    q.setSQL(QStringLiteral("select C.nrComanda, (select count(*) from IteOrcamento I where I.nrOrcamento = "
+                            "C.nrOrcamento and ") +
+             itemDaPrevendaNaoCancelado(QStringLiteral("I")) +
+             QStringLiteral(") from Comanda C where C.OrcamentoPrincipal = :PRINCIPAL and C.nrOrcamento <> :PROPRIA "
+                            "order by C.nrComanda"));
+    q.param(QStringLiteral("PRINCIPAL"), numero);
+    q.param(QStringLiteral("PROPRIA"), numero);
+    q.open();
+    int soma = 0;
+    bool juntada = false;
+    for (; !q.eof(); q.next()) {
+        soma += q.campo(1).asInteger();
+        juntada = true;
+    }
+    q.close();
+    if (!juntada || soma <= lidas) return;
+    const NomeDaPrevenda nome = nomeDaPrevenda(q, numeroExibido, numero);
+    throw Excecao(nome.texto +
+                  QStringLiteral(" %1 itens depois de juntada%2 neste caixa (%3 na pré-venda carregada, %4 nas comandas "
+                                 "agora): nada foi gravado e a venda continua na tela. Cancele esta venda e carregue "
+                                 "as comandas de novo para vender o que elas têm agora.")
+                      .arg(nome.plural ? QStringLiteral("receberam") : QStringLiteral("recebeu"),
+                           nome.plural ? QStringLiteral("s") : QString())
+                      .arg(lidas)
+                      .arg(soma));
+}
+
 } // namespace
 
 QString linhasDaPrevenda(db::Query& q, int numero) {
@@ -476,6 +511,7 @@ void conferirLinhasDaPrevenda(db::Query& q, const QString& numeroExibido, int nu
     bool ok = false;
     const int lidas = dois > 0 ? linhasLidas.left(dois).toInt(&ok) : 0;
     const QByteArray digestoLido = linhasLidas.mid(dois + 1).toLatin1();
+    if (ok) conferirComandasDaJuncao(q, numeroExibido, numero, lidas);
     const LinhasLidas agora = lerLinhas(q, numero, ok ? lidas : 0);
     if (ok && agora.todas == digestoLido) return;
     const NomeDaPrevenda nome = nomeDaPrevenda(q, numeroExibido, numero);
@@ -554,6 +590,59 @@ QString vendaJaCobradaSql(const QString& lancto) {
            statusSql(QStringLiteral("CX.dsStatus"), {"F"}) + QLatin1Char(')');
 }
 
+namespace {
+
+// The lines of the order's "F" launch, person by person, each person's in the
+// order of their numbers; `cdPessoa` 0: every person of the number.
+QMap<int, QString> lerLinhasDoPedido(db::Query& q, const QString& numero, int cdPessoa) {
+    q.setSQL(QStringLiteral("select I.cdPessoa, I.cdIteLcto, I.cdProduto, I.nrQtd, I.vlUnitario, I.vlUnitario_Bruto, "
+                            "I.dsCFOP, I.dsServico from IteLcto I inner join Lancto L on L.dsLancamento = "
+                            "I.dsLancamento and L.cdPessoa = I.cdPessoa and L.dsStatus = I.dsStatus "
+                            "where I.dsLancamento = :PEDIDO and ") +
+             statusSql(QStringLiteral("L.dsStatus"), {"F"}) + QStringLiteral(" and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("I")) +
+             (cdPessoa ? QStringLiteral(" and I.cdPessoa = :PESSOA") : QString()) +
+             QStringLiteral(" order by I.cdPessoa, I.cdIteLcto"));
+    q.param(QStringLiteral("PEDIDO"), semBrancosAoFim(numero));
+    if (cdPessoa) q.param(QStringLiteral("PESSOA"), cdPessoa);
+    q.open();
+    struct Soma {
+        int quantidade = 0;
+        std::unique_ptr<QCryptographicHash> digesto;
+    };
+    std::map<int, Soma> porPessoa;
+    for (; !q.eof(); q.next()) {
+        Soma& s = porPessoa[q.campo(0).asInteger()];
+        if (!s.digesto) s.digesto = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha1);
+        QByteArray linha;
+        for (int i = 1; i < q.quantidadeDeCampos(); ++i) {
+            const db::Campo c = q.campo(i);
+            linha += c.isNull() ? QByteArray("\x01") : c.asString().trimmed().toUtf8();
+            linha += '\x1f';
+        }
+        linha += '\x1e';
+        s.digesto->addData(linha);
+        ++s.quantidade;
+    }
+    q.close();
+    QMap<int, QString> r;
+    for (auto& [pessoa, s] : porPessoa)
+        r.insert(pessoa, QString::number(s.quantidade) + QLatin1Char(':') + QString::fromLatin1(s.digesto->result().toHex()));
+    return r;
+}
+
+} // namespace
+
+QMap<int, QString> linhasDosPedidos(db::Conexao& conexao, const QString& numero) {
+    db::Query q(conexao);
+    return lerLinhasDoPedido(q, numero, 0);
+}
+
+QString linhasDoPedido(db::Query& q, const QString& numero, int cdPessoa) {
+    // No lines at all (every one taken): "0:" never equals a kept summary.
+    return lerLinhasDoPedido(q, numero, cdPessoa).value(cdPessoa, QStringLiteral("0:"));
+}
+
 QString mensagemVendaJaPaga(const QString& numero) {
     return QStringLiteral("O lançamento %1 é uma venda já paga no caixa: não pode ser vendido de novo como pedido.")
         .arg(semBrancosAoFim(numero));
@@ -607,6 +696,13 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
                                   .arg(numero, p.lido->desconto.formatar(2), desconto.formatar(2)) +
                               fim);
         }
+        // A line swapped or traded with the order's value and discount the
+        // same (a product for another of its price, two quantities traded).
+        if (p.lido && !p.lido->linhas.isEmpty() && linhasDoPedido(q, numero, p.cdPessoa) != p.lido->linhas)
+            throw Excecao(QStringLiteral("O pedido %1 teve itens trocados ou mudados depois de carregado neste caixa")
+                              .arg(numero) +
+                          QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                         "carregue o pedido de novo para vender o que ele tem agora."));
         // A sale already paid, brought in where the sale charges again.
         if (cobrado && p.cobradoNaVenda) throw Excecao(mensagemVendaJaPaga(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "

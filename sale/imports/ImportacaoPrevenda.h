@@ -12,6 +12,7 @@
 #include "platform/money/Currency.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <optional>
@@ -211,9 +212,19 @@ struct TPedidoAVender {
     struct Lido {
         Currency valor;
         Currency desconto;
+        // linhasDoPedido at the import (TPedido's _linhasLidas); empty: a
+        // mirror written before it was kept, not compared.
+        QString linhas;
     };
     std::optional<Lido> lido;
 };
+// An order's lines not cancelled (each line's number, product, quantity,
+// prices, CFOP and service), of its "F" launch, by person: one text
+// "<count>:<digest>" to keep per person. The import reads it before the lines
+// it shows (a line changed in between is seen as a change, never missed);
+// the store reads the one person's again under the order's lock.
+QMap<int, QString> linhasDosPedidos(db::Conexao& conexao, const QString& numero);
+QString linhasDoPedido(db::Query& q, const QString& numero, int cdPessoa);
 // "exists (…)": the launch of alias `lancto` was charged at a till (its own
 // till rows). On the sale tab such a launch is a paid sale, not an order.
 QString vendaJaCobradaSql(const QString& lancto);

@@ -782,6 +782,10 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
                                ((tipoLancamento == 1 || tipoLancamento == 3) && !listaDePedidosEstaVazia());
         }
         filtro.comData = !dataEmissao.trimmed().isEmpty();
+        // The order's lines as kept for the store's check, read before the
+        // lines shown: a change in between is then seen as one.
+        const QMap<int, QString> linhasLidas =
+            tipo == 1 || tipo == 3 ? linhasDosPedidos(DModulo->Conexao, numero) : QMap<int, QString>();
         QString recusaDePessoas;
         const QList<TLinhaLancamento> linhas =
             linhasDeUmaPessoa(lerLancamentoImportado(DModulo->Conexao, filtro, numero, pessoaDoFiltro, dataEmissao),
@@ -877,6 +881,7 @@ bool TPrincipal::carregarPedidoCupomFiscalSelecionado(const QString& numero, int
             pedido->_status = primeira.dsStatus;
             pedido->_observacao = primeira.dsObs;
             pedido->_prevendasAntes = listaDePrevendas ? listaDePrevendas->Count() : 0;
+            pedido->_linhasLidas = linhasLidas.value(pessoa);
             garantirLista(listaDePedidos).Add(std::move(pedido));
             if (!isNFC && listaDePedidos->Count() > 1) CkbFatura->setChecked(false);
             (abaVenda ? lblExcluirItemC : lblExcluirItemE)->setEnabled(false);

@@ -109,7 +109,7 @@ QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
     if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
     for (const TPedido* p : *v.listaDePedidos)
         if (!p->_numero.trimmed().isEmpty())
-            r.push_back({p->_numero, p->_codigoPessoa, v.isNFC, TPedidoAVender::Lido{p->_valor, p->_vDesconto}});
+            r.push_back({p->_numero, p->_codigoPessoa, v.isNFC, TPedidoAVender::Lido{p->_valor, p->_vDesconto, p->_linhasLidas}});
     return r;
 }
 

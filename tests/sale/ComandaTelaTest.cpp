@@ -197,6 +197,39 @@ TEST_P(ComandaTela, DuasComandasJuntadasEVendidasLiberamACatracaDepoisDaGravacao
               QStringList{QStringLiteral("S")});
 }
 
+// A line the waiter's terminal writes on comanda 12's own pre-sale (902)
+// after F6 joined it with 11 into pre-sale 1: the join copied 902's lines
+// before, so the sale of pre-sale 1 did not charge it (stored at 38,38) and
+// comanda 12, finished by the join, was never charged for it. The store
+// refuses the sale now, nothing written, and says why.
+TEST_P(ComandaTela, LinhaNaComandaDepoisDaJuncaoNaoSePerde) {
+    responder = [](const ui::Mensagem& m) {
+        return m.texto == u("Confirma o lançamento da(s) comanda(s) listada(s)?") ? ui::Resposta::Sim : m.padrao;
+    };
+    consumidorFinal();
+    ASSERT_TRUE(f6([&](TFrmVendaComanda& d) {
+        digitarComanda(d, "11", "2");
+        digitarComanda(d, "12", "2");
+        QTest::keyClick(d.EdtComanda, Qt::Key_F2);
+    }));
+    ASSERT_EQ(numerosCarregados(), QStringList{QStringLiteral("000001")});
+    executar(QStringLiteral("insert into IteOrcamento (cdIteLcto, nrOrcamento, cdProduto, nrQtd, vlPreco, dsSituacao, "
+                            "vlDesconto) values (99, 902, 2, 1, 2.5, '', 0)"));
+    roteiro.roteiro().mostradas.clear();
+    db::Conexao& c = modulo().conexao();
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("200"));
+        confirmarPagamento(p);
+    }));
+    EXPECT_EQ(linhas(c, QStringLiteral("select dsLancamento from Lancto"), "t"), QStringList{})
+        << "vendida sem a linha da comanda 12";
+    EXPECT_TRUE(textosMostrados().join(QStringLiteral(" / ")).contains(
+        u("As comandas juntadas 11 e 12 receberam itens depois de juntadas neste caixa (3 na pré-venda carregada, 4 "
+          "nas comandas agora): nada foi gravado e a venda continua na tela.")))
+        << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(arquivosDaCatraca().isEmpty());
+}
+
 // Comandas taken by F6, the till stopped before F2 (the screen closed
 // without its reset and opened again on the same folder, as the next login
 // finds the files a stop leaves), the sale restored and paid: it comes back

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/Query.h"
+#include "sale/dialogs/FrmConsultaPrevenda.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/screen/PosGravacaoVenda.h"
 #include "sale/store/GravacaoVenda.h"
@@ -16,6 +17,7 @@
 #include "tests/sale/CenarioTela.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 // This file's own names, apart from those of the files a unity batch joins it to.
 namespace arquivo_VendaPagaComoPedidoTest {
@@ -242,6 +244,51 @@ TEST_P(VendaPagaComoPedido, GravacaoRecusaVendaPagaCobradaDeNovo) {
     }
 }
 
+// The search form's list of orders, as the operator sees it: on the sale tab
+// (orders and service orders alike) a sale already paid at a till is not
+// offered, as the import refuses it; the back-office order is. It used to be
+// listed, to be refused once chosen. On the NF-e tab the paid sale is still
+// listed, to be invoiced.
+TEST_P(VendaPagaComoPedido, ListaDePedidosDaAbaDeVendaSemVendaPaga) {
+    pedidoDoEscritorio();
+    VendaEmBranco venda(modulo().conexao(), 7);
+    venda.dest._CODIGO = QStringLiteral("1");
+    venda.item(QStringLiteral("2"), 1, 10, false);
+    venda.pagamento.addPagamentoEmDinheiro(Currency::deDouble(10), Currency::deDouble(10));
+    TGravacaoVenda g(modulo().conexao(), nullptr);
+    ASSERT_TRUE(g.salvarNotaFiscal_Fase2(venda.v)) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
+    const QString paga = g.numeroDaNota.trimmed();
+
+    struct Caso {
+        const char* nome;
+        bool abaNFe;
+        TTipoConsulta tipo;
+        bool vendaPagaListada;
+    };
+    const Caso casos[] = {
+        {"aba de venda, pedidos", false, TTipoConsulta::pedido, false},
+        {"aba de venda, O.S.", false, TTipoConsulta::os, false},
+        {"aba NF-e, pedidos", true, TTipoConsulta::pedido, true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        if (caso.abaNFe) tela->pgcNFC->setTabVisible(1, true);
+        tela->pgcNFC->setCurrentWidget(caso.abaNFe ? tela->tsNFE : tela->tsNFC);
+        TConsulta_prevenca f(*tela);
+        f.tipoConsulta = caso.tipo;
+        f.rgData->setItemIndex(2);
+        f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+        QStringList listados;
+        for (const TLinhaConsulta& l : f.linhas()) listados << l.lancamento.trimmed();
+        f.reject();
+        EXPECT_TRUE(listados.contains(QStringLiteral("P7001"))) << listados.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(listados.contains(paga), caso.vendaPagaListada)
+            << paga.toStdString() << " em " << listados.join(QLatin1Char(',')).toStdString();
+    }
+    tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+}
+
 // The back office changes order P7001 (20,00) after this till loaded it:
 // a line joined (the order's total 27,50), a line taken (10,00), a quantity
 // changed (30,00), a discount given (header 18,00). The store used to sell
@@ -252,21 +299,34 @@ TEST_P(VendaPagaComoPedido, PedidoMudadoDepoisDeCarregadoNaoEVendidoComoFoiCarre
     struct Caso {
         const char* nome;
         const char* mudanca;   // on P7001, by the other program; empty: none
-        const char* agora;     // the order's value now
+        const char* agora;     // the order's value now; null: the same
+        bool vende;
     };
     const Caso casos[] = {
         {"linha juntada", "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, "
                           "vlUnitario, vlUnitario_Bruto, dsCFOP) values ('P7001', 1, 'F', 3, 2, 3, 2.5, 2.5, '5102'); "
                           "update Lancto set vlValor = 27.5 where dsLancamento = 'P7001'",
-         "27,50"},
+         "27,50", false},
         {"linha tirada", "delete from IteLcto where dsLancamento = 'P7001' and cdIteLcto = 2; "
                          "update Lancto set vlValor = 10 where dsLancamento = 'P7001'",
-         "10,00"},
+         "10,00", false},
         {"quantidade mudada", "update IteLcto set nrQtd = 2 where dsLancamento = 'P7001' and cdIteLcto = 1; "
                               "update Lancto set vlValor = 30 where dsLancamento = 'P7001'",
-         "30,00"},
-        {"desconto dado", "update Lancto set vlDesconto = 2 where dsLancamento = 'P7001'", "18,00"},
-        {"sem mudança", "", nullptr},
+         "30,00", false},
+        {"desconto dado", "update Lancto set vlDesconto = 2 where dsLancamento = 'P7001'", "18,00", false},
+        // The value and the discount stay: only the lines tell.
+        {"produto trocado por outro de mesmo preço",
+         "update IteLcto set cdProduto = 2 where dsLancamento = 'P7001' and cdIteLcto = 2", nullptr, false},
+        {"quantidade e preço trocados no mesmo total",
+         "update IteLcto set nrQtd = 4, vlUnitario = 2.5, vlUnitario_Bruto = 2.5 where dsLancamento = 'P7001' and "
+         "cdIteLcto = 1",
+         nullptr, false},
+        {"linha cancelada e outra de mesmo valor juntada",
+         "update IteLcto set dsCancelado = 'S' where dsLancamento = 'P7001' and cdIteLcto = 2; "
+         "insert into IteLcto (dsLancamento, cdPessoa, dsStatus, cdIteLcto, cdProduto, nrQtd, vlUnitario, "
+         "vlUnitario_Bruto, dsCFOP) values ('P7001', 1, 'F', 3, 5, 1, 10, 10, '5102')",
+         nullptr, false},
+        {"sem mudança", "", nullptr, true},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -281,7 +341,7 @@ TEST_P(VendaPagaComoPedido, PedidoMudadoDepoisDeCarregadoNaoEVendidoComoFoiCarre
         for (const QString& sql : QString::fromUtf8(caso.mudanca).split(QStringLiteral("; "), Qt::SkipEmptyParts))
             executar(sql);
         const QString vendida = pagarNaTela();
-        if (!caso.agora) {
+        if (caso.vende) {
             EXPECT_FALSE(vendida.isEmpty()) << textosMostrados().join(QStringLiteral(" / ")).toStdString();
             EXPECT_EQ(contar(QStringLiteral("select count(*) from PedidoVendido")), 1);
             continue;
@@ -290,11 +350,14 @@ TEST_P(VendaPagaComoPedido, PedidoMudadoDepoisDeCarregadoNaoEVendidoComoFoiCarre
         EXPECT_EQ(contar(QStringLiteral("select count(*) from PedidoVendido")), 0);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from Caixa")), 0);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto")), 1);
-        const QString esperado = QStringLiteral("Motivo: O pedido P7001 foi alterado depois de carregado neste caixa "
-                                                "(valor 20,00 carregado, %1 agora): nada foi gravado e a venda continua "
-                                                "na tela. Cancele esta venda e carregue o pedido de novo para vender o "
-                                                "que ele tem agora.")
-                                     .arg(QString::fromUtf8(caso.agora));
+        const QString motivo = caso.agora ? QStringLiteral("foi alterado depois de carregado neste caixa (valor 20,00 "
+                                                           "carregado, %1 agora)")
+                                                .arg(QString::fromUtf8(caso.agora))
+                                          : QStringLiteral("teve itens trocados ou mudados depois de carregado neste "
+                                                           "caixa");
+        const QString esperado = QStringLiteral("Motivo: O pedido P7001 ") + motivo +
+                                 QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
+                                                "carregue o pedido de novo para vender o que ele tem agora.");
         EXPECT_TRUE(textosMostrados().join(QStringLiteral(" / ")).contains(esperado))
             << textosMostrados().join(QStringLiteral(" / ")).toStdString();
         // The sale stays on screen.
