@@ -362,7 +362,7 @@ bool imprimirComprovantesDeixados(const TContextoAdmTef& ctx) {
                      o.value(QStringLiteral("finalizacao")).toString());
         ditas << oQue + QStringLiteral("ele foi impresso agora.");
     }
-    QFile::remove(arquivo);
+    apagarPendencia(arquivo);
     if (!ditas.isEmpty()) atencao(ditas.join(QLatin1Char('\r')));
     return cartoes.isEmpty();
 }

@@ -795,7 +795,7 @@ void executarModuloTef(QWidget* dono, db::Conexao* conexao, const TContextoCompr
         if (dialogo) delete dialogo.data();
         if (pagamentoComposto && pagamentoComposto->cartao->valor > Currency())
             imprimirComprovantesTEF(comprovante, *pagamentoComposto->cartao, false);
-        QFile::remove(porImprimir);
+        apagarPendencia(porImprimir);
     } catch (const std::exception& e) {
         caixa(mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Erro);
     }
