@@ -17,7 +17,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QSaveFile>
 
 namespace {
 
@@ -311,7 +315,62 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
     return true;
 }
 
+QString nomeArquivoComprovantesTefPorImprimir() { return QStringLiteral("ComprovanteTef.pendente"); }
+
+void guardarComprovantePorImprimir(const QString& arquivo, const TCartao& c) {
+    QJsonArray cartoes;
+    {
+        QFile f(arquivo);
+        if (f.open(QIODevice::ReadOnly)) cartoes = QJsonDocument::fromJson(f.readAll()).array();
+    }
+    cartoes.append(QJsonObject{{QStringLiteral("arquivo"), c.nomeArquivoRetorno},
+                               {QStringLiteral("nsu"), c.numeroTransacaoNSU},
+                               {QStringLiteral("rede"), c.nomeRede},
+                               {QStringLiteral("identificacao"), c.identificacao},
+                               {QStringLiteral("tipo"), c.tipoTransacao},
+                               {QStringLiteral("finalizacao"), c.finalizacao},
+                               {QStringLiteral("valor"), c.valor.formatar(2)}});
+    // Written whole (a temporary file renamed over it) or not at all.
+    QSaveFile f(arquivo);
+    if (!f.open(QIODevice::WriteOnly) || f.write(QJsonDocument(cartoes).toJson()) < 0 || !f.commit())
+        qWarning().noquote() << QStringLiteral("Não foi possível guardar o comprovante TEF por imprimir em ") + arquivo;
+}
+
+bool imprimirComprovantesDeixados(const TContextoAdmTef& ctx) {
+    const QString arquivo = arquivoDePendencia(ctx.pastaDoCaixa, nomeArquivoComprovantesTefPorImprimir());
+    QJsonArray cartoes;
+    {
+        QFile f(arquivo);
+        if (!f.open(QIODevice::ReadOnly)) return true;
+        cartoes = QJsonDocument::fromJson(f.readAll()).array();
+    }
+    QStringList ditas;
+    for (const QJsonValue& v : cartoes) {
+        const QJsonObject o = v.toObject();
+        const QString copia = o.value(QStringLiteral("arquivo")).toString();
+        const QString oQue = QStringLiteral("A transação TEF %1 (R$ %2, NSU %3) foi confirmada no TEF, mas o programa "
+                                            "parou antes de imprimir o comprovante: ")
+                                 .arg(o.value(QStringLiteral("identificacao")).toString(),
+                                      o.value(QStringLiteral("valor")).toString(),
+                                      o.value(QStringLiteral("nsu")).toString());
+        if (copia.isEmpty() || !QFileInfo::exists(tef::caminhoLocal(copia)) || !ctx.imprimir) {
+            ditas << oQue + QStringLiteral("reimprima-o pela função administrativa do TEF.");
+            continue;
+        }
+        ctx.imprimir(copia, o.value(QStringLiteral("nsu")).toString(), o.value(QStringLiteral("rede")).toString(),
+                     o.value(QStringLiteral("identificacao")).toString(), o.value(QStringLiteral("tipo")).toString(),
+                     o.value(QStringLiteral("finalizacao")).toString());
+        ditas << oQue + QStringLiteral("ele foi impresso agora.");
+    }
+    apagarPendencia(arquivo);
+    if (!ditas.isEmpty()) atencao(ditas.join(QLatin1Char('\r')));
+    return cartoes.isEmpty();
+}
+
 bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx) {
+    // A card confirmed before the stop and never printed: its voucher first
+    // (it needs nothing of the client).
+    imprimirComprovantesDeixados(ctx);
     // A top-up still waiting keeps every new request back, the NCN too; its
     // own step of the start has told the operator why.
     QString esperaDaRecarga;

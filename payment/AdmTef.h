@@ -13,6 +13,7 @@
 namespace db {
 class Conexao;
 }
+class TCartao;
 
 // What the functions take of the shift and of the voucher printing.
 struct TContextoAdmTef {
@@ -69,3 +70,15 @@ bool retomarRecargaPendente(const QString& vPathReq, const QString& vPathResp, c
 // before the next request), or while a top-up left by the last run still
 // waits (retomarRecargaPendente, run just before it, has told that).
 bool desfazerAprovacaoDeixada(const QString& vPathReq, const QString& vPathResp, const TContextoAdmTef& ctx);
+
+// A card of the TEF module confirmed to the client (its CNF handed over) and
+// its voucher not yet printed: kept in this file of the till's folder, one
+// entry per card, written whole or not at all, and removed once the module
+// prints the vouchers. A stop between the CNF and the print leaves it for
+// the next start (desfazerAprovacaoDeixada), which prints each voucher from
+// the reply's copy and tells the operator.
+QString nomeArquivoComprovantesTefPorImprimir();
+void guardarComprovantePorImprimir(const QString& arquivo, const TCartao& cartao);
+// The vouchers such a file keeps, printed now (ctx.imprimir) and told; the
+// file is removed. True when there was none.
+bool imprimirComprovantesDeixados(const TContextoAdmTef& ctx);

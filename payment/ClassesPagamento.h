@@ -249,6 +249,10 @@ public:
     QString pastaResposta = QStringLiteral("C:\\TEF_DIAL\\Resp\\");
     QString pastaRequisicaoBanese = QStringLiteral("C:\\Bcard\\Req\\");
     QString pastaRespostaBanese = QStringLiteral("C:\\Bcard\\Resp\\");
+    // Where a card whose CNF reached the client is kept until its voucher is
+    // printed (guardarComprovantePorImprimir, payment/AdmTef.h); empty: not
+    // kept (the caller prints at once, or the card goes with a stored sale).
+    QString arquivoComprovantesPorImprimir;
     TLista<TCartao> cartoes;   // `valor` is the sum of their amounts
 
     // Removes the card at indice (from 0), taken on a stand-alone terminal,

@@ -2,6 +2,7 @@
 
 #include "core/Funcoes.h"
 #include "core/FuncoesConsulta.h"
+#include "core/EscritaEmDuvida.h"
 #include "core/TeclaEnter.h"
 #include "payment/AdmTef.h"
 #include "payment/ClassesPagamento.h"
@@ -22,6 +23,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -784,11 +786,16 @@ void executarModuloTef(QWidget* dono, db::Conexao* conexao, const TContextoCompr
         ~Liberar() { pagamentoComposto.reset(); }
     } liberar;
     try {
+        // A card confirmed here is kept beside the till until its voucher
+        // prints: a stop between leaves it to the next start.
+        const QString porImprimir = arquivoDePendencia(QString(), nomeArquivoComprovantesTefPorImprimir());
+        pagamentoComposto->cartao->arquivoComprovantesPorImprimir = porImprimir;
         QPointer<TfrmPagamentoCartao> dialogo = new TfrmPagamentoCartao(dono, true);
         dialogo->exec();
         if (dialogo) delete dialogo.data();
         if (pagamentoComposto && pagamentoComposto->cartao->valor > Currency())
             imprimirComprovantesTEF(comprovante, *pagamentoComposto->cartao, false);
+        apagarPendencia(porImprimir);
     } catch (const std::exception& e) {
         caixa(mensagemDe(e), QStringLiteral("Atenção"), ui::Icone::Erro);
     }

@@ -413,6 +413,9 @@ bool TPagamentoEmCartao::confirmarPagamento(QString* mensagem) {
     // Handed over: the CNF settles the approval (a CNF not taken is never
     // cleared), so it is no longer one to undo.
     tef::retirarAprovacaoSeparada(pastaResposta, QStringLiteral("CRT"), c.identificacao);
+    // From here the card holds: its voucher is owed even if the till stops
+    // before it prints (the next start prints it).
+    if (!arquivoComprovantesPorImprimir.isEmpty()) guardarComprovantePorImprimir(arquivoComprovantesPorImprimir, c);
     esperaTef().esperar(500);
     if (!tef::aguardarStatus(pastaResposta, INTPOS_STS, 35, 1000)) {
         if (mensagem) *mensagem = QStringLiteral("A confirmação da transação TEF não foi recebida.");

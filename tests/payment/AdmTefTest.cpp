@@ -1138,6 +1138,9 @@ TEST(AdmTefFilho, CartaoAprovadoEEsperaSerMorto) {
     EsperaInstalada instalada(&comSimulador);
     ui::RoteiroAtivo roteiro;
     TPagamentoEmCartao cartao(&c);
+    // As the TEF module keeps its cards until their vouchers print.
+    cartao.arquivoComprovantesPorImprimir =
+        QDir(qEnvironmentVariable(FILHO_RECARGA_PASTA)).filePath(nomeArquivoComprovantesTefPorImprimir());
     QString id, op, cli;
     int linhas = 0;
     ASSERT_TRUE(cartao.requisitarTEF(QStringLiteral("7"), QStringLiteral("25,90"), id)) << cartao.mensagemTef.toStdString();
@@ -1156,7 +1159,10 @@ TEST(AdmTefFilho, CartaoAprovadoEEsperaSerMorto) {
 // the operator reads what was undone; a second start sends and says
 // nothing. Before, the start sent nothing and said nothing: the NCN went
 // silently before the next TEF request, whenever that came. A card confirmed
-// before the kill is left as it is.
+// before the kill holds: nothing goes to the client, but its voucher, never
+// printed, is printed by the start from the reply's copy and told once
+// (before, the customer was left without the voucher of a charged card and
+// nobody was told).
 TEST_P(AdmTef, CartaoAprovadoMortoAntesDoCnfDesfeitoUmaVezNoInicioSeguinte) {
     const QString crt = QStringLiteral("000-000 = CRT\n001-000 = {id}\n003-000 = 2590\n009-000 = 0\n"
                                        "010-000 = REDECARD\n011-000 = 10\n012-000 = 445566\n027-000 = FIM1\n"
@@ -1179,7 +1185,8 @@ TEST_P(AdmTef, CartaoAprovadoMortoAntesDoCnfDesfeitoUmaVezNoInicioSeguinte) {
                                                        {{FILHO_RECARGA_BANCO, banco().stringConexao()},
                                                         {FILHO_RECARGA_RAIZ, raiz.pasta.path()},
                                                         {FILHO_RECARGA_REGISTRO, sim.registro},
-                                                        {FILHO_CARTAO_PONTO, QString::fromLatin1(caso.ponto)}},
+                                                        {FILHO_CARTAO_PONTO, QString::fromLatin1(caso.ponto)},
+                                                        {FILHO_RECARGA_PASTA, pastaDoCaixa.path()}},
                                                        SINAL_CARTAO_PAROU, QString::fromLatin1(caso.ponto)));
         }
         const QList<QByteArray> antes = sim.requisicoes();
@@ -1199,16 +1206,23 @@ TEST_P(AdmTef, CartaoAprovadoMortoAntesDoCnfDesfeitoUmaVezNoInicioSeguinte) {
                       QStringList{QStringLiteral("A transação TEF ") + QString::fromLatin1(id) +
                                   QStringLiteral(" (R$ 25,90, NSU 445566), aprovada e não confirmada, foi desfeita "
                                                  "no TEF: o cartão não foi cobrado.")});
+            EXPECT_TRUE(impressos.isEmpty());
         } else {
             EXPECT_TRUE(depois.isEmpty());
-            EXPECT_TRUE(roteiro.mostradas().empty());
+            EXPECT_EQ(textosMostrados(roteiro),
+                      QStringList{QStringLiteral("A transação TEF ") + QString::fromLatin1(id) +
+                                  QStringLiteral(" (R$ 25,90, NSU 445566) foi confirmada no TEF, mas o programa parou "
+                                                 "antes de imprimir o comprovante: ele foi impresso agora.")});
+            ASSERT_EQ(impressos.size(), 1) << "the charged card's voucher was never printed";
         }
 
-        // And again: nothing left, nothing sent, nothing said.
+        // And again: nothing left, nothing sent, nothing said, nothing printed.
         roteiro.roteiro().mostradas.clear();
+        impressos.clear();
         EXPECT_TRUE(desfazerAprovacaoDeixada(REQ, RESP, contexto()));
         EXPECT_EQ(sim.requisicoes().size(), antes.size() + depois.size());
         EXPECT_TRUE(roteiro.mostradas().empty());
+        EXPECT_TRUE(impressos.isEmpty());
     }
 }
 
