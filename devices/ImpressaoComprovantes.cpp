@@ -1,4 +1,5 @@
 #include "devices/ImpressaoComprovantes.h"
+#include "devices/TextoNaBobina.h"
 
 #include "core/Configuracoes.h"
 #include "core/DataModulo.h"
@@ -220,9 +221,10 @@ QString TImpressaoComprovantes::linhaOperador() const {
 
 QStringList TImpressaoComprovantes::linhasDoEnderecoDaLoja() const {
     const TConfiguracoesPrincipal& p = principal;
-    const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
-                             QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
-                             QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
+    const QString endereco = textoComoImpresso(p.enderecoEmitente).left(38) + QStringLiteral(", ") +
+                             textoComoImpresso(p.numeroLogradouroEmitente + QStringLiteral(", ") + p.bairroEmitente +
+                                               QStringLiteral(" - ") + p.cidadeEmitente + QLatin1Char(' ') +
+                                               p.vEstado + QStringLiteral(" - ") + p.foneEmitente);
     QStringList linhas{endereco.mid(0, 40), endereco.mid(40, 40)};
     for (qsizetype i = 80; i < endereco.size(); i += 40) linhas << endereco.mid(i, 40);
     return linhas;

@@ -9,6 +9,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
+#include "devices/TextoNaBobina.h"
 #include "devices/uFuncoesECF.h"
 #include "devices/vendor/BibliotecaVendor.h"
 
@@ -51,9 +52,10 @@ TComprovanteVenda::TComprovanteVenda(TImpressaoComprovantes& impressao) : imp_(i
 
 QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& servico) const {
     const QString codigo = completarComEspacos(item._codigo, 5, 1);
-    QString descricao = variantes.descricaoDoServico   ? servico.left(32)
-                        : variantes.descricao60Colunas ? item._descricao.left(60)
-                                                       : item._descricao.left(31);
+    const QString impressa = textoComoImpresso(item._descricao);
+    QString descricao = variantes.descricaoDoServico   ? textoComoImpresso(servico).left(32)
+                        : variantes.descricao60Colunas ? impressa.left(60)
+                                                       : impressa.left(31);
     while (codigo.size() + descricao.size() <= 38) descricao += QLatin1Char(' ');
     QStringList r;
     if (variantes.descricao60Colunas && !variantes.descricaoDoServico && codigo.size() + descricao.size() > 39) {
