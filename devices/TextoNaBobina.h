@@ -6,6 +6,9 @@
 // print «a?». Every receipt line that cuts or pads a stored text to its
 // columns (a product's description, a name) takes it through here first.
 
+#include "platform/text/Windows1252.h"
+
+#include <QByteArray>
 #include <QString>
 
 inline QString textoComoImpresso(const QString& texto) {
@@ -14,3 +17,7 @@ inline QString textoComoImpresso(const QString& texto) {
         if (r[i].isHighSurrogate() && r[i + 1].isLowSurrogate()) r.replace(i, 2, QStringLiteral("?"));
     return r;
 }
+
+// The bytes for a printer (or its library, or the text file) that takes
+// Windows-1252.
+inline QByteArray windows1252ComoImpresso(const QString& texto) { return toWindows1252(textoComoImpresso(texto)); }

@@ -209,13 +209,13 @@ void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<
     if (variantes.bibliotecaEpson && m == QLatin1String("EPSON")) {
         for (qsizetype i = 0; i < linhas.size(); ++i) texto += escrita(i, TLinguagemTags::Epson) + LF;
         imp_.abrirPorta(true);
-        const int r = interfaceEpson().ImprimeTextoTag(toWindows1252(texto + QStringLiteral("<gui></gui>")));
+        const int r = interfaceEpson().ImprimeTextoTag(windows1252ComoImpresso(texto + QStringLiteral("<gui></gui>")));
         imp_.fecharPorta();
         verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
     } else if (variantes.bibliotecaBematech && m == QLatin1String("BEMATECH")) {
         for (const QString& linha : linhas) texto += linha + LF;
         imp_.abrirPorta(true);
-        const int r = interfaceBematech().FormataTX(toWindows1252(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
+        const int r = interfaceBematech().FormataTX(windows1252ComoImpresso(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
         imp_.fecharPorta();
         verificarRetornoImpressora(r, m, QStringLiteral("FormataTX"), true);
     } else if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {

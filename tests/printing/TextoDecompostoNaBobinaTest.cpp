@@ -138,4 +138,60 @@ TEST_F(TextoDecompostoNaBobina, EnderecoDaLojaENomeDoOperadorPelasLetras) {
     }
 }
 
+// What reaches the network printer: the shop's name in the header (printed as
+// stored, centred) and the operator's name go out in the printer's code page
+// (850: «ç» 87, «ã» C6, «É» 90) whether stored composed or decomposed; the
+// precomposed receipt gives the bytes it always gave.
+TEST_F(TextoDecompostoNaBobina, ImpressoraDeRedeRecebeAsLetrasNaPaginaDeCodigo) {
+    const struct {
+        const char* nome;
+        QString guardado;
+        QString impresso;
+        QByteArray bytes;   // of the printed name in page 850
+    } casos[] = {
+        {"ação decomposto", decomposto("Padaria Ac", 0x0327, "") + decomposto("a", 0x0303, "o"),
+         QString::fromUtf8("Padaria Ação"), QByteArray("Padaria A\x87\xC6o")},
+        {"É decomposto", decomposto("E", 0x0301, "poca Mercado"), QString::fromUtf8("Época Mercado"),
+         QByteArray("\x90poca Mercado")},
+    };
+    TLista<TItemNF> itens;
+    novoItem(itens, QStringLiteral("Cafe"));
+    principal.modeloImpressora = QStringLiteral("ELGINI9");
+    auto recebido = [&](const QString& nome) {
+        principal.razaoSocialEmitente = nome;
+        ImpressoraTcp tcp;
+        naImpressoraTcp(tcp);
+        imp.abrirPorta(true);
+        impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+        imp.fecharPorta();
+        return tcp.recebido();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QByteArray esperado = recebido(c.impresso);
+        EXPECT_TRUE(esperado.contains(c.bytes)) << X(esperado);
+        EXPECT_TRUE(esperado.contains(QByteArray("\x1B\x74\x02"))) << X(esperado);   // page 850 selected
+        EXPECT_EQ(X(recebido(c.guardado)), X(esperado));
+    }
+    // The text-file printer (no model): Texto.txt in Windows-1252, the operator
+    // and the shop's name centred on the letters.
+    principal.modeloImpressora.clear();
+    QString nomeDoOperador;
+    const auto nomeDaBase = imp.nomePessoa;
+    imp.nomePessoa = [&nomeDoOperador](const QString&) { return nomeDoOperador; };
+    auto noArquivo = [&](const QString& nome, const QString& operador) {
+        principal.razaoSocialEmitente = nome;
+        nomeDoOperador = operador;
+        impressaoCancelamento(imp, &itens, Currency::deDouble(7));
+        return lerTexto();
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.nome) + " / Texto.txt");
+        const QByteArray esperado = noArquivo(c.impresso, QString::fromUtf8("João"));
+        EXPECT_TRUE(esperado.contains(toWindows1252(c.impresso))) << X(esperado);
+        EXPECT_EQ(X(noArquivo(c.guardado, decomposto("Joa", 0x0303, "o"))), X(esperado));
+    }
+    imp.nomePessoa = nomeDaBase;
+}
+
 }  // namespace arquivo_TextoDecompostoNaBobinaTest
