@@ -64,8 +64,15 @@ TFormConfImpresNFCe::TFormConfImpresNFCe(QWidget* AOwner, TPdvPosPrinter& compon
         ini.carregar();
         modeloImpressora = ini.texto(c.secaoFlag, QStringLiteral("flag")).toUpper();
         textoPorta = ini.texto(c.secaoPorta, QStringLiteral("Porta"));
-        const int modelo =
-            ini.inteiro(c.secaoModelo, QStringLiteral("Modelo"), static_cast<int>(componentePdv_.Modelo()));
+        // By the login's own rule: «2a» is no model, never model 2. The screen
+        // says so and shows no model, so that saving writes only one chosen here.
+        int modelo = -1;
+        try {
+            modelo = ini.inteiroDaChave(c.secaoModelo, QStringLiteral("Modelo"),
+                                        static_cast<int>(componentePdv_.Modelo()));
+        } catch (const Excecao& e) {
+            ui::aviso(mensagemDe(e) + QStringLiteral(" Escolha o modelo nesta tela e confirme."));
+        }
         cbxModelo->setCurrentIndex(modelo >= 0 && modelo < cbxModelo->count() ? modelo : -1);
     }
     driveSpooler = cbxModelo->currentIndex();

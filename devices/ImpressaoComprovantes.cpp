@@ -1,4 +1,5 @@
 #include "devices/ImpressaoComprovantes.h"
+#include "devices/TextoNaBobina.h"
 
 #include "core/Configuracoes.h"
 #include "core/DataModulo.h"
@@ -137,15 +138,19 @@ const QString& TImpressaoComprovantes::modelo() const { return principal.modeloI
 QString TImpressaoComprovantes::montarCabecalhoComprovante() {
     const TConfiguracoesPrincipal& p = principal;
     const QString M = mascararDocumentoEmitente(p.CNPJ_Emitente);
-    const QString ie = QStringLiteral("I.E-") + p.IE_Emitente + QStringLiteral("     Insc. Municipal: ") + p.IM_Emitente;
-    const QString endereco =
-        p.enderecoEmitente + QStringLiteral(", ") + p.numeroLogradouroEmitente + QStringLiteral(", ") + p.bairroEmitente;
+    // The shop's texts as the printer prints them: the lines are centred on them.
+    const QString razao = textoComoImpresso(p.razaoSocialEmitente);
+    const QString ie = textoComoImpresso(QStringLiteral("I.E-") + p.IE_Emitente + QStringLiteral("     Insc. Municipal: ") +
+                                         p.IM_Emitente);
+    const QString endereco = textoComoImpresso(p.enderecoEmitente + QStringLiteral(", ") + p.numeroLogradouroEmitente +
+                                               QStringLiteral(", ") + p.bairroEmitente);
     // The city field keeps its trailing comma here ("Recife,-PE").
-    const QString cidade = p.cidadeEmitente + QLatin1Char('-') + p.vEstado + QStringLiteral(" Fone: ") + p.foneEmitente;
+    const QString cidade = textoComoImpresso(p.cidadeEmitente + QLatin1Char('-') + p.vEstado + QStringLiteral(" Fone: ") +
+                                             p.foneEmitente);
     const QString& m = modelo();
 
     if (m == QLatin1String("DARUMA") || m == QLatin1String("EPSON")) {
-        QString t = QStringLiteral("<b><ce>") + p.razaoSocialEmitente + QStringLiteral("</ce></b><l></l>") +
+        QString t = QStringLiteral("<b><ce>") + razao + QStringLiteral("</ce></b><l></l>") +
                     QStringLiteral("<ce>CNPJ-") + M + QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + ie +
                     QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + endereco +
                     QStringLiteral("</ce><l></l>") + QStringLiteral("<ce>") + cidade + QStringLiteral("</ce><l></l>") +
@@ -154,7 +159,7 @@ QString TImpressaoComprovantes::montarCabecalhoComprovante() {
     }
     if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {
         // A spooler receipt prints like "ELGINI9" and takes its header.
-        return QStringLiteral("<N><ce>") + p.razaoSocialEmitente + QStringLiteral("</ce></N>") + LF +
+        return QStringLiteral("<N><ce>") + razao + QStringLiteral("</ce></N>") + LF +
                QStringLiteral("<ce>CNPJ-") + M + QStringLiteral("</ce>") + LF + QStringLiteral("<ce>") + ie +
                QStringLiteral("</ce>") + LF + QStringLiteral("<ce>") + endereco + QStringLiteral("</ce>") + LF +
                QStringLiteral("<ce>") + cidade + QStringLiteral("</ce>") + LF + QStringLiteral("</linha_simples>") + LF;
@@ -165,18 +170,18 @@ QString TImpressaoComprovantes::montarCabecalhoComprovante() {
         // The company name goes at once, in bold; its answer is given by the
         // printout this header is for (imprimirPartesBematech).
         cabecalhoBematech_ = interfaceBematech().FormataTX(
-            toWindows1252(centralizarTexto(48, p.razaoSocialEmitente) + QStringLiteral("\n\r")), 2, 0, 0, 0, 1);
+            toWindows1252(centralizarTexto(48, razao) + QStringLiteral("\n\r")), 2, 0, 0, 0, 1);
         return linhas;
     }
-    if (m.isEmpty()) return centralizarTexto(48, p.razaoSocialEmitente) + LF + linhas;
+    if (m.isEmpty()) return centralizarTexto(48, razao) + LF + linhas;
     return {};
 }
 
 QString TImpressaoComprovantes::montarCabecalho40Colunas() const {
     const TConfiguracoesPrincipal& p = principal;
-    QString cidade = p.cidadeEmitente;
+    QString cidade = textoComoImpresso(p.cidadeEmitente);
     cidade.chop(1);   // the trailing comma
-    return centralizarTexto(40, p.razaoSocialEmitente) + LF +
+    return centralizarTexto(40, textoComoImpresso(p.razaoSocialEmitente)) + LF +
            centralizarTexto(40, QStringLiteral("CNPJ-") + mascararDocumentoEmitente(p.CNPJ_Emitente)) + LF +
            centralizarTexto(40, QStringLiteral("I.E-") + p.IE_Emitente + QStringLiteral("     Insc. Municipal: ") +
                                     p.IM_Emitente) +
@@ -210,8 +215,9 @@ QString TImpressaoComprovantes::linhaDataHora() const {
 }
 
 QString TImpressaoComprovantes::nomeOperador() const {
-    if (nomePessoa) return nomePessoa(turno.codigoOperador);
-    return DModulo ? retornarNomePessoa(DModulo->Conexao, turno.codigoOperador) : QString();
+    // As the printer prints it: the operator's lines are centred or cut on it.
+    if (nomePessoa) return textoComoImpresso(nomePessoa(turno.codigoOperador));
+    return DModulo ? textoComoImpresso(retornarNomePessoa(DModulo->Conexao, turno.codigoOperador)) : QString();
 }
 
 QString TImpressaoComprovantes::linhaOperador() const {
@@ -220,9 +226,10 @@ QString TImpressaoComprovantes::linhaOperador() const {
 
 QStringList TImpressaoComprovantes::linhasDoEnderecoDaLoja() const {
     const TConfiguracoesPrincipal& p = principal;
-    const QString endereco = p.enderecoEmitente.left(38) + QStringLiteral(", ") + p.numeroLogradouroEmitente +
-                             QStringLiteral(", ") + p.bairroEmitente + QStringLiteral(" - ") + p.cidadeEmitente +
-                             QLatin1Char(' ') + p.vEstado + QStringLiteral(" - ") + p.foneEmitente;
+    const QString endereco = textoComoImpresso(p.enderecoEmitente).left(38) + QStringLiteral(", ") +
+                             textoComoImpresso(p.numeroLogradouroEmitente + QStringLiteral(", ") + p.bairroEmitente +
+                                               QStringLiteral(" - ") + p.cidadeEmitente + QLatin1Char(' ') +
+                                               p.vEstado + QStringLiteral(" - ") + p.foneEmitente);
     QStringList linhas{endereco.mid(0, 40), endereco.mid(40, 40)};
     for (qsizetype i = 80; i < endereco.size(); i += 40) linhas << endereco.mid(i, 40);
     return linhas;
@@ -253,7 +260,7 @@ void TImpressaoComprovantes::fecharPorta() {
 void TImpressaoComprovantes::abrirGaveta() { acionarGaveta(modelo(), principal, turno, impressora); }
 
 int TImpressaoComprovantes::imprimirDaruma(const QString& texto) {
-    return interfaceDaruma().iImprimirTexto_DUAL_DarumaFramework(toWindows1252(texto), 0);
+    return interfaceDaruma().iImprimirTexto_DUAL_DarumaFramework(windows1252ComoImpresso(texto), 0);
 }
 
 void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& tituloInesperado,
@@ -280,7 +287,7 @@ void TImpressaoComprovantes::mostrarRetornoDaruma(int resultado, const QString& 
 }
 
 bool TImpressaoComprovantes::imprimirEpson(const QString& texto) {
-    const int r = interfaceEpson().ImprimeTextoTag(toWindows1252(texto));
+    const int r = interfaceEpson().ImprimeTextoTag(windows1252ComoImpresso(texto));
     return verificarRetornoImpressora(r, modelo(), QStringLiteral("ImprimeTextoTag"), true);
 }
 
@@ -289,7 +296,7 @@ int TImpressaoComprovantes::imprimirPartesBematech(const QList<TParteBematech>& 
     int r = cabecalhoBematech_;
     cabecalhoBematech_ = 1;
     for (const TParteBematech& p : partes) {
-        const int parte = bematech.FormataTX(toWindows1252(p.texto), p.tipoLetra, 0, 0, 0, p.enfatizado);
+        const int parte = bematech.FormataTX(windows1252ComoImpresso(p.texto), p.tipoLetra, 0, 0, 0, p.enfatizado);
         if (r == 1) r = parte;
     }
     return r;
@@ -353,7 +360,7 @@ void TImpressaoComprovantes::gravarTexto(const QString& texto) {
     if (!arquivo.open(QIODevice::WriteOnly))
         throw Excecao(QStringLiteral("Erro de entrada/saída: não foi possível criar o arquivo ") + caminho +
                       QStringLiteral(": ") + motivoDaFalha(arquivo, pasta) + QLatin1Char('.'));
-    const QByteArray bytes = toWindows1252(texto) + QByteArrayLiteral("\r\n");
+    const QByteArray bytes = windows1252ComoImpresso(texto) + QByteArrayLiteral("\r\n");
     if (arquivo.write(bytes) != bytes.size() || !confirmarArquivoNovo(arquivo))
         throw ErroEscritaTexto(QStringLiteral("Erro de entrada/saída ao gravar o arquivo ") + caminho +
                                QStringLiteral(": ") + motivoDaFalha(arquivo, pasta) + QLatin1Char('.'));

@@ -24,6 +24,12 @@ void TPdvBALToledo::LeSerial(int MillisecTimeOut) {
 double TPdvBALToledo::InterpretarRepostaPeso(const QByteArray& resposta) {
     if (resposta.isEmpty()) return 0;
     const qsizetype s = resposta.lastIndexOf('\x02') + 1;   // 0 when there is no STX
+    // Frames without STX, more than one in the reading (a scale that sends on
+    // its own, or repeats itself, while the product settles): the newest is
+    // the weight, as with frames that open with STX. Its bytes are told apart
+    // alone: the older frame's must not make its CR fall where a "Protocolo A"
+    // frame has it.
+    if (s == 0 && UltimoQuadro(resposta) != resposta) return InterpretarRepostaPeso(UltimoQuadro(resposta));
     QByteArray campo;
     if (Copia(resposta, s + 1, 2) == "02" && ByteEm(resposta, s + 60) == '\x03') {
         fProtocolo = "Protocolo Eth";

@@ -1,4 +1,5 @@
 #include "devices/PdvPosPrinter.h"
+#include "devices/TextoNaBobina.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -175,7 +176,11 @@ char dobrar(quint8 b) {
 
 }  // namespace
 
-QByteArray CodificarPaginaDeCodigo(const QString& ATexto, TPdvPosPaginaCodigo APagina) {
+QByteArray CodificarPaginaDeCodigo(const QString& AOriginal, TPdvPosPaginaCodigo APagina) {
+    // A letter stored decomposed («a» and its combining tilde) is the page's
+    // own letter, not «a?»; the tags count the columns on these bytes.
+    const QString ATexto = APagina == pcUTF8 ? AOriginal.normalized(QString::NormalizationForm_C)
+                                             : textoComoImpresso(AOriginal);
     QByteArray r;
     switch (APagina) {
     case pcNone: {

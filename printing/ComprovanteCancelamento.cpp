@@ -5,6 +5,7 @@
 #include "core/Objetos.h"
 #include "platform/text/Windows1252.h"
 #include "devices/InterfaceVendor.h"
+#include "devices/TextoNaBobina.h"
 #include "devices/uFuncoesECF.h"
 #include "platform/money/TextoDecimal.h"
 #include "devices/vendor/BibliotecaVendor.h"
@@ -54,8 +55,9 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
         QString preco = item->_PrecoReal.formatar(casasPreco);
         if (casasPreco > 4) preco += QString(casasPreco - 4, QLatin1Char('0'));
         const QString total = decimal::formatarMoeda(item->_PrecoRealTotal);
+        const QString descricaoImpressa = textoComoImpresso(item->_descricao);
         const QString curta = QString::number(sequencia) + QLatin1Char(' ') + codigo + QLatin1Char(' ') +
-                              completarComEspacos(item->_descricao.left(24), 24, 1) + QLatin1Char(' ') + qtd +
+                              completarComEspacos(descricaoImpressa.left(24), 24, 1) + QLatin1Char(' ') + qtd +
                               item->_unidade + QLatin1Char('x') + preco + QLatin1Char(' ');
         ++sequencia;
         if (!daruma && !epson && !simples) continue;
@@ -72,7 +74,7 @@ QString blocoItensCancelamento(const QString& m, const TLista<TItemNF>& itens, i
                 QString::number(sequencia - 1).rightJustified(3, QLatin1Char('0')) + QLatin1Char(' ') + codigo + QLatin1Char(' ');
             const int descricao = arquivoTexto ? static_cast<int>(std::clamp<qsizetype>(largura - rotulo.size(), 0, 30)) : 30;
             bloco += literal(montarLinhaComValor(47, rotulo,
-                                                 completarComEspacos(item->_descricao.left(descricao), descricao, 1) + fim));
+                                                 completarComEspacos(descricaoImpressa.left(descricao), descricao, 1) + fim));
             bloco += literal(montarLinhaComValor(arquivoTexto ? largura + 1 : 54,
                                                  QStringLiteral("    ") + qtd + item->_unidade + QLatin1Char('x') +
                                                      preco + QLatin1Char(' '),

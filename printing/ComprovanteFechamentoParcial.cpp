@@ -3,6 +3,7 @@
 #include "core/Configuracoes.h"
 #include "core/EscritaEmDuvida.h"
 #include "core/Funcoes.h"
+#include "devices/TextoNaBobina.h"
 #include "platform/Excecao.h"
 #include "platform/db/Conexao.h"
 #include "platform/db/OperacaoUnica.h"
@@ -128,7 +129,7 @@ QString TComprovanteFechamentoParcial::linhaValor(const QString& rotulo, Currenc
 
 QString TComprovanteFechamentoParcial::linhaOperador(bool daruma) const {
     const QString codigo = numeroComZeros(imp_.turno.codigoOperador, daruma ? 3 : 4);
-    return QStringLiteral("OPERADOR: ") + QString(codigo + QLatin1Char('-') + imp_.nomeOperador()).left(27) +
+    return QStringLiteral("OPERADOR: ") + textoComoImpresso(codigo + QLatin1Char('-') + imp_.nomeOperador()).left(27) +
            QStringLiteral("  TURNO: ") + numeroComZeros(imp_.principal.vTurno, 2);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Configuracoes.h"
 #include "core/Funcoes.h"
+#include "devices/TextoNaBobina.h"
 #include "core/Objetos.h"
 #include "devices/vendor/BibliotecaVendor.h"
 #include "platform/Excecao.h"
@@ -19,7 +20,7 @@ QStringList corpoCupomTroca(const QString& lancamento, const TItemNF& item, bool
             TRACOS44,
             QStringLiteral("Codigo Descricao"),
             TRACOS44,
-            completarComEspacos(item._codigo, 6, 1) + QLatin1Char(' ') + item._descricao.toUpper(),
+            completarComEspacos(item._codigo, 6, 1) + QLatin1Char(' ') + textoComoImpresso(item._descricao).toUpper(),
             TRACOS44,
             seteDias ? QStringLiteral("O prazo para TROCA e de 07 dias corridos,")
                      : QStringLiteral("O prazo para TROCA e de 15 dias,"),

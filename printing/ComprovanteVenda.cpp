@@ -9,6 +9,7 @@
 #include "platform/text/Windows1252.h"
 #include "platform/ui/Mensagem.h"
 #include "devices/InterfaceVendor.h"
+#include "devices/TextoNaBobina.h"
 #include "devices/uFuncoesECF.h"
 #include "devices/vendor/BibliotecaVendor.h"
 
@@ -51,9 +52,10 @@ TComprovanteVenda::TComprovanteVenda(TImpressaoComprovantes& impressao) : imp_(i
 
 QStringList TComprovanteVenda::linhasDoItem(const TItemNF& item, const QString& servico) const {
     const QString codigo = completarComEspacos(item._codigo, 5, 1);
-    QString descricao = variantes.descricaoDoServico   ? servico.left(32)
-                        : variantes.descricao60Colunas ? item._descricao.left(60)
-                                                       : item._descricao.left(31);
+    const QString impressa = textoComoImpresso(item._descricao);
+    QString descricao = variantes.descricaoDoServico   ? textoComoImpresso(servico).left(32)
+                        : variantes.descricao60Colunas ? impressa.left(60)
+                                                       : impressa.left(31);
     while (codigo.size() + descricao.size() <= 38) descricao += QLatin1Char(' ');
     QStringList r;
     if (variantes.descricao60Colunas && !variantes.descricaoDoServico && codigo.size() + descricao.size() > 39) {
@@ -207,13 +209,13 @@ void TComprovanteVenda::imprimirPorModelo(const QStringList& linhas, const QSet<
     if (variantes.bibliotecaEpson && m == QLatin1String("EPSON")) {
         for (qsizetype i = 0; i < linhas.size(); ++i) texto += escrita(i, TLinguagemTags::Epson) + LF;
         imp_.abrirPorta(true);
-        const int r = interfaceEpson().ImprimeTextoTag(toWindows1252(texto + QStringLiteral("<gui></gui>")));
+        const int r = interfaceEpson().ImprimeTextoTag(windows1252ComoImpresso(texto + QStringLiteral("<gui></gui>")));
         imp_.fecharPorta();
         verificarRetornoImpressora(r, m, QStringLiteral("ImprimeTextoTag"), true);
     } else if (variantes.bibliotecaBematech && m == QLatin1String("BEMATECH")) {
         for (const QString& linha : linhas) texto += linha + LF;
         imp_.abrirPorta(true);
-        const int r = interfaceBematech().FormataTX(toWindows1252(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
+        const int r = interfaceBematech().FormataTX(windows1252ComoImpresso(texto + QLatin1Char('\r')), 2, 0, 0, 0, 0);
         imp_.fecharPorta();
         verificarRetornoImpressora(r, m, QStringLiteral("FormataTX"), true);
     } else if (m == QLatin1String("ELGINI9") || m == QLatin1String("SPOOLER")) {

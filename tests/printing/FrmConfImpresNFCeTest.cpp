@@ -114,6 +114,45 @@ TEST_F(FormConfImpressora, ModeloForaDaFaixaOuAusente) {
     EXPECT_EQ(drive, -1);
 }
 
+// The model is read by the login's rule: a value that is no whole number
+// («2a», «1O») is told and shows no model, never its leading digits; saving
+// writes the model chosen on the screen.
+TEST_F(FormConfImpressora, ModeloQueNaoENumeroEDitoENaoMostrado) {
+    struct Caso {
+        const char* valor;
+        int esperado;  // -1: refused
+    };
+    const Caso casos[] = {{"2a", -1}, {"1O", -1}, {"0x4", -1}, {"1,5", -1}, {"4 4", -1}, {"+", -1},
+                          {" 3 ", 3}, {"4", 4}, {"", static_cast<int>(ppEscDaruma)}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.valor);
+        roteiro.roteiro().mostradas.clear();
+        escreverQuorvel(QByteArray("[IMP_KELV]\r\nflag=SPOOLER\r\n[PosPrinter_KELV]\r\nModelo=") + caso.valor +
+                        "\r\n");
+        drive = 7;
+        auto form = abrir();
+        EXPECT_EQ(drive, caso.esperado);
+        EXPECT_EQ(form->cbxModelo->currentIndex(), caso.esperado);
+        if (caso.esperado >= 0) {
+            EXPECT_TRUE(roteiro.mostradas().empty());
+            continue;
+        }
+        ASSERT_EQ(roteiro.mostradas().size(), 1u);
+        EXPECT_EQ(roteiro.mostradas()[0].icone, ui::Icone::Aviso);
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QStringLiteral("[PosPrinter_KELV] Modelo")))
+            << roteiro.mostradas()[0].texto.toStdString();
+        EXPECT_TRUE(roteiro.mostradas()[0].texto.contains(QString::fromLatin1(caso.valor)));
+        EXPECT_TRUE(form->rbSpooler->isChecked()) << "the rest of the settings still shown";
+
+        // The model chosen here is what is saved.
+        form->cbxModelo->setCurrentIndex(5);
+        liberar(*form);
+        QTest::keyClick(form->edtChave, Qt::Key_F2);
+        EXPECT_EQ(ler("PosPrinter_KELV", "Modelo"), QStringLiteral("5"));
+        EXPECT_EQ(ler("IMP_KELV", "flag"), QStringLiteral("SPOOLER"));
+    }
+}
+
 TEST_F(FormConfImpressora, ListaDePortasTerminaNosExemplos) {
     auto form = abrir();
     const int n = form->cbxPorta->count();
