@@ -603,6 +603,10 @@ public:
     // The recipient's own table as a restore takes it without a table line
     // (code, retail): read again with each whole recipient file.
     std::optional<std::pair<QString, bool>> tabelaDoClienteNoEspelho_;
+    // The payment discount's line (the percentage and the release waiting
+    // for the sale's number) as the recipient file last got it; empty: none.
+    QString descontoNoEspelho_;
+    QString linhaDoDescontoDoEspelho() const;
     QStringList linhasKitsETabelaDoEspelho(bool lerCliente);
     // ==== END MIRROR FILES ====
 

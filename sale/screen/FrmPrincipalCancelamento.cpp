@@ -198,6 +198,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     premioFidelidade.reset();
     percentualDoPagamentoNosItens = Currency();
     percentualDoPagamento = Currency();
+    descontoNoEspelho_.clear();
     creditosReferenciados.fill(TCreditoReferenciado{});
     limiteDeCreditoConferido.reset();
     liquidacaoCredito.reset();

@@ -380,11 +380,17 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (listaDePedidos)
         for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
-    if (percentualDoPagamento > Currency()) linhas << linhaDoDescontoComLiberacao(*this);
+    const QString desconto = linhaDoDescontoDoEspelho();
+    if (!desconto.isEmpty()) linhas << desconto;
     const QStringList kitsETabela = linhasKitsETabelaDoEspelho(true);
     linhas << kitsETabela;
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
     kitsETabelaNoEspelho_ = kitsETabela;
+    descontoNoEspelho_ = desconto;
+}
+
+QString TPrincipal::linhaDoDescontoDoEspelho() const {
+    return percentualDoPagamento > Currency() ? linhaDoDescontoComLiberacao(*this) : QString();
 }
 
 void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {
