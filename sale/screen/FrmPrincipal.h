@@ -1307,6 +1307,11 @@ public:
     // receipt when the payment asks for one. Never throws: the sale is
     // stored, so a failure is told as a receipt not printed.
     void imprimirPedido();
+    // The day the sale on screen was stored, as the store read it from the
+    // server (its launch's date): what its printouts say. A shift opened
+    // the day before goes on past midnight, so the shift's date is only the
+    // answer when no store has said it.
+    QString diaDaVendaGravada() const;
     // The 40-column receipt and then the exchange vouchers and the panel
     // ticket; their printing failures are swallowed.
     void imprimirComprovante40Colunas();
