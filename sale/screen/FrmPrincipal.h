@@ -152,6 +152,11 @@ public:
     void SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
                           const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                           const QString& cdOpcao, bool salvarAgora, bool transacao);
+    // An event logged as it happens, at the server's moment (momentoDoEvento,
+    // sale/screen/Descontos.h), not the shift's day.
+    void SalvarLogEventoAgora(const QString& dsEvento, const QString& dsLancamento, const QString& dsDocumento,
+                              Currency vlvalor, int cdUsuario, const QString& cdOpcao, bool salvarAgora,
+                              bool transacao);
 
     // The file version of the program, four numbers joined by ".".
     static QString retornarVersaoExecutavel();

@@ -478,8 +478,8 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     // The sale is in the database: replaying it would store it twice.
     const QString texto = QStringLiteral("Espelho de venda já gravada descartado");
     qInfo().noquote() << texto << marca->numero;
-    SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), Currency(),
-                     principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
+    SalvarLogEventoAgora(texto, marca->numero, QStringLiteral("KELV100"), Currency(),
+                         principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
     const QString passos = concluirVendaGravadaNoLogin(*this, *marca);
     apagarEspelhos();
     existeVendaPendente = false;
