@@ -6,6 +6,7 @@
 #include "core/LogEventos.h"
 #include "core/Permissoes.h"
 #include "platform/Excecao.h"
+#include "platform/db/Query.h"
 #include "platform/ui/Mensagem.h"
 #include "payment/CaixaOperacoes.h"
 #include "fiscal/item/ImpostosItem.h"
@@ -225,6 +226,13 @@ QList<Currency> valoresDosItensDaPrevenda(const QList<TItemValorPrevenda>& entra
 
 // --- permissions and event log ---------------------------------------------------------
 
+TMomentoDoEvento momentoDoEvento(db::Conexao& conexao, const QString& dataDoTurno) {
+    const QDateTime agora = db::lerMomentoDoServidor(conexao);
+    if (agora.isValid())
+        return {db::dataHoraLocal(agora.date(), QTime(0, 0)), agora.time().toString(QStringLiteral("HH:mm:ss"))};
+    return {converterDataServidor(dataDoTurno), lerHoraServidor(conexao)};
+}
+
 TPermissoesDescontoNF::TPermissoesDescontoNF(db::Conexao& conexao, const TTabelaPermissoes& permissoes,
                                              TRegistroDeEventos& registro, int codigoOperador,
                                              const QString& nomeUsuarioLogado, const QString& dataServidor,
@@ -254,8 +262,9 @@ bool TPermissoesDescontoNF::liberarPorSupervisor(const QString& codigo, const QS
 }
 
 void TPermissoesDescontoNF::registrarEvento(const QString& evento, int cdUsuario) {
-    registro_.SalvarLogEventos(evento, converterDataServidor(dataServidor_), lerHoraServidor(conexao_), QString(), QString(), valorDoEvento,
-                               cdUsuario, QStringLiteral("18"), true, true);
+    const TMomentoDoEvento agora = momentoDoEvento(conexao_, dataServidor_);
+    registro_.SalvarLogEventos(evento, agora.dia, agora.hora, QString(), QString(), valorDoEvento, cdUsuario,
+                               QStringLiteral("18"), true, true);
 }
 
 // --- the document discount -------------------------------------------------------------

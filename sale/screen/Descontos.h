@@ -12,6 +12,7 @@
 #include "platform/money/Currency.h"
 #include "fiscal/item/ContextoItem.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -120,11 +121,21 @@ public:
     virtual void ligarEnterComoTab() {}
 };
 
+// The moment of an event the sale screen logs as it happens: the server's
+// date and hour in one read, so a shift opened before midnight logs on the
+// server's day, as the sale it belongs to is stored; the shift's day with the
+// server's hour only when the server's moment cannot be read.
+struct TMomentoDoEvento {
+    QDateTime dia;
+    QString hora;
+};
+TMomentoDoEvento momentoDoEvento(db::Conexao& conexao, const QString& dataDoTurno);
+
 // The permissions and the event log of the document discount: the limit read
 // from Configuracao at each check, the operator's table at level "V", the
 // supervisor dialog TfrmVerificarPermissao, and event rows (option "18")
-// written at once, in a transaction of their own, with valorDoEvento, the
-// business date and the server's time.
+// written at once, in a transaction of their own, with valorDoEvento, at
+// the server's moment (momentoDoEvento).
 class TPermissoesDescontoNF : public IContextoDesconto {
 public:
     TPermissoesDescontoNF(db::Conexao& conexao, const TTabelaPermissoes& permissoes, TRegistroDeEventos& registro,

@@ -1375,6 +1375,14 @@ QString TPrincipal::montarDocumentoParcela(const QString& numero, int quantidade
     return documento.size() > 10 ? documento.right(10) : documento;
 }
 
+void TPrincipal::SalvarLogEventoAgora(const QString& dsEvento, const QString& dsLancamento,
+                                      const QString& dsDocumento, Currency vlvalor, int cdUsuario,
+                                      const QString& cdOpcao, bool salvarAgora, bool transacao) {
+    const TMomentoDoEvento agora = momentoDoEvento(conexaoDoModulo(), turno.dataServidor);
+    SalvarLogEventos(dsEvento, agora.dia, agora.hora, dsLancamento, dsDocumento, vlvalor, cdUsuario, cdOpcao,
+                     salvarAgora, transacao);
+}
+
 // --- operations other screens call --------------------------------------------------------
 
 QDateTime TPrincipal::PegaDatabanco() const { return converterDataServidor(turno.dataServidor); }

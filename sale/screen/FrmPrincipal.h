@@ -152,6 +152,11 @@ public:
     void SalvarLogEventos(const QString& dsEvento, const QDateTime& dtEvento, const QString& hrEvento,
                           const QString& dsLancamento, const QString& dsDocumento, Currency vlvalor, int cdUsuario,
                           const QString& cdOpcao, bool salvarAgora, bool transacao);
+    // An event logged as it happens, at the server's moment (momentoDoEvento,
+    // sale/screen/Descontos.h), not the shift's day.
+    void SalvarLogEventoAgora(const QString& dsEvento, const QString& dsLancamento, const QString& dsDocumento,
+                              Currency vlvalor, int cdUsuario, const QString& cdOpcao, bool salvarAgora,
+                              bool transacao);
 
     // The file version of the program, four numbers joined by ".".
     static QString retornarVersaoExecutavel();
@@ -603,6 +608,10 @@ public:
     // The recipient's own table as a restore takes it without a table line
     // (code, retail): read again with each whole recipient file.
     std::optional<std::pair<QString, bool>> tabelaDoClienteNoEspelho_;
+    // The payment discount's line (the percentage and the release waiting
+    // for the sale's number) as the recipient file last got it; empty: none.
+    QString descontoNoEspelho_;
+    QString linhaDoDescontoDoEspelho() const;
     QStringList linhasKitsETabelaDoEspelho(bool lerCliente);
     // ==== END MIRROR FILES ====
 
@@ -1303,6 +1312,11 @@ public:
     // receipt when the payment asks for one. Never throws: the sale is
     // stored, so a failure is told as a receipt not printed.
     void imprimirPedido();
+    // The day the sale on screen was stored, as the store read it from the
+    // server (its launch's date): what its printouts say. A shift opened
+    // the day before goes on past midnight, so the shift's date is only the
+    // answer when no store has said it.
+    QString diaDaVendaGravada() const;
     // The 40-column receipt and then the exchange vouchers and the panel
     // ticket; their printing failures are swallowed.
     void imprimirComprovante40Colunas();

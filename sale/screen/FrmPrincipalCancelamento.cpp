@@ -98,10 +98,10 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     // 2. The cancellation's record.
     if (NfcCanceladaNaTela && !listaDeItensEstaVazia()) {
         passo([&] {
-            SalvarLogEventos(QStringLiteral("Cancelamento de Pedido (na tela), dest: ") + (dest ? dest->_CODIGO : QString()),
-                             PegaDatabanco(), pegaHoraBanco(), QString(), QString(),
-                             totaisNF ? totaisNF->_vTotalProdutos : Currency(), cdOperadorCancelamento,
-                             QStringLiteral("9"), true, true);
+            SalvarLogEventoAgora(QStringLiteral("Cancelamento de Pedido (na tela), dest: ") +
+                                     (dest ? dest->_CODIGO : QString()),
+                                 QString(), QString(), totaisNF ? totaisNF->_vTotalProdutos : Currency(),
+                                 cdOperadorCancelamento, QStringLiteral("9"), true, true);
         });
         if (UsaDulmDelivery && !listaDePrevendaEstaVazia())
             passo([&] {
@@ -198,6 +198,7 @@ void TPrincipal::cancelarTela(int tela, bool fazerPergunta, bool NfcCanceladaNaT
     premioFidelidade.reset();
     percentualDoPagamentoNosItens = Currency();
     percentualDoPagamento = Currency();
+    descontoNoEspelho_.clear();
     creditosReferenciados.fill(TCreditoReferenciado{});
     limiteDeCreditoConferido.reset();
     liquidacaoCredito.reset();

@@ -177,8 +177,10 @@ void TPrincipal::aplicarPercentualDoPagamento(Currency percentualDoPagamento, Cu
 }
 
 void TPrincipal::guardarPercentualDoPagamento() {
-    if (percentualDoPagamentoNosItens == percentualDoPagamento) return;
+    // The file follows the percentage and the release kept with it: a second
+    // supervisor releasing the same percentage is the one the sale names.
     percentualDoPagamento = percentualDoPagamentoNosItens;
+    if (linhaDoDescontoDoEspelho() == descontoNoEspelho_) return;
     try {
         preencherEspelhoNFDestinatario();
     } catch (const std::exception& e) {

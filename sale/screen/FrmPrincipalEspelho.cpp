@@ -380,11 +380,17 @@ void TPrincipal::preencherEspelhoNFDestinatario() {
     if (listaDePedidos)
         for (const TPedido* p : *listaDePedidos) linhas << linhaEspelhoPedido(*p);
     if (premioFidelidade) linhas << linhaEspelhoPremio(premioFidelidade->idPremio());
-    if (percentualDoPagamento > Currency()) linhas << linhaDoDescontoComLiberacao(*this);
+    const QString desconto = linhaDoDescontoDoEspelho();
+    if (!desconto.isEmpty()) linhas << desconto;
     const QStringList kitsETabela = linhasKitsETabelaDoEspelho(true);
     linhas << kitsETabela;
     gravarLinhasSubstituindo(caminhoEspelhoDestinatario(), linhas);
     kitsETabelaNoEspelho_ = kitsETabela;
+    descontoNoEspelho_ = desconto;
+}
+
+QString TPrincipal::linhaDoDescontoDoEspelho() const {
+    return percentualDoPagamento > Currency() ? linhaDoDescontoComLiberacao(*this) : QString();
 }
 
 void TPrincipal::marcarEspelhoComoGravado(const TLancamentoReservado& lancamento) {
@@ -472,8 +478,8 @@ bool TPrincipal::descartarEspelhoDeVendaGravada() {
     // The sale is in the database: replaying it would store it twice.
     const QString texto = QStringLiteral("Espelho de venda já gravada descartado");
     qInfo().noquote() << texto << marca->numero;
-    SalvarLogEventos(texto, PegaDatabanco(), pegaHoraBanco(), marca->numero, QStringLiteral("KELV100"), Currency(),
-                     principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
+    SalvarLogEventoAgora(texto, marca->numero, QStringLiteral("KELV100"), Currency(),
+                         principal_interno::inteiroOuZero(turno.codigoOperador), QStringLiteral("8"), true, true);
     const QString passos = concluirVendaGravadaNoLogin(*this, *marca);
     apagarEspelhos();
     existeVendaPendente = false;

@@ -912,9 +912,10 @@ bool TPrincipal::alterarPrecoUnitarioNFCe() {
         NaoProcessaMsg();
     }
 
-    SalvarLogEventos(QStringLiteral("Alteração do preço do item ") + item->_codigo + QLatin1Char('-') + item->_descricao,
-                     PegaDatabanco(), pegaHoraBanco(), getNumeroNotaFiscal(), QStringLiteral("EMISSOR"), v,
-                     cdOperadorCancelamento, QStringLiteral("9"), true, true);
+    SalvarLogEventoAgora(QStringLiteral("Alteração do preço do item ") + item->_codigo + QLatin1Char('-') +
+                             item->_descricao,
+                         getNumeroNotaFiscal(), QStringLiteral("EMISSOR"), v, cdOperadorCancelamento,
+                         QStringLiteral("9"), true, true);
     return true;
 }
 
@@ -1080,9 +1081,8 @@ bool TPrincipal::cancelarItem(int numeroItem) {
     if (numeroDoTexto(retirarSimboloMoeda(edtSubTotalC->text())) == 0) cancelarTela(1, false, false);
 
     if (!semFinanceiro)
-        SalvarLogEventos(QStringLiteral("Cancelamento item ") + codigo + QLatin1Char('-') + descricao, PegaDatabanco(),
-                         pegaHoraBanco(), numeroNota, QStringLiteral("KELV100"), valorDoLog, usuario,
-                         QStringLiteral("9"), true, true);
+        SalvarLogEventoAgora(QStringLiteral("Cancelamento item ") + codigo + QLatin1Char('-') + descricao, numeroNota,
+                             QStringLiteral("KELV100"), valorDoLog, usuario, QStringLiteral("9"), true, true);
     return true;
 }
 

@@ -168,8 +168,8 @@ public:
     int codigoOperador() override { return p().turno.codigoOperador.trimmed().toInt(); }
     void registrarEvento(const QString& evento, int cdUsuario) override {
         const Currency desconto = p().totaisNF ? p().totaisNF->_vDesconto : Currency();
-        p().SalvarLogEventos(evento, p().PegaDatabanco(), p().pegaHoraBanco(), QString(), QString(), desconto,
-                             cdUsuario, QStringLiteral("18"), false, false);
+        p().SalvarLogEventoAgora(evento, QString(), QString(), desconto, cdUsuario, QStringLiteral("18"), false,
+                                 false);
     }
 };
 

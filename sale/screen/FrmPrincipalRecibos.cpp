@@ -195,11 +195,15 @@ void TPrincipal::imprimirComprovante40Colunas(const std::function<void(const QSt
     try {
         impressaoCupomTroca(imp, numeroDaNota, listaDeItensNF.get(), perfil.trocaSeteDias);
         if (!sequenciaPainel.isEmpty())
-            imprimirSenhaPainel(imp, sequenciaPainel, turno.dataServidor, pegaHoraBanco(), listaDeItensNF.get(),
+            imprimirSenhaPainel(imp, sequenciaPainel, diaDaVendaGravada(), pegaHoraBanco(), listaDeItensNF.get(),
                                 observacaoNFCe);
     } catch (const std::exception& e) {
         falhou(QStringLiteral("o cupom de troca ou a senha do painel"), e);
     }
+}
+
+QString TPrincipal::diaDaVendaGravada() const {
+    return gravacaoVenda && !gravacaoVenda->dataServidor.isEmpty() ? gravacaoVenda->dataServidor : turno.dataServidor;
 }
 
 void TPrincipal::imprimirPedido() {
@@ -251,9 +255,7 @@ void TPrincipal::imprimirPedido() {
     TDadosRecibo d;
     d.codigoCliente = dest ? dest->_CODIGO : QString();
     d.numeroRecibo = pg->dinheiro ? pg->dinheiro->numeroRecibo : QString();
-    // The day the sale was stored (the shift's date may be the day before).
-    d.dataEmissao = gravacaoVenda && !gravacaoVenda->dataServidor.isEmpty() ? gravacaoVenda->dataServidor
-                                                                             : turno.dataServidor;
+    d.dataEmissao = diaDaVendaGravada();
     d.dinheiro = pg->dinheiro ? pg->dinheiro->valor : Currency();
     d.cheque = pg->cheque ? pg->cheque->valor : Currency();
     d.transferencia = pg->transferencia ? pg->transferencia->valor : Currency();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuracoes.h"
+#include "core/PerfilInstalacao.h"
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "platform/db/Query.h"
 #include "platform/ini/ArquivoIni.h"
@@ -844,6 +845,39 @@ TEST_P(ImpressaoVendaPontaAPonta, VendaAchadaGravadaNoLoginImprimeEAbreAGavetaUm
     EXPECT_EQ(recebido, QList<QByteArray>{MARCA});
     EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
     EXPECT_EQ(contar(QStringLiteral("Caixa")), 1);
+}
+
+// A panel issuer whose shift was opened yesterday and goes on past
+// midnight: the sale is stored on the server's day (its launch and the
+// login's ticket say that day), and the ticket printed after the receipt
+// says it too, not the shift's day with the hour of now.
+TEST_P(ImpressaoVendaPontaAPonta, SenhaDoPainelNoDiaDaVendaNumTurnoQueCruzouAMeiaNoite) {
+    ASSERT_TRUE(ArquivoIni::gravarTexto(pasta.filePath(QString::fromLatin1(ARQUIVO_INSTALACAO)),
+                                        QStringLiteral("Emissores"), QStringLiteral("SequenciaPainel"),
+                                        QStringLiteral("12345678000195")));
+    executar(QStringLiteral("update Sequencial set nrNotaD1 = 41"));
+    ImpressoraDeRede impressora;
+    ASSERT_NO_FATAL_FAILURE(iniciarTurno(impressora.porta()));
+    ASSERT_EQ((*c)->CNPJ_Emitente.trimmed(), QStringLiteral("12345678000195"));
+    const QString diaDoTurno = QDate::currentDate().addDays(-1).toString(QStringLiteral("dd/MM/yyyy"));
+    (*c)->turno.dataServidor = diaDoTurno;
+    ASSERT_NO_FATAL_FAILURE(venderEPagar());
+    EXPECT_EQ(contar(QStringLiteral("Lancto")), 1);
+
+    db::Query q(modulo().conexao());
+    q.setSQL(QStringLiteral("select dtEmissao from Lancto"));
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const QString diaDaVenda = q.campo(0).asDateTime().date().toString(QStringLiteral("dd/MM/yyyy"));
+    q.close();
+    ASSERT_NE(diaDaVenda, diaDoTurno);
+
+    // The ticket is the last text the till wrote for its print command.
+    QFile texto(pasta.filePath(QStringLiteral("Texto.txt")));
+    ASSERT_TRUE(texto.open(QIODevice::ReadOnly));
+    const QString primeira = QString::fromLatin1(texto.readLine()).trimmed();
+    EXPECT_TRUE(primeira.startsWith(QStringLiteral("SENHA: 042    ") + diaDaVenda + QStringLiteral("  ")))
+        << primeira.toStdString();
 }
 
 INSTANCIAR_EM_CADA_BANCO(ImpressaoVendaPontaAPonta);

@@ -233,6 +233,62 @@ TEST_P(LiberacaoDeDescontoNaParada, LiberacaoVoltaComODescontoDoPagamento) {
     }
 }
 
+// GERENTE releases 15 % and the payment screen is left (the mirror keeps
+// his release); back in it, 15 % is typed again and CHEFE (person 4, the
+// same rights) releases it: the sale stored without a stop names CHEFE. The
+// till stops before the payment: the restored sale must name CHEFE too, with
+// the hour of his release, not the first one's.
+TEST_P(LiberacaoDeDescontoNaParada, SegundaLiberacaoDoMesmoPercentualVoltaComQuemLiberou) {
+    executar(QStringLiteral("insert into Senha (dsNome, dsSenha, cdPessoa) "
+                            "select 'CHEFE', dsSenha, 4 from Senha where dsNome = 'GERENTE'"));
+    executar(QStringLiteral("insert into Permissao (dsNome, nrTag, dsIncluir, dsAlterar, dsExcluir, dsVisualizar, "
+                            "dsImprimir, dsBaixa) select 'CHEFE', nrTag, dsIncluir, dsAlterar, dsExcluir, "
+                            "dsVisualizar, dsImprimir, dsBaixa from Permissao where dsNome = 'GERENTE'"));
+    responder = [](const ui::Mensagem& m) { return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : m.padrao; };
+    ler(QStringLiteral("2"));
+    ler(QStringLiteral("3"));
+    ler(QStringLiteral("5"));
+    tela->preencherEspelhoNFDestinatario();
+    const auto liberar = [&](const QString& supervisor) {
+        Vigia vigia = Vigia::quandoAbrir<TfrmVerificarPermissao>([supervisor](TfrmVerificarPermissao& d) {
+            d.cbbUsuario->setCurrentText(supervisor);
+            d.EdtSenha->setFocus();
+            QTest::keyClicks(d.EdtSenha, QStringLiteral("456"));
+            QTest::keyClick(d.EdtSenha, Qt::Key_Return);
+            if (d.isVisible()) d.reject();
+        });
+        ASSERT_TRUE(f2([&](TfrmPagamento& p) { descontoEmPercentual(p, "15"); }));
+        EXPECT_TRUE(vigia.rodou()) << supervisor.toStdString();
+    };
+    ASSERT_NO_FATAL_FAILURE(liberar(QStringLiteral("GERENTE")));
+    ASSERT_TRUE(tela->registroDeEventos.logEvento);
+    ASSERT_EQ(tela->registroDeEventos.logEvento->cdUsuario, 6);
+    ASSERT_NO_FATAL_FAILURE(liberar(QStringLiteral("CHEFE")));
+    ASSERT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(48600));
+    ASSERT_TRUE(tela->registroDeEventos.logEvento);
+    ASSERT_EQ(tela->registroDeEventos.logEvento->cdUsuario, 4);   // what the sale without a stop stores
+    const QString hora = tela->registroDeEventos.logEvento->hrEvento;
+
+    fechar();   // the till stops: the mirror stays
+    abrirCaixa();
+    tela->restaurarVendaPendente();
+    ASSERT_TRUE(tela->totaisNF);
+    EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(48600));
+    ASSERT_TRUE(f2([&](TfrmPagamento& p) {
+        pagarEmDinheiro(p, QStringLiteral("50"));
+        confirmarPagamento(p);
+    }));
+    ASSERT_FALSE(impressao.numeros.isEmpty());
+    const QString numero = impressao.numeros.last();
+    db::Conexao& c = modulo().conexao();
+    EXPECT_EQ(linhasDoBanco(c,
+                            QStringLiteral("select dsEvento, vlValor, cdUsuario, dsLancamento, hrEvento from LogEventos "
+                                           "where cdOpcao = '18'"),
+                            "tmitt"),
+              QStringList{u("Autorizou desconto de 15,0000 %, (ACIMA do limite)|4,86|4|") + numero +
+                          QLatin1Char('|') + hora});
+}
+
 INSTANCIAR_EM_CADA_BANCO(LiberacaoDeDescontoNaParada);
 
 // The release's fields as the mirror keeps them, and back; a damaged or
