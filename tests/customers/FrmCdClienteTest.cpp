@@ -1710,6 +1710,43 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
     form.reset();
 }
 
+// The customer of the next row unread (the server refusing a table of the
+// customer while the register is open): the data tab is emptied, and so are
+// the telephones of the customer shown before — the box's list kept CARLOS's
+// 21 1111-1111 (and its extension and kind, when picked) under the blank
+// customer, to be read as the new row's.
+TEST_P(FormularioDeClientes, TelefonesDoClienteDeAntesNaoFicamQuandoONovoNaoELido) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '12', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"próximo", [&] { clicar(f.BtnMdProximo); }},
+        {"anterior", [&] { clicar(f.BtnMdAnterior); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        mostrarCliente(QStringLiteral("103"));
+        ASSERT_EQ(f.EdtCodigo->text(), QStringLiteral("103"));
+        ASSERT_EQ(f.CbxTelefone->count(), 1);
+        ASSERT_EQ(f.EdtRamal->text(), QStringLiteral("12"));
+        conexao().executar(QStringLiteral("alter table Endereco rename to Endereco_fora"));
+        roteiro->roteiro().mostradas.clear();
+        caso.mover();
+        conexao().executar(QStringLiteral("alter table Endereco_fora rename to Endereco"));
+        EXPECT_EQ(avisos().size(), 1) << textos().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(f.EdtCodigo->text(), QString());
+        EXPECT_EQ(f.CbxTelefone->count(), 0);
+        EXPECT_EQ(f.CbxTelefone->currentText(), QString());
+        f.CbxTelefone->activated(0);
+        EXPECT_EQ(f.EdtRamal->text(), QString());
+        EXPECT_EQ(f.EdtTipoTel->text(), QString());
+    }
+}
+
 // The same while a customer is being altered: choosing the state (which
 // reads its cities) and leaving the parent company's code (which looks it
 // up) with the server out of reach are told, nothing thrown out of the
