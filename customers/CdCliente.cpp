@@ -914,8 +914,7 @@ void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
 void TFrmCdCliente::carregarCliente() {
     const TLinhaCliente* l = linhaDaLista();
     if (!l) {
-        lidoDoCliente_ = {};
-        limparCamposDaAba(TBSheetMdCadastroDados);
+        esquecerCliente();
         return;
     }
     vcheck = false;
@@ -935,10 +934,20 @@ void TFrmCdCliente::carregarClienteOuDizer() {
     } catch (const std::exception& e) {
         // The server out of reach: nothing of the customer shown before
         // stays for an alteration to rest on; told, the form still usable.
-        lidoDoCliente_ = {};
-        limparCamposDaAba(TBSheetMdCadastroDados);
+        esquecerCliente();
         ui::erro(mensagemDe(e));
     }
+}
+
+void TFrmCdCliente::esquecerCliente() {
+    lidoDoCliente_ = {};
+    limparCamposDaAba(TBSheetMdCadastroDados);
+    // The box's list too: its telephones, extensions and kinds are the
+    // customer's shown before, not of the row now chosen.
+    CbxTelefone->clear();
+    telefonesDoCombo_.clear();
+    EdtRamal->clear();
+    EdtTipoTel->clear();
 }
 
 TRegistroCliente TFrmCdCliente::lerDoFormulario() const {

@@ -101,6 +101,22 @@ void TFrmCdTelefone::carregarTelefones() {
     irParaLinha(0);
 }
 
+bool TFrmCdTelefone::lerTelefonesOuEsvaziar() {
+    // A failed read leaves none of the telephones read before: not on the
+    // grid, not on the data tab, not for an alteration or deletion to rest on.
+    const auto lidos = respostaOuTelaVazia(
+        [this] {
+            carregarTelefones();
+            return true;
+        },
+        [this] {
+            telefones_.clear();
+            ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+            mostrarTelefone();
+        });
+    return lidos.has_value();
+}
+
 void TFrmCdTelefone::mostrarTelefone() {
     EdtCodigo->setText(cdClienteTelefone);
     EdtNome->setText(nmClienteTelefone);
@@ -122,16 +138,7 @@ void TFrmCdTelefone::bloquearCamposTelefone() {
 void TFrmCdTelefone::PgCtrolMdCadastroChange() {
     TFrmMdCadastro::PgCtrolMdCadastroChange();
     if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroConsulta) {
-        // A failed read leaves none of the telephones read before.
-        respostaOuTelaVazia(
-            [this] {
-                carregarTelefones();
-                return true;
-            },
-            [this] {
-                telefones_.clear();
-                ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
-            });
+        lerTelefonesOuEsvaziar();
         for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdAlterar, BtnMdExcluir, BtnMdCancelar}) b->setEnabled(false);
     } else if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) {
         mostrarTelefone();
@@ -273,15 +280,13 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     definirStatus({Tstatus::Padrao});
     // The list read again: the next alteration or deletion rests on what
     // this save stored, not on the row as first listed.
-    try {
-        carregarTelefones();
+    // The server out of reach right after the save: told, and the list as it
+    // was before the save is not left to be read as what it stored.
+    if (lerTelefonesOuEsvaziar())
         for (int i = 0; i < static_cast<int>(telefones_.size()); ++i) {
             const TTelefoneCliente& l = telefones_[static_cast<std::size_t>(i)];
             if (gravado > 0 ? l.cdTelefone == gravado : l.numero == t.numero) irParaLinha(i);
         }
-    } catch (const std::exception&) {
-        // The server out of reach right after the save: the list stays.
-    }
     mostrarTelefone();
 }
 
@@ -289,6 +294,7 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
     TFrmMdCadastro::BtnMdExcluirClick();
     const int l = linhaAtual();
     if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
+    bool excluido = false;
     if (ui::pergunta(QStringLiteral("Confirma a exclusão deste telefone?"))) {
         const TTelefoneCliente& listado = telefones_[static_cast<std::size_t>(l)];
         // The same key while the same telephone's deletion is unsettled.
@@ -305,9 +311,11 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             else if (r.situacao == S::NaoGravada)
                 ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
                                                    QStringLiteral("Exclua o telefone de novo."), MomentoDaEscrita::CommitSemResposta));
-            else
+            else {
+                excluido = true;
                 ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                                   : QStringLiteral("Telefone excluído com sucesso!"));
+            }
         } catch (const db::ErroBanco&) {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         } catch (const Excecao& e) {
@@ -317,11 +325,17 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         }
     }
-    try {
-        carregarTelefones();
-    } catch (const std::exception&) {
-        // The server out of reach: the list stays as it was, and what
-        // happened to the deletion was told above.
+    if (excluido) {
+        // The server out of reach right after the deletion: told, and the
+        // deleted telephone is not left listed.
+        lerTelefonesOuEsvaziar();
+    } else {
+        try {
+            carregarTelefones();
+        } catch (const std::exception&) {
+            // Nothing deleted, or the deletion in doubt (told above): the
+            // telephone stays listed as it was, for the repeat to settle.
+        }
     }
     mostrarTelefone();
 }

@@ -29,6 +29,8 @@ public:
 
     void FormActivate();
     void carregarTelefones();
+    // Reads the list again; on a failure says why and shows none of it (false).
+    bool lerTelefonesOuEsvaziar();
     void mostrarTelefone();
     void liberarCamposTelefone();
     void bloquearCamposTelefone();

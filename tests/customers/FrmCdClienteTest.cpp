@@ -16,6 +16,7 @@
 #include "tests/fixtures/ServidorHttpTeste.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -546,6 +547,73 @@ TEST_P(FormularioDeClientes, TelefonesDeAntesNaoFicamComErroDoServidor) {
     t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
     ASSERT_EQ(t->ADOQryConsulta->rowCount(), 1);
     EXPECT_EQ(t->ADOQryConsulta->item(0, 0)->text(), QStringLiteral("21 1111-1111"));
+}
+
+// The server fails the list read again right after a save or a deletion of
+// a telephone (the table refused between the write's message and the
+// re-read): the operator is told, and neither the grid nor the data tab
+// keeps the list as it was before the write (the old number shown after
+// «Alteração Ok!», the deleted telephone still listed). With the server back
+// the list tab shows what was stored.
+TEST_P(FormularioDeClientes, ReleituraDosTelefonesComErroDoServidorNaoDeixaAListaDeAntes) {
+    struct Caso {
+        const char* nome;
+        QString ditoDaEscrita;
+        std::function<void(TFrmCdTelefone&)> escrever;
+        QStringList listadosDepois;
+    };
+    const Caso casos[] = {
+        {"alteração", QStringLiteral("Alteração Ok!"),
+         [this](TFrmCdTelefone& t) {
+             clicar(t.BtnMdAlterar);
+             digitar(t.EdtTelefone, QStringLiteral("21 2222-2222"));
+             clicar(t.BtnMdSalvar);
+         },
+         {QStringLiteral("21 2222-2222")}},
+        {"inclusão", QStringLiteral("Inclusão Ok!"),
+         [this](TFrmCdTelefone& t) {
+             clicar(t.BtnMdNovo);
+             digitar(t.EdtTelefone, QStringLiteral("21 5555-5555"));
+             clicar(t.BtnMdSalvar);
+         },
+         {QStringLiteral("21 1111-1111"), QStringLiteral("21 5555-5555")}},
+        {"exclusão", QStringLiteral("Telefone excluído com sucesso!"),
+         [this](TFrmCdTelefone& t) { clicar(t.BtnMdExcluir); }, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto t = telefonesDoCarlos(conexao(), true);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        roteiro->roteiro().mostradas.clear();
+        bool fora = false;
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes == ui::Botoes::SimNao) return ui::Resposta::Sim;
+            if (m.texto == caso.ditoDaEscrita && !fora) {
+                conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+                fora = true;
+            }
+            return ui::Resposta::Ok;
+        };
+        caso.escrever(*t);
+        ASSERT_TRUE(fora) << textos().join(QStringLiteral(" | ")).toStdString();
+        conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+        // The write told, then the failed re-read told.
+        const QStringList ditos = avisos();
+        EXPECT_EQ(ditos.size(), 2) << ditos.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(ditos.value(0), caso.ditoDaEscrita);
+        EXPECT_EQ(t->ADOQryConsulta->rowCount(), 0);
+        EXPECT_TRUE(t->telefones().empty());
+        EXPECT_EQ(t->EdtTelefone->text(), QString());
+        // The server back: the list tab shows what was stored.
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+        QStringList listados;
+        for (int i = 0; i < t->ADOQryConsulta->rowCount(); ++i) listados << t->ADOQryConsulta->item(i, 0)->text();
+        EXPECT_EQ(listados, caso.listadosDepois);
+        roteiro->roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+        };
+        t.reset();
+    }
 }
 
 // A telephone changed twice in a row on the telephone form, without leaving
@@ -1640,6 +1708,43 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
     EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(f.EdtCodigo->text().isEmpty());
     form.reset();
+}
+
+// The customer of the next row unread (the server refusing a table of the
+// customer while the register is open): the data tab is emptied, and so are
+// the telephones of the customer shown before — the box's list kept CARLOS's
+// 21 1111-1111 (and its extension and kind, when picked) under the blank
+// customer, to be read as the new row's.
+TEST_P(FormularioDeClientes, TelefonesDoClienteDeAntesNaoFicamQuandoONovoNaoELido) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '12', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"próximo", [&] { clicar(f.BtnMdProximo); }},
+        {"anterior", [&] { clicar(f.BtnMdAnterior); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        mostrarCliente(QStringLiteral("103"));
+        ASSERT_EQ(f.EdtCodigo->text(), QStringLiteral("103"));
+        ASSERT_EQ(f.CbxTelefone->count(), 1);
+        ASSERT_EQ(f.EdtRamal->text(), QStringLiteral("12"));
+        conexao().executar(QStringLiteral("alter table Endereco rename to Endereco_fora"));
+        roteiro->roteiro().mostradas.clear();
+        caso.mover();
+        conexao().executar(QStringLiteral("alter table Endereco_fora rename to Endereco"));
+        EXPECT_EQ(avisos().size(), 1) << textos().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(f.EdtCodigo->text(), QString());
+        EXPECT_EQ(f.CbxTelefone->count(), 0);
+        EXPECT_EQ(f.CbxTelefone->currentText(), QString());
+        f.CbxTelefone->activated(0);
+        EXPECT_EQ(f.EdtRamal->text(), QString());
+        EXPECT_EQ(f.EdtTipoTel->text(), QString());
+    }
 }
 
 // The same while a customer is being altered: choosing the state (which
