@@ -679,7 +679,20 @@ void TFrmCdCliente::FormActivate() {
         else if (linhas_.empty()) consultarClientes();
         EdtConsulta->selectAll();
     } else {
-        carregarTelefonesDoCliente();
+        // Shown again on the data tab (restored): the telephones read anew.
+        // A failure is told and leaves none of them; nothing is thrown out of
+        // the show event.
+        respostaOuTelaVazia(
+            [this] {
+                carregarTelefonesDoCliente();
+                return true;
+            },
+            [this] {
+                telefonesDoCombo_.clear();
+                CbxTelefone->clear();
+                EdtRamal->clear();
+                EdtTipoTel->clear();
+            });
     }
 }
 
@@ -1701,14 +1714,16 @@ void TFrmCdCliente::BtnCriarNrCartaoClick() {
 void TFrmCdCliente::SBtnTelefoneClick() {
     FormQueChamamouC(EdtCodigo->text());
     FormQueChamamouN(EdtNome->text());
+    // The telephones are read before the form is shown: a failure is told
+    // there and the form does not open (nothing crosses its event loop).
+    std::unique_ptr<TFrmCdTelefone> telefones;
     try {
-        TFrmCdTelefone telefones(conexao(), this, ctx_.pastaDoCaixa);
-        telefones.exec();
+        telefones = std::make_unique<TFrmCdTelefone>(conexao(), this, ctx_.pastaDoCaixa);
     } catch (const std::exception& e) {
-        // The form could not open (its list unread, the server out of
-        // reach): said, and nothing was changed.
         ui::erro(QStringLiteral("Não foi possível abrir os telefones do cliente: ") + mensagemDe(e));
     }
+    if (telefones && telefones->lerAntesDeAbrir()) telefones->exec();
+    telefones.reset();
     try {
         carregarTelefonesDoCliente();
     } catch (const std::exception&) {

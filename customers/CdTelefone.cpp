@@ -79,8 +79,20 @@ void TFrmCdTelefone::showEvent(QShowEvent* evento) {
     FormActivate();
 }
 
+bool TFrmCdTelefone::lerAntesDeAbrir() {
+    // Read before the form is shown, never inside its show event: a failure
+    // there would cross Qt's event loop. Told, the form does not open.
+    try {
+        carregarTelefones();
+        return true;
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("Não foi possível abrir os telefones do cliente: ") + mensagemDe(e));
+        return false;
+    }
+}
+
 void TFrmCdTelefone::FormActivate() {
-    carregarTelefones();
+    // The list was read before the form was shown (`lerAntesDeAbrir`).
     for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdExcluir, BtnMdCancelar, BtnMdAlterar}) b->setEnabled(false);
     PgCtrolMdCadastro->setTabVisible(PgCtrolMdCadastro->indexOf(TBSheetMdCdRelatorio), false);
     mostrarAba(TBSheetMdCadastroConsulta);

@@ -112,6 +112,7 @@ protected:
         FormQueChamamouC(QStringLiteral("103"));
         FormQueChamamouN(QStringLiteral("CARLOS"));
         auto t = std::make_unique<TFrmCdTelefone>(c);
+        if (!t->lerAntesDeAbrir()) return t;
         t->show();
         QApplication::setActiveWindow(t.get());
         if (telefone900) t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
@@ -1636,6 +1637,81 @@ TEST_P(FormularioDeClientes, TelefonesComOServidorForaDoArDito) {
     EXPECT_TRUE(textos().first().startsWith(QStringLiteral("Não foi possível abrir os telefones do cliente: ")))
         << textos().join(QStringLiteral(" | ")).toStdString();
     caixa.proxy->recusarConexoes(false);
+}
+
+// Records every show event of a telephone form, as the application sees it
+// before the form does.
+class ExibicoesDeTelefones : public QObject {
+public:
+    ExibicoesDeTelefones() { qApp->installEventFilter(this); }
+    ~ExibicoesDeTelefones() override { qApp->removeEventFilter(this); }
+    int vistas = 0;
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::Show && qobject_cast<TFrmCdTelefone*>(alvo)) ++vistas;
+        return false;
+    }
+};
+
+// The server refuses the telephone list as the form is opened from the
+// register (both engines; the table out of reach): the list is read before
+// the form is shown, so the failure is told and the form never shows
+// (before, the read ran inside its show event and the error crossed Qt's
+// event loop out of `exec()`). The register stays usable: with the server
+// back the same button opens the form with customer 103's telephone.
+TEST_P(FormularioDeClientes, TelefonesLidosAntesDeAbrirOFormulario) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("103"));
+    ASSERT_TRUE(f.SBtnTelefone->isEnabled());
+    ExibicoesDeTelefones exibicoes;
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    // Should the form open after all, it is closed so the test goes on.
+    QTimer::singleShot(0, [&] {
+        if (auto* t = f.findChild<TFrmCdTelefone*>()) t->reject();
+    });
+    EXPECT_NO_THROW(clicar(f.SBtnTelefone));
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    EXPECT_EQ(exibicoes.vistas, 0) << "the form was shown with its list unread";
+    EXPECT_EQ(f.findChild<TFrmCdTelefone*>(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().first().startsWith(QStringLiteral("Não foi possível abrir os telefones do cliente: ")))
+        << avisos().join(QStringLiteral(" | ")).toStdString();
+    // The server back: the form opens with the telephone listed.
+    QStringList listados;
+    QTimer::singleShot(0, [&] {
+        auto* t = f.findChild<TFrmCdTelefone*>();
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < t->ADOQryConsulta->rowCount(); ++i) listados << t->ADOQryConsulta->item(i, 0)->text();
+        t->reject();
+    });
+    clicar(f.SBtnTelefone);
+    EXPECT_EQ(listados, QStringList{QStringLiteral("21 1111-1111")});
+    EXPECT_EQ(exibicoes.vistas, 1);
+    EXPECT_EQ(f.CbxTelefone->currentText(), QStringLiteral("21 1111-1111"));
+}
+
+// The register shown again on the data tab (restored) reads the customer's
+// telephones anew; with the server refusing them (both engines) the failure
+// is told and the box keeps none of the telephones read before — nothing is
+// thrown out of the show event into Qt's event loop.
+TEST_P(FormularioDeClientes, RegistroMostradoDeNovoComErroDosTelefonesDito) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '12', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("103"));
+    ASSERT_EQ(f.CbxTelefone->currentText(), QStringLiteral("21 1111-1111"));
+    f.hide();
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    EXPECT_NO_THROW(f.show());
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    EXPECT_EQ(avisos().size(), 1) << avisos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f.CbxTelefone->count(), 0);
+    EXPECT_EQ(f.EdtRamal->text(), QString());
+    EXPECT_EQ(f.EdtTipoTel->text(), QString());
 }
 
 // The server out of reach while the operator browses the customers (the
