@@ -819,19 +819,40 @@ TEST_P(FormularioDeClientes, IndividuoViraEmpresa) {
     EXPECT_EQ(valor(QStringLiteral("Select CGC From P_Juridica Where cdPessoa = 102")), QStringLiteral("11444777000161"));
 }
 
+// Another program deleted customer 102, or blocked it (inactive), while
+// this till had it in alteration: told, nothing written (the block stays),
+// the edits kept on screen.
 TEST_P(FormularioDeClientes, AlteracaoQueFalhaFicaEmEdicao) {
-    TFrmCdCliente& f = abrir();
-    mostrarCliente(QStringLiteral("102"));
-    clicar(f.BtnMdAlterar);
-    f.CbxVendedor->setCurrentIndex(0);
-    digitar(f.EdtEndereco, QStringLiteral("RUA QUE NAO GRAVA"));
-    // Another till deleted the customer meanwhile.
-    conexao().executar(QStringLiteral("delete from Pessoa where cdPessoa = 102"));
-    clicar(f.BtnMdSalvar);
-    EXPECT_EQ(textos().last(), mensagemClienteMudou(102));
-    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
-    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
-    EXPECT_FALSE(f.EdtEndereco->isReadOnly());
+    const struct {
+        const char* nome;
+        const char* outroPrograma;
+        const char* pessoa;   // Pessoa.dsAtivo afterwards ("<nenhuma>": no row)
+    } casos[] = {
+        {"excluído", "delete from Pessoa where cdPessoa = 102", "<nenhuma>"},
+        {"bloqueado", "update Pessoa set dsAtivo = 'N' where cdPessoa = 102", "N"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+        conexao().executar(QStringLiteral("update Pessoa set dsAtivo = 'S' where cdPessoa = 102"));
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("102"));
+        clicar(f.BtnMdAlterar);
+        f.CbxVendedor->setCurrentIndex(0);
+        digitar(f.EdtEndereco, QStringLiteral("RUA QUE NAO GRAVA"));
+        conexao().executar(QString::fromLatin1(caso.outroPrograma));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos().last(), mensagemClienteMudou(102));
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
+        EXPECT_FALSE(f.EdtEndereco->isReadOnly());
+        EXPECT_EQ(valor(QStringLiteral("Select dsAtivo From Pessoa Where cdPessoa = 102")),
+                  QString::fromLatin1(caso.pessoa));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Endereco Where nmLogradouro = 'RUA QUE NAO GRAVA'")),
+                  QStringLiteral("0"));
+        form.reset();
+    }
 }
 
 TEST_P(FormularioDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
