@@ -679,7 +679,20 @@ void TFrmCdCliente::FormActivate() {
         else if (linhas_.empty()) consultarClientes();
         EdtConsulta->selectAll();
     } else {
-        carregarTelefonesDoCliente();
+        // Shown again on the data tab (restored): the telephones read anew.
+        // A failure is told and leaves none of them; nothing is thrown out of
+        // the show event.
+        respostaOuTelaVazia(
+            [this] {
+                carregarTelefonesDoCliente();
+                return true;
+            },
+            [this] {
+                telefonesDoCombo_.clear();
+                CbxTelefone->clear();
+                EdtRamal->clear();
+                EdtTipoTel->clear();
+            });
     }
 }
 
@@ -914,8 +927,7 @@ void TFrmCdCliente::mostrarCliente(const TRegistroCliente& c) {
 void TFrmCdCliente::carregarCliente() {
     const TLinhaCliente* l = linhaDaLista();
     if (!l) {
-        lidoDoCliente_ = {};
-        limparCamposDaAba(TBSheetMdCadastroDados);
+        esquecerCliente();
         return;
     }
     vcheck = false;
@@ -935,10 +947,20 @@ void TFrmCdCliente::carregarClienteOuDizer() {
     } catch (const std::exception& e) {
         // The server out of reach: nothing of the customer shown before
         // stays for an alteration to rest on; told, the form still usable.
-        lidoDoCliente_ = {};
-        limparCamposDaAba(TBSheetMdCadastroDados);
+        esquecerCliente();
         ui::erro(mensagemDe(e));
     }
+}
+
+void TFrmCdCliente::esquecerCliente() {
+    lidoDoCliente_ = {};
+    limparCamposDaAba(TBSheetMdCadastroDados);
+    // The box's list too: its telephones, extensions and kinds are the
+    // customer's shown before, not of the row now chosen.
+    CbxTelefone->clear();
+    telefonesDoCombo_.clear();
+    EdtRamal->clear();
+    EdtTipoTel->clear();
 }
 
 TRegistroCliente TFrmCdCliente::lerDoFormulario() const {
@@ -1692,14 +1714,16 @@ void TFrmCdCliente::BtnCriarNrCartaoClick() {
 void TFrmCdCliente::SBtnTelefoneClick() {
     FormQueChamamouC(EdtCodigo->text());
     FormQueChamamouN(EdtNome->text());
+    // The telephones are read before the form is shown: a failure is told
+    // there and the form does not open (nothing crosses its event loop).
+    std::unique_ptr<TFrmCdTelefone> telefones;
     try {
-        TFrmCdTelefone telefones(conexao(), this, ctx_.pastaDoCaixa);
-        telefones.exec();
+        telefones = std::make_unique<TFrmCdTelefone>(conexao(), this, ctx_.pastaDoCaixa);
     } catch (const std::exception& e) {
-        // The form could not open (its list unread, the server out of
-        // reach): said, and nothing was changed.
         ui::erro(QStringLiteral("Não foi possível abrir os telefones do cliente: ") + mensagemDe(e));
     }
+    if (telefones && telefones->lerAntesDeAbrir()) telefones->exec();
+    telefones.reset();
     try {
         carregarTelefonesDoCliente();
     } catch (const std::exception&) {

@@ -144,6 +144,9 @@ public:
     void CbxEstadoChange();
     void CbxCidadeChange();
     void carregarTelefonesDoCliente();
+    // Nothing of the customer shown before stays on the data tab (its
+    // telephones included) for an alteration or a reading to rest on.
+    void esquecerCliente();
     // Contracts.
     void Button1Click();
 

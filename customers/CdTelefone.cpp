@@ -79,8 +79,20 @@ void TFrmCdTelefone::showEvent(QShowEvent* evento) {
     FormActivate();
 }
 
+bool TFrmCdTelefone::lerAntesDeAbrir() {
+    // Read before the form is shown, never inside its show event: a failure
+    // there would cross Qt's event loop. Told, the form does not open.
+    try {
+        carregarTelefones();
+        return true;
+    } catch (const std::exception& e) {
+        ui::erro(QStringLiteral("Não foi possível abrir os telefones do cliente: ") + mensagemDe(e));
+        return false;
+    }
+}
+
 void TFrmCdTelefone::FormActivate() {
-    carregarTelefones();
+    // The list was read before the form was shown (`lerAntesDeAbrir`).
     for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdExcluir, BtnMdCancelar, BtnMdAlterar}) b->setEnabled(false);
     PgCtrolMdCadastro->setTabVisible(PgCtrolMdCadastro->indexOf(TBSheetMdCdRelatorio), false);
     mostrarAba(TBSheetMdCadastroConsulta);
@@ -99,6 +111,22 @@ void TFrmCdTelefone::carregarTelefones() {
     for (const TTelefoneCliente& t : telefones_)
         ADOQryConsulta->appendRow({new QStandardItem(t.numero), new QStandardItem(t.ramal), new QStandardItem(t.tipo)});
     irParaLinha(0);
+}
+
+bool TFrmCdTelefone::lerTelefonesOuEsvaziar() {
+    // A failed read leaves none of the telephones read before: not on the
+    // grid, not on the data tab, not for an alteration or deletion to rest on.
+    const auto lidos = respostaOuTelaVazia(
+        [this] {
+            carregarTelefones();
+            return true;
+        },
+        [this] {
+            telefones_.clear();
+            ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
+            mostrarTelefone();
+        });
+    return lidos.has_value();
 }
 
 void TFrmCdTelefone::mostrarTelefone() {
@@ -122,16 +150,7 @@ void TFrmCdTelefone::bloquearCamposTelefone() {
 void TFrmCdTelefone::PgCtrolMdCadastroChange() {
     TFrmMdCadastro::PgCtrolMdCadastroChange();
     if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroConsulta) {
-        // A failed read leaves none of the telephones read before.
-        respostaOuTelaVazia(
-            [this] {
-                carregarTelefones();
-                return true;
-            },
-            [this] {
-                telefones_.clear();
-                ADOQryConsulta->removeRows(0, ADOQryConsulta->rowCount());
-            });
+        lerTelefonesOuEsvaziar();
         for (QPushButton* b : {BtnMdNovo, BtnMdSalvar, BtnMdAlterar, BtnMdExcluir, BtnMdCancelar}) b->setEnabled(false);
     } else if (PgCtrolMdCadastro->currentWidget() == TBSheetMdCadastroDados) {
         mostrarTelefone();
@@ -273,15 +292,13 @@ void TFrmCdTelefone::BtnMdSalvarClick() {
     definirStatus({Tstatus::Padrao});
     // The list read again: the next alteration or deletion rests on what
     // this save stored, not on the row as first listed.
-    try {
-        carregarTelefones();
+    // The server out of reach right after the save: told, and the list as it
+    // was before the save is not left to be read as what it stored.
+    if (lerTelefonesOuEsvaziar())
         for (int i = 0; i < static_cast<int>(telefones_.size()); ++i) {
             const TTelefoneCliente& l = telefones_[static_cast<std::size_t>(i)];
             if (gravado > 0 ? l.cdTelefone == gravado : l.numero == t.numero) irParaLinha(i);
         }
-    } catch (const std::exception&) {
-        // The server out of reach right after the save: the list stays.
-    }
     mostrarTelefone();
 }
 
@@ -289,6 +306,7 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
     TFrmMdCadastro::BtnMdExcluirClick();
     const int l = linhaAtual();
     if (l < 0 || l >= static_cast<int>(telefones_.size())) return;
+    bool excluido = false;
     if (ui::pergunta(QStringLiteral("Confirma a exclusão deste telefone?"))) {
         const TTelefoneCliente& listado = telefones_[static_cast<std::size_t>(l)];
         // The same key while the same telephone's deletion is unsettled.
@@ -305,9 +323,11 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             else if (r.situacao == S::NaoGravada)
                 ui::erro(mensagemEscritaNaoGravada(oQue, QStringLiteral("foi gravada"),
                                                    QStringLiteral("Exclua o telefone de novo."), MomentoDaEscrita::CommitSemResposta));
-            else
+            else {
+                excluido = true;
                 ui::informacao(r.deOutraTentativa ? mensagemPendenteGravada(oQue, QStringLiteral("foi gravada"))
                                                   : QStringLiteral("Telefone excluído com sucesso!"));
+            }
         } catch (const db::ErroBanco&) {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         } catch (const Excecao& e) {
@@ -317,11 +337,17 @@ void TFrmCdTelefone::BtnMdExcluirClick() {
             ui::informacao(QStringLiteral("Você não pode excluir este telefone!"));
         }
     }
-    try {
-        carregarTelefones();
-    } catch (const std::exception&) {
-        // The server out of reach: the list stays as it was, and what
-        // happened to the deletion was told above.
+    if (excluido) {
+        // The server out of reach right after the deletion: told, and the
+        // deleted telephone is not left listed.
+        lerTelefonesOuEsvaziar();
+    } else {
+        try {
+            carregarTelefones();
+        } catch (const std::exception&) {
+            // Nothing deleted, or the deletion in doubt (told above): the
+            // telephone stays listed as it was, for the repeat to settle.
+        }
     }
     mostrarTelefone();
 }

@@ -27,8 +27,13 @@ public:
     // the next opening for the same customer (empty: the installation folder).
     explicit TFrmCdTelefone(db::Conexao& conexao, QWidget* pai = nullptr, const QString& pasta = QString());
 
+    // Reads the customer's telephones for the form about to open; on a
+    // failure says why and returns false (the form is not to be shown).
+    bool lerAntesDeAbrir();
     void FormActivate();
     void carregarTelefones();
+    // Reads the list again; on a failure says why and shows none of it (false).
+    bool lerTelefonesOuEsvaziar();
     void mostrarTelefone();
     void liberarCamposTelefone();
     void bloquearCamposTelefone();

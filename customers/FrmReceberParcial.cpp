@@ -607,6 +607,7 @@ void TFrmReceberParcial::montaParcelas(const QString& codigo, const QString& num
                         (q.eof() ? QString() : q.campo(0).asString()) + QStringLiteral("%"));
     }
     LblCredito->setText(lerCreditoDoCliente(*ctx_.conexao, cd).formatar(2));
+    lancamentoListado_ = numeroLancamento;
     const std::vector<TParcelaAberta> lista =
         ok ? lerParcelasAbertas(*ctx_.conexao, cd, numeroLancamento, ctx_.valorBruto) : std::vector<TParcelaAberta>{};
     LblListados->setText(QStringLiteral("Listados: ") + QString::number(lista.size()));
@@ -620,6 +621,26 @@ void TFrmReceberParcial::montaParcelas(const QString& codigo, const QString& num
         total += p.saldo;
     }
     EdtTotal->setText(total.formatar(2));
+}
+
+QString TFrmReceberParcial::parcelasMudadasPorOutroCaixa(const TDadosBaixa& d) {
+    try {
+        montaParcelas(codigoDoCliente(), lancamentoListado_);
+    } catch (const std::exception& e) {
+        return QStringLiteral("\rA lista não pôde ser lida de novo: ") + mensagemDe(e);
+    }
+    QString r;
+    for (const TParcelaAberta& antes : d.parcelas) {
+        if (!antes.marcada) continue;
+        const TParcelaAberta* agora = nullptr;
+        for (const TParcelaAberta& p : parcelas_)
+            if (p.lancamento == antes.lancamento && p.documento == antes.documento) agora = &p;
+        if (agora && agora->saldo == antes.saldo) continue;
+        r += QStringLiteral("\rParcela %1: listada com %2 em aberto, agora %3.")
+                 .arg(antes.documento, antes.saldo.formatar(2),
+                      agora ? agora->saldo.formatar(2) : QStringLiteral("sem saldo em aberto"));
+    }
+    return r;
 }
 
 void TFrmReceberParcial::limparDadosDoCliente(bool limparCodigo) {
@@ -1399,7 +1420,9 @@ void TFrmReceberParcial::BtnConfirmarClick() {
             accept();
             return;
         }
-        ui::mostrar({QStringLiteral("Não foi possivel salvar os dados!\r") + mensagemDe(e), QStringLiteral("Erro"),
+        QString mensagem = mensagemDe(e);
+        if (mensagem == TBaixaParcelas::mensagemConcorrencia()) mensagem += parcelasMudadasPorOutroCaixa(d);
+        ui::mostrar({QStringLiteral("Não foi possivel salvar os dados!\r") + mensagem, QStringLiteral("Erro"),
                      ui::Icone::Erro});
         return;
     }

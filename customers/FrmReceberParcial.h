@@ -130,6 +130,10 @@ public:
     // Fills the list of customer `codigo`, one launch only when
     // `numeroLancamento` is not empty.
     void montaParcelas(const QString& codigo, const QString& numeroLancamento);
+    // After a settlement refused because another till changed its
+    // instalments: the list read again, and what the operator reads of each
+    // instalment he marked (its balance as listed and as it stands now).
+    QString parcelasMudadasPorOutroCaixa(const TDadosBaixa& d);
     // Empties the customer display, the list and every amount (the customer
     // code too with `limparCodigo`).
     void limparDadosDoCliente(bool limparCodigo);
@@ -280,6 +284,7 @@ private:
     TContextoBaixa ctx_;
     TPosBaixaPendente posPendente_;
     std::vector<TParcelaAberta> parcelas_;   // the records of the list, by item data
+    QString lancamentoListado_;              // the launch the list was read for (empty: all)
     bool modoDesconto_ = false;
     bool ocupado_ = false;      // a handler runs: the focus-out of its boxes is not an exit
     TResultadoBaixa ultimaBaixa_;

@@ -16,6 +16,7 @@
 #include "tests/fixtures/ServidorHttpTeste.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -111,6 +112,7 @@ protected:
         FormQueChamamouC(QStringLiteral("103"));
         FormQueChamamouN(QStringLiteral("CARLOS"));
         auto t = std::make_unique<TFrmCdTelefone>(c);
+        if (!t->lerAntesDeAbrir()) return t;
         t->show();
         QApplication::setActiveWindow(t.get());
         if (telefone900) t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroDados);
@@ -548,6 +550,73 @@ TEST_P(FormularioDeClientes, TelefonesDeAntesNaoFicamComErroDoServidor) {
     EXPECT_EQ(t->ADOQryConsulta->item(0, 0)->text(), QStringLiteral("21 1111-1111"));
 }
 
+// The server fails the list read again right after a save or a deletion of
+// a telephone (the table refused between the write's message and the
+// re-read): the operator is told, and neither the grid nor the data tab
+// keeps the list as it was before the write (the old number shown after
+// «Alteração Ok!», the deleted telephone still listed). With the server back
+// the list tab shows what was stored.
+TEST_P(FormularioDeClientes, ReleituraDosTelefonesComErroDoServidorNaoDeixaAListaDeAntes) {
+    struct Caso {
+        const char* nome;
+        QString ditoDaEscrita;
+        std::function<void(TFrmCdTelefone&)> escrever;
+        QStringList listadosDepois;
+    };
+    const Caso casos[] = {
+        {"alteração", QStringLiteral("Alteração Ok!"),
+         [this](TFrmCdTelefone& t) {
+             clicar(t.BtnMdAlterar);
+             digitar(t.EdtTelefone, QStringLiteral("21 2222-2222"));
+             clicar(t.BtnMdSalvar);
+         },
+         {QStringLiteral("21 2222-2222")}},
+        {"inclusão", QStringLiteral("Inclusão Ok!"),
+         [this](TFrmCdTelefone& t) {
+             clicar(t.BtnMdNovo);
+             digitar(t.EdtTelefone, QStringLiteral("21 5555-5555"));
+             clicar(t.BtnMdSalvar);
+         },
+         {QStringLiteral("21 1111-1111"), QStringLiteral("21 5555-5555")}},
+        {"exclusão", QStringLiteral("Telefone excluído com sucesso!"),
+         [this](TFrmCdTelefone& t) { clicar(t.BtnMdExcluir); }, {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto t = telefonesDoCarlos(conexao(), true);
+        ASSERT_EQ(t->EdtTelefone->text(), QStringLiteral("21 1111-1111"));
+        roteiro->roteiro().mostradas.clear();
+        bool fora = false;
+        roteiro->roteiro().responder = [&](const ui::Mensagem& m) {
+            if (m.botoes == ui::Botoes::SimNao) return ui::Resposta::Sim;
+            if (m.texto == caso.ditoDaEscrita && !fora) {
+                conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+                fora = true;
+            }
+            return ui::Resposta::Ok;
+        };
+        caso.escrever(*t);
+        ASSERT_TRUE(fora) << textos().join(QStringLiteral(" | ")).toStdString();
+        conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+        // The write told, then the failed re-read told.
+        const QStringList ditos = avisos();
+        EXPECT_EQ(ditos.size(), 2) << ditos.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(ditos.value(0), caso.ditoDaEscrita);
+        EXPECT_EQ(t->ADOQryConsulta->rowCount(), 0);
+        EXPECT_TRUE(t->telefones().empty());
+        EXPECT_EQ(t->EdtTelefone->text(), QString());
+        // The server back: the list tab shows what was stored.
+        t->PgCtrolMdCadastro->setCurrentWidget(t->TBSheetMdCadastroConsulta);
+        QStringList listados;
+        for (int i = 0; i < t->ADOQryConsulta->rowCount(); ++i) listados << t->ADOQryConsulta->item(i, 0)->text();
+        EXPECT_EQ(listados, caso.listadosDepois);
+        roteiro->roteiro().responder = [](const ui::Mensagem& m) {
+            return m.botoes == ui::Botoes::SimNao ? ui::Resposta::Sim : ui::Resposta::Ok;
+        };
+        t.reset();
+    }
+}
+
 // A telephone changed twice in a row on the telephone form, without leaving
 // the data tab: each save rests on what the one before stored (the second
 // was refused as changed by another till: the form kept the row as first
@@ -750,19 +819,40 @@ TEST_P(FormularioDeClientes, IndividuoViraEmpresa) {
     EXPECT_EQ(valor(QStringLiteral("Select CGC From P_Juridica Where cdPessoa = 102")), QStringLiteral("11444777000161"));
 }
 
+// Another program deleted customer 102, or blocked it (inactive), while
+// this till had it in alteration: told, nothing written (the block stays),
+// the edits kept on screen.
 TEST_P(FormularioDeClientes, AlteracaoQueFalhaFicaEmEdicao) {
-    TFrmCdCliente& f = abrir();
-    mostrarCliente(QStringLiteral("102"));
-    clicar(f.BtnMdAlterar);
-    f.CbxVendedor->setCurrentIndex(0);
-    digitar(f.EdtEndereco, QStringLiteral("RUA QUE NAO GRAVA"));
-    // Another till deleted the customer meanwhile.
-    conexao().executar(QStringLiteral("delete from Pessoa where cdPessoa = 102"));
-    clicar(f.BtnMdSalvar);
-    EXPECT_EQ(textos().last(), mensagemClienteMudou(102));
-    EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
-    EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
-    EXPECT_FALSE(f.EdtEndereco->isReadOnly());
+    const struct {
+        const char* nome;
+        const char* outroPrograma;
+        const char* pessoa;   // Pessoa.dsAtivo afterwards ("<nenhuma>": no row)
+    } casos[] = {
+        {"excluído", "delete from Pessoa where cdPessoa = 102", "<nenhuma>"},
+        {"bloqueado", "update Pessoa set dsAtivo = 'N' where cdPessoa = 102", "N"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        cenario::criarClientes([this](const QString& sql) { conexao().executar(sql); });
+        conexao().executar(QStringLiteral("update Pessoa set dsAtivo = 'S' where cdPessoa = 102"));
+        TFrmCdCliente& f = abrir();
+        mostrarCliente(QStringLiteral("102"));
+        clicar(f.BtnMdAlterar);
+        f.CbxVendedor->setCurrentIndex(0);
+        digitar(f.EdtEndereco, QStringLiteral("RUA QUE NAO GRAVA"));
+        conexao().executar(QString::fromLatin1(caso.outroPrograma));
+        clicar(f.BtnMdSalvar);
+        EXPECT_EQ(textos().last(), mensagemClienteMudou(102));
+        EXPECT_TRUE(f.Status() == TipoStatus{Tstatus::Alterar});
+        EXPECT_EQ(f.EdtEndereco->text(), QStringLiteral("RUA QUE NAO GRAVA"));
+        EXPECT_FALSE(f.EdtEndereco->isReadOnly());
+        EXPECT_EQ(valor(QStringLiteral("Select dsAtivo From Pessoa Where cdPessoa = 102")),
+                  QString::fromLatin1(caso.pessoa));
+        EXPECT_EQ(valor(QStringLiteral("Select Count(*) From Endereco Where nmLogradouro = 'RUA QUE NAO GRAVA'")),
+                  QStringLiteral("0"));
+        form.reset();
+    }
 }
 
 TEST_P(FormularioDeClientes, ExclusaoRecusadaComLancamentoPermitidaSem) {
@@ -1570,6 +1660,81 @@ TEST_P(FormularioDeClientes, TelefonesComOServidorForaDoArDito) {
     caixa.proxy->recusarConexoes(false);
 }
 
+// Records every show event of a telephone form, as the application sees it
+// before the form does.
+class ExibicoesDeTelefones : public QObject {
+public:
+    ExibicoesDeTelefones() { qApp->installEventFilter(this); }
+    ~ExibicoesDeTelefones() override { qApp->removeEventFilter(this); }
+    int vistas = 0;
+    bool eventFilter(QObject* alvo, QEvent* evento) override {
+        if (evento->type() == QEvent::Show && qobject_cast<TFrmCdTelefone*>(alvo)) ++vistas;
+        return false;
+    }
+};
+
+// The server refuses the telephone list as the form is opened from the
+// register (both engines; the table out of reach): the list is read before
+// the form is shown, so the failure is told and the form never shows
+// (before, the read ran inside its show event and the error crossed Qt's
+// event loop out of `exec()`). The register stays usable: with the server
+// back the same button opens the form with customer 103's telephone.
+TEST_P(FormularioDeClientes, TelefonesLidosAntesDeAbrirOFormulario) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("103"));
+    ASSERT_TRUE(f.SBtnTelefone->isEnabled());
+    ExibicoesDeTelefones exibicoes;
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    // Should the form open after all, it is closed so the test goes on.
+    QTimer::singleShot(0, [&] {
+        if (auto* t = f.findChild<TFrmCdTelefone*>()) t->reject();
+    });
+    EXPECT_NO_THROW(clicar(f.SBtnTelefone));
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    EXPECT_EQ(exibicoes.vistas, 0) << "the form was shown with its list unread";
+    EXPECT_EQ(f.findChild<TFrmCdTelefone*>(), nullptr);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    ASSERT_FALSE(avisos().isEmpty());
+    EXPECT_TRUE(avisos().first().startsWith(QStringLiteral("Não foi possível abrir os telefones do cliente: ")))
+        << avisos().join(QStringLiteral(" | ")).toStdString();
+    // The server back: the form opens with the telephone listed.
+    QStringList listados;
+    QTimer::singleShot(0, [&] {
+        auto* t = f.findChild<TFrmCdTelefone*>();
+        ASSERT_NE(t, nullptr);
+        for (int i = 0; i < t->ADOQryConsulta->rowCount(); ++i) listados << t->ADOQryConsulta->item(i, 0)->text();
+        t->reject();
+    });
+    clicar(f.SBtnTelefone);
+    EXPECT_EQ(listados, QStringList{QStringLiteral("21 1111-1111")});
+    EXPECT_EQ(exibicoes.vistas, 1);
+    EXPECT_EQ(f.CbxTelefone->currentText(), QStringLiteral("21 1111-1111"));
+}
+
+// The register shown again on the data tab (restored) reads the customer's
+// telephones anew; with the server refusing them (both engines) the failure
+// is told and the box keeps none of the telephones read before — nothing is
+// thrown out of the show event into Qt's event loop.
+TEST_P(FormularioDeClientes, RegistroMostradoDeNovoComErroDosTelefonesDito) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '12', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    mostrarCliente(QStringLiteral("103"));
+    ASSERT_EQ(f.CbxTelefone->currentText(), QStringLiteral("21 1111-1111"));
+    f.hide();
+    conexao().executar(QStringLiteral("alter table Telefone rename to Telefone_fora"));
+    roteiro->roteiro().mostradas.clear();
+    EXPECT_NO_THROW(f.show());
+    conexao().executar(QStringLiteral("alter table Telefone_fora rename to Telefone"));
+    EXPECT_EQ(avisos().size(), 1) << avisos().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(f.CbxTelefone->count(), 0);
+    EXPECT_EQ(f.EdtRamal->text(), QString());
+    EXPECT_EQ(f.EdtTipoTel->text(), QString());
+}
+
 // The server out of reach while the operator browses the customers (the
 // till's connection dropped, a new one refused): each move that reads the
 // customer of the row tells why it could not, shows nothing of the customer
@@ -1640,6 +1805,43 @@ TEST_P(FormularioDeClientes, ServidorForaDoArAoNavegarDito) {
     EXPECT_TRUE(textos().isEmpty()) << textos().join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(f.EdtCodigo->text().isEmpty());
     form.reset();
+}
+
+// The customer of the next row unread (the server refusing a table of the
+// customer while the register is open): the data tab is emptied, and so are
+// the telephones of the customer shown before — the box's list kept CARLOS's
+// 21 1111-1111 (and its extension and kind, when picked) under the blank
+// customer, to be read as the new row's.
+TEST_P(FormularioDeClientes, TelefonesDoClienteDeAntesNaoFicamQuandoONovoNaoELido) {
+    conexao().executar(QStringLiteral("insert into Telefone (cdTelefone, cdPessoa, nmTelefone, dsRamal, dsTelefone) "
+                                      "values (900, 103, '21 1111-1111', '12', 'FIXO')"));
+    TFrmCdCliente& f = abrir();
+    const struct {
+        const char* nome;
+        std::function<void()> mover;
+    } casos[] = {
+        {"próximo", [&] { clicar(f.BtnMdProximo); }},
+        {"anterior", [&] { clicar(f.BtnMdAnterior); }},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        f.PgCtrolMdCadastro->setCurrentWidget(f.TBSheetMdCadastroConsulta);
+        mostrarCliente(QStringLiteral("103"));
+        ASSERT_EQ(f.EdtCodigo->text(), QStringLiteral("103"));
+        ASSERT_EQ(f.CbxTelefone->count(), 1);
+        ASSERT_EQ(f.EdtRamal->text(), QStringLiteral("12"));
+        conexao().executar(QStringLiteral("alter table Endereco rename to Endereco_fora"));
+        roteiro->roteiro().mostradas.clear();
+        caso.mover();
+        conexao().executar(QStringLiteral("alter table Endereco_fora rename to Endereco"));
+        EXPECT_EQ(avisos().size(), 1) << textos().join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(f.EdtCodigo->text(), QString());
+        EXPECT_EQ(f.CbxTelefone->count(), 0);
+        EXPECT_EQ(f.CbxTelefone->currentText(), QString());
+        f.CbxTelefone->activated(0);
+        EXPECT_EQ(f.EdtRamal->text(), QString());
+        EXPECT_EQ(f.EdtTipoTel->text(), QString());
+    }
 }
 
 // The same while a customer is being altered: choosing the state (which

@@ -473,6 +473,63 @@ TEST_P(TelaDeBaixa, RecebimentosDeUmClienteNaoPassamParaOutro) {
     EXPECT_TRUE(f.EdtCdCliente->text().isEmpty());
 }
 
+// Instalment 100-1/2 (60,00) settled by another till after this screen
+// listed it, in full or in part, while this till pays it in part (25,00) or
+// in full: nothing of this one is stored, and the operator is told with the
+// figures — the balance listed and the balance now — and the list is read
+// again (before, a message without figures sent him to «confira a lista»,
+// and the list still showed the 60,00 of before).
+TEST_P(TelaDeBaixa, ParcelaBaixadaPorOutroCaixaDitaComOsValores) {
+    struct Caso {
+        const char* nome;
+        const char* outro;      // paid by the other till
+        const char* aqui;       // typed here
+        QString dito;           // what the message says of 100-1/2
+        QStringList listadas;   // the list read again
+    };
+    const Caso casos[] = {
+        {"inteira no outro, em parte aqui", "60", "25",
+         QStringLiteral("Parcela 100-1/2: listada com 60,00 em aberto, agora sem saldo em aberto."),
+         {QStringLiteral("100-2/2 70,00"), QStringLiteral("101-1/1 20,00")}},
+        {"em parte no outro, inteira aqui", "25", "60",
+         QStringLiteral("Parcela 100-1/2: listada com 60,00 em aberto, agora 35,00."),
+         {QStringLiteral("100-1/2 35,00"), QStringLiteral("100-2/2 70,00"), QStringLiteral("101-1/1 20,00")}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        banco_ = std::make_unique<BancoDeTeste>(GetParam());
+        prepararClienteDevedor(conexao());
+        TFrmReceberParcial& f = abrir();
+        escolherCliente(QStringLiteral("5"));
+        clicarLinha(0);
+        digitar(f.EdtBaixa, QString::fromLatin1(caso.aqui));
+        digitar(f.EdtDinheiro, QString::fromLatin1(caso.aqui));
+        ASSERT_EQ(marcadas(), QStringList{QStringLiteral("100-1/2")});
+        // The other till, meanwhile.
+        TDadosBaixa outro = baixa(conexao(), {QStringLiteral("100-1/2")}, caso.outro);
+        outro.recebido.dinheiro = v(caso.outro);
+        outro.caixa = 4;
+        TBaixaParcelas(conexao()).gravar(outro);
+        roteiro->roteiro().mostradas.clear();
+        respostas = {ui::Resposta::Sim, ui::Resposta::Sim};   // a partial settlement confirmed
+        f.BtnConfirmarClick();
+        ASSERT_FALSE(mostradas().isEmpty());
+        EXPECT_TRUE(mostradas().last().contains(TBaixaParcelas::mensagemConcorrencia()))
+            << mostradas().join(QLatin1Char('/')).toStdString();
+        EXPECT_TRUE(mostradas().last().contains(caso.dito)) << mostradas().last().toStdString();
+        QStringList listadas;
+        for (int i = 0; i < f.CheckListBox1->count(); ++i)
+            listadas << f.parcelaDaLinha(i).documento + QLatin1Char(' ') + f.parcelaDaLinha(i).saldo.formatar(2);
+        EXPECT_EQ(listadas, caso.listadas);
+        // Only the other till's settlement stored.
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select vlValor from Caixa"), "m"),
+                  QStringList{*Currency::deTexto(QString::fromLatin1(caso.outro)) == v("60") ? QStringLiteral("60,00")
+                                                                                              : QStringLiteral("25,00")});
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"1"});
+        form.reset();
+    }
+}
+
 TEST_P(TelaDeBaixa, EntradasDeValores) {
     TFrmReceberParcial& f = abrir();
     escolherCliente(QStringLiteral("5"));

@@ -75,6 +75,9 @@ TEST_P(RecursosDisputadosBaixa, CadaRecursoUmaVez) {
     creditoA.recebido.dinheiro = v("15");
     TDadosBaixa creditoB = baixa(principal, {QStringLiteral("101-1/1")}, "20");
     creditoB.recebido.credito = v("20");
+    // The same 60,00 instalment paid in part (25,00) on one till and in full
+    // on the other.
+    const TDadosBaixa emParte = emDinheiro({QStringLiteral("100-1/2")}, "25");
 
     const QString concorrencia = TBaixaParcelas::mensagemConcorrencia();
     const std::vector<CasoDisputado> casos{
@@ -87,6 +90,33 @@ TEST_P(RecursosDisputadosBaixa, CadaRecursoUmaVez) {
                        QStringList{QStringLiteral("60,00|14/12/2026")});
              EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"1"});
              EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Caixa"), "t"), QStringList{"1"});
+         }},
+        {"a mesma parcela paga em parte num caixa e inteira no outro",
+         [&](db::Conexao& c, int caixa) {
+             return TBaixaParcelas(c).gravar(caixa == 1 ? emParte : mesmaParcela).numeroDoRecibo;
+         },
+         1, {concorrencia},
+         [](db::Conexao& c, const QStringList&) {
+             // One of the two, never both: 25,00 paid and 35,00 left open, or
+             // the whole 60,00 settled; the receipt and the cash of that one.
+             const QStringList parcela = linhas(c, QStringLiteral("select vlAmortizado, dtPagamento from Parcela "
+                                                                  "where dsDocumento = '100-1/2'"),
+                                                "md");
+             const QStringList caixa = linhas(c, QStringLiteral("select vlValor from Caixa"), "m");
+             const QStringList aberto = linhas(c, QStringLiteral("select vlValor - vlAmortizado from Parcela where "
+                                                                 "dsDocumento = '100-1/2' and dtPagamento is null"),
+                                               "m");
+             const bool emParteGanhou = caixa == QStringList{QStringLiteral("25,00")};
+             EXPECT_TRUE(emParteGanhou || caixa == QStringList{QStringLiteral("60,00")}) << caixa.join(',').toStdString();
+             if (emParteGanhou) {
+                 EXPECT_EQ(parcela, QStringList{QStringLiteral("25,00|null")});
+                 EXPECT_EQ(aberto, QStringList{QStringLiteral("35,00")});
+             } else {
+                 EXPECT_EQ(parcela, QStringList{QStringLiteral("60,00|14/12/2026")});
+                 EXPECT_TRUE(aberto.isEmpty());
+             }
+             EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from Recibo"), "t"), QStringList{"1"});
+             EXPECT_EQ(linhas(c, QStringLiteral("select count(*) from IteRecibo"), "t"), QStringList{"1"});
          }},
         {"o mesmo crédito",
          [&](db::Conexao& c, int caixa) {
