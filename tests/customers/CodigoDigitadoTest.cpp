@@ -127,10 +127,11 @@ TEST_P(CodigoNaConsultaDeCredito, TextoQueNaoECodigoNaoEscolheOCliente0) {
             EXPECT_EQ(f.CmbConsulta->currentText(), QString::fromUtf8(c.cliente));
         } else {
             EXPECT_EQ(roteiro.mostradas().size(), antes + 1);
-            if (roteiro.mostradas().size() > antes)
+            if (roteiro.mostradas().size() > antes) {
                 EXPECT_EQ(roteiro.mostradas().back().texto, QStringLiteral("Cliente de código ") +
                                                                 QString::fromUtf8(c.digitado).trimmed() +
                                                                 QStringLiteral(" não encontrado."));
+            }
             EXPECT_EQ(f.CmbConsulta->currentIndex(), -1);
             EXPECT_EQ(f.ADOQryConsulta->rowCount(), 0);
         }

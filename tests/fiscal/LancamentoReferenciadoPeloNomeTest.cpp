@@ -117,7 +117,7 @@ TEST_P(LancamentoReferenciadoPeloNome, JaReferenciadoPeloNumeroComoNomeado) {
         }
         TFormReferenciamento f(tela.tela.get());
         f.edtDestinatario->setText(QStringLiteral("3"));
-        if (!c.primeiro.isEmpty()) ASSERT_TRUE(f.referenciarNotaDevolucao(c.primeiro));
+        if (!c.primeiro.isEmpty()) { ASSERT_TRUE(f.referenciarNotaDevolucao(c.primeiro)); }
         tela.roteiro.roteiro().mostradas.clear();
         EXPECT_EQ(f.referenciarNotaDevolucao(c.segundo), c.aceito);
         if (!c.aceito) {

@@ -379,14 +379,15 @@ TEST(RecargaComServidorCongelado, ConfirmadaSoSeOServidorGuardouEDitoComoFicou) 
         const bool cnf = enviadas[1].startsWith(QStringLiteral("000-000 = CNF"));
         EXPECT_TRUE(cnf || enviadas[1].startsWith(QStringLiteral("000-000 = NCN"))) << enviadas[1].toStdString();
         const Currency ficou = recargas();
-        if (cnf) EXPECT_EQ(ficou, *Currency::deTexto(u"1"));
+        if (cnf) { EXPECT_EQ(ficou, *Currency::deTexto(u"1")); }
         EXPECT_EQ(impressos.size(), cnf ? 1 : 0);
         ASSERT_FALSE(roteiro.mostradas().empty());
         const QString dito = roteiro.mostradas().back().texto;
         EXPECT_EQ(roteiro.mostradas().back().titulo, QStringLiteral("Erro ao salvar a Recarga"));
         // Told "not stored" only when nothing stands.
-        if (dito.contains(QStringLiteral("não foi gravada")) || dito.startsWith(QStringLiteral("Motivo: ")))
+        if (dito.contains(QStringLiteral("não foi gravada")) || dito.startsWith(QStringLiteral("Motivo: "))) {
             EXPECT_EQ(ficou, Currency()) << dito.toStdString();
+        }
         EXPECT_FALSE(QFile::exists(QDir(pastaDoCaixa.path()).filePath(nomeArquivoRecargaPendente())));
 
         // The till's next top-up, on a new connection, stands and is confirmed.

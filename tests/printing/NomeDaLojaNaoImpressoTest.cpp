@@ -118,7 +118,7 @@ TEST_F(NomeDaLojaNaoImpresso, CadaComprovanteDaBematechAvisa) {
                 EXPECT_EQ(avisos, QStringList());
             else
                 EXPECT_EQ(avisos, QStringList(NAO_FISCAL + c.funcao + QLatin1Char(')')));
-            if (c.funcao == QLatin1String("ImprimeTextoTag")) EXPECT_EQ(resumoRecusado, !falha.isEmpty());
+            if (c.funcao == QLatin1String("ImprimeTextoTag")) { EXPECT_EQ(resumoRecusado, !falha.isEmpty()); }
             // The rest of the receipt still goes, and the paper is cut.
             EXPECT_EQ(vendor.de(QStringLiteral("AcionaGuilhotina")), QStringList{QStringLiteral("AcionaGuilhotina(1)")});
         }

@@ -573,14 +573,14 @@ TEST_P(AbaNFe, QuantidadeOuPrecoColadoQueNaoENumeroEAvisado) {
         // Shift+Insert (the key filter takes Ctrl+V for a typed character).
         QTest::keyClick(campo, Qt::Key_Insert, Qt::ShiftModifier);
         ASSERT_EQ(campo->text(), QString::fromUtf8(c.colado));
-        const qsizetype antes = roteiro.mostradas().size();
+        const std::size_t antes = roteiro.mostradas().size();
         const int linhas = itens();
         QTest::keyClick(campo, Qt::Key_Return);
         // The Tab the Enter queued, then what its exit queued.
         QApplication::processEvents();
         QApplication::processEvents();
         QStringList novas;
-        for (qsizetype i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
+        for (std::size_t i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
         EXPECT_EQ(novas, QStringList{QString::fromUtf8(c.mensagem)});
         EXPECT_EQ(itens(), linhas);
         EXPECT_EQ(campo->text(), QString::fromUtf8(c.colado)) << "o que foi colado fica para ser corrigido";

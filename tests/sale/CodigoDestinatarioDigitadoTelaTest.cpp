@@ -49,7 +49,7 @@ protected:
     QStringList mostradasDesde(qsizetype inicio) const {
         QStringList t;
         const auto& m = roteiro.mostradas();
-        for (qsizetype i = inicio; i < m.size(); ++i) t << m[i].texto;
+        for (std::size_t i = static_cast<std::size_t>(inicio); i < m.size(); ++i) t << m[i].texto;
         return t;
     }
 

@@ -2321,7 +2321,7 @@ TEST_P(FechamentoVenda, LiberacaoDoSupervisorSoFicaComODescontoGravado) {
             EXPECT_TRUE(vigia.rodou());
         }
         ASSERT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(48600));
-        if (caso.depois) ASSERT_NO_FATAL_FAILURE(caso.depois());
+        if (caso.depois) { ASSERT_NO_FATAL_FAILURE(caso.depois()); }
         ASSERT_TRUE(f2([&](TfrmPagamento& p) {
             dinheiro(p, "50");
             confirmarPagamento(p);

@@ -115,7 +115,7 @@ TEST_P(GavetaComPedidoIlegivel, GavetaDevidaAbertaMesmoSemOPedido) {
 
         if (caso.pedidoIlegivel) conexao().executar(QStringLiteral("alter table Cliente drop column dsPreVenda"));
         TRegistroDeEventos registro(conexao());
-        if (caso.passosDoCaixa) ASSERT_TRUE(TGravacaoVenda::registrarVendaGravada(conexao(), registro, *marca));
+        if (caso.passosDoCaixa) { ASSERT_TRUE(TGravacaoVenda::registrarVendaGravada(conexao(), registro, *marca)); }
         PassosContados passos;
         passos.falhaDaGaveta = QString::fromUtf8(caso.falhaDaGaveta);
         // The mark's file as the login leaves it: written again before a pulse.
@@ -131,7 +131,7 @@ TEST_P(GavetaComPedidoIlegivel, GavetaDevidaAbertaMesmoSemOPedido) {
         EXPECT_EQ(texto.contains(QStringLiteral(" O pedido não foi impresso (")), caso.pedidoIlegivel)
             << texto.toStdString();
         EXPECT_EQ(passos.pulsos, caso.pulsos);
-        if (caso.passosDoCaixa) EXPECT_TRUE(texto.contains(QString::fromUtf8(podeNaoTer))) << texto.toStdString();
+        if (caso.passosDoCaixa) { EXPECT_TRUE(texto.contains(QString::fromUtf8(podeNaoTer))) << texto.toStdString(); }
         EXPECT_EQ(passos.pedidos, caso.pedidoIlegivel || caso.passosDoCaixa ? QStringList()
                                                                              : QStringList{QStringLiteral("000124")});
         EXPECT_EQ(regravadas, QList<TMarcaVendaGravada::Gaveta>{TMarcaVendaGravada::Gaveta::Pulsando});

@@ -1518,10 +1518,10 @@ TEST_P(ImportacaoPrevenda, PrevendaColadaQueNaoENumeroEAvisada) {
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.colado);
-        const qsizetype antes = roteiro.mostradas().size();
+        const std::size_t antes = roteiro.mostradas().size();
         digitarPrevenda(QString::fromUtf8(c.colado), true);
         QStringList novas;
-        for (qsizetype i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
+        for (std::size_t i = antes; i < roteiro.mostradas().size(); ++i) novas << roteiro.mostradas()[i].texto;
         EXPECT_EQ(novas, QStringList{QString::fromUtf8(c.mensagem)});
         EXPECT_TRUE(numerosCarregados().isEmpty());
         EXPECT_EQ(emUso(123), QStringLiteral("N"));

@@ -134,9 +134,10 @@ TEST_P(ItensDaComandaDepoisDaCarga, LinhasMudadasDepoisDaCargaRecusamAVenda) {
                 EXPECT_EQ(lido(QStringLiteral("select count(*) from Lancto")), QStringLiteral("0"));
             } else {
                 EXPECT_EQ(lido(QStringLiteral("select count(*) from Lancto")), QStringLiteral("1"));
-                if (!semBaixa)
+                if (!semBaixa) {
                     EXPECT_EQ(lido(QStringLiteral("select dsImpresso, dsLancamento_1 from Orcamento")),
                               QStringLiteral("S|000124"));
+                }
             }
         }
     }

@@ -202,19 +202,21 @@ TEST_P(PremioComCommitEmDuvida, PontosGastosUmaVezEReciboUmaVez) {
         EXPECT_EQ(contar(QStringLiteral("select count(*) from Lancto where dsStatus = 'F' and cdPessoa = 8")), vendidas);
         EXPECT_EQ(contar(QStringLiteral("select count(*) from UsoPontos where cdPessoa = 8")),
                   usosAntes + (c.premio ? 1 : 0));
-        if (c.premio)
+        if (c.premio) {
             EXPECT_EQ(contar(QStringLiteral("select count(*) from UsoPontos where cdPessoa = 8 and idPremio = 2 and "
                                             "dsLancamento = '%1'")
                                  .arg(numero)),
                       1);
+        }
         EXPECT_EQ(contar(QStringLiteral("select count(*) from IteLcto where dsLancamento = '%1' and cdProduto = 6")
                              .arg(numero)),
                   c.premio ? 1 : 0);
         EXPECT_EQ(recibo.linhas.size(), 1) << recibo.linhas.join(QStringLiteral(" / ")).toStdString();
-        if (c.premio && !recibo.linhas.isEmpty()) EXPECT_EQ(recibo.linhas.first(), linhaDoRecibo);
-        if (!c.premio && !recibo.linhas.isEmpty())
+        if (c.premio && !recibo.linhas.isEmpty()) { EXPECT_EQ(recibo.linhas.first(), linhaDoRecibo); }
+        if (!c.premio && !recibo.linhas.isEmpty()) {
             EXPECT_TRUE(recibo.linhas.first().startsWith(numero + QStringLiteral("|Pontos acumulados: ")))
                 << recibo.linhas.first().toStdString();
+        }
         EXPECT_TRUE(tela->listaDeItensEstaVazia());
         EXPECT_FALSE(tela->premioFidelidade);
         EXPECT_FALSE(tela->clienteSelecionado);

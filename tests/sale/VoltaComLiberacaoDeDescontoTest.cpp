@@ -192,14 +192,14 @@ TEST_P(LiberacaoDeDescontoNaParada, LiberacaoVoltaComODescontoDoPagamento) {
 
         fechar();   // the till stops: the mirror stays
         abrirCaixa();
-        if (caso.espelhoAntigo) ASSERT_NO_FATAL_FAILURE(descontoComoNoEspelhoAntigo());
+        if (caso.espelhoAntigo) { ASSERT_NO_FATAL_FAILURE(descontoComoNoEspelhoAntigo()); }
         roteiro.roteiro().mostradas.clear();
         tela->restaurarVendaPendente();
         ASSERT_TRUE(tela->totaisNF);
         EXPECT_EQ(tela->totaisNF->_vDesconto, Currency::deBruto(48600));
         EXPECT_EQ(textosMostrados(),
                   QStringList{u("Existe uma venda em aberto. Pressione enter para recuperar as informações!")});
-        if (caso.depoisDaVolta) ASSERT_NO_FATAL_FAILURE(caso.depoisDaVolta());
+        if (caso.depoisDaVolta) { ASSERT_NO_FATAL_FAILURE(caso.depoisDaVolta()); }
         ASSERT_TRUE(f2([&](TfrmPagamento& p) {
             pagarEmDinheiro(p, QStringLiteral("50"));
             confirmarPagamento(p);

@@ -312,7 +312,7 @@ TEST_P(ArranqueRecusadoComAtualizacao, ProgramaRecusadoSeAtualizaPelaPropriaPast
         const QString caixa = raiz.filePath(QStringLiteral("caixa"));
         const QString programaNaPasta = caixa + QStringLiteral("/KELV100");
         ASSERT_TRUE(QFile::copy(caminhos::programa(), programaNaPasta));
-        for (const QString nome : {QStringLiteral("ConfSQL.ini"), QStringLiteral("ChaveAtualizacao.pem")})
+        for (const QString& nome : {QStringLiteral("ConfSQL.ini"), QStringLiteral("ChaveAtualizacao.pem")})
             ASSERT_TRUE(QFile::copy(pasta.filePath(nome), caixa + QLatin1Char('/') + nome));
         ASSERT_TRUE(ArquivoIni::gravarTexto(caixa + QStringLiteral("/Quorvel.ini"), QStringLiteral("ATUALIZACAO_KELV"),
                                             QStringLiteral("Ligada"), ligada ? QStringLiteral("S") : QStringLiteral("N")));

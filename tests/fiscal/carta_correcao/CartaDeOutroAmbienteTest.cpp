@@ -267,7 +267,7 @@ TEST(AmbienteDaCarta, SoAsDuasPartesNoAmbienteDaLoja) {
         EXPECT_EQ(cartaDeOutroAmbiente(c.xml, c.daLoja).isEmpty(), c.daLojaAceita);
         const std::optional<TCartaArquivada> carta = lerCartaArquivada(c.xml);
         EXPECT_EQ(carta.has_value(), c.lida);
-        if (carta) EXPECT_EQ(carta->ambiente, 1);
+        if (carta) { EXPECT_EQ(carta->ambiente, 1); }
     }
 }
 
