@@ -445,7 +445,7 @@ bool TCancelamentoPedido::cancelarLancamento(int /*tipoLancamento*/, const QStri
         // Unwritten, the cancellation does not go (rolled back). It keeps
         // what the operator is to check, for a start that finishes it.
         plano.escrita.operacao = operacao_;
-        plano.escrita.dados.insert(QStringLiteral("avisos"), avisosDoCancelamento(pedido, recebiveisMantidos_));
+        plano.escrita.dados.insert(QStringLiteral("avisos"), avisosDoCancelamento(pedido, recebiveisMantidos_, pontosJaUsados_));
         guardarPlano(plano);
         guardado = true;
         if (antesDoPasso) antesDoPasso(QStringLiteral("commit"));
@@ -598,7 +598,7 @@ bool TCancelamentoPedido::concluirCancelamento(const TPedidoEncontrado& pedido, 
         // knows its rows only by its file).
         const QString avisos = plano.escrita.dados.contains(QStringLiteral("avisos"))
                                    ? plano.escrita.dados.value(QStringLiteral("avisos")).toString()
-                                   : avisosDoCancelamento(pedido, recebiveisMantidos_);
+                                   : avisosDoCancelamento(pedido, recebiveisMantidos_, pontosJaUsados_);
         if (!avisos.isEmpty()) texto += QStringLiteral("\r\r") + avisos;
         ui::informacao(texto, QStringLiteral("Aviso"));
     }
@@ -634,6 +634,10 @@ void TCancelamentoPedido::executarTransacao(const TPedidoEncontrado& pedido, con
         const QString notas = notasDoPedido(conexao_, pedido);
         if (!notas.isEmpty()) throw Recusa(mensagemVinculadoANotaFiscal(notas));
     }
+    //    The points the order gave may already be spent on another till's
+    //    prize: nothing can take the prize back (the balance is counted from
+    //    the last use, never below zero), so the operator is told.
+    pontosJaUsados_ = lerPontosJaUsados(pedido);
     passo('a');
 
     // The credit the order's payment took (its own Caixa row "Credito", not
@@ -1090,9 +1094,41 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos) {
            QStringLiteral(" não puderam ser separados dos dela: ficaram como estavam. Confira-os no financeiro.");
 }
 
-QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos) {
+QString TCancelamentoPedido::lerPontosJaUsados(const TPedidoEncontrado& pedido) {
+    if (pedido.valor <= Currency() || !pedido.dtEmissao.isValid()) return {};
+    // A purchase counts for the points from the day after its own: a use on
+    // that day or later, on a live sale (this order is already marked
+    // cancelled, so its own prize, which comes back, is not one), may have
+    // spent them. The first such use is the one that did.
+    db::Query c(conexao_);
+    c.setSQL(QStringLiteral("Select U.dtUso, U.dsLancamento, P.dsPremio From UsoPontos U {NOLOCK} "
+                            "Inner Join Lancto L {NOLOCK} On L.dsLancamento = U.dsLancamento "
+                            "and L.dsStatus = U.dsStatus and L.cdPessoa = COALESCE(U.cdPessoaLancto, U.cdPessoa) "
+                            "Left Join Premio P {NOLOCK} On P.idPremio = U.idPremio "
+                            "Where U.cdPessoa = :PESSOA and U.dtUso >= :DESDE and ") +
+             lancamento::linhaNaoCancelada(QStringLiteral("L")) +
+             QStringLiteral(" Order by U.dtUso, U.idUso"));
+    c.param(QStringLiteral("PESSOA"), pedido.cdPessoa);
+    c.param(QStringLiteral("DESDE"), db::dataHoraLocal(pedido.dtEmissao.date().addDays(1), QTime(0, 0)));
+    c.open();
+    if (c.eof()) return {};
+    return avisoPontosJaUsados(c.campo(2).asString().trimmed(), c.campo(1).asString().trimmed(),
+                               c.campo(0).asDateTime().date());
+}
+
+QString avisoPontosJaUsados(const QString& premio, const QString& lancamento, const QDate& dia) {
+    if (lancamento.isEmpty()) return {};
+    return QStringLiteral("Os pontos de fidelidade deste pedido já foram usados no prêmio %1 (lançamento %2, em %3): "
+                          "o prêmio não volta com o cancelamento, e o saldo de pontos do cliente não fica negativo. "
+                          "Confira com o cliente.")
+        .arg(premio.isEmpty() ? QStringLiteral("(sem nome)") : premio, lancamento,
+             dia.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos,
+                             const QString& pontosUsados) {
     QStringList avisos;
-    for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(mantidos)})
+    for (const QString& aviso : {avisoLotesNaoDevolvidos(pedido), avisoRecebiveisMantidos(mantidos), pontosUsados})
         if (!aviso.isEmpty()) avisos << aviso;
     return avisos.join(QStringLiteral("\r\r"));
 }

@@ -85,8 +85,15 @@ QString avisoRecebiveisMantidos(const QList<TChaveRecebivel>& mantidos);
 // given anything back. Empty when every batch got exactly its part.
 QString avisoLotesNaoDevolvidos(const TPedidoEncontrado& pedido);
 
-// Both, as the success message adds them (empty when there is nothing to check).
-QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos);
+// What the success message adds when the loyalty points the order gave were
+// already spent (`premio` on the sale `lancamento`, on `dia`): the prize stays
+// with the customer. Empty when `lancamento` is empty.
+QString avisoPontosJaUsados(const QString& premio, const QString& lancamento, const QDate& dia);
+
+// All of them, as the success message adds them (empty when there is nothing
+// to check); `pontosUsados` is avisoPontosJaUsados's text.
+QString avisosDoCancelamento(const TPedidoEncontrado& pedido, const QList<TChaveRecebivel>& mantidos,
+                             const QString& pontosUsados = {});
 
 class TCancelamentoPedido {
 public:
@@ -202,6 +209,11 @@ private:
     // Gives each batch of the line back what the sale took from it.
     void devolverLote(db::Query& q, const TPedidoEncontrado::Item& item);
     QList<TChaveRecebivel> recebiveisMantidos_;   // of the last stored cancellation
+    // The first live use of the customer's points since the order could be
+    // counted (read under the transaction, after the order's row is held):
+    // avisoPontosJaUsados's text, empty when there is none.
+    QString pontosJaUsados_;
+    QString lerPontosJaUsados(const TPedidoEncontrado& pedido);
     void passo(char p) {
         if (aposPasso) aposPasso(p);
     }

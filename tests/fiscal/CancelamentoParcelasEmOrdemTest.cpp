@@ -311,6 +311,84 @@ TEST_P(CancelamentoParcelasEmOrdem, DocumentosCortadosNomeadosPeloNumeroDaParcel
               TCancelamentoPedido::mensagemParcelaPagaNoCaminho(QStringLiteral("54321-2/11")));
 }
 
+// No instalment settled when [F2] is pressed (nothing asked); another till
+// settles 3/12 at the same moment as the cancellation: committed once the
+// cancellation's transaction began, or held by that till's transaction
+// while the cancellation waits for the row. The settled instalment is never
+// deleted with its payment: nothing is cancelled, the operator is told, and
+// the next confirmation asks about it.
+TEST_P(CancelamentoParcelasEmOrdem, BaixaNoMesmoMomentoNuncaApagadaComOPagamento) {
+    if (GetParam() != db::Motor::PostgreSQL)
+        GTEST_SKIP() << "no SQLite o BEGIN IMMEDIATE já põe os dois caixas em fila";
+    for (const bool segura : {false, true}) {
+        SCOPED_TRACE(segura ? "baixa segura até o cancelamento esperar" : "baixa gravada no começo do cancelamento");
+        TearDown();
+        SetUp();
+        prepararPedido(conexao(), {});
+        const QString stringConexao = banco().stringConexao();
+        std::promise<void> comecou;
+        std::thread outroCaixa;
+        QString erroDoOutro;
+        ui::RoteiroAtivo roteiro;
+        QStringList perguntas;
+        roteiro.roteiro().responder = [&](const ui::Mensagem& m) {
+            perguntas << m.texto;
+            return m.texto == QUITADAS ? ui::Resposta::Sim : ui::Resposta::Nao;
+        };
+        TCancelamentoPedido cancelamento(conexao(), nullptr, TAmbienteCancelamento{5, false});
+        cancelamento.aposPasso = [&](char passo) {
+            if (passo != 'b' || outroCaixa.joinable()) return;
+            outroCaixa = std::thread([&, segura] {
+                bool avisado = false;
+                try {
+                    db::Conexao c(QStringLiteral("OutroCaixa"));
+                    c.definirStringConexao(stringConexao);
+                    c.abrir();
+                    db::Conexao olhar(QStringLiteral("Olhar"));
+                    olhar.definirStringConexao(stringConexao);
+                    olhar.abrir();
+                    db::Transacao t(c);
+                    pagar(c, 3);
+                    if (!segura) {
+                        t.confirmar();
+                        comecou.set_value();
+                        avisado = true;
+                        return;
+                    }
+                    comecou.set_value();
+                    avisado = true;
+                    esperarSessoesEmBloqueio(olhar, 1);
+                    t.confirmar();
+                } catch (const std::exception& e) {
+                    erroDoOutro = mensagemDe(e);
+                    if (!avisado) comecou.set_value();
+                }
+            });
+            comecou.get_future().wait();
+        };
+        TPedidoEncontrado p;
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000012"), p));
+        EXPECT_FALSE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p));
+        if (outroCaixa.joinable()) outroCaixa.join();
+        EXPECT_TRUE(erroDoOutro.isEmpty()) << erroDoOutro.toStdString();
+        EXPECT_FALSE(perguntas.contains(QUITADAS));
+        ASSERT_FALSE(roteiro.mostradas().empty());
+        EXPECT_EQ(roteiro.mostradas().back().texto, TCancelamentoPedido::mensagemParcelaQuitadaNoCaminho());
+        EXPECT_EQ(situacao(conexao()), (QStringList{QStringLiteral("-"), documento(3) + QStringLiteral("|1000|paga")}));
+        EXPECT_EQ(linhas(conexao(), QStringLiteral("select count(*) from Parcela where dsLancamento = '000012'")),
+                  QStringList{QStringLiteral("12")});
+
+        // Confirmed again, it asks about 3/12; Yes cancels with it.
+        cancelamento.aposPasso = nullptr;
+        perguntas.clear();
+        ASSERT_TRUE(cancelamento.localizarLancamento(0, QStringLiteral("000012"), p));
+        EXPECT_TRUE(cancelamento.cancelarLancamento(0, QStringLiteral("000012"), JUSTIFICATIVA, p))
+            << roteiro.mostradas().back().texto.toStdString();
+        EXPECT_TRUE(perguntas.contains(QUITADAS));
+        EXPECT_EQ(situacao(conexao()), QStringList{QStringLiteral("S")});
+    }
+}
+
 INSTANCIAR_EM_CADA_BANCO(CancelamentoParcelasEmOrdem);
 
 } // namespace parcelas_em_ordem
