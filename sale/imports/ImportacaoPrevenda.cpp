@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -653,9 +654,20 @@ QString mensagemPedidoCancelado(const QString& numero) {
         .arg(semBrancosAoFim(numero));
 }
 
+QString mensagemLancamentoJaNaNota(const QString& numero, const QString& nota) {
+    return QStringLiteral("O lançamento %1 já foi levado à nota do lançamento %2: não pode ser levado a outra nota.")
+        .arg(semBrancosAoFim(numero), nota.trimmed());
+}
+
+QString mensagemLancamentoCancelado(const QString& numero) {
+    return QStringLiteral("O lançamento %1 foi cancelado e não pode ser levado à nota: retire-o da nota.")
+        .arg(semBrancosAoFim(numero));
+}
+
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
     std::sort(pedidos.begin(), pedidos.end(), [](const TPedidoAVender& a, const TPedidoAVender& b) {
-        return std::make_pair(a.numero, a.cdPessoa) < std::make_pair(b.numero, b.cdPessoa);
+        return std::make_tuple(a.numero, a.cdPessoa, codigoParaComparar(a.status)) <
+               std::make_tuple(b.numero, b.cdPessoa, codigoParaComparar(b.status));
     });
     for (const TPedidoAVender& p : pedidos) {
         const QString numero = semBrancosAoFim(p.numero);
@@ -667,18 +679,28 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         q.setSQL(QStringLiteral("select case when ") + lancamento::linhaNaoCancelada() +
                  QStringLiteral(" then 0 else 1 end as cancelado, case when ") + vendaJaCobradaSql(QStringLiteral("Lancto")) +
                  QStringLiteral(" then 1 else 0 end as cobrado, (vlvalor + COALESCE(vlAcrescimo, 0) - "
-                                "COALESCE(vlDesconto, 0)) as valor, vlDesconto from Lancto {UPDLOCK} where dsLancamento = :PEDIDO "
-                                "and cdPessoa = :PESSOA and ") + statusSql(QStringLiteral("dsStatus"), {"F"}) + QStringLiteral(" {FOR_UPDATE}"));
+                                "COALESCE(vlDesconto, 0)) as valor, vlDesconto, dsLancamento_1 from Lancto {UPDLOCK} where "
+                                "dsLancamento = :PEDIDO and cdPessoa = :PESSOA and ") +
+                 codigoIgualAoParametroSql(QStringLiteral("dsStatus"), QStringLiteral("STATUS")) +
+                 QStringLiteral(" {FOR_UPDATE}"));
         q.param(QStringLiteral("PEDIDO"), numero);
         q.param(QStringLiteral("PESSOA"), p.cdPessoa);
+        q.param(QStringLiteral("STATUS"), codigoParaComparar(p.status));
         q.open();
         const bool cancelado = q.eof() || q.campo(0).asInteger() != 0;
         const bool cobrado = !q.eof() && q.campo(1).asInteger() != 0;
         // Read as the import reads them (sqlLancamentoImportado).
         const Currency valor = q.eof() ? Currency() : q.campo(2).asCurrency();
         const Currency desconto = q.eof() ? Currency() : q.campo(3).asCurrency();
+        // Turned into a note by another program since the import (which
+        // leaves such a launch out, core/LancamentoNaNota.h): blank is none.
+        const QString naNota = q.eof() || q.campo(4).isNull() ? QString() : q.campo(4).asString().trimmed();
         q.close();
-        if (cancelado) throw Excecao(mensagemPedidoCancelado(numero));
+        if (cancelado)
+            throw Excecao(p.pedido() ? mensagemPedidoCancelado(numero) : mensagemLancamentoCancelado(numero));
+        if (!naNota.isEmpty())
+            throw Excecao(p.pedido() ? mensagemPedidoJaVendido(numero, naNota)
+                                     : mensagemLancamentoJaNaNota(numero, naNota));
         // Changed by another program since the till loaded it: the sale holds
         // the lines as they were, and the order would be marked sold with
         // what it has now never charged.
@@ -712,7 +734,8 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
         q.open();
         const QString venda = q.eof() ? QString() : q.campo(0).asString().trimmed();
         q.close();
-        if (!venda.isEmpty()) throw Excecao(mensagemPedidoJaVendido(numero, venda));
+        if (!venda.isEmpty())
+            throw Excecao(p.pedido() ? mensagemPedidoJaVendido(numero, venda) : mensagemLancamentoJaNaNota(numero, venda));
     }
 }
 

@@ -9,6 +9,7 @@
 // Every routine takes the connection it works on, so a test can run two
 // tills on one database. Nothing here opens a window.
 
+#include "core/ComparacaoCodigos.h"
 #include "platform/money/Currency.h"
 
 #include <QList>
@@ -217,6 +218,11 @@ struct TPedidoAVender {
         QString linhas;
     };
     std::optional<Lido> lido;
+    // The launch's status: "F", an order of goods; another ("G", "K", "M",
+    // "Q"), a return or transfer brought into an NF-e, claimed the same way
+    // and told as a launch taken to a note.
+    QString status = QStringLiteral("F");
+    bool pedido() const { return codigoParaComparar(status) == QLatin1String("F"); }
 };
 // An order's lines not cancelled (each line's number, product, quantity,
 // prices, CFOP and service), of its "F" launch, by person: one text
@@ -237,12 +243,17 @@ QString mensagemPedidoJaVendido(const QString& numero, const QString& venda);
 // What the operator reads when the order was cancelled (or cancelled and
 // taken away) after it was brought into the sale.
 QString mensagemPedidoCancelado(const QString& numero);
+// The same two for a return or transfer launch brought into an NF-e: taken
+// to the note of launch `nota` already; cancelled.
+QString mensagemLancamentoJaNaNota(const QString& numero, const QString& nota);
+QString mensagemLancamentoCancelado(const QString& numero);
 // Inside the store's transaction on `q`, before its number is taken: each
-// order's launch row is held to the commit (in the order of their numbers,
+// order's (or return's) launch row is held to the commit (in the order of their numbers,
 // so that two tills never wait on each other), and an order cancelled or
 // gone, or already sold, or (charged by the sale) already paid at a till,
 // or whose value or discount is no longer what the import read (another
-// program changed its lines), throws an Excecao with the messages above, so
+// program changed its lines), or turned into a note by another program (its
+// link written), throws an Excecao with the messages above, so
 // that the store writes nothing.
 void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos);
 // The claim rows, after the number: each order sold by the sale `numeroDaNota`

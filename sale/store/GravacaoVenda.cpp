@@ -100,16 +100,25 @@ int linhasPorInstrucao(int restantes) {
     return 1;
 }
 
-// The loaded orders of goods the sale sells once: every order on the sale
-// tab; on the NF-e tab those loaded as orders of goods (launch type 1). A
-// service order may be referenced again by a service note. On the sale tab
-// the sale charges them, so none may be a sale already paid.
+// The loaded launches the sale turns into its note once: every order on the
+// sale tab; on the NF-e tab those loaded as orders of goods (launch type 1)
+// and the returns and transfers (launch type 2: their goods go back to stock
+// by this note). A service order may be referenced again by a service note.
+// On the sale tab the sale charges them, so none may be a sale already paid.
 QList<TPedidoAVender> pedidosAVender(const TVendaParaGravar& v) {
     QList<TPedidoAVender> r;
-    if (!v.listaDePedidos || (!v.isNFC && v.tipoLancamentoNFe != 1)) return r;
-    for (const TPedido* p : *v.listaDePedidos)
-        if (!p->_numero.trimmed().isEmpty())
-            r.push_back({p->_numero, p->_codigoPessoa, v.isNFC, TPedidoAVender::Lido{p->_valor, p->_vDesconto, p->_linhasLidas}});
+    if (v.listaDePedidos && (v.isNFC || v.tipoLancamentoNFe == 1))
+        for (const TPedido* p : *v.listaDePedidos)
+            if (!p->_numero.trimmed().isEmpty())
+                r.push_back({p->_numero, p->_codigoPessoa, v.isNFC,
+                             TPedidoAVender::Lido{p->_valor, p->_vDesconto, p->_linhasLidas}});
+    if (v.listaDeDevCliente && !v.isNFC && v.tipoLancamentoNFe == 2)
+        for (const TDevCliente* d : *v.listaDeDevCliente)
+            if (!d->_numero.trimmed().isEmpty()) {
+                TPedidoAVender a{d->_numero, d->_codigoPessoa, false, std::nullopt};
+                a.status = d->_status;
+                r.push_back(a);
+            }
     return r;
 }
 

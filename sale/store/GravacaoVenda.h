@@ -63,6 +63,10 @@ struct TVendaParaGravar {
     const TLista<TItemNF>* listaDeItensCancelados = nullptr;
     const TLista<TPrevenda>* listaDePrevendas = nullptr;
     const TLista<TPedido>* listaDePedidos = nullptr;
+    // NF-e tab, launch type 2: the returns and transfers brought in (a
+    // customer's return «G», a return to a supplier «K»/«M», a transfer
+    // «Q»/«G»/«K»), each turned into this note once.
+    const TLista<TDevCliente>* listaDeDevCliente = nullptr;
     const TDestinatario2G* dest = nullptr;                      // required
     const TImpostosNF* totaisNF = nullptr;                      // required
     const THospitalar* hospitalar = nullptr;
