@@ -163,6 +163,7 @@ void TPrincipal::montarVendaParaGravar(TVendaParaGravar& v) {
     v.listaDeItensCancelados = listaDeItensCancelados.get();
     v.listaDePrevendas = listaDePrevendas.get();
     v.listaDePedidos = listaDePedidos.get();
+    v.listaDeDevCliente = listaDeDevCliente.get();
     v.dest = dest.get();
     v.totaisNF = totaisNF.get();
     v.hospitalar = hospitalar.get();
