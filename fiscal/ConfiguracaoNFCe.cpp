@@ -17,7 +17,11 @@ nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QStr
     const QString senha = ini.texto(cert, QStringLiteral("Senha")).trimmed();
     c.senhaPkcs12 = senha.isEmpty() ? QString() : embaralharTexto(QStringLiteral("D"), senha);
     c.arquivoAutoridades = ini.texto(cert, QStringLiteral("Autoridades")).trimmed();
-    c.tempoLimiteMs = qBound(1, ini.inteiro(cert, QStringLiteral("TempoLimite"), 30), 300) * 1000;
+    // A whole number of seconds only: the leading digits of «2a» or «0x10»
+    // would cut each request after 2 s or 1 s, a wait nobody wrote; such a
+    // value keeps the default, and the log says which key was not taken (the
+    // resend runs unattended, and refusing would leave the notes unsent).
+    c.tempoLimiteMs = qBound(1, ini.inteiroDaChaveOuPadrao(cert, QStringLiteral("TempoLimite"), 30), 300) * 1000;
     static const char* const autorizadores[] = {"SVRS", "AM", "SVAN", "CE", "PE", "BA3", "MG", "SP",
                                                 "PR",   "RS", "MS",   "MT", "GO", "SVC-AN"};
     for (const auto& [secao, tpAmb] : {std::pair{QStringLiteral("Producao"), 1}, {QStringLiteral("Homologacao"), 2}}) {
@@ -34,11 +38,14 @@ nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QStr
     // The authoriser codes the send uses in lower case name the same services.
     const QString proxy = proxyNFe.trimmed();
     if (!proxy.isEmpty()) {
+        // A port is a whole number from 1 to 65535. After a ":" anything else
+        // («0», «70000», «31a8») is no port: the whole text stays the host and
+        // the connection fails naming it, never sent to a port nobody wrote.
         const qsizetype dp = proxy.lastIndexOf(QLatin1Char(':'));
-        bool ok = false;
-        const int porta = dp > 0 ? proxy.mid(dp + 1).toInt(&ok) : 0;
-        c.proxyHost = ok ? proxy.left(dp) : proxy;
-        c.proxyPorta = static_cast<quint16>(ok && porta > 0 && porta < 65536 ? porta : 8080);
+        const std::optional<int> porta = dp > 0 ? inteiroDoTexto(proxy.mid(dp + 1)) : std::nullopt;
+        const bool comPorta = porta && *porta > 0 && *porta < 65536;
+        c.proxyHost = comPorta ? proxy.left(dp) : proxy;
+        c.proxyPorta = static_cast<quint16>(comPorta ? *porta : 8080);
         c.proxyUsuario = proxyUsuario;
         c.proxySenha = proxySenha;
     }
