@@ -11,6 +11,7 @@
 #include "platform/db/Conexao.h"
 #include "platform/db/Query.h"
 #include "tests/fixtures/BancoDeTeste.h"
+#include "tests/fixtures/CaixaPeloProxy.h"
 #include "tests/fixtures/ServidorPostgresProprio.h"
 
 #include <functional>
@@ -67,6 +68,9 @@ TEST_P(ServidorReiniciadoEntreOperacoes, ProximaOperacaoDizAVerdadeENadaFicaPela
     };
     const QString perdida =
         QStringLiteral("A conexão com o banco de dados caiu e a transação em andamento foi perdida.");
+    const QString emDuvida =
+        QStringLiteral("A conexão com o banco de dados caiu durante a confirmação da transação, e não é possível "
+                       "saber se ela foi gravada. Confira antes de repetir.");
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.nome);
         conexao().executar(QStringLiteral("delete from VendaCorte"));
@@ -137,8 +141,12 @@ TEST_P(ServidorReiniciadoEntreOperacoes, ProximaOperacaoDizAVerdadeENadaFicaPela
         }
         const bool naTransacao = caso.momento != Momento::OciosoAntesDeLer &&
                                  caso.momento != Momento::OciosoAntesDaTransacao;
-        if (naTransacao)
+        // Before the COMMIT the server may have stored it, as far as the till
+        // can tell; between two writes it cannot have.
+        if (caso.momento == Momento::EntreDuasGravacoes)
             EXPECT_TRUE(dito.startsWith(perdida)) << dito.toStdString();
+        else if (naTransacao)
+            EXPECT_TRUE(dito.startsWith(emDuvida)) << dito.toStdString();
         else
             EXPECT_TRUE(dito.isEmpty()) << dito.toStdString();
         EXPECT_EQ(linhas(), esperadas);
@@ -159,6 +167,40 @@ TEST_P(ServidorReiniciadoEntreOperacoes, ProximaOperacaoDizAVerdadeENadaFicaPela
         }
         EXPECT_EQ(linhas(), esperadas + 2);
         EXPECT_NE(pidDaSessao(*caixa), antes);
+    }
+}
+
+// The answer to a plain transaction's COMMIT lost with the connection: the
+// till cannot know whether the server stored it, and must not say that
+// nothing was stored (the row is there when the COMMIT reached the server).
+TEST_P(ServidorReiniciadoEntreOperacoes, CommitSemRespostaNaoDizQueATransacaoFoiPerdida) {
+    conexao().executar(QStringLiteral("create table VendaCorte (id integer primary key, valor varchar(10))"));
+    for (const CorteDoCommit& corte : {COMMIT_CHEGOU, COMMIT_NAO_CHEGOU}) {
+        SCOPED_TRACE(corte.nome);
+        conexao().executar(QStringLiteral("delete from VendaCorte"));
+        CaixaComCorte caixa = abrirCaixaComCorte(banco().stringConexao());
+        ASSERT_TRUE(caixa.conexao);
+        QString dito;
+        caixa.cortando(corte, [&] {
+            try {
+                db::Transacao t(*caixa.conexao);
+                gravar(*caixa.conexao, 1, false);
+                t.confirmar();
+                ADD_FAILURE() << "a confirmação foi respondida";
+            } catch (const db::ErroConexaoPerdida& e) {
+                dito = mensagemDe(e);
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "outra falha: " << mensagemDe(e).toStdString();
+            }
+        });
+        EXPECT_EQ(linhas(), corte.corte == ProxyPostgres::Corte::DepoisDeChegar ? 1 : 0);
+        EXPECT_FALSE(dito.contains(QStringLiteral("foi perdida"))) << dito.toStdString();
+        EXPECT_TRUE(dito.startsWith(QStringLiteral("A conexão com o banco de dados caiu durante a confirmação"))) << dito.toStdString();
+        // The same connection goes on.
+        db::Query q(*caixa.conexao);
+        q.setSQL(QStringLiteral("select count(*) from VendaCorte"));
+        ASSERT_NO_THROW(q.open());
+        EXPECT_EQ(q.campo(0).asInteger(), linhas());
     }
 }
 
