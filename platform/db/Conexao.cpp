@@ -570,9 +570,14 @@ void Conexao::confirmarTransacao() {
             executar(dialeto_->sqlCommit());
         } catch (const ErroConexaoPerdida& e) {
             // The COMMIT may have reached the server before the connection
-            // went: nobody here can tell whether it was stored, so it is not
-            // told as lost (a caller that must know looks it up).
-            if (e.tempoEsgotado()) throw;
+            // went (or was cut for the time-out): nobody here can tell whether
+            // it was stored, so it is neither told as lost nor to be tried
+            // again (a caller that must know looks it up).
+            if (e.tempoEsgotado())
+                throw ErroConexaoPerdida(QStringLiteral("O banco de dados não respondeu a tempo à confirmação da "
+                                                        "transação, e não é possível saber se ela foi gravada. "
+                                                        "Confira antes de repetir."),
+                                         true);
             throw ErroConexaoPerdida(
                 QStringLiteral("A conexão com o banco de dados caiu durante a confirmação da transação, e não é "
                                "possível saber se ela foi gravada. Confira antes de repetir. ") +

@@ -204,6 +204,37 @@ TEST_P(ServidorReiniciadoEntreOperacoes, CommitSemRespostaNaoDizQueATransacaoFoi
     }
 }
 
+// The COMMIT of a plain transaction held unanswered until the command
+// time-out gives up, and the server committing it then: the till must not
+// ask for the change again (it would be stored twice), and says that it
+// cannot know, still as a time-out.
+TEST_P(ServidorReiniciadoEntreOperacoes, CommitSemRespostaNoTempoNaoPedeParaRepetir) {
+    conexao().executar(QStringLiteral("create table VendaCorte (id integer primary key, valor varchar(10))"));
+    const std::unique_ptr<ProxyPostgres> proxy = proxyNaFrente(banco().stringConexao());
+    ASSERT_TRUE(proxy->indisponivel().isEmpty()) << proxy->indisponivel().toStdString();
+    const std::unique_ptr<db::Conexao> caixa = caixaPeloProxy(banco().stringConexao(), *proxy);
+    caixa->definirTempoLimite(1);
+    caixa->definirTempoDeComando(1000);
+    caixa->abrir();
+    proxy->cortarNo("COMMIT", ProxyPostgres::Corte::RetidoAteDesistir);
+    QString dito;
+    bool tempo = false;
+    try {
+        db::Transacao t(*caixa);
+        gravar(*caixa, 1, false);
+        t.confirmar();
+        ADD_FAILURE() << "a confirmação foi respondida";
+    } catch (const db::ErroConexaoPerdida& e) {
+        dito = mensagemDe(e);
+        tempo = e.tempoEsgotado();
+    }
+    EXPECT_TRUE(proxy->esperarRespostasPendentes());
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_TRUE(tempo);
+    EXPECT_FALSE(dito.contains(QStringLiteral("Tente novamente"))) << dito.toStdString();
+    EXPECT_TRUE(dito.contains(QStringLiteral("não é possível saber se ela foi gravada"))) << dito.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, ServidorReiniciadoEntreOperacoes, ::testing::Values(Motor::PostgreSQL),
                          nomeDoMotorNoTeste);
 
