@@ -19,9 +19,9 @@ nfe::ConfiguracaoEnvio lerConfiguracaoNFCe(const QString& caminhoIni, const QStr
     c.arquivoAutoridades = ini.texto(cert, QStringLiteral("Autoridades")).trimmed();
     // A whole number of seconds only: the leading digits of «2a» or «0x10»
     // would cut each request after 2 s or 1 s, a wait nobody wrote; such a
-    // value keeps the default.
-    const std::optional<int> segundos = inteiroDoTexto(ini.texto(cert, QStringLiteral("TempoLimite")));
-    c.tempoLimiteMs = qBound(1, segundos.value_or(30), 300) * 1000;
+    // value keeps the default, and the log says which key was not taken (the
+    // resend runs unattended, and refusing would leave the notes unsent).
+    c.tempoLimiteMs = qBound(1, ini.inteiroDaChaveOuPadrao(cert, QStringLiteral("TempoLimite"), 30), 300) * 1000;
     static const char* const autorizadores[] = {"SVRS", "AM", "SVAN", "CE", "PE", "BA3", "MG", "SP",
                                                 "PR",   "RS", "MS",   "MT", "GO", "SVC-AN"};
     for (const auto& [secao, tpAmb] : {std::pair{QStringLiteral("Producao"), 1}, {QStringLiteral("Homologacao"), 2}}) {

@@ -566,7 +566,23 @@ void Conexao::abrirTransacao(bool semEsperar) {
 void Conexao::confirmarTransacao() {
     if (!emTransacao_) throw ErroBanco(QStringLiteral("Nenhuma transação aberta nesta conexão."));
     try {
-        executar(dialeto_->sqlCommit());
+        try {
+            executar(dialeto_->sqlCommit());
+        } catch (const ErroConexaoPerdida& e) {
+            // The COMMIT may have reached the server before the connection
+            // went (or was cut for the time-out): nobody here can tell whether
+            // it was stored, so it is neither told as lost nor to be tried
+            // again (a caller that must know looks it up).
+            if (e.tempoEsgotado())
+                throw ErroConexaoPerdida(QStringLiteral("O banco de dados não respondeu a tempo à confirmação da "
+                                                        "transação, e não é possível saber se ela foi gravada. "
+                                                        "Confira antes de repetir."),
+                                         true);
+            throw ErroConexaoPerdida(
+                QStringLiteral("A conexão com o banco de dados caiu durante a confirmação da transação, e não é "
+                               "possível saber se ela foi gravada. Confira antes de repetir. ") +
+                causaDaQueda_);
+        }
     } catch (...) {
         // The transaction is over either way (whether it was committed is
         // for the caller to find out); one a live engine kept open (SQLite

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -17,6 +18,8 @@
 #define SI_NO_CONVERSION
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
+
+Q_LOGGING_CATEGORY(logIni, "kelv.ini")
 
 // CSimpleIniA is the variant whose names compare ignoring case.
 struct ArquivoIni::Dados {
@@ -252,13 +255,32 @@ int ArquivoIni::inteiro(const QString& secao, const QString& chave, int padrao) 
     return int(numero);
 }
 
+namespace {
+
+QString valorQueNaoEhInteiro(const QString& secao, const QString& chave, const QString& arquivo,
+                             const QString& valor) {
+    return QStringLiteral("O valor de [%1] %2 no %3 é \"%4\", que não é um número inteiro.")
+        .arg(secao, chave, QFileInfo(arquivo).fileName(), valor);
+}
+
+}  // namespace
+
 int ArquivoIni::inteiroDaChave(const QString& secao, const QString& chave, int padrao) const {
     const QString valor = texto(secao, chave);
     if (valor.trimmed().isEmpty()) return padrao;
     if (const std::optional<int> n = inteiroDoTexto(valor)) return *n;
-    throw Excecao(QStringLiteral("O valor de [%1] %2 no %3 é \"%4\", que não é um número inteiro. Corrija essa "
-                                 "chave, só com algarismos.")
-                      .arg(secao, chave, QFileInfo(caminho_).fileName(), valor));
+    throw Excecao(valorQueNaoEhInteiro(secao, chave, caminho_, valor) +
+                  QStringLiteral(" Corrija essa chave, só com algarismos."));
+}
+
+int ArquivoIni::inteiroDaChaveOuPadrao(const QString& secao, const QString& chave, int padrao) const {
+    const QString valor = texto(secao, chave);
+    if (valor.trimmed().isEmpty()) return padrao;
+    if (const std::optional<int> n = inteiroDoTexto(valor)) return *n;
+    qCWarning(logIni).noquote() << valorQueNaoEhInteiro(secao, chave, caminho_, valor) +
+                                       QStringLiteral(" Usado o padrão, %1; corrija essa chave, só com algarismos.")
+                                           .arg(padrao);
+    return padrao;
 }
 
 bool ArquivoIni::existeSecao(const QString& secao) const {

@@ -59,6 +59,13 @@ public:
     // a program or a wait nobody wrote.
     int inteiroDaChave(const QString& secao, const QString& chave, int padrao) const;
 
+    // The same number for a setting that has a safe default and is read where
+    // nobody is before the screen to be stopped (a wait read by a silent
+    // resend): a value that is no whole number gives `padrao`, and one warning
+    // line of the log names the file, the section, the key, the value and the
+    // default taken. Only this key's value is written there.
+    int inteiroDaChaveOuPadrao(const QString& secao, const QString& chave, int padrao) const;
+
     bool existeSecao(const QString& secao) const;
     bool existeChave(const QString& secao, const QString& chave) const;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Excecao.h"
 #include "platform/ini/ArquivoIni.h"
+#include "tests/fixtures/LogDoPrograma.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,6 +347,56 @@ TEST_F(ArquivoIniTest, NuloEColcheteSoltoNaoEngolemAsChavesSeguintes) {
     static const char gravado[] = "[A]\r\nx=ab\0cd\r\ny=2\r\n[B]\r\nz=4\r\n";
     EXPECT_EQ(conteudo(), QByteArray(gravado, sizeof gravado - 1));
     EXPECT_EQ(ArquivoIni::lerTexto(caminho, QStringLiteral("A"), QStringLiteral("y")), QStringLiteral("2"));
+}
+
+// A whole number with a safe default: each way of reading a key that is no
+// number. inteiroDaChave refuses it, naming the file, the key and the value;
+// inteiroDaChaveOuPadrao keeps the default and says the same in one log
+// line. Neither writes another key's value: the connection string and the
+// password beside it in the same section stay out of the message and the log.
+TEST_F(ArquivoIniTest, InteiroDaChaveRecusadoOuPadraoComAChaveNoLog) {
+    escrever("[BD]\r\nPath=Server=loja;Password=SegredoDoBanco9\r\nSenha=OutroSegredo4\r\n"
+             "Espera=1,5\r\nModelo=1O\r\nVazia=\r\nBoa= 12 \r\n");
+    ArquivoIni ini(caminho);
+    ini.carregar();
+    const struct {
+        const char* chave;
+        const char* valorNaMensagem;  // nullptr: a number or empty, taken with no word
+        int lido;
+    } casos[] = {
+        {"Espera", "1,5", 7}, {"Modelo", "1O", 7}, {"Vazia", nullptr, 7}, {"Faltando", nullptr, 7}, {"Boa", nullptr, 12},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.chave);
+        const QString chave = QString::fromLatin1(c.chave);
+        int lido = 0;
+        {
+            LogDoPrograma log;
+            lido = ini.inteiroDaChaveOuPadrao(QStringLiteral("BD"), chave, 7);
+        }
+        EXPECT_EQ(lido, c.lido);
+        const QString linhas = LogDoPrograma::texto();
+        QString recusa;
+        try {
+            EXPECT_EQ(ini.inteiroDaChave(QStringLiteral("BD"), chave, 7), c.lido);
+        } catch (const Excecao& e) {
+            recusa = e.mensagem();
+        }
+        if (c.valorNaMensagem) {
+            const QString nomes = QStringLiteral("[BD] %1 no Teste.ini é \"%2\"").arg(chave, QString::fromLatin1(c.valorNaMensagem));
+            EXPECT_TRUE(linhas.contains(nomes)) << linhas.toStdString();
+            EXPECT_TRUE(linhas.contains(QStringLiteral("padrão, 7"))) << linhas.toStdString();
+            EXPECT_TRUE(recusa.contains(nomes)) << recusa.toStdString();
+        } else {
+            EXPECT_TRUE(linhas.isEmpty()) << linhas.toStdString();
+            EXPECT_TRUE(recusa.isEmpty()) << recusa.toStdString();
+        }
+        for (const QString& segredo : {QStringLiteral("SegredoDoBanco9"), QStringLiteral("Server=loja"),
+                                       QStringLiteral("OutroSegredo4")}) {
+            EXPECT_FALSE(linhas.contains(segredo)) << linhas.toStdString();
+            EXPECT_FALSE(recusa.contains(segredo)) << recusa.toStdString();
+        }
+    }
 }
 
 } // namespace arquivo_ArquivoIniTest

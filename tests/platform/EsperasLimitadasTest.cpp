@@ -292,6 +292,38 @@ TEST_P(BackendCongeladoNaConexao, ComandoSemRespostaCortaAConexaoNoTempo) {
     EXPECT_FALSE(c->caiu());
 }
 
+// The copy that carries the new password (FrmAlteraSenha) talks to the
+// server through libpq itself, not through a statement: with the backend's
+// process stopped before it, it ends within the command time-out and its
+// margin as any statement does, told as the server that did not answer.
+TEST_P(BackendCongeladoNaConexao, CopiaSemRespostaCortaAConexaoNoTempo) {
+    const int tempoDeComando = 1500;
+    auto c = abrirCaixa(tempoDeComando, 30000);
+    const int processo = pidDoBackend(*c);
+    c->iniciarTransacao();
+    c->executar(QStringLiteral("CREATE TEMP TABLE copia (v varchar(40)) ON COMMIT DROP"));
+    QElapsedTimer relogio;
+    {
+        ProcessoCongelado congelado(processo, 0, 20000);
+        ASSERT_TRUE(congelado.esperarParada());
+        relogio.start();
+        try {
+            c->copiarSemRegistro(QStringLiteral("copia"), {{QStringLiteral("nova")}});
+            ADD_FAILURE() << "a cópia terminou";
+        } catch (const db::ErroConexaoPerdida& e) {
+            EXPECT_TRUE(e.tempoEsgotado());
+            EXPECT_EQ(mensagemDe(e), QStringLiteral("O banco de dados não respondeu a tempo. Tente novamente."));
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "outra falha: " << mensagemDe(e).toStdString();
+        }
+        const qint64 passou = relogio.elapsed();
+        EXPECT_GE(passou, tempoDeComando);
+        EXPECT_LT(passou, tempoDeComando + 1500);
+    }
+    c->desfazerTransacao();
+    EXPECT_NE(pidDoBackend(*c), processo);
+}
+
 INSTANTIATE_TEST_SUITE_P(Bancos, BackendCongeladoNaConexao, ::testing::Values(Motor::PostgreSQL), nomeDoMotorNoTeste);
 
 } // namespace
