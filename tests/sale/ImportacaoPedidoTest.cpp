@@ -12,6 +12,7 @@
 #include "tests/fixtures/TextoNasFalhas.h"
 #include "sale/imports/ImportacaoPrevenda.h"
 #include "sale/imports/ImportacaoPrevendaTela.h"
+#include "sale/store/GravacaoVenda.h"
 #include "tests/fixtures/ModuloDeTeste.h"
 #include "tests/sale/CenarioTela.h"
 #include "sale/dialogs/FrmEditarItem.h"
@@ -360,6 +361,47 @@ TEST_P(ImportacaoPedido, DevolucaoDeClienteNaAbaNFe) {
     EXPECT_FALSE(tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("C9"), 0, QString(), 2));
     EXPECT_EQ(ultimaMensagem(), QStringLiteral("Cupom Fiscal / NFC-e não encontrado."));
     EXPECT_EQ(formulario.chamadas, QStringList{QStringLiteral("limpar")});
+    tela->pgcNFC->setCurrentWidget(tela->tsNFC);
+}
+
+// The return brought into the note reaches the store from the screen: one
+// another program has since put in a note of its own is refused there, and
+// nothing is stored. The document's kind and its receivables are set as the
+// NF-e form sets them; the return comes from the screen's own gathering.
+TEST_P(ImportacaoPedido, DevolucaoDaTelaChegaAGravacaoQueARecusaJaNaNota) {
+    pedido(QStringLiteral("G1"), 2, 10, 0, QStringLiteral("G"));
+    FormularioDeTeste formulario;
+    formulario.tipo = 2;
+    formulario.nat = 1;
+    tela->destinatarioImportacao = &formulario;
+    destinatario(2);
+    tela->isNFC = false;
+    const QSignalBlocker bloqueio(tela->pgcNFC);
+    tela->pgcNFC->setCurrentWidget(tela->tsNFE);
+    tela->EdtCFOP->setText(QStringLiteral("1202"));
+    tela->carregarPedidoCupomFiscalSelecionado(QStringLiteral("G1"), 2, QString(), 2);
+    ASSERT_TRUE(tela->listaDeDevCliente);
+    ASSERT_EQ(tela->listaDeDevCliente->Count(), 1);
+
+    executar(QStringLiteral("update Lancto set dsLancamento_1 = '009999' where dsLancamento = 'G1'"));
+    const auto notas = [this] {
+        db::Query q(modulo().conexao());
+        q.setSQL(QStringLiteral("select count(*) from Lancto"));
+        q.open();
+        return q.campo(0).asLargeInt();
+    };
+    const qint64 antes = notas();
+    TVendaParaGravar v;
+    tela->montarVendaParaGravar(v);
+    v.tipoLancamentoNFe = 2;
+    v.semFinanceiro = true;
+    v.pagamento = nullptr;
+    TGravacaoVenda g(modulo().conexao(), nullptr);
+    EXPECT_FALSE(g.salvarNotaFiscal_Fase2(v));
+    EXPECT_TRUE(ultimaMensagem().endsWith(
+        QStringLiteral("O lançamento G1 já foi levado à nota do lançamento 009999: não pode ser levado a outra nota.")))
+        << ultimaMensagem().toStdString();
+    EXPECT_EQ(notas(), antes);
     tela->pgcNFC->setCurrentWidget(tela->tsNFC);
 }
 
