@@ -717,14 +717,14 @@ void reservarPedidosNaGravacao(db::Query& q, QList<TPedidoAVender> pedidos) {
                                              "carregado, %3 agora)")
                                   .arg(numero, p.lido->desconto.formatar(2), desconto.formatar(2)) +
                               fim);
+            // A line swapped or traded with the order's value and discount
+            // the same (a product for another of its price, two quantities
+            // traded).
+            if (!p.lido->linhas.isEmpty() && linhasDoPedido(q, numero, p.cdPessoa) != p.lido->linhas)
+                throw Excecao(
+                    QStringLiteral("O pedido %1 teve itens trocados ou mudados depois de carregado neste caixa").arg(numero) +
+                    fim);
         }
-        // A line swapped or traded with the order's value and discount the
-        // same (a product for another of its price, two quantities traded).
-        if (p.lido && !p.lido->linhas.isEmpty() && linhasDoPedido(q, numero, p.cdPessoa) != p.lido->linhas)
-            throw Excecao(QStringLiteral("O pedido %1 teve itens trocados ou mudados depois de carregado neste caixa")
-                              .arg(numero) +
-                          QStringLiteral(": nada foi gravado e a venda continua na tela. Cancele esta venda e "
-                                         "carregue o pedido de novo para vender o que ele tem agora."));
         // A sale already paid, brought in where the sale charges again.
         if (cobrado && p.cobradoNaVenda) throw Excecao(mensagemVendaJaPaga(numero));
         q.setSQL(QStringLiteral("select dsLancamentoVenda from PedidoVendido where dsLancamento = :PEDIDO and "
